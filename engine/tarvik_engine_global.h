@@ -1,0 +1,12 @@
+#ifndef TARVIK_ENGINE_GLOBAL_H
+#define TARVIK_ENGINE_GLOBAL_H
+
+#include <QtCore/qglobal.h>
+
+#if defined(TARVIK_ENGINE_LIBRARY)
+#  define TARVIK_ENGINE_EXPORT Q_DECL_EXPORT
+#else
+#  define TARVIK_ENGINE_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif

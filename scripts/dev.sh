@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Tarvik, builds it, and starts the editor or runs the tests.
+#   scripts/dev.sh start   install what is missing, build, start the editor
+#   scripts/dev.sh test    install what is missing, build twice (plain and sanitized), run every test
+#   scripts/dev.sh build   install what is missing and build the plain tree only
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Debian packages the build, the tests and the sanitizer/fuzzer build need.
+packages=(
+  cmake ninja-build g++ gcc          # compilers; gcc also compiles generated C in tests
+  qtbase5-dev qtbase5-dev-tools      # Qt 5 Core, Gui, Widgets, Xml, Test; moc and rcc
+  clang libclang-rt-14-dev           # the sanitized build and the libFuzzer harnesses
+  fonts-dejavu-core                  # a font with Cyrillic letters for offscreen rendering
+  xvfb xauth                         # lets the editor start where there is no display
+)
+
+setup() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_plain() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$jobs"
+}
+
+build_sanitized() {
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DTARVIK_SANITIZE=ON -DTARVIK_FUZZ=ON >/dev/null
+  cmake --build build-asan -j "$jobs"
+}
+
+run_tests() {
+  local dir=$1 status=0
+  echo "== tests in $dir"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
+  return $status
+}
+
+case "${1:-}" in
+  start)
+    setup
+    build_plain
+    # The editor reads etc/platforms.xml from the current directory.
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      exec xvfb-run -a ./build/launcher/tarvik_editor
+    fi
+    exec ./build/launcher/tarvik_editor
+    ;;
+  test)
+    setup
+    build_plain
+    build_sanitized
+    status=0
+    run_tests build || status=1
+    run_tests build-asan || status=1
+    [ $status -eq 0 ] && echo "All tests passed in both builds." || echo "Some tests failed."
+    exit $status
+    ;;
+  build)
+    setup
+    build_plain
+    ;;
+  *)
+    echo "usage: $0 start|test|build" >&2
+    exit 2
+    ;;
+esac
