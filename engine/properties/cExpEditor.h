@@ -1,0 +1,44 @@
+#ifndef CEXPEDITOR_H
+#define CEXPEDITOR_H
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The statement of a diagram element as the expression editor edits it.
+struct ExpressionValue
+{
+    QString name;
+    bool freeCode = false;
+    QString code;
+};
+
+// Popup for the name, code and free-code flag of an element. It validates nothing;
+// its owner fills it, shows it and reads value() on commit().
+class cExpEditor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit cExpEditor(QWidget* parent = nullptr);
+
+    ExpressionValue value() const;
+    void setValue(const ExpressionValue& value);
+
+signals:
+    void commit();
+
+public slots:
+    void okBtnPressed();
+    void decorateEdit();
+
+private:
+    QLineEdit* nameEdit;
+    QCheckBox* freeCodeBox;
+    QPlainTextEdit* codeEdit;
+};
+
+#endif // CEXPEDITOR_H

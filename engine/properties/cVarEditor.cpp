@@ -1,0 +1,120 @@
+#include "cVarEditor.h"
+
+#include "cTypeSelector.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+cVarEditor::cVarEditor(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setAlignment(Qt::AlignVCenter);
+
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("varEditor"));
+    // A plain QWidget paints style-sheet borders only with a styled background.
+    frame->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(frame);
+
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setAlignment(Qt::AlignVCenter);
+    layout->setSpacing(10);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(5);
+    nameRow->addWidget(new QLabel(tr("Имя:"), frame));
+    nameEdit = new QLineEdit(frame);
+    nameRow->addWidget(nameEdit, 4);
+    typeSelector = new cTypeSelector(frame);
+    nameRow->addWidget(typeSelector, 3);
+    layout->addLayout(nameRow);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(0);
+    grid->setAlignment(Qt::AlignCenter);
+    const Qt::Alignment labelAlignment = Qt::AlignRight | Qt::AlignVCenter;
+
+    grid->addWidget(new QLabel(tr("Начальное значение:"), frame), 0, 0, labelAlignment);
+    auto* valueRow = new QHBoxLayout;
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->setSpacing(0);
+    valueEdit = new QLineEdit(frame);
+    valueRow->addWidget(valueEdit);
+    // Value assistant and enumeration values are not offered yet; the buttons only hold their place.
+    auto* valueAssistant = new QToolButton(frame);
+    valueAssistant->setText(QStringLiteral("..."));
+    valueRow->addWidget(valueAssistant);
+    grid->addLayout(valueRow, 0, 1);
+
+    grid->addWidget(new QLabel(tr("Перечисление:"), frame), 1, 0, labelAlignment);
+    auto* enumButton = new QPushButton(tr("ИСТИНА/ЛОЖЬ"), frame);
+    enumButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    grid->addWidget(enumButton, 1, 1, Qt::AlignVCenter);
+
+    grid->addWidget(new QLabel(tr("Комментарий:"), frame), 2, 0, labelAlignment);
+    commentEdit = new QLineEdit(frame);
+    grid->addWidget(commentEdit, 2, 1, 1, -1, Qt::AlignVCenter);
+    grid->setColumnMinimumWidth(2, 110);
+    layout->addLayout(grid);
+
+    layout->addSpacing(20);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(15);
+    buttonRow->addStretch(3);
+    auto* okButton = new QPushButton(QStringLiteral("Готово"), frame);
+    okButton->setObjectName(QStringLiteral("varBtn"));
+    connect(okButton, &QPushButton::clicked, this, &cVarEditor::okBtnPressed);
+    buttonRow->addWidget(okButton, 1);
+    auto* cancelButton = new QPushButton(QStringLiteral("Отмена"), frame);
+    cancelButton->setObjectName(QStringLiteral("varBtn"));
+    connect(cancelButton, &QPushButton::clicked, this, &cVarEditor::cancelBtnPressed);
+    buttonRow->addWidget(cancelButton, 1);
+    buttonRow->addStretch(3);
+    layout->addLayout(buttonRow);
+
+    setAutoFillBackground(true);
+    hide();
+}
+
+VarValue cVarEditor::value() const
+{
+    VarValue result;
+    result.name = nameEdit->text();
+    result.type = typeSelector->currentType();
+    const QString initial = valueEdit->text();
+    if (!initial.isEmpty())
+        result.initialValue = initial;
+    result.comment = commentEdit->text();
+    return result;
+}
+
+void cVarEditor::setValue(const VarValue& value)
+{
+    nameEdit->setText(value.name);
+    typeSelector->setType(value.type);
+    valueEdit->setText(value.initialValue.isValid() ? value.initialValue.toString() : QString());
+    commentEdit->setText(value.comment);
+}
+
+void cVarEditor::okBtnPressed()
+{
+    hide();
+    emit commit();
+}
+
+void cVarEditor::cancelBtnPressed()
+{
+    hide();
+    emit cancel();
+}

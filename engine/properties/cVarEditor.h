@@ -1,0 +1,48 @@
+#ifndef CVAREDITOR_H
+#define CVAREDITOR_H
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+class QLineEdit;
+class cTypeSelector;
+
+// One variable as the variable editor edits it. The type is a short label of the type
+// catalogue; an invalid initial value means the variable has none.
+struct VarValue
+{
+    QString name;
+    QString type;
+    QVariant initialValue;
+    QString comment;
+};
+
+// Popup for the name, type, initial value and comment of one variable. It checks nothing;
+// its owner reacts to commit() (write back) and cancel() (drop the pending edit).
+class cVarEditor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit cVarEditor(QWidget* parent = nullptr);
+
+    VarValue value() const;
+    void setValue(const VarValue& value);
+
+signals:
+    void commit();
+    void cancel();
+
+public slots:
+    void okBtnPressed();
+    void cancelBtnPressed();
+
+private:
+    QLineEdit* nameEdit;
+    QLineEdit* valueEdit;
+    cTypeSelector* typeSelector;
+    QLineEdit* commentEdit;
+};
+
+#endif // CVAREDITOR_H
