@@ -1,0 +1,99 @@
+#include "platformCatalogue.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+
+namespace {
+
+PlatformCatalogueData& catalogue()
+{
+    static PlatformCatalogueData data;
+    return data;
+}
+
+void appendVariable(QVector<PlatformVariable>& list, const QDomElement& var, const QString& group)
+{
+    list.append(PlatformVariable{var.attribute(QStringLiteral("name")),
+                                 var.attribute(QStringLiteral("type")), group});
+}
+
+QVector<PlatformVariable> readVariables(const QDomElement& platform)
+{
+    QVector<PlatformVariable> list;
+    const QDomElement global = platform.firstChildElement(QStringLiteral("vars"))
+                                   .firstChildElement(QStringLiteral("global"));
+    for (QDomElement e = global.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("group")) {
+            const QString group = e.attribute(QStringLiteral("name"));
+            for (QDomElement var = e.firstChildElement(QStringLiteral("var")); !var.isNull();
+                 var = var.nextSiblingElement(QStringLiteral("var")))
+                appendVariable(list, var, group);
+        } else if (e.tagName() == QLatin1String("var")) {
+            appendVariable(list, e, QString());
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+PlatformCatalogueData readPlatformCatalogue(const QByteArray& data, QString* errorMessage)
+{
+    PlatformCatalogueData result;
+    QDomDocument doc;
+    if (!doc.setContent(data, false, errorMessage))
+        doc = QDomDocument(); // nothing of a broken document is used
+
+    const QDomElement platforms = doc.firstChildElement(QStringLiteral("platforms"));
+    if (platforms.isNull())
+        return result;
+    result.loaded = true;
+
+    for (QDomElement p = platforms.firstChildElement(QStringLiteral("platform")); !p.isNull();
+         p = p.nextSiblingElement(QStringLiteral("platform"))) {
+        const QString name = p.attribute(QStringLiteral("name"));
+        result.names.append(name);
+        const QVector<PlatformVariable> list = readVariables(p);
+        if (!list.isEmpty())
+            result.variables.insert(name, list);
+    }
+    return result;
+}
+
+bool loadPlatformCatalogue(const QString& path, QString* errorMessage)
+{
+    PlatformCatalogueData& state = catalogue();
+    state = PlatformCatalogueData();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    state = readPlatformCatalogue(file.readAll(), errorMessage);
+    return state.loaded;
+}
+
+bool loadPlatformCatalogue(QString* errorMessage)
+{
+    return loadPlatformCatalogue(QDir(QDir::currentPath()).filePath(QStringLiteral("etc/platforms.xml")),
+                                 errorMessage);
+}
+
+QStringList platformNames()
+{
+    if (!catalogue().loaded) {
+        QString error;
+        loadPlatformCatalogue(&error);
+    }
+    return catalogue().names;
+}
+
+QVector<PlatformVariable> platformVariables(const QString& platformName)
+{
+    if (!catalogue().loaded) {
+        QString error;
+        loadPlatformCatalogue(&error);
+    }
+    return catalogue().variables.value(platformName);
+}

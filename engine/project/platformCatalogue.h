@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct PlatformVariable
+{
+    QString varName;
+    QString varType;  // kept as written; the tree does not show it
+    QString varGroup; // empty for a variable listed on its own
+};
+
+// Contents of one catalogue file. loaded is false when the data had no "platforms" element.
+struct PlatformCatalogueData
+{
+    bool loaded = false;
+    QStringList names;
+    QHash<QString, QVector<PlatformVariable>> variables;
+};
+
+// Process-wide catalogue, read lazily from "etc/platforms.xml" in the current directory
+// and re-read on every lookup until a load succeeds.
+QStringList platformNames();
+QVector<PlatformVariable> platformVariables(const QString& platformName);
+bool loadPlatformCatalogue(QString* errorMessage);
+
+// Same as above but from the given file; used to load other catalogues (tests, tools).
+bool loadPlatformCatalogue(const QString& path, QString* errorMessage);
+
+// Pure reader of catalogue bytes; touches no global state.
+PlatformCatalogueData readPlatformCatalogue(const QByteArray& data, QString* errorMessage);

@@ -1,0 +1,166 @@
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "platformCatalogue.h"
+#include "projectTreeDump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList describe(const QVector<PlatformVariable>& vars)
+{
+    QStringList out;
+    for (const PlatformVariable& v : vars)
+        out << v.varName + '|' + v.varType + '|' + v.varGroup;
+    return out;
+}
+
+void forgetCatalogue()
+{
+    QString error;
+    loadPlatformCatalogue(QStringLiteral("/nonexistent/etc/platforms.xml"), &error);
+}
+
+} // namespace
+
+class tst_PlatformCatalogue : public QObject
+{
+    Q_OBJECT
+
+    QString startDir;
+    QTemporaryDir work;
+
+    // Makes "etc/platforms.xml" of the working directory a copy of the fixture
+    // (no file for an empty name, a directory for "<dir>").
+    void installCatalogue(const QString& fixture)
+    {
+        QDir etc(work.filePath("etc"));
+        etc.removeRecursively();
+        QVERIFY(QDir().mkpath(etc.path()));
+        const QString target = etc.filePath("platforms.xml");
+        if (fixture == "<dir>")
+            QVERIFY(QDir().mkpath(target));
+        else if (!fixture.isEmpty())
+            QVERIFY(QFile::copy(testSourcePath("tests/project/fixtures/" + fixture), target));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    void init() { forgetCatalogue(); }
+
+    void reading_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QStringList>("variables");
+
+        QTest::newRow("missing") << "" << false << QStringList{} << "Half" << QStringList{};
+        QTest::newRow("unreadable") << "<dir>" << false << QStringList{} << "Half" << QStringList{};
+        QTest::newRow("empty") << "empty.xml" << false << QStringList{} << "" << QStringList{};
+        QTest::newRow("malformed") << "malformed.xml" << false << QStringList{} << "Half" << QStringList{};
+        QTest::newRow("binary") << "binary.xml" << false << QStringList{} << "" << QStringList{};
+        QTest::newRow("wrong root") << "wrong-root.xml" << false << QStringList{} << "Hidden" << QStringList{};
+        QTest::newRow("root in other case") << "wrong-case.xml" << false << QStringList{} << "Ignored"
+                                            << QStringList{};
+        QTest::newRow("namespace prefix") << "namespaced.xml" << false << QStringList{} << "NS"
+                                          << QStringList{};
+        QTest::newRow("no platforms") << "no-platforms.xml" << true << QStringList{} << "" << QStringList{};
+        QTest::newRow("inner tags in other case") << "case-inside.xml" << true << QStringList{"Upper", "Mixed"}
+                                                  << "Mixed" << QStringList{"yes|НАТ(8)|"};
+        const QStringList rules{"Order", "NoVars", "EmptyGlobal", "", "Twice", "Twice", "Kept", "Kept"};
+        QTest::newRow("order of vars and groups") << "rules.xml" << true << rules << "Order" << QStringList{"v1|НАТ(8)|", "g1a|НАТ(16)|G1", "g1b||G1", "|ЛОГ(2)|", "v2|ВР|"};
+        QTest::newRow("no vars") << "rules.xml" << true << rules << "NoVars" << QStringList{};
+        QTest::newRow("empty global") << "rules.xml" << true << rules << "EmptyGlobal" << QStringList{};
+        QTest::newRow("unnamed platform") << "rules.xml" << true << rules << ""
+                                          << QStringList{"unnamed-platform|НАТ(8)|"};
+        QTest::newRow("later duplicate wins") << "rules.xml" << true << rules << "Twice"
+                                              << QStringList{"second|НАТ(8)|"};
+        QTest::newRow("empty duplicate keeps earlier") << "rules.xml" << true << rules << "Kept"
+                                                       << QStringList{"kept|НАТ(8)|"};
+        QTest::newRow("unknown platform") << "rules.xml" << true << rules << "Nobody" << QStringList{};
+        const QStringList shipped{"МК 8 бит (AVR-класс)", "МК 32 бит (Cortex-M)", "Модуль Wi-Fi (ESP32-класс)",
+                                  "Linux (симуляция)"};
+        QTest::newRow("shipped file") << "../../../etc/platforms.xml" << true << shipped << "Linux (симуляция)"
+            << QStringList{"SIM_TIME|ВР|", "SIM_STEP_US|НАТ(32)|", "SIM_RUNNING|ЛОГ(2)|",
+                           "CONSOLE_INPUT|СТР(2)|Консоль", "CONSOLE_OUTPUT|СТР(2)|Консоль",
+                           "VPORT_A|НАТ(8)|Виртуальные порты", "VPORT_B|НАТ(8)|Виртуальные порты",
+                           "SENSOR_TEMP|ВЕЩ(64)|Датчики", "SENSOR_PRESSURE|ВЕЩ(64)|Датчики"};
+    }
+
+    // Lookups read "etc/platforms.xml" of the current directory on first use.
+    void reading()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, loaded);
+        QFETCH(QStringList, names);
+        QFETCH(QString, platform);
+        QFETCH(QStringList, variables);
+
+        installCatalogue(fixture);
+        QCOMPARE(platformNames(), names);
+        QCOMPARE(describe(platformVariables(platform)), variables);
+
+        QFile file(QDir(work.path()).filePath("etc/platforms.xml"));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QString error;
+        const PlatformCatalogueData data = readPlatformCatalogue(bytes, &error);
+        QCOMPARE(data.loaded, loaded);
+        QCOMPARE(data.names, names);
+        QString again;
+        QCOMPARE(loadPlatformCatalogue(&again), loaded);
+    }
+
+    void parseErrorIsReported()
+    {
+        QString error;
+        QFile file(testSourcePath("tests/project/fixtures/malformed.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!readPlatformCatalogue(file.readAll(), &error).loaded);
+        QVERIFY(!error.isEmpty());
+    }
+
+    // A broken catalogue leaves a working editor: a library, and a project whose devices
+    // have empty platform sections.
+    void badCatalogueStillBuildsTrees()
+    {
+        installCatalogue("malformed.xml");
+        QVERIFY(platformNames().isEmpty());
+        cProjectModel model;
+        model.createLibrary("Л");
+        QCOMPARE(model.root()->rowCount(), 5);
+        model.createProject("П", {"Half"});
+        QStandardItem* section = model.findItemByKind(GLOBAL_VARS_PLATFORM);
+        QVERIFY(section);
+        QCOMPARE(section->rowCount(), 0);
+        QCOMPARE(model.findItemByKind(FUNCTIONS)->parent()->text(), QString("Half"));
+    }
+
+    void loadedOnceRetriedUntilThen()
+    {
+        installCatalogue("wrong-root.xml");
+        QVERIFY(platformNames().isEmpty());
+        installCatalogue("case-inside.xml");
+        QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
+        installCatalogue("rules.xml");
+        QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
+        QCOMPARE(describe(platformVariables("Mixed")), QStringList{"yes|НАТ(8)|"});
+        installCatalogue("");
+        QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
+    }
+};
+
+QTEST_MAIN(tst_PlatformCatalogue)
+#include "tst_platformcatalogue.moc"
