@@ -1,0 +1,76 @@
+#include "cProjectDelegate.h"
+
+#include "cProjectItem.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QIcon>
+#include <QToolButton>
+
+namespace {
+
+// Button -> section item it adds to. Entries of destroyed buttons are never looked up
+// again, and a new button at a reused address overwrites its entry.
+QHash<QObject*, QPersistentModelIndex> addButtonTargets;
+
+int kindOf(const QModelIndex& index)
+{
+    return index.isValid() ? index.data(KindRole).toInt() : 0;
+}
+
+} // namespace
+
+cProjectDelegate::cProjectDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QSize cProjectDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    if (kindOf(index) == ADD_ITEM)
+        return QSize(hint.height(), hint.height());
+    return hint;
+}
+
+QWidget* cProjectDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    if (kindOf(index) != ADD_ITEM)
+        return nullptr;
+
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(QStringLiteral(":/project/plus.ico")));
+    const int side = sizeHint(option, index).height();
+    button->setMinimumSize(side, side);
+    button->setMaximumSize(side, side);
+    connect(button, &QToolButton::clicked, this, &cProjectDelegate::addBtnPressed);
+
+    const QModelIndex section = index.sibling(index.row(), 0);
+    addButtonTargets.insert(button, QPersistentModelIndex(section));
+    qDebug() << "Created [+]' btn for item" << section.data(Qt::DisplayRole).toString();
+    return button;
+}
+
+void cProjectDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
+{
+    if (kindOf(index) == ADD_ITEM)
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void cProjectDelegate::addBtnPressed()
+{
+    const QPersistentModelIndex section = addButtonTargets.value(sender());
+    switch (kindOf(section)) {
+    case CLASSES: emit addClassRequest(section); break;
+    case FUNCTIONS: emit addFunctionRequest(section); break;
+    case GLOBAL_VARS_ROM: emit addGlobalVarRequest(section); break;
+    case CLASS_METHODS: emit addClassMethodRequest(section); break;
+    case CLASS_INSERTIONS: emit addClassInsertionRequest(section); break;
+    case PROGRAMS: emit addProgramRequest(section); break;
+    default: break;
+    }
+}

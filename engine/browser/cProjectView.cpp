@@ -1,0 +1,109 @@
+#include "cProjectView.h"
+
+#include "cProjectItem.h"
+
+#include <QAbstractItemModel>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QMenu>
+
+cProjectView::cProjectView(QWidget* parent)
+    : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setIconSize(QSize(24, 24));
+    setAnimated(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    connect(this, &QTreeView::clicked, this, &cProjectView::indexActivated);
+}
+
+void cProjectView::setModel(QAbstractItemModel* newModel)
+{
+    QAbstractItemModel* old = model();
+    if (old == newModel) {
+        QTreeView::setModel(newModel);
+        return;
+    }
+    if (old) {
+        disconnect(old, &QAbstractItemModel::rowsInserted, this, &cProjectView::modelRowsInserted);
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, &cProjectView::modelRowsRemoved);
+    }
+    if (newModel) {
+        connect(newModel, &QAbstractItemModel::rowsInserted, this, &cProjectView::modelRowsInserted);
+        connect(newModel, &QAbstractItemModel::rowsRemoved, this, &cProjectView::modelRowsRemoved);
+    }
+    QTreeView::setModel(newModel);
+}
+
+void cProjectView::resizeTreeToConnents()
+{
+    resizeColumnToContents(0);
+    resizeColumnToContents(1);
+}
+
+void cProjectView::itemAdded(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    expand(index);
+    emit itemActivated(index.data(IdRole).toString());
+}
+
+void cProjectView::modelRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex cell = model()->index(row, 1, parent);
+        if (cell.isValid())
+            openPersistentEditor(cell);
+    }
+    resizeTreeToConnents();
+}
+
+void cProjectView::modelRowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex cell = model()->index(row, 1, parent);
+        if (cell.isValid())
+            closePersistentEditor(cell);
+    }
+    resizeTreeToConnents();
+}
+
+void cProjectView::indexActivated(const QModelIndex& index)
+{
+    if (index.isValid())
+        emit itemActivated(index.data(IdRole).toString());
+}
+
+void cProjectView::deleteItem()
+{
+    qDebug() << "Delete request:" << currentIndex().data(IdRole).toString();
+    emit deleteItemRequest(currentIndex());
+}
+
+void cProjectView::generateItem()
+{
+    qDebug() << "Generate request:" << currentIndex().data(IdRole).toString();
+    emit generateItemRequest(currentIndex());
+}
+
+void cProjectView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    const bool generatable = index.data(GeneratableRole).toBool();
+    const bool deletable = index.data(DeletableRole).toBool();
+    qDebug() << index.data(Qt::DisplayRole).toString() << "isG" << (generatable ? "true" : "false")
+             << "isD" << (deletable ? "true" : "false");
+    if (!generatable && !deletable)
+        return;
+
+    QMenu menu(this);
+    if (generatable)
+        menu.addAction(tr("Экспортировать"), this, &cProjectView::generateItem);
+    if (deletable)
+        menu.addAction(tr("Удалить"), this, &cProjectView::deleteItem);
+    menu.exec(viewport()->mapToGlobal(event->pos()));
+}
