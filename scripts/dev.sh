@@ -42,10 +42,13 @@ build_sanitized() {
   cmake --build build-asan -j "$jobs"
 }
 
+summaries=()
 run_tests() {
   local dir=$1 status=0
   echo "== tests in $dir"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900) 2>&1 | tee "$dir/ctest.log" || status=$?
+  # ctest's closing line ("100% tests passed, 0 tests failed out of N"), kept for the end of the run.
+  summaries+=("$dir: $(grep -E 'tests passed, [0-9]+ tests failed out of' "$dir/ctest.log" | tail -1 || true)")
   return $status
 }
 
@@ -66,6 +69,7 @@ case "${1:-}" in
     status=0
     run_tests build || status=1
     run_tests build-asan || status=1
+    printf '%s\n' "${summaries[@]}"
     [ $status -eq 0 ] && echo "All tests passed in both builds." || echo "Some tests failed."
     exit $status
     ;;

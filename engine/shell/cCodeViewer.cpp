@@ -1,0 +1,6 @@
+#include "cCodeViewer.h"
+
+cCodeViewer::cCodeViewer(QWidget* parent)
+    : QMainWindow(parent)
+{
+}

@@ -1,0 +1,256 @@
+#include "cMainWindow.h"
+
+#include "cAboutDialog.h"
+#include "cCodeViewer.h"
+#include "engineInstance.h"
+#include "styleSheets.h"
+#include "cProjectDelegate.h"
+#include "cProjectModel.h"
+#include "cProjectView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QtDebug>
+
+// Contact rows of the about dialog are deployment settings (see engine/shell/CMakeLists.txt).
+#ifndef TARVIK_CONTACT_PHONE1
+#define TARVIK_CONTACT_PHONE1 "+0 000 000-00-00"
+#define TARVIK_CONTACT_PHONE1_LINK "+00000000000"
+#endif
+#ifndef TARVIK_CONTACT_PHONE2
+#define TARVIK_CONTACT_PHONE2 "+0 000 000-00-01"
+#define TARVIK_CONTACT_PHONE2_LINK "+00000000001"
+#endif
+#ifndef TARVIK_CONTACT_EMAIL
+#define TARVIK_CONTACT_EMAIL "support@example.com"
+#endif
+
+cMainWindow::cMainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    const QString productTitle = tr("Среда разработки \"Тарвик\"");
+    const QString version = QStringLiteral("1.0");
+    baseTitle = QStringLiteral("[*] %1 %2").arg(productTitle, version);
+    setWindowTitle(baseTitle);
+
+    editorStack = new QStackedWidget(this);
+    editorStack->addWidget(new QWidget(this));
+    setCentralWidget(editorStack);
+
+    buildToolBar();
+    buildProjectTree();
+
+    projectDock = new QDockWidget(this);
+    projectDock->setFeatures(QDockWidget::DockWidgetFloatable);
+    projectDock->setAllowedAreas(Qt::LeftDockWidgetArea);
+    projectDock->setObjectName(QStringLiteral("projectDockWidget"));
+    projectDock->setWindowTitle(QString());
+    addDockWidget(Qt::LeftDockWidgetArea, projectDock);
+    projectDock->setWidget(projectView);
+
+    codeViewer = new cCodeViewer(editorStack);
+    codeViewer->setWindowTitle(tr("Исходный код"));
+    codeViewer->hide();
+    codeText = new QPlainTextEdit;
+    codeText->setStyleSheet(QStringLiteral("font-family: monospace;"));
+    codeText->setReadOnly(true);
+    codeViewer->setCentralWidget(codeText);
+
+    buildAboutDialog(productTitle, version);
+
+    qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
+
+    readSettings();
+}
+
+cMainWindow::~cMainWindow()
+{
+    writeSettings();
+    // The editors die with their stack; the registry must not outlive them.
+    editorRegistry.clear();
+}
+
+void cMainWindow::buildToolBar()
+{
+    QToolBar* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar->setIconSize(QSize(32, 32));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+
+    QAction* newAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/new.ico")), tr("Новый проект"));
+    connect(newAction, &QAction::triggered, this, &cMainWindow::newProject);
+    toolBar->addSeparator();
+    QAction* openAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/open.ico")), tr("Открыть проект"));
+    connect(openAction, &QAction::triggered, this, &cMainWindow::openProject);
+    saveAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/save.ico")), tr("Сохранить проект"));
+    connect(saveAction, &QAction::triggered, this, &cMainWindow::saveProject);
+    saveAction->setEnabled(false);
+    saveAsAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/save-as.ico")), tr("Сохранить проект как..."));
+    connect(saveAsAction, &QAction::triggered, this, &cMainWindow::saveProjectAs);
+    saveAsAction->setEnabled(false);
+    toolBar->addSeparator();
+    QAction* codeAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/codegen.ico")), tr("Сгенерировать код"));
+    connect(codeAction, &QAction::triggered, this, &cMainWindow::generateCode);
+    codeAction->setEnabled(false);
+
+    // Pushes the about button to the far end.
+    QWidget* spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    toolBar->addWidget(spacer);
+
+    QAction* aboutAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/help.ico")), tr("О программе"));
+    connect(aboutAction, &QAction::triggered, this, &cMainWindow::aboutProgram);
+}
+
+void cMainWindow::buildProjectTree()
+{
+    projectModel = new cProjectModel(this);
+    projectView = new cProjectView(this);
+    projectDelegate = new cProjectDelegate(this);
+    projectView->setModel(projectModel);
+    projectView->setItemDelegate(projectDelegate);
+
+    connect(projectDelegate, &cProjectDelegate::addClassRequest, projectModel, &cProjectModel::addClass);
+    connect(projectDelegate, &cProjectDelegate::addFunctionRequest, projectModel, &cProjectModel::addFunction);
+    connect(projectDelegate, &cProjectDelegate::addGlobalVarRequest, projectModel, &cProjectModel::addGlobalVar);
+    connect(projectDelegate, &cProjectDelegate::addClassMethodRequest, projectModel, &cProjectModel::addClassMethod);
+    connect(projectDelegate, &cProjectDelegate::addClassInsertionRequest, projectModel,
+            &cProjectModel::addClassInsertion);
+    connect(projectDelegate, &cProjectDelegate::addProgramRequest, projectModel, &cProjectModel::addProgram);
+    connect(projectModel, &cProjectModel::itemAdded, projectView, &cProjectView::itemAdded);
+    connect(projectView, &cProjectView::itemActivated, this, &cMainWindow::projectItemActivated);
+    connect(projectView, &cProjectView::deleteItemRequest, this, &cMainWindow::deleteItem);
+    connect(projectView, &cProjectView::generateItemRequest, this, &cMainWindow::generateItem);
+}
+
+void cMainWindow::buildAboutDialog(const QString& productTitle, const QString& version)
+{
+    aboutDialog = new cAboutDialog(this);
+    aboutDialog->setImage(QPixmap(QStringLiteral(":/image/morlen.png")));
+    aboutDialog->setDescription(
+        tr("<p><b>%1 %2</b></p>"
+           "<p>Дата сборки: %3 %4</p>"
+           "<p><u>Контактная информация:</u></p>"
+           "<p><table>"
+           "<tr><td>Тел:</td><td>&nbsp;<a href=\"tel:" TARVIK_CONTACT_PHONE1_LINK "\">" TARVIK_CONTACT_PHONE1
+           "</a></td></tr>"
+           "<tr><td>Тел:</td><td>&nbsp;<a href=\"tel:" TARVIK_CONTACT_PHONE2_LINK "\">" TARVIK_CONTACT_PHONE2
+           "</a></td></tr>"
+           "<tr><td>Почта:</td><td>&nbsp;<a href=\"mailto:" TARVIK_CONTACT_EMAIL "\">" TARVIK_CONTACT_EMAIL
+           "</a></td></tr>"
+           "</table></p>")
+            .arg(productTitle, version, QStringLiteral(__DATE__), QStringLiteral(__TIME__)));
+}
+
+void cMainWindow::readSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    restoreState(settings.value(QStringLiteral("State")).toByteArray(), 0);
+    setGeometry(settings.value(QStringLiteral("Geometry"), QRect(40, 40, 860, 650)).toRect());
+    if (settings.value(QStringLiteral("IsMaximized"), false).toBool())
+        showMaximized();
+    lastProjectDir = settings
+                         .value(QStringLiteral("LastProjectDir"),
+                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                         .toString();
+    settings.endGroup();
+}
+
+void cMainWindow::writeSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    settings.setValue(QStringLiteral("State"), saveState(0));
+    settings.setValue(QStringLiteral("IsMaximized"), isMaximized());
+    settings.setValue(QStringLiteral("Geometry"), geometry());
+    settings.setValue(QStringLiteral("LastProjectDir"), lastProjectDir);
+    settings.endGroup();
+    settings.sync();
+}
+
+void cMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (changesDetected) {
+        const QMessageBox::StandardButton answer =
+            QMessageBox::question(this, tr("Exit?"), tr("Your project has unsaved changes. Exit?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void cMainWindow::changesDetectedSlot()
+{
+    changesDetected = true;
+    setWindowModified(true);
+}
+
+void cMainWindow::noChangesDetectedSlot()
+{
+    changesDetected = false;
+    setWindowModified(false);
+}
+
+void cMainWindow::projectFileNameChanged(QString fn)
+{
+    if (fn.isEmpty())
+        setWindowTitle(baseTitle);
+    else
+        setWindowTitle(baseTitle + QStringLiteral(" - %1").arg(QDir::toNativeSeparators(fn)));
+}
+
+void cMainWindow::newProject()
+{
+}
+
+void cMainWindow::openProject()
+{
+}
+
+void cMainWindow::saveProject()
+{
+}
+
+void cMainWindow::saveProjectAs()
+{
+}
+
+void cMainWindow::generateCode()
+{
+    qDebug() << "Generate code request";
+}
+
+void cMainWindow::aboutProgram()
+{
+    aboutDialog->exec();
+}
+
+void cMainWindow::projectItemActivated(QString id)
+{
+    Q_UNUSED(id)
+}
+
+void cMainWindow::deleteItem(QModelIndex index)
+{
+    Q_UNUSED(index)
+}
+
+void cMainWindow::generateItem(QModelIndex index)
+{
+    Q_UNUSED(index)
+}
