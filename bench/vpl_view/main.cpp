@@ -1,0 +1,186 @@
+// bench_vpl_view: times the diagram view's layout pass with one paint for diagrams of about
+// 100, 1000 and 5000 elements, and one complete edit (an add action triggered, the model
+// finishing, the layout pass, the paint) on about 1000 elements. Also the cache's memory.
+#include "vpl/cAddAction.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include <algorithm>
+#include <malloc.h>
+
+using namespace vpl;
+
+namespace {
+
+int countItems(const QStandardItem* item)
+{
+    int n = 0;
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < item->rowCount(); ++r)
+            if (const QStandardItem* child = item->child(r, c))
+                n += 1 + countItems(child);
+    return n;
+}
+
+// Grows a diagram to about `target` items: new branches now and then, elements of every kind
+// below random gaps, nested as users nest them.
+void grow(cAlgModel& model, int target, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    model.newAlgorithm(2);
+    while (countItems(model.invisibleRootItem()) < target) {
+        const int pick = int(random.bounded(100));
+        if (pick < 3) {
+            model.addBranch(model.itemsOfKind(BRANCH).first());
+            continue;
+        }
+        const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
+        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
+        cAlgItem* made = nullptr;
+        if (pick < 60)
+            made = model.insertAction(gap);
+        else if (pick < 72)
+            made = model.insertFork(gap);
+        else if (pick < 82)
+            made = model.insertLoop(gap);
+        else if (pick < 88)
+            made = model.insertSwitch(gap);
+        else
+            made = model.insertInsertion(gap);
+        if (made)
+            made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
+    }
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+double medianOf(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void paintOnce(cAlgView& view, QImage& target)
+{
+    target.fill(Qt::white);
+    view.viewport()->render(&target);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int runs = 7;
+
+    // "bench_vpl_view repeat N": only N layout passes on about 1000 elements, for a profiler.
+    if (app.arguments().value(1) == QLatin1String("repeat")) {
+        cAlgModel model(1);
+        grow(model, 1000, 42);
+        cAlgDelegate delegate;
+        cAlgView view;
+        view.setAlgModel(&model);
+        view.setAlgDelegate(&delegate);
+        for (int i = app.arguments().value(2).toInt(); i > 0; --i) {
+            view.reset();
+            view.visualRect(model.index(0, 0));
+        }
+        return 0;
+    }
+
+    out << "relayout + one paint of a 1280 x 900 viewport (median of " << runs << " runs)\n";
+    double previous = 0;
+    int previousItems = 0;
+    for (int size : {100, 1000, 5000}) {
+        cAlgModel model(1);
+        grow(model, size, 42);
+        const int items = countItems(model.invisibleRootItem());
+        cAlgDelegate delegate;
+        cAlgView view;
+        view.resize(1280, 900);
+        view.setAlgModel(&model);
+        view.setAlgDelegate(&delegate);
+        QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+
+        QVector<double> layout, paint;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            view.reset();
+            view.visualRect(model.index(0, 0)); // the pass runs when geometry is first needed
+            layout << timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            paintOnce(view, frame);
+            paint << timer.nsecsElapsed() / 1e6;
+        }
+        const double layoutMs = medianOf(layout);
+        out << QStringLiteral("  %1 elements: relayout %2 ms, paint %3 ms, total %4 ms")
+                   .arg(items, 5).arg(layoutMs, 7, 'f', 2).arg(medianOf(paint), 6, 'f', 2)
+                   .arg(layoutMs + medianOf(paint), 7, 'f', 2);
+        if (previous > 0)
+            out << QStringLiteral("  (x%1 elements: x%2 time)")
+                       .arg(double(items) / previousItems, 0, 'f', 1)
+                       .arg(layoutMs / previous, 0, 'f', 1);
+        out << '\n';
+        previous = layoutMs;
+        previousItems = items;
+
+        if (size == 1000) {
+            // The cache's memory: what a pass leaves allocated, per element.
+            view.setAlgModel(nullptr);
+            cAlgView fresh;
+            fresh.resize(1280, 900);
+            fresh.setAlgDelegate(&delegate);
+            const size_t before = heapInUse();
+            fresh.setAlgModel(&model);
+            fresh.visualRect(model.index(0, 0));
+            const size_t after = heapInUse();
+            out << QStringLiteral("  element cache: %1 bytes per element (%2 elements, %3 KiB)\n")
+                       .arg((after - before) / size_t(fresh.elementCount()))
+                       .arg(fresh.elementCount()).arg((after - before) / 1024);
+        }
+    }
+
+    out << "complete edit on about 1000 elements: add action triggered -> model finish -> relayout"
+           " -> paint\n";
+    QVector<double> edits;
+    int editItems = 0;
+    for (int i = 0; i < runs; ++i) {
+        cAlgModel model(1);
+        grow(model, 1000, 7);
+        cAlgDelegate delegate;
+        cAlgView view;
+        view.resize(1280, 900);
+        view.setAlgModel(&model);
+        view.setAlgDelegate(&delegate);
+        QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        paintOnce(view, frame);
+        editItems = countItems(model.invisibleRootItem());
+        cAlgItem* gap = model.itemsOfKind(GAP).at(editItems / 7);
+        cAddAction action(&model, gap->index(), ACTION);
+        QElapsedTimer timer;
+        timer.start();
+        action.trigger();
+        paintOnce(view, frame);
+        edits << timer.nsecsElapsed() / 1e6;
+    }
+    out << QStringLiteral("  %1 elements: %2 ms (median), best %3 ms\n")
+               .arg(editItems).arg(medianOf(edits), 0, 'f', 2)
+               .arg(*std::min_element(edits.cbegin(), edits.cend()), 0, 'f', 2);
+    return 0;
+}

@@ -1,0 +1,212 @@
+#include "cMethodGen.h"
+
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "cTypeSelector.h"
+#include "transliteration.h"
+
+#include <QStandardItem>
+#include <QStringList>
+
+namespace {
+
+const QStandardItem* entryOf(const vpl::cAlgModel* model)
+{
+    if (!model)
+        return nullptr;
+    const QStandardItem* top = model->item(0, 0);
+    return top && top->type() == vpl::ENTRY ? top : nullptr;
+}
+
+QString displayText(const QStandardItem* item)
+{
+    return item->data(Qt::DisplayRole).toString();
+}
+
+QString codeOf(const QStandardItem* item)
+{
+    return item->data(vpl::CodeRole).toString();
+}
+
+// Variable groups of a panel, in column order, whose category is one of the two given.
+template<typename Visit>
+void forEachVariable(const QStandardItem* entry, int categoryA, int categoryB, Visit visit)
+{
+    for (int c = 0; c < entry->columnCount(); ++c) {
+        const QStandardItem* group = entry->child(0, c);
+        if (!group || group->type() != vpl::BRANCH)
+            continue;
+        const int category = group->data(vpl::CategoryRole).toInt();
+        if (category != categoryA && category != categoryB)
+            continue;
+        for (int r = 0; r < group->rowCount(); ++r) {
+            const QStandardItem* variable = group->child(r, 0);
+            if (variable && variable->type() == vpl::ACTION)
+                visit(category, variable);
+        }
+    }
+}
+
+} // namespace
+
+cMethodGen::cMethodGen(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
+{
+    const QStandardItem* entry = entryOf(panel);
+    if (!entry)
+        return QString();
+
+    QStringList inputs;
+    QStringList outputs;
+    forEachVariable(entry, 1, 2, [&](int category, const QStandardItem* variable) {
+        const QString type = cTypeSelector::cTypeFor(variable->data(vpl::TypeRole).toString());
+        const QString name = toIdentifier(variable->data(vpl::NameRole).toString(), true);
+        if (category == 1)
+            inputs << QStringLiteral("%1 %2").arg(type, name);
+        else
+            outputs << QStringLiteral("%1* %2").arg(type, name);
+    });
+    return (inputs + outputs).join(QStringLiteral(", "));
+}
+
+QString cMethodGen::functionBody(const vpl::cAlgModel* diagram, const vpl::cAlgModel* panel)
+{
+    QString body = QStringLiteral("  // Локальные переменные\n\n");
+    if (const QStandardItem* entry = entryOf(panel))
+        body += localDeclarations(entry);
+    body += QStringLiteral("\n\n");
+    body += QStringLiteral("  // Алгоритм\n");
+    if (const QStandardItem* entry = entryOf(diagram))
+        body += branchMachine(diagram, entry);
+    return body;
+}
+
+QString cMethodGen::localDeclarations(const QStandardItem* entry) const
+{
+    QStringList lines;
+    forEachVariable(entry, 4, 5, [&](int, const QStandardItem* variable) {
+        const QString name = variable->data(vpl::NameRole).toString();
+        const QVariant initial = variable->data(vpl::ValueRole);
+        const QString init = initial.isNull() ? QString() : QStringLiteral(" = %1").arg(initial.toString());
+        lines << QStringLiteral("  // Переменная: ") + name;
+        lines << QStringLiteral("  %1 %2%3;")
+                     .arg(cTypeSelector::cTypeFor(variable->data(vpl::TypeRole).toString()),
+                          toIdentifier(name, true), init);
+        lines << QString();
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString cMethodGen::branchMachine(const vpl::cAlgModel* diagram, const QStandardItem* entry)
+{
+    QString text = QStringLiteral("  \n"
+                                  "  int __branch_switcher = 0;\n"
+                                  "  while( __branch_switcher >= 0 )\n"
+                                  "  {\n"
+                                  "    switch( __branch_switcher )\n"
+                                  "    {\n");
+
+    // Numbers first: an address may name a branch further right.
+    QList<int> branchColumns;
+    for (int c = 0; c < entry->columnCount(); ++c) {
+        const QStandardItem* branch = entry->child(0, c);
+        if (branch && branch->type() == vpl::BRANCH) {
+            branchNumbers.insert(displayText(branch), c);
+            branchColumns << c;
+        }
+    }
+
+    for (int c : branchColumns) {
+        const QStandardItem* branch = entry->child(0, c);
+        text += QStringLiteral("    case ") + QString::number(c) + QStringLiteral(":") + QStringLiteral(" // ")
+                + displayText(branch) + QStringLiteral("\n");
+        text += QStringLiteral("    {\n");
+        text += columnCode(diagram, branch, 0);
+        text += QStringLiteral("    }\n"
+                               "    __branch_switcher = -1;\n"
+                               "    break;\n");
+    }
+
+    text += QStringLiteral("    }\n"
+                           "  }\n"
+                           "  ");
+    return text;
+}
+
+QString cMethodGen::columnCode(const vpl::cAlgModel* diagram, const QStandardItem* item, int column)
+{
+    QString text;
+    if (column < 0 || column >= item->columnCount())
+        return text;
+    for (int r = 0; r < item->rowCount(); ++r) {
+        if (const QStandardItem* cell = item->child(r, column))
+            text += elementCode(diagram, cell);
+    }
+    return text;
+}
+
+QString cMethodGen::elementCode(const vpl::cAlgModel* diagram, const QStandardItem* item)
+{
+    switch (item->type()) {
+    case vpl::ACTION: {
+        const QString name = item->data(vpl::NameRole).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return QStringLiteral("      // BEGIN ACTION: ") + name + QStringLiteral("\n")
+               + QStringLiteral("      ") + codeOf(item) + QStringLiteral("\n")
+               + QStringLiteral("      // END ACTION: ") + name + QStringLiteral("\n\n");
+    }
+    case vpl::FORK:
+        return forkCode(diagram, item);
+    case vpl::LOOP:
+        return QStringLiteral("    while( ") + codeOf(item) + QStringLiteral(" )  // ") + displayText(item)
+               + QStringLiteral("\n    {\n") + columnCode(diagram, item, 0) + QStringLiteral("    }\n");
+    case vpl::SWITCH:
+        return switchCode(diagram, item);
+    case vpl::ADDRESS:
+        return addressCode(item);
+    default:
+        // Gaps, joins, loop ends, the exit and insertions stand for no code.
+        return QString();
+    }
+}
+
+QString cMethodGen::forkCode(const vpl::cAlgModel* diagram, const QStandardItem* fork)
+{
+    // The yes column follows castling, so the text does not depend on how the fork is drawn.
+    const int yes = diagram->yesColumn(fork);
+    return QStringLiteral("      if( ") + codeOf(fork) + QStringLiteral(" )\n")
+           + QStringLiteral("      {\n") + columnCode(diagram, fork, yes) + QStringLiteral("      }\n")
+           + QStringLiteral("      else\n")
+           + QStringLiteral("      {\n") + columnCode(diagram, fork, 1 - yes) + QStringLiteral("      }\n");
+}
+
+QString cMethodGen::switchCode(const vpl::cAlgModel* diagram, const QStandardItem* switchItem)
+{
+    const QString selector = codeOf(switchItem);
+    QString text;
+    for (int c = 0; c < switchItem->columnCount(); ++c) {
+        const QStandardItem* caseItem = switchItem->child(0, c);
+        if (!caseItem || caseItem->type() != vpl::CASE)
+            continue;
+        text += QStringLiteral("    if( ") + selector + QStringLiteral(" == ") + codeOf(caseItem)
+                + QStringLiteral(" )") + QStringLiteral("  // ") + displayText(caseItem) + QStringLiteral("\n");
+        text += QStringLiteral("    {\n") + columnCode(diagram, caseItem, 0) + QStringLiteral("    }\n");
+        text += QStringLiteral("    else");
+    }
+    text += QStringLiteral("{};\n");
+    return text;
+}
+
+QString cMethodGen::addressCode(const QStandardItem* address)
+{
+    const QString target = displayText(address);
+    // An address naming no branch gets case 0; the diagram already shows it as invalid.
+    auto found = branchNumbers.find(target);
+    if (found == branchNumbers.end())
+        found = branchNumbers.insert(target, 0);
+    return QStringLiteral("    __branch_switcher = ") + QString::number(found.value()) + QStringLiteral(";\n")
+           + QStringLiteral("    break;\n");
+}

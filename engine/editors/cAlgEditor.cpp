@@ -1,0 +1,401 @@
+#include "cAlgEditor.h"
+
+#include "codegen/cMethodGen.h"
+#include "properties/cExpEditor.h"
+#include "properties/cTypeEditor.h"
+#include "properties/cTypeSelector.h"
+#include "properties/cVarEditor.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// True when the item is still part of the model's tree. The pointer is only
+// compared, never followed, until it has been found.
+bool holdsItem(QStandardItem* parent, const QStandardItem* item)
+{
+    for (int c = 0; c < parent->columnCount(); ++c) {
+        for (int r = 0; r < parent->rowCount(); ++r) {
+            QStandardItem* child = parent->child(r, c);
+            if (child && (child == item || holdsItem(child, item)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool modelHolds(QStandardItemModel* model, const QStandardItem* item)
+{
+    return item && holdsItem(model->invisibleRootItem(), item);
+}
+
+void centreInParent(QWidget* popup)
+{
+    QWidget* parent = popup->parentWidget();
+    if (!parent)
+        return;
+    popup->move(parent->width() / 2 - popup->width() / 2, parent->height() / 2 - popup->height() / 2);
+}
+
+} // namespace
+
+cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget* parent)
+    : cEditor(id, name, parent)
+    , editorType(type)
+{
+    QScopedValueRollback<bool> building(quiet, true);
+
+    setObjectName(QStringLiteral("algEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    buildMainDiagram();
+    layout->addWidget(mainView);
+    setPropertyWidget(buildParametersDiagram());
+
+    typeSelector = new cTypeSelector(propertyContainerInt);
+    addPropertyRowWidget(typeSelector, 1);
+
+    connect(this, &cEditor::nameChanged, this, &cAlgEditor::setAlgName);
+
+    buildPopups();
+
+    paramButton = new QPushButton(tr("Задать параметры"), paramView);
+    paramButton->setObjectName(QStringLiteral("createPropAlgBtn"));
+    paramButton->move(20, 20);
+    connect(paramButton, &QPushButton::clicked, this, &cAlgEditor::createPropAlg);
+
+    setPropertyContainerCollapsed(true);
+    raisePropertyContainer();
+    // The panel's first layout pass may come late; fit the button again then.
+    QTimer::singleShot(300, this, &cAlgEditor::updateBtnGeometry);
+    connect(this, &cEditor::propertyContainerVisibilityChanged, this,
+            &cAlgEditor::propertyContainerVisibilityChangedSlot);
+    paramButton->show();
+    updateBtnGeometry();
+
+    generator = new cMethodGen(this);
+
+    if (isProgram()) {
+        paramButton->hide();
+        typeSelector->hide();
+        paramContainer->hide();
+    }
+
+    watchContent();
+}
+
+cAlgEditor::~cAlgEditor()
+{
+    // The models clear themselves when destroyed, after the popups are gone.
+    mainModel->disconnect(this);
+    paramModel->disconnect(this);
+}
+
+void cAlgEditor::buildMainDiagram()
+{
+    mainView = new vpl::cAlgView(this);
+    mainModel = new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this);
+    mainDelegate = new vpl::cAlgDelegate(this);
+    mainView->setAlgModel(mainModel);
+    mainView->setAlgDelegate(mainDelegate);
+    connect(mainView, &vpl::cAlgView::doubleClickedItem, this, &cAlgEditor::algItemActivated);
+    mainModel->newAlgorithm(2);
+    mainView->installEventFilter(this);
+
+    // A popup never outlives the element it edits.
+    connect(mainModel, &vpl::cAlgModel::itemAboutToBeRemoved, this, [this](const QStandardItem* item) {
+        if (pendingItem && item == pendingItem)
+            dropPendingItem();
+    });
+    connect(mainModel, &vpl::cAlgModel::closeEverything, this, &cAlgEditor::dropPendingItem);
+    connect(mainModel, &QAbstractItemModel::modelAboutToBeReset, this, &cAlgEditor::dropPendingItem);
+}
+
+QWidget* cAlgEditor::buildParametersDiagram()
+{
+    paramContainer = new QWidget(this);
+    paramContainer->setObjectName(QStringLiteral("algEditorPropertiesContainer"));
+    auto* layout = new QVBoxLayout(paramContainer);
+    layout->setContentsMargins(0, 10, 0, 0);
+
+    paramView = new vpl::cAlgView(paramContainer);
+    paramModel = new vpl::cAlgModel(editorType, paramContainer);
+    paramDelegate = new vpl::cAlgDelegate(paramContainer);
+    paramView->setAlgModel(paramModel);
+    paramView->setAlgDelegate(paramDelegate);
+    connect(paramView, &vpl::cAlgView::doubleClickedItem, this, &cAlgEditor::algItemActivatedProp);
+    connect(paramModel, &vpl::cAlgModel::modelCleared, this, &cAlgEditor::propModelCleared);
+    layout->addWidget(paramView);
+    paramView->installEventFilter(this);
+
+    connect(paramModel, &vpl::cAlgModel::itemAboutToBeRemoved, this, [this](const QStandardItem* item) {
+        if (pendingParamItem && item == pendingParamItem)
+            dropPendingParamItem();
+    });
+    connect(paramModel, &vpl::cAlgModel::closeEverything, this, &cAlgEditor::dropPendingParamItem);
+    connect(paramModel, &QAbstractItemModel::modelAboutToBeReset, this, &cAlgEditor::dropPendingParamItem);
+    return paramContainer;
+}
+
+void cAlgEditor::buildPopups()
+{
+    expressionEditor = new cExpEditor(mainView);
+    connect(expressionEditor, &cExpEditor::commit, this, &cAlgEditor::commitExpression);
+
+    variableEditor = new cVarEditor(paramView);
+    connect(variableEditor, &cVarEditor::commit, this, &cAlgEditor::commitExpressionProp);
+    connect(variableEditor, &cVarEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
+
+    typeEditor = new cTypeEditor(paramView, editorType == ClassEditor);
+    connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
+}
+
+void cAlgEditor::watchContent()
+{
+    // Every structural edit and every role change of a diagram ends in softReset.
+    connect(mainModel, &vpl::cAlgModel::softReset, this, &cAlgEditor::diagramChanged);
+    connect(paramModel, &vpl::cAlgModel::softReset, this, &cAlgEditor::diagramChanged);
+    if (auto* combo = typeSelector->findChild<QComboBox*>()) {
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &cAlgEditor::diagramChanged);
+    }
+}
+
+void cAlgEditor::diagramChanged()
+{
+    if (!quiet)
+        emit contentChanged();
+}
+
+void cAlgEditor::setAlgName(QString id, QString name)
+{
+    Q_UNUSED(id)
+    // Programmatic: a user's edit already counts through the name field.
+    QScopedValueRollback<bool> silent(quiet, true);
+    QStandardItem* entry = mainModel->item(0, 0);
+    if (!entry)
+        return;
+    entry->setText(name);
+    entry->setToolTip(name);
+}
+
+void cAlgEditor::setTypeEnabled(bool en)
+{
+    typeEnabled = en;
+    // A program has no return type to choose.
+    typeSelector->setVisible(en && !isProgram());
+}
+
+void cAlgEditor::setParamBtnText(QString text)
+{
+    paramButton->setText(text);
+}
+
+void cAlgEditor::showCentred(QWidget* popup)
+{
+    popup->adjustSize();
+    popup->show();
+    popup->raise();
+    centreInParent(popup);
+}
+
+void cAlgEditor::algItemActivated(const QStandardItem* item)
+{
+    if (!item || item->model() != mainModel)
+        return;
+    pendingItem = mainModel->itemFromIndex(item->index());
+
+    ExpressionValue value;
+    value.name = pendingItem->data(vpl::NameRole).toString();
+    value.freeCode = pendingItem->data(vpl::FreeCodeRole).toBool();
+    value.code = pendingItem->data(vpl::CodeRole).toString();
+    expressionEditor->setValue(value);
+    showCentred(expressionEditor);
+}
+
+void cAlgEditor::commitExpression()
+{
+    if (!pendingItem)
+        return;
+    QStandardItem* item = pendingItem;
+    pendingItem = nullptr;
+    if (!modelHolds(mainModel, item))
+        return;
+
+    const ExpressionValue value = expressionEditor->value();
+    {
+        QScopedValueRollback<bool> silent(quiet, true);
+        item->setText(value.name.isEmpty() ? value.code : value.name);
+        item->setData(value.name, vpl::NameRole);
+        item->setData(value.freeCode, vpl::FreeCodeRole);
+        item->setData(value.code, vpl::CodeRole);
+    }
+    emit contentChanged();
+}
+
+void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
+{
+    if (pendingParamItem || !item || item->model() != paramModel)
+        return;
+    qDebug() << item->text();
+    pendingParamItem = paramModel->itemFromIndex(item->index());
+
+    switch (pendingParamItem->type()) {
+    case vpl::ACTION: {
+        VarValue value;
+        value.name = pendingParamItem->data(vpl::NameRole).toString();
+        value.type = pendingParamItem->data(vpl::TypeRole).toString();
+        value.initialValue = pendingParamItem->data(vpl::ValueRole);
+        value.comment = pendingParamItem->data(vpl::VarNoteRole).toString();
+        variableEditor->setValue(value);
+        showCentred(variableEditor);
+        break;
+    }
+    case vpl::BRANCH: {
+        const int category = pendingParamItem->data(vpl::CategoryRole).toInt();
+        typeEditor->setValue(pendingParamItem->text(), category >= 2 && category <= 7 ? category - 1 : 0);
+        showCentred(typeEditor);
+        break;
+    }
+    default:
+        pendingParamItem = nullptr;
+        break;
+    }
+}
+
+void cAlgEditor::commitExpressionProp()
+{
+    if (!pendingParamItem)
+        return;
+    QStandardItem* item = pendingParamItem;
+    pendingParamItem = nullptr;
+    if (!modelHolds(paramModel, item))
+        return;
+
+    const VarValue value = variableEditor->value();
+    const bool hasValue = value.initialValue.isValid() && !value.initialValue.isNull();
+    const QString valuePart = hasValue ? QStringLiteral(" = %1").arg(value.initialValue.toString()) : QString();
+    const QString label = QCoreApplication::translate("vpl::cAlgModel", "%1 тип %2%3")
+                              .arg(value.name, value.type, valuePart);
+    {
+        QScopedValueRollback<bool> silent(quiet, true);
+        item->setText(label);
+        item->setData(value.name, vpl::NameRole);
+        item->setData(value.type, vpl::TypeRole);
+        item->setData(value.initialValue, vpl::ValueRole);
+        item->setData(value.comment, vpl::VarNoteRole);
+    }
+    emit contentChanged();
+}
+
+void cAlgEditor::cancelExpressionProp()
+{
+    pendingParamItem = nullptr;
+}
+
+void cAlgEditor::commitType()
+{
+    if (!pendingParamItem)
+        return;
+    QStandardItem* item = pendingParamItem;
+    pendingParamItem = nullptr;
+    if (!modelHolds(paramModel, item))
+        return;
+
+    const TypeValue value = typeEditor->value();
+    {
+        QScopedValueRollback<bool> silent(quiet, true);
+        item->setText(value.name);
+        item->setToolTip(value.name);
+        item->setData(value.index >= 0 && value.index <= 6 ? value.index + 1 : 0, vpl::CategoryRole);
+    }
+    emit contentChanged();
+}
+
+void cAlgEditor::createPropAlg()
+{
+    {
+        QScopedValueRollback<bool> silent(quiet, true);
+        paramModel->newAlgorithm(6);
+    }
+    paramButton->hide();
+    paramsCreated = true;
+    emit contentChanged();
+}
+
+void cAlgEditor::updateBtnGeometry()
+{
+    paramButton->resize(paramView->width() - 40, paramButton->sizeHint().height());
+}
+
+void cAlgEditor::propModelCleared()
+{
+    if (!isProgram())
+        paramButton->show();
+    paramsCreated = false;
+    updateBtnGeometry();
+    diagramChanged();
+}
+
+void cAlgEditor::propertyContainerVisibilityChangedSlot(bool isVisible)
+{
+    if (isVisible)
+        updateBtnGeometry();
+}
+
+void cAlgEditor::dropPendingItem()
+{
+    pendingItem = nullptr;
+    if (expressionEditor)
+        expressionEditor->hide();
+}
+
+void cAlgEditor::dropPendingParamItem()
+{
+    pendingParamItem = nullptr;
+    if (variableEditor)
+        variableEditor->hide();
+    if (typeEditor)
+        typeEditor->hide();
+}
+
+bool cAlgEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The parameters view changes size with the sliding panel, not with the editor.
+    if (event->type() == QEvent::Resize && paramButton) {
+        if (watched == paramView) {
+            updateBtnGeometry();
+            for (QWidget* popup : {static_cast<QWidget*>(variableEditor), static_cast<QWidget*>(typeEditor)}) {
+                if (popup->isVisible())
+                    centreInParent(popup);
+            }
+        } else if (watched == mainView && expressionEditor->isVisible()) {
+            centreInParent(expressionEditor);
+        }
+    }
+    return cEditor::eventFilter(watched, event);
+}
+
+void cAlgEditor::resizeEvent(QResizeEvent* event)
+{
+    cEditor::resizeEvent(event);
+    for (QWidget* popup : {static_cast<QWidget*>(expressionEditor), static_cast<QWidget*>(variableEditor),
+                           static_cast<QWidget*>(typeEditor)}) {
+        if (popup->isVisible() && popup->parentWidget())
+            centreInParent(popup);
+    }
+    updateBtnGeometry();
+}

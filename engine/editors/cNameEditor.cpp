@@ -1,0 +1,30 @@
+#include "cNameEditor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+cNameEditor::cNameEditor(const QString& id, const QString& name, QWidget* parent)
+    : cEditor(id, name, parent)
+{
+    setObjectName(QStringLiteral("nameEditor"));
+
+    auto* layout = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(15);
+    layout->addStretch(1);
+    layout->addLayout(column, 2);
+    layout->addStretch(1);
+
+    // The name field leaves the (never shown) panel for the page itself.
+    nameRowLayout->removeWidget(nameEdit);
+    column->addStretch(3);
+    column->addWidget(new QLabel(tr("Имя:"), this));
+    column->addWidget(nameEdit);
+    column->addStretch(4);
+
+    raisePropertyContainer();
+    setAutoFillBackground(true);
+    setPropertyContainerCollapsed(true);
+}

@@ -1,0 +1,17 @@
+#ifndef DIAGRAMTEXT_H
+#define DIAGRAMTEXT_H
+
+#include <QString>
+
+namespace vpl {
+class cAlgModel;
+}
+
+// A diagram as the project file keeps it: the Base64 text (standard alphabet,
+// padded) of the model's byte form.
+QString diagramToText(vpl::cAlgModel* model);
+// Replaces the model's diagram by the one in the text; whatever the model's reader
+// makes of bad data is what the model then holds.
+void diagramFromText(vpl::cAlgModel* model, const QString& text);
+
+#endif // DIAGRAMTEXT_H

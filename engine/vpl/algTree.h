@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cAlgItem.h"
+
+#include <QList>
+
+// Small tree helpers shared by the model's source files.
+namespace vpl {
+namespace tree {
+
+inline cAlgItem* alg(QStandardItem* item) { return dynamic_cast<cAlgItem*>(item); }
+inline int kindOf(const QStandardItem* item) { return item ? item->type() : 0; }
+inline bool isKind(const QStandardItem* item, int kind) { return item && item->type() == kind; }
+
+// A new item of the kind with the given text as display text and tool tip (no text when empty).
+cAlgItem* make(int kind, const QString& text = QString());
+// A new gap, stretching or not.
+cAlgItem* makeGap(bool resizable);
+
+// The cAlgItem in the cell, or null.
+cAlgItem* at(QStandardItem* parent, int row, int column);
+// The element one row below the item in its parent's column, or null.
+cAlgItem* below(QStandardItem* item);
+// The cell directly above the item in its parent's column, or null.
+QStandardItem* above(QStandardItem* item);
+
+bool columnIsEmpty(QStandardItem* parent, int column);
+bool rowIsEmpty(QStandardItem* parent, int row);
+// True when an empty cell lies above a filled one in the column.
+bool columnHasHole(QStandardItem* parent, int column);
+
+// Takes a whole column out (cells top to bottom, nulls for empty cells) and puts a list back in its place.
+QList<QStandardItem*> takeColumnCells(QStandardItem* parent, int column);
+void putColumn(QStandardItem* parent, int column, const QList<QStandardItem*>& cells);
+
+// Empties the links of every item of the subtree. Qt must not see persistent indexes destroyed
+// while it is in the middle of removing rows or columns, so links go before their items do.
+void releaseLinks(QStandardItem* item);
+
+// The nearest ancestor of the kind, or null.
+QStandardItem* ancestorOfKind(QStandardItem* item, int kind);
+
+} // namespace tree
+} // namespace vpl

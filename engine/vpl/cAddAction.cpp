@@ -1,0 +1,55 @@
+#include "cAddAction.h"
+#include "cAlgModel.h"
+
+namespace vpl {
+
+cAddAction::cAddAction(cAlgModel* model, const QModelIndex& index, int kind)
+    : cBasicAlgAction(model, index)
+    , kind(kind)
+{
+    QString text;
+    switch (kind) {
+    case BRANCH: text = tr("Добавить ветвь алгоритма"); break;
+    case ACTION: text = tr("Добавить действие"); break;
+    case FORK: text = tr("Добавить развилку"); break;
+    case LOOP: text = tr("Добавить цикл"); break;
+    case SWITCH: text = tr("Добавить переключатель"); break;
+    case CASE: text = tr("Добавить ветвь переключателя"); break;
+    case INSERTION: text = tr("Добавить вставку"); break;
+    default: break;
+    }
+    setTexts(text);
+}
+
+void cAddAction::execute()
+{
+    QStandardItem* e = element();
+    if (!e)
+        return;
+    switch (e->type()) {
+    case GAP:
+        switch (kind) {
+        case ACTION: model->addAction(e); break;
+        case FORK: model->insertFork(e); break;
+        case LOOP: model->insertLoop(e); break;
+        case SWITCH: model->insertSwitch(e); break;
+        case INSERTION: model->addInsertion(e); break;
+        default: break;
+        }
+        break;
+    case CONNECTOR:
+        if (kind == BRANCH)
+            model->addBranch(e);
+        else if (kind == CASE)
+            model->insertCase(e);
+        break;
+    case BRANCH:
+        if (kind == BRANCH)
+            model->addBranch(e);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vpl

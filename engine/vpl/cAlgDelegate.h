@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QItemDelegate>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace vpl {
+
+class cAlgItem;
+class cAlgModel;
+
+// The delegate's metrics as one record, in the order the delegate declares them.
+struct DelegateSettings
+{
+    int elemWidth = 69;
+    int elemHeight = 43;
+    int padX = 5;
+    int padY = 5;
+    int hLineWidth = 31;
+    int hLineHeight = 17;
+    int vLineWidth = 17;
+    int vLineHeight = 23;
+    bool fitToContent = true;
+    bool preferText = true;
+    double ratioA = 0.3;
+    double ratioB = 0.3;
+};
+
+// Draws, sizes and edits in place every element of a diagram. The view renders each element once
+// into an image; the clip that paint leaves behind is the element's shape.
+class cAlgDelegate : public QItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit cAlgDelegate(QObject* parent = nullptr);
+
+    DelegateSettings settings() const;
+    void setSettings(const DelegateSettings& settings);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    virtual QSize baseSize(int kind) const;
+    virtual QPainterPath outline(int kind, const QRect& rect) const;
+    virtual QPixmap decorationImage(const QModelIndex& index) const;
+    virtual int insetA(int length, bool inverse = false) const;
+    virtual int insetB(int length, bool inverse = false) const;
+
+private:
+    struct TextBox
+    {
+        QString text;
+        QString category; // second line of a variable group, empty otherwise
+        QSize textSize;
+        QSize categorySize;
+    };
+
+    QSize textExtent(const QStyleOptionViewItem& option, const QString& text) const;
+    TextBox measureText(const QStyleOptionViewItem& option, const QModelIndex& index,
+                        const cAlgModel* model, int kind) const;
+    QSize contentSize(const QStyleOptionViewItem& option, const QModelIndex& index,
+                      const cAlgModel* model, int kind) const;
+    void paintContent(QPainter* painter, const QStyleOptionViewItem& option,
+                      const QModelIndex& index, const cAlgModel* model, int kind, int width,
+                      int height) const;
+
+    int elemWidth;
+    int elemHeight;
+    int padX;
+    int padY;
+    int hLineWidth;
+    int hLineHeight;
+    int vLineWidth;
+    int vLineHeight;
+    bool fitToContent;
+    bool preferText;
+    double ratioA;
+    double ratioB;
+
+    // Text extents measured in one font: every element is measured for its size and again
+    // when painted, and a loop end measures its loop.
+    mutable QFont extentFont;
+    mutable QHash<QString, QSize> extents;
+};
+
+} // namespace vpl

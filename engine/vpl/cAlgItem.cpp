@@ -1,0 +1,159 @@
+#include "cAlgItem.h"
+
+#include <QCoreApplication>
+#include <QStandardItemModel>
+
+namespace vpl {
+
+namespace {
+
+ConnPoint makePoint(int direction, int side)
+{
+    ConnPoint point;
+    point.direction = direction;
+    point.side = side;
+    return point;
+}
+
+QVector<ConnPoint> pointsOfKind(int kind)
+{
+    const ConnPoint inTop = makePoint(DirectionIn, SideTop);
+    const ConnPoint outBottom = makePoint(DirectionOut, SideBottom);
+    switch (kind) {
+    case ENTRY:
+        return {outBottom};
+    case EXIT:
+        return {inTop};
+    case CONNECTOR:
+        return {makePoint(DirectionIn, SideLeft), makePoint(DirectionOut, SideRight)};
+    case FORK:
+        return {inTop, outBottom, makePoint(DirectionOut, SideRight)};
+    case JOIN:
+        return {inTop, outBottom, makePoint(DirectionOut, SideLeft), makePoint(DirectionOut, SideRight)};
+    case BRANCH:
+    case ADDRESS:
+    case GAP:
+    case ACTION:
+    case LOOP:
+    case LOOP_END:
+    case SWITCH:
+    case CASE:
+    case INSERTION:
+        return {inTop, outBottom};
+    default:
+        return {};
+    }
+}
+
+cAlgItem* scanColumn(QStandardItem* item, int column, bool fromTop)
+{
+    if (!item || !item->hasChildren() || column > item->columnCount())
+        return nullptr;
+    const int rows = item->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        QStandardItem* child = item->child(fromTop ? i : rows - 1 - i, column);
+        if (child)
+            return dynamic_cast<cAlgItem*>(child);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+cAlgItem::cAlgItem(int kind)
+    : kind(kind)
+{
+    setData(kind, ElementKindRole);
+    setData(false, ResizableRole);
+    setData(0, YesColumnRole);
+    setData(true, TargetValidRole);
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+    connPoints = pointsOfKind(kind);
+}
+
+ConnPoint cAlgItem::connPoint(int i) const
+{
+    return i >= 0 && i < connPoints.size() ? connPoints.at(i) : ConnPoint();
+}
+
+bool cAlgItem::addLink(int i, const QPersistentModelIndex& target, int targetSide)
+{
+    if (i < 0 || i >= connPoints.size() || !target.isValid() || targetSide < 0)
+        return false;
+    connPoints[i].links.insert(target, targetSide);
+    return true;
+}
+
+void cAlgItem::clearLinks(int i)
+{
+    if (i >= 0 && i < connPoints.size())
+        connPoints[i].links.clear();
+}
+
+bool cAlgItem::hasLink(int i, const QModelIndex& target, int targetSide) const
+{
+    if (i < 0 || i >= connPoints.size())
+        return false;
+    const auto& links = connPoints.at(i).links;
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        if (it.key() == target)
+            return it.value() == targetSide;
+    return false;
+}
+
+cAlgItem* firstChildItem(QStandardItem* item, int column)
+{
+    return scanColumn(item, column, true);
+}
+
+cAlgItem* lastChildItem(QStandardItem* item, int column)
+{
+    return scanColumn(item, column, false);
+}
+
+cAlgItem* takeLastChildItem(QStandardItem* item, int column)
+{
+    cAlgItem* last = lastChildItem(item, column);
+    if (last)
+        item->takeChild(last->row(), column);
+    return last;
+}
+
+QPersistentModelIndex persistentIndexOf(QStandardItem* item)
+{
+    return item ? QPersistentModelIndex(item->index()) : QPersistentModelIndex();
+}
+
+void setTargetValid(QStandardItem* item, bool valid)
+{
+    if (item)
+        item->setData(valid, TargetValidRole);
+}
+
+bool isGrounded(const QModelIndex& index)
+{
+    if (!index.isValid() || !index.model())
+        return false;
+    return index.data(GroundedRole).toBool();
+}
+
+bool isGrounded(const QStandardItem* item)
+{
+    return item ? isGrounded(item->index()) : false;
+}
+
+QString categoryLabel(int category)
+{
+    switch (category) {
+    case 1: return QCoreApplication::translate("QObject", "Вход");
+    case 2: return QCoreApplication::translate("QObject", "Выход");
+    case 3: return QCoreApplication::translate("QObject", "Вход-Выход");
+    case 4: return QCoreApplication::translate("QObject", "Локальные");
+    case 5: return QCoreApplication::translate("QObject", "Временные");
+    case 6: return QCoreApplication::translate("QObject", "Класс");
+    case 7: return QCoreApplication::translate("QObject", "Глобальные");
+    default: return QStringLiteral("?");
+    }
+}
+
+} // namespace vpl

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMap>
+#include <QPersistentModelIndex>
+#include <QStandardItem>
+#include <QString>
+#include <QVector>
+
+namespace vpl {
+
+// Element kinds, the values of cAlgItem::type().
+enum ElementKind {
+    ENTRY = 1002,
+    EXIT = 1003,
+    BRANCH = 1004,
+    ADDRESS = 1005,
+    GAP = 1006,
+    CONNECTOR = 1007,
+    ACTION = 1008,
+    FORK = 1009,
+    JOIN = 1010,
+    LOOP = 1011,
+    LOOP_END = 1012,
+    SWITCH = 1013,
+    CASE = 1014,
+    INSERTION = 1015
+};
+
+// Item data roles of diagram items (Qt::UserRole is 256).
+enum ItemRole {
+    ElementKindRole = 258,
+    ResizableRole = 259,
+    GroundedRole = 260,
+    YesColumnRole = 261,
+    TargetValidRole = 262,
+    SerialRole = 263,
+    NameRole = 264,
+    TypeRole = 265,
+    ValueRole = 266,
+    VarNoteRole = 267,
+    CodeRole = 268,
+    BranchDeletableRole = 269,
+    CategoryRole = 270,
+    FreeCodeRole = 271
+};
+
+// Sides of an element where lines attach.
+enum ConnSide { SideTop = 0, SideBottom = 1, SideLeft = 2, SideRight = 3 };
+// How a connection point is meant; recorded only.
+enum ConnDirection { DirectionIn = 0, DirectionOut = 1 };
+
+struct ConnPoint
+{
+    int direction = DirectionIn;
+    int side = SideTop;
+    // target item -> side of the target where the line ends
+    QMap<QPersistentModelIndex, int> links;
+};
+
+class cAlgItem : public QStandardItem
+{
+public:
+    explicit cAlgItem(int kind);
+
+    int type() const override { return kind; }
+
+    int connPointCount() const { return connPoints.size(); }
+    ConnPoint connPoint(int i) const;
+    bool addLink(int i, const QPersistentModelIndex& target, int targetSide);
+    void clearLinks(int i);
+    // Whether point i links to the target with that side (cheap: no persistent index is made).
+    bool hasLink(int i, const QModelIndex& target, int targetSide) const;
+    int linkCount(int i) const { return i >= 0 && i < connPoints.size() ? connPoints.at(i).links.size() : 0; }
+
+private:
+    int kind;
+    QVector<ConnPoint> connPoints;
+};
+
+// Shared helpers of the diagram code (model, view, delegate, generator).
+cAlgItem* firstChildItem(QStandardItem* item, int column);
+cAlgItem* lastChildItem(QStandardItem* item, int column);
+cAlgItem* takeLastChildItem(QStandardItem* item, int column);
+QPersistentModelIndex persistentIndexOf(QStandardItem* item);
+void setTargetValid(QStandardItem* item, bool valid);
+bool isGrounded(const QModelIndex& index);
+bool isGrounded(const QStandardItem* item);
+QString categoryLabel(int category);
+
+} // namespace vpl

@@ -1,0 +1,84 @@
+// The diagram actions an element offers.
+#include "cAlgModel.h"
+#include "cAddAction.h"
+#include "cDeleteAction.h"
+#include "cGroundAction.h"
+#include "cRotateAction.h"
+
+#include <QIcon>
+
+namespace vpl {
+
+namespace {
+
+QAction* withIcon(QAction* action, const char* path)
+{
+    action->setIcon(QIcon(QString::fromLatin1(path)));
+    return action;
+}
+
+} // namespace
+
+QList<QAction*> cAlgModel::createActions(const QModelIndex& index, QObject* owner)
+{
+    QList<QAction*> actions;
+    QStandardItem* item = index.isValid() && index.model() == this ? itemFromIndex(index) : nullptr;
+    if (!item)
+        return actions;
+    switch (item->type()) {
+    case BRANCH: {
+        if (isVariables())
+            actions.append(withIcon(new cAddAction(this, index, BRANCH), ":/vpl/16x16_branch.png"));
+        const QVariant deletable = item->data(BranchDeletableRole);
+        if (!(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
+            actions.append(withIcon(new cDeleteAction(this, index), ":/vpl/16x16_delete.png"));
+        break;
+    }
+    case GAP:
+        actions.append(withIcon(new cAddAction(this, index, ACTION), ":/vpl/16x16_action.png"));
+        if (m_mode == AlgorithmMode) {
+            actions.append(withIcon(new cAddAction(this, index, INSERTION), ":/vpl/16x16_insertion.png"));
+            actions.append(withIcon(new cAddAction(this, index, FORK), ":/vpl/16x16_fork.png"));
+            actions.append(withIcon(new cAddAction(this, index, LOOP), ":/vpl/16x16_loop.png"));
+            actions.append(withIcon(new cAddAction(this, index, SWITCH), ":/vpl/16x16_case.png"));
+        }
+        break;
+    case CONNECTOR: {
+        QStandardItem* parent = item->parent();
+        if (parent && parent->type() == ENTRY)
+            actions.append(withIcon(new cAddAction(this, index, BRANCH), ":/vpl/16x16_branch.png"));
+        else if (parent && parent->type() == SWITCH)
+            actions.append(withIcon(new cAddAction(this, index, CASE), ":/vpl/16x16_branch.png"));
+        break;
+    }
+    case ACTION:
+    case LOOP:
+    case LOOP_END:
+    case SWITCH:
+    case CASE:
+    case INSERTION:
+        actions.append(withIcon(new cDeleteAction(this, index), ":/vpl/16x16_delete.png"));
+        break;
+    case FORK: {
+        const bool grounded = isGrounded(index);
+        if (grounded && canUnground(item))
+            actions.append(withIcon(new cGroundAction(this, index, false), ":/vpl/16x16_unground.png"));
+        else if (!grounded && canGround(item))
+            actions.append(withIcon(new cGroundAction(this, index, true), ":/vpl/16x16_ground.png"));
+        actions.append(withIcon(new cRotateAction(this, index), ":/vpl/16x16_rotate.png"));
+        auto* separator = new QAction(nullptr);
+        separator->setSeparator(true);
+        actions.append(separator);
+        actions.append(withIcon(new cDeleteAction(this, index), ":/vpl/16x16_delete.png"));
+        break;
+    }
+    default:
+        break;
+    }
+    if (owner)
+        for (QAction* action : qAsConst(actions))
+            action->setParent(owner);
+    return actions;
+}
+
+} // namespace vpl

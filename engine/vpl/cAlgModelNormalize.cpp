@@ -1,0 +1,248 @@
+// Repairs of the tree after edits, the connection links and the address map.
+#include "cAlgModel.h"
+#include "algTree.h"
+
+#include <QHash>
+
+namespace vpl {
+
+using namespace tree;
+
+namespace {
+
+// Above this many repairs in one column a column is rebuilt in one go instead of cell by cell,
+// so that hostile data cannot make the repairs quadratic.
+constexpr int batchThreshold = 8;
+
+bool isRowItem(const QStandardItem* item)
+{
+    return isKind(item, ENTRY) || isKind(item, SWITCH);
+}
+
+} // namespace
+
+// Closes one cell: the items below it in its column move up. A row left empty in every column is
+// removed as a whole, so that items of other columns keep their persistent indexes.
+void cAlgModel::closeCell(QStandardItem* parent, int row, int column)
+{
+    QStandardItem* cell = parent->child(row, column);
+    releaseLinks(cell);
+    const bool othersInColumn = [&] {
+        for (int r = 0; r < parent->rowCount(); ++r)
+            if (r != row && parent->child(r, column))
+                return true;
+        return false;
+    }();
+    if (!othersInColumn) {
+        parent->removeColumn(column);
+        return;
+    }
+    bool othersInRow = false;
+    for (int c = 0; c < parent->columnCount() && !othersInRow; ++c)
+        othersInRow = c != column && parent->child(row, c);
+    if (!othersInRow) {
+        parent->removeRow(row);
+        return;
+    }
+    QList<QStandardItem*> cells = takeColumnCells(parent, column);
+    cells.removeAt(row);
+    delete cell;
+    putColumn(parent, column, cells);
+}
+
+// Destroys the item in a cell and leaves the cell empty (the compaction closes it later).
+void cAlgModel::discardCell(QStandardItem* parent, int row, int column)
+{
+    if (QStandardItem* cell = parent->child(row, column)) {
+        releaseLinks(cell);
+        delete parent->takeChild(row, column);
+    }
+}
+
+void cAlgModel::compactColumns(QStandardItem* item)
+{
+    if (!item || !item->hasChildren())
+        return;
+    const int columns = item->columnCount();
+    int firstHoleColumn = -1;
+    for (int c = 0; c < columns && firstHoleColumn < 0; ++c)
+        if (columnHasHole(item, c))
+            firstHoleColumn = c;
+    if (firstHoleColumn < 0)
+        return; // nothing moves, so nothing changes: persistent indexes stay valid
+    // Rows empty in every column go first; that moves all columns at once and keeps indexes.
+    int lastFilled = -1;
+    for (int r = item->rowCount() - 1; r >= 0 && lastFilled < 0; --r)
+        if (!rowIsEmpty(item, r))
+            lastFilled = r;
+    int removed = 0;
+    for (int r = lastFilled - 1; r >= 0; --r) {
+        if (rowIsEmpty(item, r)) {
+            item->removeRow(r);
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        item->insertRows(item->rowCount(), removed);
+    for (int c = firstHoleColumn; c < columns; ++c) {
+        if (!columnHasHole(item, c))
+            continue;
+        QList<QStandardItem*> cells = takeColumnCells(item, c);
+        cells.removeAll(nullptr);
+        putColumn(item, c, cells);
+    }
+}
+
+void cAlgModel::normalize(QStandardItem* item)
+{
+    if (!item || !item->hasChildren())
+        return;
+    normalizeTree(item);
+    // Links of the whole subtree once: the same links the repeated per-level runs would leave.
+    buildConnections(item);
+}
+
+void cAlgModel::normalizeTree(QStandardItem* item)
+{
+    if (!item || !item->hasChildren())
+        return;
+    compactColumns(item);
+
+    if (isKind(item, FORK) && item->data(GroundedRole).toBool()) {
+        for (int c = item->columnCount() - 1; c >= 0; --c)
+            for (int r = item->rowCount() - 1; r >= 0; --r)
+                if (isKind(item->child(r, c), JOIN))
+                    discardCell(item, r, c);
+    }
+
+    if (isRowItem(item)) {
+        int needed = 0;
+        for (int c = 0; c + 1 < item->columnCount(); ++c) {
+            cAlgItem* s = firstChildItem(item, c);
+            cAlgItem* n = firstChildItem(item, c + 1);
+            if (s && n && (s->type() == BRANCH || s->type() == CASE) && n->type() != CONNECTOR)
+                ++needed;
+        }
+        if (needed > 0 && needed <= batchThreshold) {
+            for (int c = 0; c + 1 < item->columnCount(); ++c) {
+                cAlgItem* s = firstChildItem(item, c);
+                cAlgItem* n = firstChildItem(item, c + 1);
+                if (s && n && (s->type() == BRANCH || s->type() == CASE) && n->type() != CONNECTOR)
+                    item->insertColumn(c + 1, {new cAlgItem(CONNECTOR)});
+            }
+        } else if (needed > 0) {
+            QList<QList<QStandardItem*>> columns;
+            while (item->columnCount() > 0)
+                columns.prepend(takeColumnCells(item, item->columnCount() - 1));
+            auto top = [](const QList<QStandardItem*>& cells) -> QStandardItem* {
+                for (QStandardItem* cell : cells)
+                    if (cell)
+                        return alg(cell);
+                return nullptr;
+            };
+            for (int c = 0; c < columns.size(); ++c) {
+                putColumn(item, item->columnCount(), columns.at(c));
+                QStandardItem* s = top(columns.at(c));
+                QStandardItem* n = c + 1 < columns.size() ? top(columns.at(c + 1)) : nullptr;
+                if (s && n && (s->type() == BRANCH || s->type() == CASE) && n->type() != CONNECTOR)
+                    item->appendColumn({new cAlgItem(CONNECTOR)});
+            }
+        }
+    }
+    compactColumns(item);
+
+    // An address always ends its column.
+    for (int c = 0; c < item->columnCount(); ++c) {
+        int address = -1;
+        for (int r = 0; r < item->rowCount() && address < 0; ++r)
+            if (isKind(item->child(r, c), ADDRESS))
+                address = r;
+        if (address < 0)
+            continue;
+        for (int r = item->rowCount() - 1; r > address; --r)
+            if (item->child(r, c))
+                discardCell(item, r, c);
+    }
+    compactColumns(item);
+
+    for (int c = 0; c < item->columnCount(); ++c) {
+        if (!isRowItem(item)) {
+            cAlgItem* top = firstChildItem(item, c);
+            if (top && top->type() != GAP) {
+                if (item->columnCount() == 1) {
+                    item->insertRow(0, QList<QStandardItem*>{new cAlgItem(GAP)});
+                } else {
+                    QList<QStandardItem*> cells = takeColumnCells(item, c);
+                    cells.prepend(new cAlgItem(GAP));
+                    putColumn(item, c, cells);
+                }
+            }
+        }
+        // Two gaps in a row become the lower one, which keeps stretching if either did.
+        int merges = 0;
+        for (int r = 0; r + 1 < item->rowCount(); ++r)
+            if (isKind(item->child(r, c), GAP) && isKind(item->child(r + 1, c), GAP))
+                ++merges;
+        if (merges == 0)
+            continue;
+        if (merges <= batchThreshold) {
+            int r = 0;
+            while (r + 1 < item->rowCount()) {
+                QStandardItem* upper = item->child(r, c);
+                QStandardItem* lower = item->child(r + 1, c);
+                if (isKind(upper, GAP) && isKind(lower, GAP)) {
+                    if (upper->data(ResizableRole).toBool())
+                        lower->setData(true, ResizableRole);
+                    closeCell(item, r, c);
+                } else {
+                    ++r;
+                }
+            }
+        } else {
+            QList<QStandardItem*> cells = takeColumnCells(item, c);
+            QList<QStandardItem*> kept;
+            bool carry = false;
+            for (int i = 0; i < cells.size(); ++i) {
+                QStandardItem* cell = cells.at(i);
+                const bool mergesDown = isKind(cell, GAP) && i + 1 < cells.size() && isKind(cells.at(i + 1), GAP);
+                if (mergesDown) {
+                    carry = carry || cell->data(ResizableRole).toBool();
+                    delete cell;
+                    continue;
+                }
+                if (isKind(cell, GAP) && carry)
+                    cell->setData(true, ResizableRole);
+                carry = false;
+                kept.append(cell);
+            }
+            putColumn(item, c, kept);
+        }
+    }
+
+    const int rows = item->rowCount();
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < rows; ++r)
+            if (QStandardItem* child = item->child(r, c))
+                if (child->hasChildren() && alg(child))
+                    normalizeTree(child);
+    compactColumns(item);
+    // A table keeps as many rows as its longest column; without this every edit that closes cells
+    // in a fork or a switch would leave empty rows behind for the rest of the session.
+    int rowsUsed = item->rowCount();
+    while (rowsUsed > 0 && rowIsEmpty(item, rowsUsed - 1))
+        --rowsUsed;
+    if (rowsUsed < item->rowCount())
+        item->removeRows(rowsUsed, item->rowCount() - rowsUsed);
+}
+
+void cAlgModel::normalizeAll()
+{
+    QStandardItem* root = invisibleRootItem();
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = root->child(r, c))
+                normalize(top);
+    rebuildAddressMap();
+}
+
+} // namespace vpl

@@ -1,0 +1,194 @@
+// The diagram byte format: writing and guarded reading.
+#include "cAlgModel.h"
+#include "algTree.h"
+#include "itemDataCheck.h"
+
+#include <QBuffer>
+#include <QDataStream>
+
+namespace vpl {
+
+namespace {
+
+constexpr int streamVersion = 19; // QDataStream::Qt_5_12, the format of Qt 5.13 to 5.15
+
+// Reads a diagram from bytes that may be cut off or hostile. Counts and lengths are checked against
+// the bytes left before Qt's readers see them, the nesting is bounded, and so is the number of
+// table cells (an empty column costs two bytes but a cell per row).
+class DiagramReader
+{
+public:
+    explicit DiagramReader(const QByteArray& bytes)
+        : bytes(bytes)
+        , buffer(&this->bytes)
+        , cellBudget(2 * qint64(bytes.size()) + 64)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        stream.setDevice(&buffer);
+        stream.setVersion(streamVersion);
+    }
+
+    bool atEnd() const { return buffer.pos() >= bytes.size(); }
+    qint64 position() const { return buffer.pos(); }
+    bool failed() const { return broken; }
+
+    // Next marker byte; -1 at the end of the data.
+    int marker()
+    {
+        if (atEnd())
+            return -1;
+        qint8 value;
+        stream >> value;
+        return value;
+    }
+
+    // An item record after its ITEM_BEGIN. Null when even the item's own data is not readable;
+    // otherwise the item with whatever of its columns could be read.
+    cAlgItem* item(int depth)
+    {
+        if (depth > cAlgModel::maxNesting || bytes.size() - buffer.pos() < 4) {
+            broken = true;
+            return nullptr;
+        }
+        qint32 kind;
+        stream >> kind;
+        const qint64 start = buffer.pos();
+        const qint64 length = itemDataLength(bytes.constData() + start, bytes.size() - start);
+        if (length < 0) {
+            broken = true;
+            return nullptr;
+        }
+        auto* result = new cAlgItem(kind);
+        result->read(stream);
+        if (stream.status() != QDataStream::Ok || buffer.pos() != start + length) {
+            delete result;
+            broken = true;
+            return nullptr;
+        }
+        qint64 children = 0;
+        while (!broken) {
+            const int next = marker();
+            if (next < 0) {
+                broken = true;
+                break;
+            }
+            if (next != COLUMN_BEGIN)
+                break;
+            column(result, depth, children);
+        }
+        return result;
+    }
+
+private:
+    void column(cAlgItem* owner, int depth, qint64& children)
+    {
+        QList<QStandardItem*> cells;
+        for (;;) {
+            const int next = marker();
+            if (next < 0) {
+                broken = true;
+                break;
+            }
+            if (next == COLUMN_END)
+                break;
+            if (next != ITEM_BEGIN)
+                continue;
+            if (cAlgItem* child = item(depth + 1))
+                cells.append(child);
+            if (broken)
+                break;
+        }
+        const qint64 rows = qMax<qint64>(owner->rowCount(), cells.size());
+        const qint64 tableCells = rows * (owner->columnCount() + 1);
+        const qint64 added = tableCells - qint64(owner->rowCount()) * owner->columnCount();
+        children += cells.size();
+        // A diagram's tables are dense (a fork's shorter column at most halves it); a sparse table
+        // would only make every later column operation slow.
+        if (added > cellBudget || tableCells > 2 * children + 64) {
+            qDeleteAll(cells);
+            broken = true;
+            return;
+        }
+        cellBudget -= added;
+        if (cells.isEmpty())
+            owner->insertColumns(owner->columnCount(), 1);
+        else
+            owner->appendColumn(cells);
+    }
+
+    QByteArray bytes;
+    QBuffer buffer;
+    QDataStream stream;
+    qint64 cellBudget;
+    bool broken = false;
+};
+
+} // namespace
+
+void cAlgModel::writeItem(QDataStream& stream, QStandardItem* item)
+{
+    item->setData(serialCounter++, SerialRole);
+    stream << qint8(ITEM_BEGIN) << qint32(item->type());
+    item->write(stream);
+    if (item->hasChildren()) {
+        const int rows = item->rowCount();
+        for (int c = 0; c < item->columnCount(); ++c) {
+            stream << qint8(COLUMN_BEGIN);
+            for (int r = 0; r < rows; ++r)
+                if (QStandardItem* child = item->child(r, c))
+                    writeItem(stream, child);
+            stream << qint8(COLUMN_END);
+        }
+    }
+    stream << qint8(ITEM_END);
+}
+
+void cAlgModel::save(QDataStream& stream)
+{
+    emit closeEverything();
+    serialCounter = 0;
+    stream.setVersion(streamVersion);
+    stream << qint8(MODEL_BEGIN);
+    QStandardItem* root = invisibleRootItem();
+    root->setData(serialCounter++, SerialRole);
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = root->child(r, c))
+                writeItem(stream, top);
+    stream << qint8(MODEL_END);
+}
+
+void cAlgModel::load(QDataStream& stream)
+{
+    emit closeEverything();
+    clearTree();
+    QIODevice* device = stream.device();
+    if (!device)
+        return;
+    const qint64 start = device->isSequential() ? 0 : device->pos();
+    DiagramReader reader(device->readAll());
+    // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
+    auto rewind = [&] {
+        if (!device->isSequential())
+            device->seek(start + reader.position());
+    };
+    if (reader.marker() != MODEL_BEGIN) {
+        rewind();
+        return;
+    }
+    QStandardItem* root = invisibleRootItem();
+    while (!reader.atEnd() && !reader.failed()) {
+        const int next = reader.marker();
+        if (next == MODEL_END)
+            break;
+        if (next != ITEM_BEGIN)
+            continue;
+        if (cAlgItem* top = reader.item(1))
+            root->appendColumn({top});
+    }
+    rewind();
+    normalizeAll();
+    callReset();
+}
+
+} // namespace vpl

@@ -1,0 +1,363 @@
+#include "cAlgView.h"
+
+#include "cAlgDelegate.h"
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "cAlgToolBar.h"
+
+#include <QDragEnterEvent>
+#include <QScrollBar>
+
+namespace vpl {
+
+namespace {
+
+bool isLineKind(int kind)
+{
+    return kind == GAP || kind == CONNECTOR;
+}
+
+} // namespace
+
+cAlgView::cAlgView(QWidget* parent)
+    : QAbstractItemView(parent)
+{
+    setAttribute(Qt::WA_MouseTracking);
+    viewport()->setMouseTracking(true);
+    connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
+
+    bar = new cAlgToolBar(tr("Действия"), viewport());
+    bar->setIconSize(QSize(24, 24));
+    bar->setAutoFillBackground(true);
+    bar->installEventFilter(this);
+    bar->hide();
+    connect(bar, &QToolBar::actionTriggered, this, &cAlgView::hideToolBar);
+
+    showTimer.setSingleShot(true);
+    showTimer.setInterval(200);
+    connect(&showTimer, &QTimer::timeout, this, &cAlgView::startTimeout);
+    hideTimer.setSingleShot(true);
+    hideTimer.setInterval(1200);
+    connect(&hideTimer, &QTimer::timeout, this, &cAlgView::stopTimeout);
+
+    layoutTimer.setSingleShot(true);
+    layoutTimer.setInterval(0);
+    connect(&layoutTimer, &QTimer::timeout, this, [this] { ensureLayout(); });
+
+    horizontalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setSingleStep(13);
+    verticalScrollBar()->setSingleStep(13);
+    setHorizontalScrollMode(ScrollPerItem);
+    setVerticalScrollMode(ScrollPerItem);
+    setDragEnabled(true);
+    setDragDropMode(DragDrop);
+    setSelectionBehavior(SelectItems);
+    setSelectionMode(ExtendedSelection);
+    setTabKeyNavigation(true);
+}
+
+cAlgView::~cAlgView()
+{
+    showTimer.stop();
+    hideTimer.stop();
+    hideToolBar();
+    clearCache();
+}
+
+cAlgModel* cAlgView::algModel() const
+{
+    return m_model;
+}
+
+cAlgDelegate* cAlgView::algDelegate() const
+{
+    return m_delegate;
+}
+
+QToolBar* cAlgView::toolBar() const
+{
+    return bar;
+}
+
+void cAlgView::setAlgModel(cAlgModel* model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (!model)
+        return;
+    // modelReset reaches reset() through the base class's own connection.
+    connect(model, &cAlgModel::softReset, this, &cAlgView::reset);
+    connect(model, &cAlgModel::created, this, &cAlgView::created);
+    connect(model, &cAlgModel::closeEverything, this, &cAlgView::closeEverything);
+    QAbstractItemView::setModel(model);
+    // The base class connects selectionChanged and currentChanged of the selection model it gets.
+    setSelectionModel(new QItemSelectionModel(model, this));
+    reset();
+}
+
+void cAlgView::setAlgDelegate(cAlgDelegate* delegate)
+{
+    m_delegate = delegate;
+    setItemDelegate(delegate);
+    reset();
+}
+
+QStyleOptionViewItem cAlgView::viewOptions() const
+{
+    QStyleOptionViewItem option;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.decorationPosition = QStyleOptionViewItem::Top;
+    option.textElideMode = Qt::ElideRight;
+    option.showDecorationSelected = true;
+    QPalette palette;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        const auto group = QPalette::ColorGroup(g);
+        palette.setColor(group, QPalette::Base, QColor(170, 198, 170));
+        palette.setColor(group, QPalette::AlternateBase, QColor(218, 235, 218));
+    }
+    option.palette = palette;
+    return option;
+}
+
+QStyleOptionViewItem cAlgView::itemViewOptions(const QStandardItem* item) const
+{
+    QStyleOptionViewItem option = viewOptions();
+    option.textElideMode = Qt::ElideNone;
+    const bool selected = item && selectionModel() && selectionModel()->isSelected(item->index());
+    QPalette palette = option.palette;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        const auto group = QPalette::ColorGroup(g);
+        const QColor text = selected ? palette.color(group, QPalette::HighlightedText) : Qt::black;
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::BrightText, text);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Window, selected ? QColor(0, 0, 0, 1) : Qt::transparent);
+    }
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    option.palette = palette;
+    return option;
+}
+
+// ---- element cache -------------------------------------------------------------------------
+
+ElementImage* cAlgView::entry(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return nullptr;
+    ensureLayout();
+    const auto it = elements.find(QPersistentModelIndex(index));
+    return it == elements.end() ? nullptr : &it->second;
+}
+
+const ElementImage* cAlgView::entry(const QModelIndex& index) const
+{
+    return const_cast<cAlgView*>(this)->entry(index);
+}
+
+ElementImage* cAlgView::entry(const QStandardItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (inPass)
+        return passElements.value(item);
+    ensureLayout();
+    return entry(item->index());
+}
+
+const ElementImage* cAlgView::entry(const QStandardItem* item) const
+{
+    return const_cast<cAlgView*>(this)->entry(item);
+}
+
+void cAlgView::clearCache()
+{
+    elements.clear();
+    passElements.clear();
+    heightMemo.clear();
+    colWidthMemo.clear();
+    zeroColWidthMemo.clear();
+}
+
+int cAlgView::elementCount() const
+{
+    ensureLayout();
+    return int(elements.size());
+}
+
+bool cAlgView::hasElement(const QModelIndex& index) const
+{
+    return entry(index) != nullptr;
+}
+
+QSize cAlgView::elementSize(const QModelIndex& index) const
+{
+    const ElementImage* e = entry(index);
+    return e ? e->shape.boundingRect().size() : QSize(0, 0);
+}
+
+QSize cAlgView::elementSize(const QStandardItem* item) const
+{
+    const ElementImage* e = entry(item);
+    return e ? e->shape.boundingRect().size() : QSize(0, 0);
+}
+
+QPoint cAlgView::elementPos(const QModelIndex& index) const
+{
+    const ElementImage* e = entry(index);
+    return e ? e->pos : QPoint(0, 0);
+}
+
+QPoint cAlgView::elementPos(const QStandardItem* item) const
+{
+    const ElementImage* e = entry(item);
+    return e ? e->pos : QPoint(0, 0);
+}
+
+// ---- geometry questions of the item view ---------------------------------------------------
+
+QRect cAlgView::visualRect(const QModelIndex& index) const
+{
+    const ElementImage* e = entry(index);
+    return e ? e->shape.boundingRect().translated(e->pos) : QRect();
+}
+
+QModelIndex cAlgView::indexAt(const QPoint& point) const
+{
+    ensureLayout();
+    for (const auto& element : elements) {
+        const ElementImage& e = element.second;
+        const QPoint local = point - e.pos;
+        if (e.shape.boundingRect().contains(local) && e.shape.contains(local))
+            return element.first;
+    }
+    return QModelIndex();
+}
+
+QRegion cAlgView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    ensureLayout();
+    QRegion region;
+    for (const QModelIndex& index : selection.indexes()) {
+        if (const ElementImage* e = entry(index))
+            region += e->shape.translated(e->pos);
+    }
+    return region;
+}
+
+bool cAlgView::isIndexHidden(const QModelIndex&) const
+{
+    return false;
+}
+
+void cAlgView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags)
+{
+}
+
+QModelIndex cAlgView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    return QModelIndex();
+}
+
+int cAlgView::horizontalOffset() const
+{
+    return 70 - horizontalScrollBar()->value();
+}
+
+int cAlgView::verticalOffset() const
+{
+    return 30 - verticalScrollBar()->value();
+}
+
+// ---- reset and re-rendering ----------------------------------------------------------------
+
+void cAlgView::reset()
+{
+    if (!renderGuard)
+        return;
+    hideToolBar();
+    // One edit of the model resets the view several times while it works; the pass runs once,
+    // when a geometry question or a paint needs it, or at the next turn of the event loop.
+    // Until then the old entries are never read (every reader runs the pass first); the pass
+    // reuses their pictures.
+    layoutValid = false;
+    layoutTimer.start();
+    viewport()->update();
+    update();
+}
+
+void cAlgView::ensureLayout() const
+{
+    auto* self = const_cast<cAlgView*>(this);
+    if (layoutValid || inPass || !renderGuard)
+        return;
+    self->layoutValid = true;
+    self->layoutTimer.stop();
+    if (m_model)
+        self->relayout(); // ends with updateGeometries()
+    else
+        self->updateGeometries();
+}
+
+void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QVector<int>& roles)
+{
+    // While a pass is due, asking for an element's rectangle would run it in the middle of an edit.
+    if (!layoutValid) {
+        viewport()->update();
+        return;
+    }
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void cAlgView::rerender(const QModelIndex& index)
+{
+    if (!layoutValid) // the due pass renders every element in its new state
+        return;
+    if (!m_model || !index.isValid() || isLineKind(index.data(ElementKindRole).toInt()))
+        return;
+    renderElement(m_model->itemFromIndex(index), false);
+}
+
+void cAlgView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (!m_model)
+        return;
+    rerender(current);
+    rerender(previous);
+    update();
+    viewport()->update();
+}
+
+void cAlgView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!m_model)
+        return;
+    for (const QModelIndex& index : selected.indexes())
+        rerender(index);
+    for (const QModelIndex& index : deselected.indexes())
+        rerender(index);
+    viewport()->update();
+}
+
+// Dropped items would bypass the model's editing operations and break the diagram's shape.
+void cAlgView::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->ignore();
+}
+
+void cAlgView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->ignore();
+}
+
+void cAlgView::dropEvent(QDropEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace vpl

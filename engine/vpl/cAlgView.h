@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+
+#include <unordered_map>
+
+class QStandardItem;
+class QToolBar;
+
+namespace vpl {
+
+class cAlgItem;
+class cAlgModel;
+class cAlgDelegate;
+class cAlgToolBar;
+
+// One rendered element: where it stands, its shape and its picture.
+struct ElementImage
+{
+    QPoint pos;     // top-left corner in viewport coordinates
+    QRegion shape;  // in image coordinates
+    QPixmap image;  // transparent outside the shape
+};
+
+// Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
+// elements and their connection lines, and offers the diagram actions in a hover tool bar.
+class cAlgView : public QAbstractItemView
+{
+    Q_OBJECT
+
+public:
+    explicit cAlgView(QWidget* parent = nullptr);
+    ~cAlgView() override;
+
+    cAlgModel* algModel() const;
+    cAlgDelegate* algDelegate() const;
+    QToolBar* toolBar() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+    // Geometry of the last layout; (0, 0) for an element that was not rendered.
+    QSize elementSize(const QModelIndex& index) const;
+    QSize elementSize(const QStandardItem* item) const;
+    QPoint elementPos(const QModelIndex& index) const;
+    QPoint elementPos(const QStandardItem* item) const;
+    bool hasElement(const QModelIndex& index) const;
+    int elementCount() const;
+    int branchHeight(const QStandardItem* item) const;
+    int branchWidth(const QStandardItem* item) const;
+    int colWidth(const QStandardItem* item, int column) const;
+    int zeroColWidth(const QStandardItem* item, int column) const;
+    QString describeGeometry(const QStandardItem* item) const;
+
+    const int hMargin = 80;
+    const int vMargin = 30;
+    const int hGap = 10;
+    const int vGap = 10;
+
+    virtual void setAlgModel(cAlgModel* model);
+    virtual void setAlgDelegate(cAlgDelegate* delegate);
+    virtual QStyleOptionViewItem itemViewOptions(const QStandardItem* item) const;
+    virtual QStandardItem* resizableChild(QStandardItem* item, int column) const;
+    virtual void drawConnections(QStandardItem* item);
+    virtual QPoint connectionPoint(const QModelIndex& index, int side) const;
+    virtual void drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide);
+    virtual void adjustAfterPlacement();
+    virtual QSize contentSize() const;
+    virtual void drawForkLabels(QPainter* painter);
+    virtual void drawFocusFrame(QPainter* painter);
+
+signals:
+    void activatedItem(const QStandardItem* item);
+    void leaveItems();
+    void updateImage(QStandardItem* item);
+    void clickedItem(const QStandardItem* item);
+    void doubleClickedItem(const QStandardItem* item);
+
+public slots:
+    void reset() override;
+    virtual void enteredSlot(const QModelIndex& index);
+    virtual void clickedSlot(const QModelIndex& index);
+    virtual void doubleClickedSlot(const QModelIndex& index);
+    void hideToolBar();
+    void startTimeout();
+    void stopTimeout();
+    void created(const vpl::cAlgItem* item);
+    void closeEverything();
+
+protected slots:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+    void updateGeometries() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = QVector<int>()) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    QStyleOptionViewItem viewOptions() const override;
+
+    // The layout pass and its steps.
+    void relayout();
+    void renderElement(QStandardItem* item, bool recursive);
+    void stretchItem(QStandardItem* item, int height);
+    void stretchColumn(QStandardItem* item, int column, int height);
+    void placeTopLevel();
+    void placeItem(QStandardItem* item, const QPoint& pos, const QPoint& cursor, int axisWidth,
+                   bool recursive);
+    void selectStructure(QStandardItem* item, bool clearFirst);
+
+private:
+    struct IndexHash
+    {
+        size_t operator()(const QPersistentModelIndex& index) const { return qHash(index); }
+    };
+    using ElementCache = std::unordered_map<QPersistentModelIndex, ElementImage, IndexHash>;
+
+    ElementImage* entry(const QModelIndex& index);
+    const ElementImage* entry(const QModelIndex& index) const;
+    ElementImage* entry(const QStandardItem* item);
+    const ElementImage* entry(const QStandardItem* item) const;
+    int heightOf(const QStandardItem* item) const;
+    int widthOf(const QStandardItem* item) const;
+    void ensureLayout() const;
+    ElementImage renderImage(QStyleOptionViewItem option, const QModelIndex& index,
+                             const QPersistentModelIndex& key);
+    void rerender(const QModelIndex& index);
+    void forgetHeights(const QStandardItem* item);
+    void clearCache();
+    void selectByKind(QStandardItem* item, QItemSelection& pending);
+    bool isPendingSelected(const QStandardItem* item, const QItemSelection& pending) const;
+
+    QPointer<cAlgModel> m_model;
+    QPointer<cAlgDelegate> m_delegate;
+    ElementCache elements;
+    cAlgToolBar* bar = nullptr;
+    QPoint mousePos;
+    bool layoutValid = false;
+    QTimer layoutTimer; // runs a due layout pass at the next turn of the event loop
+    QTimer showTimer;
+    QTimer hideTimer;
+    QPoint toolBarPos;
+    QPersistentModelIndex hovered; // persistent: the model may change before the show timer fires
+    bool renderGuard = true;
+    QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
+    QRect exposed;                   // the area the current paint event repaints
+
+    // Within one layout pass the tree does not change, so elements are found by item and the
+    // recursive metrics are remembered until an element they depend on is re-rendered.
+    bool inPass = false;
+    ElementCache* recycled = nullptr;
+    QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
+    QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); } // the previous pass's entries, whose pictures are reused
+    QHash<const QStandardItem*, ElementImage*> passElements;
+    mutable QHash<const QStandardItem*, int> heightMemo;
+    mutable QHash<QPair<const QStandardItem*, int>, int> colWidthMemo;
+    mutable QHash<QPair<const QStandardItem*, int>, int> zeroColWidthMemo;
+};
+
+} // namespace vpl

@@ -1,0 +1,256 @@
+// Painting and scrolling of the diagram view.
+#include "cAlgView.h"
+
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
+
+namespace vpl {
+
+namespace {
+
+bool isLineKind(int kind)
+{
+    return kind == GAP || kind == CONNECTOR;
+}
+
+QPoint sidePoint(const ElementImage& element, int side)
+{
+    const QRect box = element.shape.boundingRect();
+    const int x = element.pos.x();
+    const int y = element.pos.y();
+    const int w = box.width();
+    const int h = box.height();
+    switch (side) {
+    case SideTop:
+        return QPoint(x + w / 2, y);
+    case SideBottom:
+        return QPoint(x + w / 2, y + h);
+    case SideLeft:
+        return QPoint(x, y + h / 2);
+    case SideRight:
+        return QPoint(x + w, y + h / 2);
+    default:
+        return QPoint(0, 0);
+    }
+}
+
+} // namespace
+
+QPoint cAlgView::connectionPoint(const QModelIndex& index, int side) const
+{
+    const ElementImage* e = entry(index);
+    return e ? sidePoint(*e, side) : QPoint(0, 0);
+}
+
+// ---- painting ------------------------------------------------------------------------------
+
+void cAlgView::paintEvent(QPaintEvent* event)
+{
+    ensureLayout();
+    exposed = event->rect();
+    QPainter painter(viewport());
+    for (const auto& element : elements) {
+        const ElementImage& e = element.second;
+        if (!e.image.isNull() && exposed.intersects(QRect(e.pos, e.image.size())))
+            painter.drawPixmap(e.pos, e.image);
+    }
+    drawForkLabels(&painter);
+    drawFocusFrame(&painter);
+
+    if (m_model) {
+        // One painter for all lines instead of one per line: the result is the same.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        linePainter = &painter;
+        const QStandardItem* root = m_model->invisibleRootItem();
+        for (int c = 0; c < root->columnCount(); ++c) {
+            for (int r = 0; r < root->rowCount(); ++r) {
+                if (QStandardItem* top = root->child(r, c))
+                    drawConnections(top);
+            }
+        }
+        linePainter = nullptr;
+    }
+}
+
+void cAlgView::drawConnections(QStandardItem* item)
+{
+    const ElementImage* e = entry(item);
+    if (!e)
+        return;
+    if (const auto* algItem = dynamic_cast<const cAlgItem*>(item)) {
+        for (int i = 0; i < algItem->connPointCount(); ++i) {
+            const ConnPoint point = algItem->connPoint(i);
+            if (point.links.isEmpty())
+                continue;
+            const QPoint src = sidePoint(*e, point.side);
+            for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
+                if (!link.key().isValid())
+                    continue;
+                const auto target = elements.find(link.key());
+                if (target != elements.end())
+                    drawConnector(src, point.side, sidePoint(target->second, link.value()),
+                                  link.value());
+            }
+        }
+    }
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            if (QStandardItem* child = item->child(r, c))
+                drawConnections(child);
+        }
+    }
+}
+
+void cAlgView::drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide)
+{
+    QPolygon line;
+    line << from;
+    int bx = from.x();
+    int by = from.y();
+    switch (side) {
+    case SideTop:
+        by = from.y() - vGap / 2;
+        break;
+    case SideLeft:
+        bx = from.x() - hGap / 2;
+        break;
+    case SideRight:
+        bx = from.x() + hGap / 2;
+        break;
+    case SideBottom:
+        by = from.y() + vGap;
+        if (targetSide == SideTop && from.y() > to.y()) {
+            // Back up to a higher element: down, left to the margin line, up, across.
+            const int lx = hMargin / 2 - horizontalScrollBar()->value();
+            line << QPoint(from.x(), by) << QPoint(lx, by) << QPoint(lx, to.y() - vGap / 2)
+                 << QPoint(to.x(), to.y() - vGap / 2) << to;
+        }
+        break;
+    default:
+        break;
+    }
+    if (line.size() == 1)
+        line << QPoint(bx, by) << QPoint(to.x(), by) << to;
+
+    if (linePainter) {
+        if (exposed.intersects(line.boundingRect().adjusted(-1, -1, 1, 1)))
+            linePainter->drawPolyline(line);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.drawPolyline(line);
+}
+
+void cAlgView::drawForkLabels(QPainter* painter)
+{
+    if (!m_model || !painter)
+        return;
+    painter->save();
+    const QString yes = tr("Да");
+    const QString no = tr("Нет");
+    const QFontMetrics metrics = painter->fontMetrics();
+    const int yesHeight = metrics.boundingRect(yes).height();
+    const int noHeight = metrics.boundingRect(no).height();
+    for (const cAlgItem* fork : m_model->itemsOfKind(FORK)) {
+        const int yesColumn = m_model->yesColumn(fork);
+        if (yesColumn != 0 && yesColumn != 1)
+            continue;
+        const ElementImage* e = entry(fork);
+        if (!e)
+            continue;
+        const QSize size = e->shape.boundingRect().size();
+        const int x = e->pos.x();
+        const int y = e->pos.y();
+        const int w = size.width();
+        const int h = size.height();
+        if (yesColumn == 0) {
+            painter->drawText(QPoint(x + w / 2 + 7, y + h + yesHeight), yes);
+            painter->drawText(QPoint(x + w + 1, y + h / 2 - 4), no);
+        } else {
+            painter->drawText(QPoint(x + w + 2, y + h / 2 - 5), yes);
+            painter->drawText(QPoint(x + w / 2 + 7, y + h + noHeight), no);
+        }
+    }
+    painter->restore();
+}
+
+void cAlgView::drawFocusFrame(QPainter* painter)
+{
+    const QModelIndex current = currentIndex();
+    if (!painter || !current.isValid() || isLineKind(current.data(ElementKindRole).toInt()))
+        return;
+    const ElementImage* e = entry(current);
+    if (!e)
+        return;
+    const QSize size = e->shape.boundingRect().size();
+    const QStyleOptionViewItem options = viewOptions();
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(options);
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    const QPalette::ColorGroup group =
+        (options.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
+    frame.backgroundColor = options.palette.color(
+        group, (options.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+    frame.rect = QRect(e->pos - QPoint(1, 1),
+                       e->pos + QPoint(size.width(), size.height()));
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, this);
+}
+
+// ---- scrolling -----------------------------------------------------------------------------
+
+void cAlgView::updateGeometries()
+{
+    if (!layoutValid && !inPass && m_model) {
+        ensureLayout(); // the pass ends by coming back here
+        return;
+    }
+    const QSize content = contentSize();
+    const QSize port = viewport()->size();
+    horizontalScrollBar()->setPageStep(port.width());
+    horizontalScrollBar()->setRange(0, qMax(0, content.width() - port.width()));
+    verticalScrollBar()->setPageStep(port.height());
+    verticalScrollBar()->setRange(0, qMax(0, content.height() - port.height() - vGap / 2));
+    QAbstractItemView::updateGeometries(); // keeps an open in-place editor on its element
+    update();
+}
+
+void cAlgView::resizeEvent(QResizeEvent*)
+{
+    updateGeometries();
+}
+
+void cAlgView::scrollContentsBy(int dx, int dy)
+{
+    for (auto& element : elements)
+        element.second.pos += QPoint(dx, dy);
+    viewport()->scroll(dx, dy);
+    viewport()->update();
+}
+
+void cAlgView::scrollTo(const QModelIndex& index, ScrollHint)
+{
+    const QRect r = visualRect(index);
+    const QSize port = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    if (r.left() < 0)
+        h->setValue(h->value() + r.left());
+    else if (r.right() > port.width() - 1)
+        h->setValue(h->value() + qMin(r.left(), r.right() - (port.width() - 1)));
+    if (r.top() < 0)
+        v->setValue(v->value() + r.top());
+    else if (r.bottom() > port.height() - 1)
+        v->setValue(v->value() + qMin(r.top(), r.bottom() - (port.height() - 1)));
+    update();
+}
+
+} // namespace vpl

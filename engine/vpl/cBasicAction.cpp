@@ -1,0 +1,11 @@
+#include "cBasicAction.h"
+
+namespace vpl {
+
+cBasicAction::cBasicAction()
+    : QAction(nullptr)
+{
+    connect(this, &QAction::triggered, this, &cBasicAction::execute);
+}
+
+} // namespace vpl

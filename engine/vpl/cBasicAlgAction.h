@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cBasicAction.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+class QStandardItem;
+
+namespace vpl {
+
+class cAlgModel;
+
+// An action on one element of one diagram.
+class cBasicAlgAction : public cBasicAction
+{
+    Q_OBJECT
+public:
+    cBasicAlgAction(cAlgModel* model, const QModelIndex& index);
+
+protected:
+    // The element acted on, or null when the model or the element is gone.
+    QStandardItem* element() const;
+    void setTexts(const QString& text);
+
+    QPointer<cAlgModel> model;
+    QPersistentModelIndex index;
+};
+
+} // namespace vpl

@@ -1,0 +1,18 @@
+#include "cDeleteAction.h"
+#include "cAlgModel.h"
+
+namespace vpl {
+
+cDeleteAction::cDeleteAction(cAlgModel* model, const QModelIndex& index)
+    : cBasicAlgAction(model, index)
+{
+    setTexts(tr("Удалить"));
+}
+
+void cDeleteAction::execute()
+{
+    if (auto* e = dynamic_cast<cAlgItem*>(element()))
+        model->removeElement(e);
+}
+
+} // namespace vpl

@@ -1,0 +1,19 @@
+#include "cGroundAction.h"
+#include "cAlgModel.h"
+
+namespace vpl {
+
+cGroundAction::cGroundAction(cAlgModel* model, const QModelIndex& index, bool ground)
+    : cBasicAlgAction(model, index)
+    , ground(ground)
+{
+    setTexts(ground ? tr("Заземлить") : tr("Снять заземление"));
+}
+
+void cGroundAction::execute()
+{
+    if (QStandardItem* e = element())
+        model->setGrounded(e, ground);
+}
+
+} // namespace vpl

@@ -1,0 +1,19 @@
+#include "cRotateAction.h"
+#include "cAlgModel.h"
+
+namespace vpl {
+
+cRotateAction::cRotateAction(cAlgModel* model, const QModelIndex& index)
+    : cBasicAlgAction(model, index)
+{
+    setTexts(tr("Рокировка"));
+}
+
+void cRotateAction::execute()
+{
+    QStandardItem* e = element();
+    if (e && e->type() == FORK)
+        model->castle(e);
+}
+
+} // namespace vpl

@@ -1,0 +1,392 @@
+#include "cMethodGen.h"
+
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "generatorFixture.h"
+
+#include <QStandardItem>
+#include <QtTest>
+
+#include <functional>
+
+using Builder = std::function<void(vpl::cAlgModel&)>;
+Q_DECLARE_METATYPE(Builder)
+
+namespace {
+
+const QString header = QStringLiteral("  // Локальные переменные\n"
+                                      "\n");
+const QString afterLocals = QStringLiteral("\n"
+                                           "\n"
+                                           "  // Алгоритм\n");
+
+// The branch machine of a two-branch diagram whose first branch holds `firstBranch`
+// (its own address included) and whose second branch is empty.
+QString twoBranchMachine(const QString& firstBranch)
+{
+    return QStringLiteral("  \n"
+                          "  int __branch_switcher = 0;\n"
+                          "  while( __branch_switcher >= 0 )\n"
+                          "  {\n"
+                          "    switch( __branch_switcher )\n"
+                          "    {\n"
+                          "    case 0: // Ветвь 1\n"
+                          "    {\n")
+           + firstBranch
+           + QStringLiteral("    }\n"
+                            "    __branch_switcher = -1;\n"
+                            "    break;\n"
+                            "    case 2: // Ветвь 2\n"
+                            "    {\n"
+                            "    }\n"
+                            "    __branch_switcher = -1;\n"
+                            "    break;\n"
+                            "    }\n"
+                            "  }\n"
+                            "  ");
+}
+
+const QString ownAddress = QStringLiteral("    __branch_switcher = 0;\n"
+                                          "    break;\n");
+
+QString actionCode(const QString& name, const QString& code)
+{
+    return QStringLiteral("      // BEGIN ACTION: ") + name + QStringLiteral("\n      ") + code
+           + QStringLiteral("\n      // END ACTION: ") + name + QStringLiteral("\n\n");
+}
+
+QStandardItem* firstBranch(vpl::cAlgModel& model)
+{
+    return branchAt(model, 0);
+}
+
+vpl::cAlgItem* forkWithTwoSides(vpl::cAlgModel& model)
+{
+    vpl::cAlgItem* fork = appendElement(model, firstBranch(model), 0, vpl::FORK);
+    setExpression(fork, QStringLiteral("Проверка"), QStringLiteral("a > 0"));
+    appendAction(model, fork, 0, QStringLiteral("да"), QStringLiteral("y = 1;"));
+    appendAction(model, fork, 1, QStringLiteral("нет"), QStringLiteral("y = 2;"));
+    return fork;
+}
+
+const QString forkText = QStringLiteral("      if( a > 0 )\n"
+                                        "      {\n")
+                         + actionCode(QStringLiteral("да"), QStringLiteral("y = 1;"))
+                         + QStringLiteral("      }\n"
+                                          "      else\n"
+                                          "      {\n")
+                         + actionCode(QStringLiteral("нет"), QStringLiteral("y = 2;"))
+                         + QStringLiteral("      }\n");
+
+} // namespace
+
+class tst_MethodGen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newAlgorithm_data();
+    void newAlgorithm();
+    void elements_data();
+    void elements();
+    void parametersAndLocals();
+    void variableCategories();
+    void cyrillicNames();
+    void branchNumbersFollowColumns();
+    void noEntry();
+};
+
+void tst_MethodGen::newAlgorithm_data()
+{
+    QTest::addColumn<bool>("panelBuilt");
+    QTest::newRow("panel never built") << false;
+    QTest::newRow("panel with its empty first group") << true;
+}
+
+void tst_MethodGen::newAlgorithm()
+{
+    QFETCH(bool, panelBuilt);
+    vpl::cAlgModel diagram(1);
+    diagram.makeNewAlgorithm();
+    vpl::cAlgModel panel(2);
+    if (panelBuilt)
+        panel.newAlgorithm(6);
+
+    cMethodGen generator;
+    const QStringList lines = generator.functionBody(&diagram, &panel).split(QLatin1Char('\n'));
+    const QStringList expected{
+        "  // Локальные переменные",
+        "",
+        "",
+        "",
+        "  // Алгоритм",
+        "  ",
+        "  int __branch_switcher = 0;",
+        "  while( __branch_switcher >= 0 )",
+        "  {",
+        "    switch( __branch_switcher )",
+        "    {",
+        "    case 0: // Ветвь 1",
+        "    {",
+        "    __branch_switcher = 0;",
+        "    break;",
+        "    }",
+        "    __branch_switcher = -1;",
+        "    break;",
+        "    case 2: // Ветвь 2",
+        "    {",
+        "    }",
+        "    __branch_switcher = -1;",
+        "    break;",
+        "    }",
+        "  }",
+        "  ", // no line break after the last line
+    };
+    QCOMPARE(lines, expected);
+}
+
+void tst_MethodGen::elements_data()
+{
+    QTest::addColumn<Builder>("build");
+    QTest::addColumn<QString>("firstBranch");
+
+    QTest::newRow("action with a two-line name")
+        << Builder([](vpl::cAlgModel& m) {
+               appendAction(m, firstBranch(m), 0, QStringLiteral("Первая\nвторая"),
+                            QStringLiteral("x = 1;\n  y = 2;"));
+           })
+        << actionCode(QStringLiteral("Первая вторая"), QStringLiteral("x = 1;\n  y = 2;")) + ownAddress;
+
+    QTest::newRow("action without a name")
+        << Builder([](vpl::cAlgModel& m) { appendAction(m, firstBranch(m), 0, QString(), QStringLiteral("x++;")); })
+        << QStringLiteral("      // BEGIN ACTION: \n      x++;\n      // END ACTION: \n\n") + ownAddress;
+
+    QTest::newRow("actions in column order")
+        << Builder([](vpl::cAlgModel& m) {
+               appendAction(m, firstBranch(m), 0, QStringLiteral("a"), QStringLiteral("a();"));
+               appendAction(m, firstBranch(m), 0, QStringLiteral("b"), QStringLiteral("b();"));
+           })
+        << actionCode(QStringLiteral("a"), QStringLiteral("a();")) + actionCode(QStringLiteral("b"), QStringLiteral("b();"))
+               + ownAddress;
+
+    QTest::newRow("fork") << Builder([](vpl::cAlgModel& m) { forkWithTwoSides(m); }) << forkText + ownAddress;
+
+    QTest::newRow("castled fork")
+        << Builder([](vpl::cAlgModel& m) { m.castle(forkWithTwoSides(m)); }) << forkText + ownAddress;
+
+    QTest::newRow("fork castled twice")
+        << Builder([](vpl::cAlgModel& m) {
+               vpl::cAlgItem* fork = forkWithTwoSides(m);
+               m.castle(fork);
+               m.castle(fork);
+           })
+        << forkText + ownAddress;
+
+    // The rest of the branch moves into the yes column; the no column leaves through its
+    // address, which names the last branch.
+    QTest::newRow("grounded fork")
+        << Builder([](vpl::cAlgModel& m) {
+               vpl::cAlgItem* fork = forkWithTwoSides(m);
+               appendAction(m, firstBranch(m), 0, QStringLiteral("после"), QStringLiteral("z = 3;"));
+               m.setGrounded(fork, true);
+           })
+        << QStringLiteral("      if( a > 0 )\n"
+                          "      {\n")
+               + actionCode(QStringLiteral("да"), QStringLiteral("y = 1;"))
+               + actionCode(QStringLiteral("после"), QStringLiteral("z = 3;")) + ownAddress
+               + QStringLiteral("      }\n"
+                                "      else\n"
+                                "      {\n")
+               + actionCode(QStringLiteral("нет"), QStringLiteral("y = 2;"))
+               + QStringLiteral("    __branch_switcher = 2;\n"
+                                "    break;\n"
+                                "      }\n");
+
+    QTest::newRow("loop")
+        << Builder([](vpl::cAlgModel& m) {
+               vpl::cAlgItem* loop = appendElement(m, firstBranch(m), 0, vpl::LOOP);
+               setExpression(loop, QStringLiteral("Повтор"), QStringLiteral("i < 10"));
+               appendAction(m, loop, 0, QStringLiteral("шаг"), QStringLiteral("i++;"));
+           })
+        << QStringLiteral("    while( i < 10 )  // Повтор\n"
+                          "    {\n")
+               + actionCode(QStringLiteral("шаг"), QStringLiteral("i++;"))
+               + QStringLiteral("    }\n") + ownAddress;
+
+    QTest::newRow("switch with three cases")
+        << Builder([](vpl::cAlgModel& m) {
+               vpl::cAlgItem* sw = appendElement(m, firstBranch(m), 0, vpl::SWITCH);
+               setExpression(sw, QStringLiteral("Выбор"), QStringLiteral("k"));
+               m.insertCase(sw->child(0, 1)); // a third case after the first connector
+               const QStringList values{ "1", "2", "3" };
+               for (int i = 0; i < 3; ++i) {
+                   QStandardItem* c = caseAt(sw, i);
+                   setExpression(c, QStringLiteral("случай ") + values[i], values[i]);
+                   appendAction(m, c, 0, QString(), QStringLiteral("r = ") + values[i] + QStringLiteral("0;"));
+               }
+           })
+        << QStringLiteral("    if( k == 1 )  // случай 1\n"
+                          "    {\n")
+               + actionCode(QString(), QStringLiteral("r = 10;"))
+               + QStringLiteral("    }\n"
+                                "    else    if( k == 2 )  // случай 2\n"
+                                "    {\n")
+               + actionCode(QString(), QStringLiteral("r = 20;"))
+               + QStringLiteral("    }\n"
+                                "    else    if( k == 3 )  // случай 3\n"
+                                "    {\n")
+               + actionCode(QString(), QStringLiteral("r = 30;"))
+               + QStringLiteral("    }\n"
+                                "    else{};\n")
+               + ownAddress;
+
+    QTest::newRow("insertion gives nothing")
+        << Builder([](vpl::cAlgModel& m) {
+               vpl::cAlgItem* ins = appendElement(m, firstBranch(m), 0, vpl::INSERTION);
+               ins->setData(QStringLiteral("Вставка"), Qt::DisplayRole);
+           })
+        << ownAddress;
+
+    QTest::newRow("address naming the other branch")
+        << Builder([](vpl::cAlgModel& m) {
+               branchEnd(firstBranch(m))->setData(QStringLiteral("Ветвь 2"), Qt::DisplayRole);
+           })
+        << QStringLiteral("    __branch_switcher = 2;\n    break;\n");
+
+    QTest::newRow("address naming no branch")
+        << Builder([](vpl::cAlgModel& m) {
+               branchEnd(firstBranch(m))->setData(QStringLiteral("Нет такой"), Qt::DisplayRole);
+           })
+        << QStringLiteral("    __branch_switcher = 0;\n    break;\n");
+}
+
+void tst_MethodGen::elements()
+{
+    QFETCH(Builder, build);
+    QFETCH(QString, firstBranch);
+
+    vpl::cAlgModel diagram(1);
+    diagram.makeNewAlgorithm();
+    build(diagram);
+    vpl::cAlgModel panel(2);
+
+    cMethodGen generator;
+    QCOMPARE(generator.functionBody(&diagram, &panel), header + afterLocals + twoBranchMachine(firstBranch));
+}
+
+// Inputs by value and outputs by pointer, inputs first whatever the column order of the groups.
+void tst_MethodGen::parametersAndLocals()
+{
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    QStandardItem* locals = branchAt(panel, 0);
+    QStandardItem* outputs = appendGroup(panel, 2);
+    QStandardItem* inputs = appendGroup(panel, 1);
+    QVERIFY(locals && outputs && inputs);
+    appendVariable(panel, inputs, QStringLiteral("a"), QStringLiteral("ЦЕЛ(32)"));
+    appendVariable(panel, outputs, QStringLiteral("r"), QStringLiteral("ЦЕЛ(32)"));
+    appendVariable(panel, locals, QStringLiteral("x"), QStringLiteral("ЦЕЛ(32)"), 5);
+
+    cMethodGen generator;
+    QCOMPARE(generator.parameterList(&panel), QStringLiteral("signed int a, signed int* r"));
+
+    vpl::cAlgModel diagram(1);
+    diagram.makeNewAlgorithm();
+    const QString body = generator.functionBody(&diagram, &panel);
+    QCOMPARE(body, header
+                       + QStringLiteral("  // Переменная: x\n"
+                                        "  signed int x = 5;\n")
+                       + afterLocals + twoBranchMachine(ownAddress));
+}
+
+// Every category: 1 and 2 are parameters, 4 and 5 locals, the rest generate nothing.
+void tst_MethodGen::variableCategories()
+{
+    vpl::cAlgModel panel(3);
+    panel.newAlgorithm(1);
+    QStandardItem* first = branchAt(panel, 0);
+    first->setData(5, vpl::CategoryRole);
+    appendVariable(panel, first, QStringLiteral("t"), QStringLiteral("НАТ(8)"));
+    appendVariable(panel, first, QStringLiteral("u"), QStringLiteral("ВЕЩ(64)"), QStringLiteral("0.5"));
+    for (int category : { 1, 3, 6, 7, 2, 4, 1, 0 }) {
+        QStandardItem* group = appendGroup(panel, category);
+        QVERIFY(group);
+        appendVariable(panel, group, QStringLiteral("v%1").arg(category), QStringLiteral("ЛОГ(2)"));
+        appendVariable(panel, group, QStringLiteral("w%1").arg(category), QStringLiteral("ВР"));
+    }
+
+    cMethodGen generator;
+    QCOMPARE(generator.parameterList(&panel),
+             QStringLiteral("bool v1, ? w1, bool v1, ? w1, bool* v2, ?* w2"));
+
+    vpl::cAlgModel diagram(1);
+    QCOMPARE(generator.functionBody(&diagram, &panel),
+             header
+                 + QStringLiteral("  // Переменная: t\n"
+                                  "  unsigned char t;\n"
+                                  "\n"
+                                  "  // Переменная: u\n"
+                                  "  double u = 0.5;\n"
+                                  "\n"
+                                  "  // Переменная: v4\n"
+                                  "  bool v4;\n"
+                                  "\n"
+                                  "  // Переменная: w4\n"
+                                  "  ? w4;\n")
+                 + afterLocals);
+}
+
+void tst_MethodGen::cyrillicNames()
+{
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    QStandardItem* inputs = appendGroup(panel, 1);
+    appendVariable(panel, inputs, QStringLiteral("Длина шага"), QStringLiteral("НАТ(16)"));
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("Счётчик №1"), QStringLiteral("ЦЕЛ(64)"),
+                   QStringLiteral("-1"));
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("тип?"), QStringLiteral("нет такого"));
+
+    cMethodGen generator;
+    QCOMPARE(generator.parameterList(&panel), QStringLiteral("unsigned short Dlina_shaga"));
+    vpl::cAlgModel diagram(1);
+    QCOMPARE(generator.functionBody(&diagram, &panel),
+             header
+                 + QStringLiteral("  // Переменная: Счётчик №1\n"
+                                  "  signed long long Schetchik_№1 = -1;\n"
+                                  "\n"
+                                  "  // Переменная: тип?\n"
+                                  "   tip_;\n")
+                 + afterLocals);
+}
+
+// Case numbers are ENTRY columns (0, 2, 4 ...), and an address jumps by its branch's number.
+void tst_MethodGen::branchNumbersFollowColumns()
+{
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(3);
+    branchEnd(branchAt(diagram, 0))->setData(QStringLiteral("Ветвь 3"), Qt::DisplayRole);
+    branchEnd(branchAt(diagram, 1))->setData(QStringLiteral("Ветвь 1"), Qt::DisplayRole);
+    vpl::cAlgModel panel(2);
+
+    cMethodGen generator;
+    const QString body = generator.functionBody(&diagram, &panel);
+    QVERIFY2(body.contains(QStringLiteral("    case 0: // Ветвь 1\n    {\n    __branch_switcher = 4;\n    break;\n")),
+             qPrintable(body));
+    QVERIFY2(body.contains(QStringLiteral("    case 2: // Ветвь 2\n    {\n    __branch_switcher = 0;\n    break;\n")),
+             qPrintable(body));
+    QVERIFY2(body.contains(QStringLiteral("    case 4: // Ветвь 3\n    {\n    }\n")), qPrintable(body));
+}
+
+void tst_MethodGen::noEntry()
+{
+    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel panel(2);
+    cMethodGen generator;
+    QCOMPARE(generator.parameterList(&panel), QString());
+    QCOMPARE(generator.functionBody(&diagram, &panel), header + afterLocals);
+    QCOMPARE(generator.parameterList(nullptr), QString());
+    QCOMPARE(generator.functionBody(nullptr, nullptr), header + afterLocals);
+}
+
+QTEST_GUILESS_MAIN(tst_MethodGen)
+#include "tst_methodgen.moc"

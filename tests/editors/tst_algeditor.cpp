@@ -1,0 +1,599 @@
+#include "cAlgEditor.h"
+
+#include "codegen/cMethodGen.h"
+#include "properties/cExpEditor.h"
+#include "properties/cTypeEditor.h"
+#include "properties/cTypeSelector.h"
+#include "properties/cVarEditor.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+
+#include <QDomDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The algorithm editor: popups over both diagrams, the parameters diagram on demand,
+// the project-file round trip and the generated function head.
+class tst_algeditor : public QObject
+{
+    Q_OBJECT
+
+private:
+    // An editor shown at a fixed size, past its start-up timers.
+    static void showEditor(cAlgEditor& editor)
+    {
+        editor.resize(1000, 700);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTest::qWait(350);
+    }
+    static void openPanel(cAlgEditor& editor)
+    {
+        editor.setPropertyContainerCollapsed(false);
+        QWidget* panel = editor.findChild<QWidget*>(QStringLiteral("propertyContainer"));
+        QTRY_COMPARE(panel->x(), 0);
+    }
+    static vpl::cAlgView* mainView(cAlgEditor& e) { return e.findChild<vpl::cAlgView*>(QString(), Qt::FindDirectChildrenOnly); }
+    static vpl::cAlgView* paramView(cAlgEditor& e)
+    {
+        return e.findChild<QWidget*>(QStringLiteral("algEditorPropertiesContainer"))->findChild<vpl::cAlgView*>();
+    }
+    static QPushButton* button(QWidget* popup, const QString& text)
+    {
+        for (QPushButton* b : popup->findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    // The first gap of branch b (0-based among the branches) of a diagram.
+    static QStandardItem* gapOfBranch(vpl::cAlgModel* model, int b)
+    {
+        QStandardItem* entry = model->item(0, 0);
+        QStandardItem* branch = entry ? entry->child(0, 2 * b) : nullptr;
+        return branch ? branch->child(0, 0) : nullptr;
+    }
+    static bool doublePress(vpl::cAlgView* view, const QStandardItem* item)
+    {
+        const QRect r = view->visualRect(item->index());
+        if (r.isNull())
+            return false;
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        return true;
+    }
+    static void expectCentred(QWidget* popup)
+    {
+        QVERIFY(popup->isVisible());
+        QWidget* parent = popup->parentWidget();
+        QCOMPARE(popup->pos(), QPoint(parent->width() / 2 - popup->width() / 2, parent->height() / 2 - popup->height() / 2));
+    }
+    // A variable added to the first group of the parameters diagram, with its data set.
+    static QStandardItem* addVariable(cAlgEditor& editor, const QString& name, const QString& type, const QVariant& value)
+    {
+        vpl::cAlgModel* model = editor.parametersModel();
+        QStandardItem* variable = model->insertAction(gapOfBranch(model, 0));
+        if (variable) {
+            variable->setData(name, vpl::NameRole);
+            variable->setData(type, vpl::TypeRole);
+            variable->setData(value, vpl::ValueRole);
+        }
+        return variable;
+    }
+    static QDomElement saved(cAlgEditor& editor, QDomDocument& doc)
+    {
+        QDomElement element = doc.createElement(QStringLiteral("function"));
+        doc.appendChild(element);
+        editor.save(doc, element);
+        return element;
+    }
+
+private slots:
+    void expressionThroughView_data();
+    void expressionThroughView();
+    void variableCommit_data();
+    void variableCommit();
+    void variablePopupBlocksUntilAnswered();
+    void categoryCommit_data();
+    void categoryCommit();
+    void nameFieldRenamesTitle();
+    void parametersButtonComesBack();
+    void saveLayout();
+    void saveRestoreRoundTrip_data();
+    void saveRestoreRoundTrip();
+    void classEditor();
+    void programEditor();
+    void functionHead();
+    void deletedElementDropsPopup();
+    void clearedPanelDropsPopup();
+    void restoreClosesPopup();
+    void contentChangedContract();
+    void resizeRecentresPopup();
+};
+
+void tst_algeditor::expressionThroughView_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("freeCode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("named") << QStringLiteral("Счёт") << true << QStringLiteral("i++;") << QStringLiteral("Счёт");
+    QTest::newRow("unnamed shows the code") << QString() << false << QStringLiteral("a = b;") << QStringLiteral("a = b;");
+    QTest::newRow("all empty") << QString() << false << QString() << QString();
+}
+
+void tst_algeditor::expressionThroughView()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, freeCode);
+    QFETCH(QString, code);
+    QFETCH(QString, label);
+
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
+    QVERIFY(action);
+    action->setText(QStringLiteral("old"));
+    action->setData(QStringLiteral("old"), vpl::NameRole);
+    action->setData(true, vpl::FreeCodeRole);
+    action->setData(QStringLiteral("x = 1;"), vpl::CodeRole);
+
+    auto* popup = editor.findChild<cExpEditor*>();
+    QVERIFY(popup && popup->isHidden());
+    QVERIFY(doublePress(mainView(editor), action));
+    expectCentred(popup);
+    QCOMPARE(popup->value().name, QStringLiteral("old"));
+    QCOMPARE(popup->value().freeCode, true);
+    QCOMPARE(popup->value().code, QStringLiteral("x = 1;"));
+
+    popup->setValue({name, freeCode, code});
+    QTest::mouseClick(button(popup, QStringLiteral("OK")), Qt::LeftButton);
+    QVERIFY(popup->isHidden());
+    QCOMPARE(action->text(), label);
+    QCOMPARE(action->data(vpl::NameRole).toString(), name);
+    QCOMPARE(action->data(vpl::FreeCodeRole).toBool(), freeCode);
+    QCOMPARE(action->data(vpl::CodeRole).toString(), code);
+}
+
+void tst_algeditor::variableCommit_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("with value") << QStringLiteral("5") << QStringLiteral("x тип ЦЕЛ(16) = 5");
+    QTest::newRow("without value") << QString() << QStringLiteral("x тип ЦЕЛ(16)");
+}
+
+void tst_algeditor::variableCommit()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    editor.createPropAlg();
+    openPanel(editor);
+    QStandardItem* variable = addVariable(editor, QStringLiteral("old"), QStringLiteral("ЛОГ(2)"), QVariant());
+    QVERIFY(variable);
+
+    auto* popup = editor.findChild<cVarEditor*>();
+    QVERIFY(doublePress(paramView(editor), variable));
+    expectCentred(popup);
+    QCOMPARE(popup->value().name, QStringLiteral("old"));
+    QCOMPARE(popup->value().type, QStringLiteral("ЛОГ(2)"));
+
+    popup->setValue({QStringLiteral("x"), QStringLiteral("ЦЕЛ(16)"),
+                     value.isEmpty() ? QVariant() : QVariant(value), QStringLiteral("счётчик")});
+    QTest::mouseClick(button(popup, QStringLiteral("Готово")), Qt::LeftButton);
+    QVERIFY(popup->isHidden());
+    QCOMPARE(variable->text(), label);
+    QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("x"));
+    QCOMPARE(variable->data(vpl::TypeRole).toString(), QStringLiteral("ЦЕЛ(16)"));
+    QCOMPARE(variable->data(vpl::ValueRole).isValid(), !value.isEmpty());
+    QCOMPARE(variable->data(vpl::ValueRole).toString(), value);
+    QCOMPARE(variable->data(vpl::VarNoteRole).toString(), QStringLiteral("счётчик"));
+}
+
+void tst_algeditor::variablePopupBlocksUntilAnswered()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    editor.createPropAlg();
+    openPanel(editor);
+    QStandardItem* variable = addVariable(editor, QStringLiteral("v"), QStringLiteral("ВР"), QVariant());
+    QStandardItem* group = editor.parametersModel()->item(0, 0)->child(0, 0);
+    auto* varPopup = editor.findChild<cVarEditor*>();
+    auto* typePopup = editor.findChild<cTypeEditor*>();
+
+    QVERIFY(doublePress(paramView(editor), variable));
+    QVERIFY(varPopup->isVisible());
+    // While the variable is open, the group cannot be opened.
+    QVERIFY(doublePress(paramView(editor), group));
+    QVERIFY(typePopup->isHidden());
+
+    varPopup->setValue({QStringLiteral("changed"), QStringLiteral("ЦЕЛ(8)"), QVariant(), QString()});
+    QTest::mouseClick(button(varPopup, QStringLiteral("Отмена")), Qt::LeftButton);
+    QVERIFY(varPopup->isHidden());
+    QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("v"));
+    QCOMPARE(variable->data(vpl::TypeRole).toString(), QStringLiteral("ВР"));
+
+    QVERIFY(doublePress(paramView(editor), group));
+    QVERIFY(typePopup->isVisible());
+}
+
+void tst_algeditor::categoryCommit_data()
+{
+    QTest::addColumn<int>("editorType");
+    QTest::addColumn<int>("storedCategory");
+    QTest::addColumn<int>("shownIndex");
+    QTest::addColumn<int>("chosenIndex");
+    QTest::addColumn<int>("category");
+    QTest::newRow("locals to inputs") << 2 << 4 << 3 << 0 << 1;
+    QTest::newRow("temporaries") << 2 << 2 << 1 << 4 << 5;
+    QTest::newRow("class globals") << 3 << 7 << 6 << 6 << 7;
+    QTest::newRow("unknown category shows the first") << 2 << 9 << 0 << 1 << 2;
+    QTest::newRow("nothing chosen") << 2 << 4 << 3 << -1 << 0;
+}
+
+void tst_algeditor::categoryCommit()
+{
+    QFETCH(int, editorType);
+    QFETCH(int, storedCategory);
+    QFETCH(int, shownIndex);
+    QFETCH(int, chosenIndex);
+    QFETCH(int, category);
+
+    cAlgEditor editor(editorType, QStringLiteral("CLASS__1"), QStringLiteral("c"));
+    showEditor(editor);
+    editor.createPropAlg();
+    openPanel(editor);
+    QStandardItem* group = editor.parametersModel()->item(0, 0)->child(0, 0);
+    QCOMPARE(group->type(), int(vpl::BRANCH));
+    group->setData(storedCategory, vpl::CategoryRole);
+
+    auto* popup = editor.findChild<cTypeEditor*>();
+    QVERIFY(doublePress(paramView(editor), group));
+    expectCentred(popup);
+    QCOMPARE(popup->value().name, group->text());
+    QCOMPARE(popup->value().index, shownIndex);
+
+    popup->setValue(QStringLiteral("Параметры"), chosenIndex);
+    QTest::mouseClick(button(popup, QStringLiteral("OK")), Qt::LeftButton);
+    QCOMPARE(group->text(), QStringLiteral("Параметры"));
+    QCOMPARE(group->toolTip(), QStringLiteral("Параметры"));
+    QCOMPARE(group->data(vpl::CategoryRole).toInt(), category);
+}
+
+void tst_algeditor::nameFieldRenamesTitle()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    editor.setAlgName(QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    QCOMPARE(editor.algorithmModel()->item(0, 0)->text(), QStringLiteral("Сумма"));
+    QSignalSpy names(&editor, &cEditor::nameChanged);
+
+    QLineEdit* edit = editor.findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"));
+    edit->setCursorPosition(edit->text().size());
+    QTest::keyClicks(edit, QStringLiteral("2"));
+    QStandardItem* entry = editor.algorithmModel()->item(0, 0);
+    QCOMPARE(entry->text(), QStringLiteral("Сумма2"));
+    QCOMPARE(entry->toolTip(), QStringLiteral("Сумма2"));
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(names.at(0).at(1).toString(), QStringLiteral("Сумма2"));
+}
+
+void tst_algeditor::parametersButtonComesBack()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    openPanel(editor);
+    auto* btn = editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"));
+    QVERIFY(btn->isVisible());
+    QCOMPARE(btn->pos(), QPoint(20, 20));
+    QCOMPARE(btn->width(), paramView(editor)->width() - 40);
+    QVERIFY(!editor.parametersCreated());
+
+    QTest::mouseClick(btn, Qt::LeftButton);
+    QVERIFY(editor.parametersCreated());
+    QVERIFY(btn->isHidden());
+    QCOMPARE(editor.parametersModel()->item(0, 0)->text(), QStringLiteral("Переменные"));
+
+    // Removing the only group clears the panel and offers the button again.
+    editor.parametersModel()->removeElement(editor.parametersModel()->item(0, 0)->child(0, 0));
+    QVERIFY(!editor.parametersCreated());
+    QVERIFY(btn->isVisible());
+    QCOMPARE(btn->width(), paramView(editor)->width() - 40);
+}
+
+void tst_algeditor::saveLayout()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    {
+        QDomDocument doc;
+        const QDomElement element = saved(editor, doc);
+        const QDomElement parameters = element.firstChildElement();
+        QCOMPARE(parameters.tagName(), QStringLiteral("parameters"));
+        QCOMPARE(parameters.childNodes().count(), 1);
+        QCOMPARE(parameters.firstChildElement().tagName(), QStringLiteral("type"));
+        QCOMPARE(parameters.firstChildElement().attribute(QStringLiteral("short_type")), QStringLiteral("ЛОГ(2)"));
+        const QDomElement algorithm = parameters.nextSiblingElement();
+        QCOMPARE(algorithm.tagName(), QStringLiteral("algorithm"));
+        QCOMPARE(algorithm.attribute(QStringLiteral("store_type")), QStringLiteral("bin"));
+        QVERIFY(algorithm.firstChild().isCDATASection());
+        QVERIFY(algorithm.nextSibling().isNull());
+        // The text is the padded Base64 of a diagram: it starts with the MODEL_BEGIN byte.
+        const QByteArray bytes = QByteArray::fromBase64(algorithm.text().toLatin1());
+        QCOMPARE(algorithm.text().size() % 4, 0);
+        QCOMPARE(int(bytes.at(0)), int(vpl::MODEL_BEGIN));
+        QCOMPARE(int(bytes.at(bytes.size() - 1)), int(vpl::MODEL_END));
+    }
+    editor.createPropAlg();
+    {
+        QDomDocument doc;
+        const QDomElement parameters = saved(editor, doc).firstChildElement(QStringLiteral("parameters"));
+        QCOMPARE(parameters.childNodes().count(), 2);
+        const QDomElement algorithm = parameters.firstChildElement(QStringLiteral("algorithm"));
+        QCOMPARE(algorithm.previousSiblingElement().tagName(), QStringLiteral("type"));
+        QCOMPARE(algorithm.attribute(QStringLiteral("store_type")), QStringLiteral("bin"));
+        QVERIFY(algorithm.firstChild().isCDATASection());
+    }
+}
+
+void tst_algeditor::saveRestoreRoundTrip_data()
+{
+    QTest::addColumn<int>("editorType");
+    QTest::addColumn<bool>("withParameters");
+    QTest::addColumn<QString>("returnType");
+    QTest::newRow("function with parameters") << 2 << true << QStringLiteral("ЦЕЛ(32)");
+    QTest::newRow("function without parameters") << 2 << false << QStringLiteral("ВЕЩ(64)");
+    QTest::newRow("class with variables") << 3 << true << QString();
+    QTest::newRow("program") << 4 << false << QStringLiteral("ЛОГ(2)");
+}
+
+void tst_algeditor::saveRestoreRoundTrip()
+{
+    QFETCH(int, editorType);
+    QFETCH(bool, withParameters);
+    QFETCH(QString, returnType);
+
+    cAlgEditor source(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    if (returnType.isEmpty())
+        source.setTypeEnabled(false);
+    else
+        source.findChild<cTypeSelector*>()->setType(returnType);
+    vpl::cAlgModel* model = source.algorithmModel();
+    QStandardItem* action = model->insertAction(gapOfBranch(model, 1));
+    action->setText(QStringLiteral("Шаг"));
+    action->setData(QStringLiteral("Шаг"), vpl::NameRole);
+    action->setData(QStringLiteral("n = n + 1;"), vpl::CodeRole);
+    model->insertFork(gapOfBranch(model, 0));
+    if (withParameters) {
+        source.createPropAlg();
+        addVariable(source, QStringLiteral("n"), QStringLiteral("ЦЕЛ(32)"), QStringLiteral("0"));
+    }
+
+    QDomDocument doc;
+    const QDomElement first = saved(source, doc);
+
+    cAlgEditor copy(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    copy.restore(first);
+    QCOMPARE(copy.parametersCreated(), withParameters);
+    QCOMPARE(copy.isTypeEnabled(), !returnType.isEmpty());
+    if (!returnType.isEmpty())
+        QCOMPARE(copy.findChild<cTypeSelector*>()->currentType(), returnType);
+
+    QDomDocument doc2;
+    const QDomElement second = saved(copy, doc2);
+    const auto text = [](const QDomElement& e) { return e.firstChildElement(QStringLiteral("algorithm")).text(); };
+    QVERIFY(!text(first).isEmpty());
+    QCOMPARE(text(second), text(first));
+    const QDomElement p1 = first.firstChildElement(QStringLiteral("parameters"));
+    const QDomElement p2 = second.firstChildElement(QStringLiteral("parameters"));
+    QCOMPARE(text(p2), text(p1));
+    QCOMPARE(p2.firstChildElement(QStringLiteral("type")).attribute(QStringLiteral("short_type")),
+             p1.firstChildElement(QStringLiteral("type")).attribute(QStringLiteral("short_type")));
+    QCOMPARE(copy.generate(), source.generate());
+}
+
+void tst_algeditor::classEditor()
+{
+    cAlgEditor editor(3, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
+    editor.setTypeEnabled(false);
+    editor.setParamBtnText(QStringLiteral("Задать переменные класса"));
+    showEditor(editor);
+    openPanel(editor);
+    QVERIFY(!editor.findChild<cTypeSelector*>()->isVisible());
+    QCOMPARE(editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->text(),
+             QStringLiteral("Задать переменные класса"));
+
+    QDomDocument doc;
+    const QDomElement parameters = saved(editor, doc).firstChildElement(QStringLiteral("parameters"));
+    QVERIFY(!parameters.isNull());
+    QVERIFY(!parameters.hasChildNodes());
+    QVERIFY(editor.generate().startsWith(QStringLiteral("void Motor(  )  // Мотор\n{\n")));
+
+    editor.createPropAlg();
+    QCOMPARE(editor.parametersModel()->mode(), 3);
+    QDomDocument doc2;
+    const QDomElement parameters2 = saved(editor, doc2).firstChildElement(QStringLiteral("parameters"));
+    QCOMPARE(parameters2.childNodes().count(), 1);
+    QCOMPARE(parameters2.firstChildElement().tagName(), QStringLiteral("algorithm"));
+    QVERIFY(editor.generate().startsWith(QStringLiteral("void Motor(")));
+}
+
+void tst_algeditor::programEditor()
+{
+    cAlgEditor editor(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    showEditor(editor);
+    openPanel(editor);
+    auto* selector = editor.findChild<cTypeSelector*>();
+    QVERIFY(!selector->isVisible());
+    QVERIFY(!editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->isVisible());
+    QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("algEditorPropertiesContainer"))->isVisible());
+    QVERIFY(editor.generate().startsWith(QStringLiteral("void Programma_1(  )  // Программа 1\n{\n")));
+
+    // Its saved "parameters" keeps a type, and reopening still hides the selector.
+    QDomDocument doc;
+    const QDomElement element = saved(editor, doc);
+    QVERIFY(!element.firstChildElement(QStringLiteral("parameters")).firstChildElement(QStringLiteral("type")).isNull());
+    cAlgEditor reopened(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    reopened.restore(element);
+    showEditor(reopened);
+    openPanel(reopened);
+    QVERIFY(!reopened.findChild<cTypeSelector*>()->isVisible());
+    QVERIFY(!reopened.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->isVisible());
+    reopened.setTypeEnabled(true);
+    QVERIFY(!reopened.findChild<cTypeSelector*>()->isVisible());
+}
+
+void tst_algeditor::functionHead()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
+    editor.findChild<cTypeSelector*>()->setType(QStringLiteral("ЦЕЛ(32)"));
+    editor.createPropAlg();
+    vpl::cAlgModel* panel = editor.parametersModel();
+    panel->item(0, 0)->child(0, 0)->setData(1, vpl::CategoryRole);
+    addVariable(editor, QStringLiteral("путь"), QStringLiteral("ЦЕЛ(32)"), QVariant());
+
+    cMethodGen reference;
+    const QString expected = QStringLiteral("signed int Raschet_skorosti( signed int put_ )  // Расчёт скорости\n{\n")
+                             + reference.functionBody(editor.algorithmModel(), panel) + QStringLiteral("\n}\n");
+    QCOMPARE(editor.generate(), expected);
+    QVERIFY(expected.contains(QStringLiteral("__branch_switcher")));
+}
+
+void tst_algeditor::deletedElementDropsPopup()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
+    auto* popup = editor.findChild<cExpEditor*>();
+    QVERIFY(doublePress(mainView(editor), action));
+    QVERIFY(popup->isVisible());
+    QSignalSpy changes(&editor, &cEditor::contentChanged);
+
+    model->removeElement(action);
+    QVERIFY(popup->isHidden());
+    changes.clear();
+    QDomDocument before;
+    const QString diagram = saved(editor, before).firstChildElement(QStringLiteral("algorithm")).text();
+
+    popup->setValue({QStringLiteral("n"), false, QStringLiteral("c;")});
+    QTest::mouseClick(button(popup, QStringLiteral("OK")), Qt::LeftButton);
+    popup->okBtnPressed();
+    QCOMPARE(changes.count(), 0);
+    QDomDocument after;
+    QCOMPARE(saved(editor, after).firstChildElement(QStringLiteral("algorithm")).text(), diagram);
+}
+
+void tst_algeditor::clearedPanelDropsPopup()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    editor.createPropAlg();
+    openPanel(editor);
+    QStandardItem* variable = addVariable(editor, QStringLiteral("v"), QStringLiteral("ВР"), QVariant());
+    auto* popup = editor.findChild<cVarEditor*>();
+    QVERIFY(doublePress(paramView(editor), variable));
+    QVERIFY(popup->isVisible());
+
+    editor.parametersModel()->removeElement(editor.parametersModel()->item(0, 0)->child(0, 0));
+    QVERIFY(popup->isHidden());
+    QTest::mouseClick(button(popup, QStringLiteral("Готово")), Qt::LeftButton);
+    QVERIFY(!editor.parametersCreated());
+
+    // Nothing stays pending: the new diagram opens again.
+    editor.createPropAlg();
+    QStandardItem* again = addVariable(editor, QStringLiteral("w"), QStringLiteral("ВР"), QVariant());
+    QVERIFY(doublePress(paramView(editor), again));
+    QVERIFY(popup->isVisible());
+}
+
+void tst_algeditor::restoreClosesPopup()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
+    QDomDocument doc;
+    const QDomElement element = saved(editor, doc);
+    auto* popup = editor.findChild<cExpEditor*>();
+    QVERIFY(doublePress(mainView(editor), action));
+    QVERIFY(popup->isVisible());
+
+    editor.restore(element);
+    QVERIFY(popup->isHidden());
+    popup->okBtnPressed();
+    QDomDocument doc2;
+    QCOMPARE(saved(editor, doc2).firstChildElement(QStringLiteral("algorithm")).text(),
+             element.firstChildElement(QStringLiteral("algorithm")).text());
+}
+
+void tst_algeditor::contentChangedContract()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    QSignalSpy changes(&editor, &cEditor::contentChanged);
+    vpl::cAlgModel* model = editor.algorithmModel();
+
+    // Set-up, save and restore are not edits.
+    editor.setAlgName(QStringLiteral("FUNCTION__1"), QStringLiteral("g"));
+    editor.setTypeEnabled(true);
+    QDomDocument doc;
+    const QDomElement element = saved(editor, doc);
+    editor.restore(element);
+    QCOMPARE(changes.count(), 0);
+
+    QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
+    QVERIFY(changes.count() > 0);
+    changes.clear();
+
+    // Looking is not editing: pressing, hovering until the tool bar shows, repainting.
+    const QPoint centre = mainView(editor)->visualRect(action->index()).center();
+    QTest::mouseClick(mainView(editor)->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseMove(mainView(editor)->viewport(), centre);
+    QTest::qWait(300);
+    mainView(editor)->viewport()->repaint();
+    QCOMPARE(changes.count(), 0);
+
+    editor.algItemActivated(model->item(0, 0)->child(0, 0)->child(1, 0));
+    editor.findChild<cExpEditor*>()->okBtnPressed();
+    QCOMPARE(changes.count(), 1);
+    changes.clear();
+
+    editor.createPropAlg();
+    QCOMPARE(changes.count(), 1);
+    changes.clear();
+
+    editor.findChild<cTypeSelector*>()->setType(QStringLiteral("ВЕЩ(32)"));
+    QCOMPARE(changes.count(), 1);
+    changes.clear();
+
+    // In-place renaming of a branch goes straight into the model.
+    model->item(0, 0)->child(0, 0)->setText(QStringLiteral("Начало"));
+    QVERIFY(changes.count() > 0);
+    changes.clear();
+
+    QLineEdit* edit = editor.findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"));
+    QTest::keyClick(edit, Qt::Key_X);
+    QCOMPARE(changes.count(), 1);
+}
+
+void tst_algeditor::resizeRecentresPopup()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
+    auto* popup = editor.findChild<cExpEditor*>();
+    QVERIFY(doublePress(mainView(editor), action));
+    expectCentred(popup);
+
+    editor.resize(1200, 900);
+    expectCentred(popup);
+    QVERIFY(popup->x() > 1000 / 2 - popup->width() / 2);
+}
+
+QTEST_MAIN(tst_algeditor)
+#include "tst_algeditor.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QStandardItem;
+
+namespace vpl {
+class cAlgModel;
+}
+
+// A short text form of diagram trees, for building fixtures and comparing results.
+//   node    := kind ['*'] ['!'] ['"' text '"'] ['(' column ('|' column)* ')']
+//   column  := [cell (',' cell)*]      cell := node | '_' (an empty cell)
+// kinds: entry exit branch address gap conn action fork join loop loopend switch case insert;
+// '*' marks a resizable gap, '!' a grounded fork or branch. Branch and address texts are given
+// in quotes; a branch also gets its tool tip, an address its tool tip, from the text.
+namespace diagram {
+
+// Replaces the model's tree by the one described; returns false (model left empty) on a syntax error.
+bool build(vpl::cAlgModel& model, const QString& text);
+// Makes a detached item tree from the description; null on a syntax error.
+QStandardItem* make(const QString& text);
+// The text form of an item's subtree (texts only for branches and addresses, when asked).
+QString shape(const QStandardItem* item, bool texts = false);
+// The text form of the model's first top-level item, or "" for an empty model.
+QString shape(const vpl::cAlgModel& model, bool texts = false);
+
+} // namespace diagram

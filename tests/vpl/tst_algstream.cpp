@@ -1,0 +1,351 @@
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "diagramInvariants.h"
+#include "diagramText.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vpl;
+
+namespace {
+
+QByteArray saved(cAlgModel& model)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    model.save(out);
+    return bytes;
+}
+
+void loadBytes(cAlgModel& model, const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    model.load(in);
+}
+
+// The record structure of saved bytes: markers, and kind:serial for every item.
+QString structure(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(19);
+    QStringList tokens;
+    while (!in.atEnd()) {
+        qint8 marker;
+        in >> marker;
+        if (marker != ITEM_BEGIN) {
+            tokens << QString::number(marker);
+            continue;
+        }
+        qint32 kind;
+        in >> kind;
+        QStandardItem data;
+        data.read(in);
+        tokens << QStringLiteral("%1:%2").arg(kind).arg(data.data(SerialRole).toInt());
+    }
+    return tokens.join(' ');
+}
+
+// Item record with an empty data record and the given kind.
+QByteArray record(qint32 kind, const QByteArray& columns = QByteArray())
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(19);
+    out << qint8(ITEM_BEGIN) << kind << quint32(0) << qint32(39);
+    bytes += columns;
+    bytes += char(ITEM_END);
+    return bytes;
+}
+
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+const QString richDiagram = QStringLiteral(
+    "entry\"Вход\"(branch\"Ветвь 1\"(gap,action,gap,fork!(gap,loop(gap,insert,gap,loopend),gap*,address\"Ветвь 1\"|"
+    "gap*,address\"Ветвь 2\"))|conn|branch\"Ветвь 2\"(gap,switch(case(gap*,join)|conn|case(gap,action,gap*,join)),gap*,"
+    "exit\"Выход\"))");
+
+} // namespace
+
+class tst_algstream : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newDiagramBytes();
+    void roundTrip_data();
+    void roundTrip();
+    void skippedBytes();
+    void notADiagram_data();
+    void notADiagram();
+    void truncated();
+    void hostile_data();
+    void hostile();
+    void deepNesting();
+    void streamPosition();
+    void seedCorpus();
+};
+
+void tst_algstream::newDiagramBytes()
+{
+    cAlgModel model(1);
+    model.makeNewAlgorithm();
+    QSignalSpy close(&model, &cAlgModel::closeEverything);
+    const QByteArray bytes = saved(model);
+    QCOMPARE(close.count(), 1);
+    QCOMPARE(structure(bytes), QStringLiteral("14 1002:1 12 1004:2 12 1006:3 11 1005:4 11 13 11 13 12 1007:5 11 13 "
+                                              "12 1004:6 12 1006:7 11 1003:8 11 13 11 13 11 15"));
+    QCOMPARE(model.item(0, 0)->data(SerialRole), QVariant(1));
+    QCOMPARE(model.invisibleRootItem()->data(SerialRole), QVariant(0));
+}
+
+void tst_algstream::roundTrip_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("diagram");
+    QTest::newRow("new algorithm") << 1 << QString();
+    QTest::newRow("new panel") << 2 << QString();
+    QTest::newRow("rich diagram") << 1 << richDiagram;
+}
+
+void tst_algstream::roundTrip()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, diagram);
+    cAlgModel model(mode);
+    if (diagram.isEmpty())
+        model.makeNewAlgorithm();
+    else
+        QVERIFY(diagram::build(model, diagram));
+    if (QStandardItem* action = model.itemsOfKind(ACTION).value(0)) {
+        action->setData(QStringLiteral("x = 1;"), CodeRole);
+        action->setData(true, FreeCodeRole);
+        action->setData(QStringLiteral("5"), ValueRole);
+        action->setData(QVariant(), NameRole);
+    }
+    const QByteArray first = saved(model);
+    cAlgModel copy(mode);
+    QSignalSpy reset(&copy, &cAlgModel::softReset);
+    loadBytes(copy, first);
+    QVERIFY(reset.count() >= 1);
+    QCOMPARE(diagram::shape(copy, true), diagram::shape(model, true));
+    QCOMPARE(saved(copy), first);
+    QVERIFY2(diagram::faults(copy).isEmpty(), qPrintable(diagram::faults(copy).join('\n')));
+
+    // Every item carries the same roles and flags and, after the repair, the same number of links.
+    const auto originals = model.itemsOfKind(ENTRY) + model.itemsOfKind(GAP) + model.itemsOfKind(FORK)
+                           + model.itemsOfKind(ACTION) + model.itemsOfKind(ADDRESS) + model.itemsOfKind(JOIN);
+    const auto copies = copy.itemsOfKind(ENTRY) + copy.itemsOfKind(GAP) + copy.itemsOfKind(FORK)
+                        + copy.itemsOfKind(ACTION) + copy.itemsOfKind(ADDRESS) + copy.itemsOfKind(JOIN);
+    QCOMPARE(copies.size(), originals.size());
+    for (int i = 0; i < originals.size(); ++i) {
+        QCOMPARE(copies.at(i)->flags(), originals.at(i)->flags());
+        for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), 258, 259, 260, 261, 262, 263, 264, 265, 266, 267,
+                         268, 269, 270, 271})
+            QCOMPARE(copies.at(i)->data(role), originals.at(i)->data(role));
+        for (int p = 0; p < originals.at(i)->connPointCount(); ++p)
+            QCOMPARE(copies.at(i)->connPoint(p).links.size(), originals.at(i)->connPoint(p).links.size());
+    }
+}
+
+void tst_algstream::skippedBytes()
+{
+    // 14, 7, an item record, 15: the stray byte is passed over.
+    const QByteArray bytes = QByteArray(1, char(MODEL_BEGIN)) + char(7) + record(GAP) + char(MODEL_END);
+    cAlgModel model(1);
+    loadBytes(model, bytes);
+    QCOMPARE(model.columnCount(), 1);
+    QCOMPARE(diagram::shape(model), QStringLiteral("gap"));
+
+    // Stray bytes inside a column are passed over too; another marker inside an item ends it.
+    const QByteArray column = QByteArray(1, char(COLUMN_BEGIN)) + char(99) + record(GAP) + char(3) + char(COLUMN_END);
+    const QByteArray item = record(LOOP, column).chopped(1) + char(MODEL_END);
+    cAlgModel other(1);
+    loadBytes(other, QByteArray(1, char(MODEL_BEGIN)) + item + record(1500));
+    QCOMPARE(other.columnCount(), 2);
+    QCOMPARE(diagram::shape(other.item(0, 0)), QStringLiteral("loop(gap)"));
+    const auto* unknown = dynamic_cast<cAlgItem*>(other.item(0, 1));
+    QVERIFY(unknown);
+    QCOMPARE(unknown->type(), 1500);
+    QCOMPARE(unknown->connPointCount(), 0);
+    QCOMPARE(int(unknown->flags()), 39);
+}
+
+void tst_algstream::notADiagram_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("starts with an item") << record(GAP);
+    QTest::newRow("starts with the end") << QByteArray(1, char(MODEL_END));
+}
+
+void tst_algstream::notADiagram()
+{
+    QFETCH(QByteArray, bytes);
+    cAlgModel model(1);
+    model.makeNewAlgorithm();
+    QSignalSpy close(&model, &cAlgModel::closeEverything);
+    QSignalSpy reset(&model, &cAlgModel::softReset);
+    loadBytes(model, bytes);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(close.count(), 1);
+    QCOMPARE(reset.count(), 0);
+}
+
+// Whatever was read completely stays; the record that is cut off is dropped.
+void tst_algstream::truncated()
+{
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, richDiagram));
+    const QByteArray bytes = saved(model);
+    for (int length = 0; length < bytes.size(); ++length) {
+        cAlgModel copy(1);
+        loadBytes(copy, bytes.left(length));
+        QVERIFY(copy.columnCount() <= 1);
+    }
+    cAlgModel nearlyAll(1);
+    loadBytes(nearlyAll, bytes.chopped(1)); // only the end marker is missing
+    QCOMPARE(diagram::shape(nearlyAll, true), diagram::shape(model, true));
+
+    // Cut inside the second branch: the title and the first branch are kept.
+    const int cut = bytes.lastIndexOf(char(COLUMN_BEGIN), bytes.size() - 20);
+    cAlgModel part(1);
+    loadBytes(part, bytes.left(cut));
+    QVERIFY(part.itemsOfKind(BRANCH).size() >= 1);
+    QCOMPARE(part.itemsOfKind(BRANCH).first()->text(), QStringLiteral("Ветвь 1"));
+}
+
+void tst_algstream::hostile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("topItems");
+    const QByteArray begin(1, char(MODEL_BEGIN));
+    QByteArray head;
+    {
+        QDataStream out(&head, QIODevice::WriteOnly);
+        out << qint8(MODEL_BEGIN) << qint8(ITEM_BEGIN) << qint32(GAP);
+    }
+    const QByteArray variantHead = head + be32(1) + be32(0); // one role, role number 0
+    QTest::newRow("role count of four billion") << head + be32(0xfffffff0u) + QByteArray(64, 'x') << 0;
+    QTest::newRow("string length of four billion") << variantHead + be32(QMetaType::QString) + char(0)
+                                                        + be32(0xfffffff0u) + QByteArray(64, 'a') << 0;
+    QTest::newRow("odd string length") << variantHead + be32(QMetaType::QString) + char(0) + be32(3) + "abc"
+                                              + be32(39) + char(ITEM_END) << 0;
+    QTest::newRow("string list count of four billion") << variantHead + be32(QMetaType::QStringList) + char(0)
+                                                            + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
+    QTest::newRow("variant list count of four billion") << variantHead + be32(QMetaType::QVariantList) + char(0)
+                                                             + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
+    QTest::newRow("byte array length of four billion") << variantHead + be32(QMetaType::QByteArray) + char(0)
+                                                            + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
+    QTest::newRow("pixmap value") << variantHead + be32(QMetaType::QPixmap) + char(0) + QByteArray(64, 0) << 0;
+    QTest::newRow("user type value") << variantHead + be32(QMetaType::User) + char(0) + be32(4) + "Blob"
+                                          + QByteArray(16, 0) << 0;
+    QTest::newRow("data ends inside the kind") << begin + char(ITEM_BEGIN) + char(0) << 0;
+    QTest::newRow("unknown kind and wrong markers") << begin + record(-7) + char(COLUMN_END) + record(0)
+                                                         + char(ITEM_END) + char(MODEL_END) << 2;
+    // A column of many items followed by thousands of empty columns would need rows x columns cells:
+    // the reader stops at the first column that leaves the table sparse.
+    QByteArray wide = begin + char(ITEM_BEGIN) + be32(BRANCH) + be32(0) + be32(39) + char(COLUMN_BEGIN);
+    for (int i = 0; i < 3000; ++i)
+        wide += record(GAP);
+    wide += char(COLUMN_END);
+    for (int i = 0; i < 20000; ++i)
+        wide += QByteArray(1, char(COLUMN_BEGIN)) + char(COLUMN_END);
+    QTest::newRow("rows times empty columns") << wide << 1;
+}
+
+void tst_algstream::hostile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, topItems);
+    cAlgModel model(1);
+    loadBytes(model, bytes);
+    QCOMPARE(model.columnCount(), topItems);
+    if (topItems == 1)
+        QVERIFY(model.item(0, 0)->columnCount() <= 2);
+    // Whatever was kept saves and reads back to the same bytes.
+    const QByteArray again = saved(model);
+    cAlgModel copy(1);
+    loadBytes(copy, again);
+    QCOMPARE(saved(copy), again);
+}
+
+void tst_algstream::deepNesting()
+{
+    // Thousands of nested loops; the reader keeps a bounded depth and the stack survives.
+    QByteArray bytes(1, char(MODEL_BEGIN));
+    const int depth = 20000;
+    QByteArray open = record(LOOP).chopped(1) + char(COLUMN_BEGIN);
+    for (int i = 0; i < depth; ++i)
+        bytes += open;
+    cAlgModel model(1);
+    loadBytes(model, bytes);
+    int levels = 0;
+    for (QStandardItem* item = model.item(0, 0); item; item = item->child(0, 0) ? item->child(0, 0) : nullptr) {
+        ++levels;
+        if (item->type() != LOOP && item->type() != GAP)
+            break;
+    }
+    QVERIFY(levels > 0);
+    QVERIFY(levels <= cAlgModel::maxNesting + 1);
+    const QByteArray again = saved(model);
+    QVERIFY(!again.isEmpty());
+}
+
+void tst_algstream::streamPosition()
+{
+    cAlgModel model(1);
+    model.makeNewAlgorithm();
+    const QByteArray diagram = saved(model);
+    QByteArray bytes = diagram + "tail";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream in(&buffer);
+    cAlgModel copy(1);
+    copy.load(in);
+    QCOMPARE(buffer.pos(), qint64(diagram.size()));
+    QCOMPARE(diagram::shape(copy), diagram::shape(model));
+}
+
+// The fuzzer's seeds are saved diagrams and a few broken ones; they stay what this build writes.
+// TARVIK_WRITE_SEEDS=1 writes them anew.
+void tst_algstream::seedCorpus()
+{
+    QMap<QString, QByteArray> seeds;
+    cAlgModel algorithm(1);
+    algorithm.makeNewAlgorithm();
+    seeds.insert("new_algorithm", saved(algorithm));
+    cAlgModel panel(2);
+    panel.makeNewAlgorithm();
+    seeds.insert("new_panel", saved(panel));
+    cAlgModel rich(1);
+    QVERIFY(diagram::build(rich, richDiagram));
+    seeds.insert("rich", saved(rich));
+    seeds.insert("truncated", seeds.value("rich").left(seeds.value("rich").size() / 2));
+    seeds.insert("stray_bytes", QByteArray(1, char(MODEL_BEGIN)) + char(7) + record(GAP) + char(3) + char(MODEL_END));
+
+    const QDir dir(QString::fromLocal8Bit(qgetenv("TARVIK_SOURCE_DIR")) + "/tests/vpl/seeds_algload");
+    const bool write = qgetenv("TARVIK_WRITE_SEEDS") == "1";
+    for (auto it = seeds.cbegin(); it != seeds.cend(); ++it) {
+        QFile file(dir.filePath(it.key() + ".bin"));
+        if (write) {
+            QVERIFY(QDir().mkpath(dir.path()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+            continue;
+        }
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QCOMPARE(file.readAll(), it.value());
+    }
+}
+
+QTEST_MAIN(tst_algstream)
+#include "tst_algstream.moc"

@@ -1,0 +1,306 @@
+// Presses, double presses, keys and the hover tool bar of the diagram view.
+#include "cAlgDelegate.h"
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "cAlgView.h"
+#include "diagramText.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace vpl;
+
+namespace {
+
+struct Shown
+{
+    cAlgModel model;
+    cAlgDelegate delegate;
+    cAlgView view;
+    QStringList signalsSeen;
+    bool exposed = false;
+
+    explicit Shown(int mode = 1)
+        : model(mode)
+    {
+        model.newAlgorithm(2);
+        view.setAlgModel(&model);
+        view.setAlgDelegate(&delegate);
+        view.resize(700, 600);
+        view.show();
+        exposed = QTest::qWaitForWindowExposed(&view);
+        // A fresh press ends whatever pointer state an earlier double press left behind.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, emptySpot());
+        QObject::connect(&view, &cAlgView::activatedItem, [this] { signalsSeen << "activatedItem"; });
+        QObject::connect(&view, &cAlgView::clickedItem, [this] { signalsSeen << "clickedItem"; });
+        QObject::connect(&view, &cAlgView::doubleClickedItem, [this] { signalsSeen << "doubleClickedItem"; });
+        QObject::connect(&view, &cAlgView::leaveItems, [this] { signalsSeen << "leaveItems"; });
+        QObject::connect(&view, &QAbstractItemView::clicked, [this] { signalsSeen << "clicked"; });
+        QObject::connect(&view, &QAbstractItemView::doubleClicked, [this] { signalsSeen << "doubleClicked"; });
+    }
+    QPoint centreOf(const QStandardItem* item) const { return view.visualRect(item->index()).center(); }
+    cAlgItem* firstGap() { return dynamic_cast<cAlgItem*>(model.itemsOfKind(BRANCH).at(0)->child(0, 0)); }
+    cAlgItem* addAction() { return model.insertAction(firstGap()); }
+    // Qt drops a move to where the pointer already is, so come from elsewhere.
+    void hover(const QPoint& point)
+    {
+        QTest::mouseMove(view.viewport(), point + QPoint(1, 1));
+        QTest::mouseMove(view.viewport(), point);
+    }
+    QPoint emptySpot() const { return QPoint(view.viewport()->width() - 5, view.viewport()->height() - 5); }
+};
+
+} // namespace
+
+class tst_ViewInteraction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pressOnGapLeavesNoCurrent();
+    void pressOnEmptySpace();
+    void pressOnActionMakesItCurrent();
+    void doublePressOnBranch_data();
+    void doublePressOnBranch();
+    void doublePressOnCommandAsksForThePanel();
+    void insertionDoublePressVersusCreation();
+    void deleteKey_data();
+    void deleteKey();
+    void arrowKeysDoNothing();
+    void closeEverythingLeavesItems();
+    void toolBarOffersTheElementsActions();
+    void toolBarStaysWhilePointedAt();
+    void toolBarActionEditsAndHides();
+    void toolBarForRemovedElementStaysHidden();
+    void dropsAreRefused();
+};
+
+void tst_ViewInteraction::pressOnGapLeavesNoCurrent()
+{
+    Shown shown;
+    cAlgItem* action = shown.addAction();
+    shown.view.setCurrentIndex(action->index());
+    shown.signalsSeen.clear();
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(shown.firstGap()));
+    QVERIFY(!shown.view.currentIndex().isValid());
+    QCOMPARE(shown.signalsSeen, QStringList({"leaveItems", "clicked"}));
+    QVERIFY(shown.view.selectionModel()->selectedIndexes().isEmpty());
+}
+
+void tst_ViewInteraction::pressOnEmptySpace()
+{
+    Shown shown;
+    shown.view.setCurrentIndex(shown.model.itemsOfKind(BRANCH).at(0)->index());
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.emptySpot());
+    QVERIFY(!shown.view.currentIndex().isValid());
+    QCOMPARE(shown.signalsSeen, QStringList({"leaveItems"}));
+}
+
+void tst_ViewInteraction::pressOnActionMakesItCurrent()
+{
+    Shown shown;
+    cAlgItem* action = shown.addAction();
+    shown.signalsSeen.clear();
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(action));
+    QCOMPARE(shown.signalsSeen, QStringList({"activatedItem", "clickedItem", "clicked"}));
+    QCOMPARE(shown.view.currentIndex(), action->index());
+    QVERIFY(shown.view.selectionModel()->selectedIndexes().isEmpty());
+}
+
+void tst_ViewInteraction::doublePressOnBranch_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("algorithm") << 1 << true;
+    QTest::newRow("variable panel") << 2 << false;
+    QTest::newRow("class variables") << 3 << false;
+    QTest::newRow("program parameters") << 4 << true;
+}
+
+void tst_ViewInteraction::doublePressOnBranch()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, inPlace);
+    Shown shown(mode);
+    const cAlgItem* branch = shown.model.itemsOfKind(BRANCH).at(0);
+    QTest::mouseDClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(branch));
+    QCOMPARE(shown.view.currentIndex(), branch->index());
+    QCOMPARE(shown.signalsSeen.contains("doubleClickedItem"), !inPlace);
+    QCOMPARE(shown.view.findChild<QLineEdit*>() != nullptr, inPlace);
+    QVERIFY(shown.signalsSeen.endsWith("doubleClicked"));
+    QVERIFY(shown.view.selectionModel()->selectedIndexes().isEmpty());
+}
+
+void tst_ViewInteraction::doublePressOnCommandAsksForThePanel()
+{
+    Shown shown;
+    cAlgItem* fork = shown.model.insertFork(shown.firstGap());
+    shown.signalsSeen.clear();
+    const QStandardItem* reported = nullptr;
+    QObject::connect(&shown.view, &cAlgView::doubleClickedItem,
+                     [&](const QStandardItem* item) { reported = item; });
+    QTest::mouseDClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(fork));
+    QCOMPARE(reported, fork);
+    QCOMPARE(shown.view.currentIndex(), fork->index());
+    QVERIFY(!shown.view.findChild<QLineEdit*>());
+}
+
+void tst_ViewInteraction::insertionDoublePressVersusCreation()
+{
+    Shown shown;
+    shown.signalsSeen.clear();
+    cAlgItem* insertion = shown.model.insertInsertion(shown.firstGap());
+    QCOMPARE(shown.signalsSeen, QStringList({"clickedItem"}));
+    QCOMPARE(shown.view.currentIndex(), insertion->index());
+    shown.signalsSeen.clear();
+    QTest::mouseDClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(insertion));
+    QVERIFY(shown.signalsSeen.contains("leaveItems"));
+    QVERIFY(!shown.signalsSeen.contains("doubleClickedItem"));
+}
+
+void tst_ViewInteraction::deleteKey_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("entry") << int(ENTRY) << false;
+    QTest::newRow("exit") << int(EXIT) << false;
+    QTest::newRow("gap") << int(GAP) << false;
+    QTest::newRow("connector") << int(CONNECTOR) << false;
+    QTest::newRow("join") << int(JOIN) << false;
+    QTest::newRow("action") << int(ACTION) << true;
+    QTest::newRow("fork") << int(FORK) << true;
+}
+
+void tst_ViewInteraction::deleteKey()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, removed);
+    Shown shown;
+    shown.model.insertFork(shown.firstGap());
+    shown.addAction();
+    const QString before = diagram::shape(shown.model);
+    const int count = shown.model.itemsOfKind(kind).size();
+    cAlgItem* target = shown.model.itemsOfKind(kind).value(0);
+    QVERIFY(target);
+    shown.view.selectionModel()->setCurrentIndex(target->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Delete);
+    QCOMPARE(diagram::shape(shown.model) != before, removed);
+    QCOMPARE(shown.model.itemsOfKind(kind).size() < count, removed);
+}
+
+void tst_ViewInteraction::arrowKeysDoNothing()
+{
+    Shown shown;
+    cAlgItem* action = shown.addAction();
+    shown.view.setCurrentIndex(action->index());
+    const QString before = diagram::shape(shown.model);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab})
+        QTest::keyClick(&shown.view, key);
+    QCOMPARE(shown.view.currentIndex(), action->index());
+    QCOMPARE(diagram::shape(shown.model), before);
+}
+
+void tst_ViewInteraction::closeEverythingLeavesItems()
+{
+    Shown shown;
+    emit shown.model.closeEverything();
+    QCOMPARE(shown.signalsSeen, QStringList({"leaveItems"}));
+}
+
+void tst_ViewInteraction::toolBarOffersTheElementsActions()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    QToolBar* bar = shown.view.toolBar();
+    QVERIFY(bar && !bar->isVisible());
+    cAlgItem* gap = shown.firstGap();
+    int entered = 0;
+    QObject::connect(&shown.view, &QAbstractItemView::entered, [&] { ++entered; });
+    shown.hover(shown.centreOf(gap));
+    QTest::qWait(100);
+    QCOMPARE(entered, 1);
+    QVERIFY(!bar->isVisible()); // not before the show delay
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    QStringList offered;
+    const QList<QAction*> expected = shown.model.createActions(gap->index());
+    for (QAction* action : expected)
+        offered << action->text();
+    qDeleteAll(expected);
+    QStringList shownTexts;
+    for (QAction* action : bar->actions())
+        shownTexts << action->text();
+    QCOMPARE(shownTexts, offered);
+    QCOMPARE(shownTexts.size(), 5);
+    QCOMPARE(bar->pos().x(), shown.view.visualRect(gap->index()).right() + 1);
+
+    // Taken off the bar, its actions are deleted.
+    QPointer<QAction> first = bar->actions().first();
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.emptySpot());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(bar->actions().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+}
+
+void tst_ViewInteraction::toolBarStaysWhilePointedAt()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    QToolBar* bar = shown.view.toolBar();
+    shown.hover(shown.centreOf(shown.firstGap()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    // Leaving the elements starts the hide delay; reaching the bar stops it.
+    shown.hover(shown.emptySpot());
+    QTest::mouseMove(bar, QPoint(5, 5));
+    QTest::qWait(1500);
+    QVERIFY(bar->isVisible());
+    shown.hover(shown.emptySpot());
+    QTest::qWait(600);
+    QVERIFY(bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 1500);
+}
+
+void tst_ViewInteraction::toolBarActionEditsAndHides()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    QToolBar* bar = shown.view.toolBar();
+    shown.hover(shown.centreOf(shown.firstGap()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    QAction* add = bar->actions().first();
+    QCOMPARE(add->text(), QStringLiteral("Добавить действие"));
+    shown.signalsSeen.clear();
+    QTest::mouseClick(bar->widgetForAction(add), Qt::LeftButton);
+    QCOMPARE(shown.model.itemsOfKind(ACTION).size(), 1);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(shown.view.currentIndex(), shown.model.itemsOfKind(ACTION).at(0)->index());
+    QCOMPARE(shown.signalsSeen, QStringList({"clickedItem"}));
+    QVERIFY(shown.view.hasElement(shown.model.itemsOfKind(ACTION).at(0)->index()));
+}
+
+void tst_ViewInteraction::toolBarForRemovedElementStaysHidden()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    cAlgItem* action = shown.addAction();
+    shown.hover(shown.centreOf(action));
+    shown.model.removeElement(action); // before the show delay ends
+    QTest::qWait(400);
+    QVERIFY(!shown.view.toolBar()->isVisible());
+}
+
+void tst_ViewInteraction::dropsAreRefused()
+{
+    Shown shown;
+    QMimeData data;
+    data.setText(QStringLiteral("x"));
+    QDragEnterEvent enter(shown.centreOf(shown.firstGap()), Qt::CopyAction | Qt::MoveAction, &data,
+                          Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown.view.viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+}
+
+QTEST_MAIN(tst_ViewInteraction)
+#include "tst_view_interaction.moc"
