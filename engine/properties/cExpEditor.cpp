@@ -1,5 +1,7 @@
 #include "cExpEditor.h"
 
+#include "popupFrame.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,14 +13,7 @@
 cExpEditor::cExpEditor(QWidget* parent)
     : QWidget(parent)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto* frame = new QWidget(this);
-    frame->setObjectName(QStringLiteral("expEditor"));
-    // A plain QWidget paints style-sheet borders only with a styled background.
-    frame->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(frame);
+    QWidget* frame = createPopupFrame(this, QStringLiteral("expEditor"));
 
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(15, 15, 15, 15);
@@ -37,13 +32,8 @@ cExpEditor::cExpEditor(QWidget* parent)
     codeEdit = new QPlainTextEdit(frame);
     layout->addWidget(codeEdit);
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(3);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), frame);
+    QPushButton* okButton = addOkButtonRow(frame, layout);
     connect(okButton, &QPushButton::clicked, this, &cExpEditor::okBtnPressed);
-    buttonRow->addWidget(okButton, 1);
-    buttonRow->addStretch(3);
-    layout->addLayout(buttonRow);
 
     setAutoFillBackground(true);
     hide();

@@ -1,5 +1,7 @@
 #include "cTypeEditor.h"
 
+#include "popupFrame.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,14 +12,7 @@
 cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
     : QWidget(parent)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto* frame = new QWidget(this);
-    frame->setObjectName(QStringLiteral("typeEditor"));
-    // A plain QWidget paints style-sheet borders only with a styled background.
-    frame->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(frame);
+    QWidget* frame = createPopupFrame(this, QStringLiteral("typeEditor"));
 
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(15, 15, 15, 15);
@@ -36,13 +31,8 @@ cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
         categoryBox->addItems({ tr("Классы"), tr("Глобальные") });
     layout->addWidget(categoryBox);
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(3);
-    auto* okButton = new QPushButton(QStringLiteral("OK"), frame);
+    QPushButton* okButton = addOkButtonRow(frame, layout);
     connect(okButton, &QPushButton::clicked, this, &cTypeEditor::okBtnPressed);
-    buttonRow->addWidget(okButton, 1);
-    buttonRow->addStretch(3);
-    layout->addLayout(buttonRow);
 
     setAutoFillBackground(true);
     hide();

@@ -1,6 +1,7 @@
 #include "cVarEditor.h"
 
 #include "cTypeSelector.h"
+#include "popupFrame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,16 +14,8 @@
 cVarEditor::cVarEditor(QWidget* parent)
     : QWidget(parent)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->setAlignment(Qt::AlignVCenter);
-
-    auto* frame = new QWidget(this);
-    frame->setObjectName(QStringLiteral("varEditor"));
-    // A plain QWidget paints style-sheet borders only with a styled background.
-    frame->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(frame);
+    QWidget* frame = createPopupFrame(this, QStringLiteral("varEditor"));
+    layout()->setAlignment(Qt::AlignVCenter);
 
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(20, 20, 20, 20);
