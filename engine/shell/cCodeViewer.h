@@ -2,13 +2,33 @@
 #define CCODEVIEWER_H
 
 #include <QMainWindow>
+#include <QString>
 
-// Panel laid over the editor area that shows generated code read-only.
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+
+// Panel laid over the editor area that shows generated code read-only. The user copies it,
+// saves it as a C file, or dismisses the panel with its close button or Escape.
 class cCodeViewer : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit cCodeViewer(QWidget* parent = nullptr);
+
+    // The file name the save dialog offers first (a full path, or a name alone).
+    void setSuggestedFileName(const QString& fileName);
+    QString suggestedFileName() const { return suggestedFile; }
+
+public slots:
+    void copyAll();
+    void saveAs();
+
+private:
+    QPlainTextEdit* textEdit() const;
+
+    QLabel* titleLabel;
+    QString suggestedFile;
 };
 
 #endif

@@ -214,22 +214,6 @@ void cMainWindow::projectFileNameChanged(QString fn)
         setWindowTitle(baseTitle + QStringLiteral(" - %1").arg(QDir::toNativeSeparators(fn)));
 }
 
-void cMainWindow::newProject()
-{
-}
-
-void cMainWindow::openProject()
-{
-}
-
-void cMainWindow::saveProject()
-{
-}
-
-void cMainWindow::saveProjectAs()
-{
-}
-
 void cMainWindow::generateCode()
 {
     qDebug() << "Generate code request";
@@ -240,17 +224,3 @@ void cMainWindow::aboutProgram()
     aboutDialog->exec();
 }
 
-void cMainWindow::projectItemActivated(QString id)
-{
-    Q_UNUSED(id)
-}
-
-void cMainWindow::deleteItem(QModelIndex index)
-{
-    Q_UNUSED(index)
-}
-
-void cMainWindow::generateItem(QModelIndex index)
-{
-    Q_UNUSED(index)
-}

@@ -1,13 +1,17 @@
 #ifndef CMAINWINDOW_H
 #define CMAINWINDOW_H
 
+#include "projectHost.h"
+
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 class cAboutDialog;
 class cCodeViewer;
+class cEditor;
 class cProjectDelegate;
 class cProjectModel;
 class cProjectView;
@@ -18,12 +22,28 @@ class QPlainTextEdit;
 class QStackedWidget;
 
 // The application shell: toolbar, project dock, editor stack, code viewer and about dialog.
-class cMainWindow : public QMainWindow
+class cMainWindow : public QMainWindow, public ProjectHost
 {
     Q_OBJECT
 public:
     explicit cMainWindow(QWidget* parent = nullptr);
     ~cMainWindow() override;
+
+    // Installs a new tree of the given type; every editor is dropped.
+    void setupProject(int type, const QString& name, const QStringList& platforms) override;
+    // The page index and editor of an item ID, created on first use; (-1, null) for IDs without one.
+    QPair<int, cEditor*> editorFor(const QString& id);
+    // Both return false with a reason for the user; a failed read tells whether the tree was
+    // already replaced.
+    bool writeProject(const QString& fileName, QString* errorMessage = nullptr);
+    bool readProject(const QString& fileName, QString* errorMessage = nullptr, bool* rebuilt = nullptr);
+
+    cProjectModel* hostModel() const override { return projectModel; }
+    int hostProjectType() const override { return projectType; }
+    QString hostProjectName() const override { return projectName; }
+    QStringList hostPlatforms() const override { return platforms; }
+    cEditor* registeredEditor(const QString& id) const override;
+    cEditor* restoringEditor(const QString& id) override;
 
 public slots:
     void changesDetectedSlot();
@@ -48,6 +68,13 @@ private:
     void buildAboutDialog(const QString& productTitle, const QString& version);
     void readSettings();
     void writeSettings();
+    void widenTree();
+    void dropEditors();
+    bool mayDiscardChanges(const QString& title, const QString& question);
+    QString askFileName(const QString& caption, bool forSaving);
+    void saveAs(const QString& fileName);
+    void reportFileError(const QString& title, const QString& message, const QString& reason);
+    void showCode(const QString& text, const QString& suggestedName);
 
     bool changesDetected = false;
     QString baseTitle;

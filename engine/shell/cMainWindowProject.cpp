@@ -1,0 +1,193 @@
+#include "cMainWindow.h"
+
+#include "cEditor.h"
+#include "cNewProjectDialog.h"
+#include "cProjectModel.h"
+#include "cProjectView.h"
+#include "engineInstance.h"
+#include "projectFileReader.h"
+#include "projectFileWriter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QScopedPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QtDebug>
+
+// The project life cycle: new, open, save, save as, and the file behind them.
+
+namespace {
+
+// Bounds the widening of the tree dock when the scroll bar never goes away.
+const int maxWideningSteps = 2000;
+
+QString projectFileFilter()
+{
+    return QCoreApplication::translate("cMainWindow", "XML-файлы (*.xml);;Все файлы (*.*)");
+}
+
+} // namespace
+
+void cMainWindow::setupProject(int type, const QString& name, const QStringList& platformNames)
+{
+    projectName = name;
+    projectType = type;
+    platforms = platformNames;
+    if (type == 1) {
+        projectModel->createProject(name, platformNames);
+        projectDock->setWindowTitle(tr("Проект"));
+        projectView->expandToDepth(1);
+    } else if (type == 2) {
+        projectModel->createLibrary(name);
+        projectDock->setWindowTitle(tr("Библиотека"));
+        projectView->expandAll();
+    }
+    projectView->resizeTreeToConnents();
+    widenTree();
+    dropEditors();
+    saveAction->setEnabled(true);
+    saveAsAction->setEnabled(true);
+    changesDetectedSlot();
+}
+
+void cMainWindow::widenTree()
+{
+    // The column widths are applied by the view later; compare the content with the viewport now.
+    auto needsScrollBar = [this] {
+        return projectView->horizontalScrollBar()->isVisible()
+               || projectView->header()->length() > projectView->viewport()->width();
+    };
+    for (int step = 0; step < maxWideningSteps && needsScrollBar(); ++step) {
+        const int before = projectView->width();
+        projectView->setMinimumWidth(before + 1);
+        // The new minimum travels up through the dock to the window before the view grows.
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (projectView->width() <= before)
+            break; // not laid out (hidden window) or held by the screen: stop trying
+    }
+}
+
+void cMainWindow::dropEditors()
+{
+    for (cEditor* editor : qAsConst(editorRegistry))
+        delete editor;
+    editorRegistry.clear();
+    editorStack->setCurrentIndex(0);
+}
+
+bool cMainWindow::mayDiscardChanges(const QString& title, const QString& question)
+{
+    if (!changesDetected)
+        return true;
+    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+void cMainWindow::newProject()
+{
+    if (!mayDiscardChanges(tr("Новый проект"),
+                           tr("В проекте есть несохранённые изменения. Создать новый проект без сохранения?")))
+        return;
+    QScopedPointer<cNewProjectDialog> dialog(new cNewProjectDialog(this));
+    if (dialog->exec() == QDialog::Accepted) {
+        setupProject(dialog->projectType(), dialog->name(), dialog->platforms());
+        projectFileName.clear();
+    }
+}
+
+QString cMainWindow::askFileName(const QString& caption, bool forSaving)
+{
+    QFileDialog dialog(this, caption, lastProjectDir, projectFileFilter());
+    dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    lastProjectDir = dialog.directory().absolutePath();
+    return dialog.selectedFiles().first();
+}
+
+void cMainWindow::reportFileError(const QString& title, const QString& message, const QString& reason)
+{
+    QMessageBox::warning(this, title, message + QStringLiteral("\n\n") + reason);
+}
+
+void cMainWindow::openProject()
+{
+    if (!mayDiscardChanges(tr("Открыть проект"),
+                           tr("В проекте есть несохранённые изменения. Открыть другой проект без сохранения?")))
+        return;
+    const QString file = askFileName(tr("Открыть проект..."), false);
+    if (file.isEmpty())
+        return;
+    QString reason;
+    bool rebuilt = false;
+    if (readProject(file, &reason, &rebuilt)) {
+        projectFileName = file;
+        saveAction->setEnabled(true);
+        saveAsAction->setEnabled(true);
+        return;
+    }
+    qCritical() << "Failed to open project";
+    // A partly read tree must not be saved over the file it came from without asking.
+    if (rebuilt) {
+        projectFileName.clear();
+        reason += QStringLiteral("\n\n") + tr("Прочитанная часть проекта открыта как новый проект без файла.");
+    }
+    reportFileError(tr("Открыть проект"),
+                    tr("Не удалось открыть проект \"%1\".").arg(QDir::toNativeSeparators(file)), reason);
+}
+
+void cMainWindow::saveAs(const QString& fileName)
+{
+    QString reason;
+    if (!writeProject(fileName, &reason))
+        reportFileError(tr("Сохранить проект"),
+                        tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
+                        reason);
+}
+
+void cMainWindow::saveProject()
+{
+    if (projectFileName.isEmpty()) {
+        saveProjectAs();
+        return;
+    }
+    saveAs(projectFileName);
+}
+
+void cMainWindow::saveProjectAs()
+{
+    const QString file = askFileName(tr("Сохранить проект как..."), true);
+    if (file.isEmpty())
+        return;
+    projectFileName = file;
+    saveAs(projectFileName);
+}
+
+bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
+{
+    if (!ProjectFileWriter(*this).write(fileName, errorMessage))
+        return false;
+    noChangesDetectedSlot();
+    return true;
+}
+
+bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bool* rebuilt)
+{
+    ProjectFileReader reader(*this);
+    const bool ok = reader.read(fileName);
+    if (errorMessage)
+        *errorMessage = reader.errorString();
+    if (rebuilt)
+        *rebuilt = reader.treeRebuilt();
+    if (ok)
+        noChangesDetectedSlot();
+    return ok;
+}

@@ -1,0 +1,228 @@
+#include "projectFileReader.h"
+
+#include "cEditor.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "projectHost.h"
+#include "projectTree.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtDebug>
+
+namespace {
+
+// Direct children with the tag, in document order.
+QList<QDomElement> childElements(const QDomElement& parent, const QString& tag)
+{
+    QList<QDomElement> list;
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+        list.append(e);
+    return list;
+}
+
+QString nameOf(const QDomElement& e)
+{
+    return e.attribute(QStringLiteral("name"));
+}
+
+QString idOf(const QDomElement& e)
+{
+    return e.attribute(QStringLiteral("id"));
+}
+
+} // namespace
+
+ProjectFileReader::ProjectFileReader(ProjectHost& host)
+    : host(host)
+{
+}
+
+bool ProjectFileReader::fail(const QString& reason)
+{
+    error = reason;
+    return false;
+}
+
+bool ProjectFileReader::read(const QString& fileName)
+{
+    error.clear();
+    rebuilt = false;
+    if (fileName.isEmpty())
+        return fail(tr("Не указано имя файла."));
+    // A pipe or a device would block or never end; only plain files hold projects.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        return fail(tr("Это не обычный файл."));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(tr("Файл не открывается: %1").arg(file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(tr("Файл не читается: %1").arg(file.errorString()));
+    file.close();
+    return readData(data);
+}
+
+bool ProjectFileReader::readData(const QByteArray& data)
+{
+    error.clear();
+    rebuilt = false;
+    QDomDocument doc;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(data, &parseError, &line, &column))
+        return fail(tr("Файл не является правильным документом XML (строка %1, столбец %2): %3")
+                        .arg(line)
+                        .arg(column)
+                        .arg(parseError));
+
+    const QDomElement root = doc.firstChildElement(QStringLiteral("project"));
+    if (root.isNull())
+        return fail(tr("В файле нет корневого элемента \"project\"."));
+    const QString type = root.attribute(QStringLiteral("type"));
+    const QString name = nameOf(root);
+
+    if (type == QLatin1String("project")) {
+        const QDomElement platformsElement = root.firstChildElement(QStringLiteral("platforms"));
+        if (platformsElement.isNull())
+            return fail(tr("В проекте нет элемента \"platforms\"."));
+        const QList<QDomElement> platformElements = childElements(platformsElement, QStringLiteral("platform"));
+        QStringList names;
+        for (const QDomElement& platform : platformElements)
+            names.append(nameOf(platform));
+        host.setupProject(1, name, names);
+        rebuilt = true;
+        for (const QDomElement& platform : platformElements) {
+            if (!readPlatform(platform))
+                return false;
+        }
+        return true;
+    }
+    if (type == QLatin1String("library")) {
+        host.setupProject(2, name, QStringList());
+        rebuilt = true;
+        return readLibrary(root);
+    }
+    return fail(tr("Неизвестный тип проекта \"%1\".").arg(type));
+}
+
+bool ProjectFileReader::readPlatform(const QDomElement& platform)
+{
+    const QString platformName = nameOf(platform);
+    qDebug() << "Restoring platform:" << platformName;
+    cProjectModel* model = host.hostModel();
+    QStandardItem* device = model->deviceItem(platformName);
+    if (!device)
+        return fail(tr("Устройство \"%1\" не найдено в дереве проекта.").arg(platformName));
+    const QString deviceText = device->text();
+
+    const QDomElement functions = platform.firstChildElement(QStringLiteral("functions"));
+    if (functions.isNull()) {
+        qCritical() << "functions section es empty";
+        return fail(tr("У платформы \"%1\" нет элемента \"functions\".").arg(platformName));
+    }
+    restoreFunctions(functions, model->findItemByKind(FUNCTIONS, device), deviceText);
+
+    const QDomElement classes = platform.firstChildElement(QStringLiteral("classes"));
+    if (classes.isNull()) {
+        qCritical() << "classes section es empty";
+        return fail(tr("У платформы \"%1\" нет элемента \"classes\".").arg(platformName));
+    }
+    restoreClasses(classes, model->findItemByKind(CLASSES, device), deviceText);
+
+    QStandardItem* programsSection = model->findItemByKind(PROGRAMS, device);
+    const QDomElement programs = platform.firstChildElement(QStringLiteral("programs"));
+    if (programs.isNull())
+        qWarning() << "programs section es empty";
+    else
+        restorePrograms(programs, programsSection, deviceText);
+
+    restoreNames(platform.firstChildElement(QStringLiteral("variables")), QStringLiteral("variable"),
+                 deviceUserVariables(device), VARIABLE);
+    return true;
+}
+
+bool ProjectFileReader::readLibrary(const QDomElement& root)
+{
+    const QDomElement functions = root.firstChildElement(QStringLiteral("functions"));
+    const QDomElement classes = root.firstChildElement(QStringLiteral("classes"));
+    if (functions.isNull())
+        return fail(tr("В библиотеке нет элемента \"functions\"."));
+    if (classes.isNull())
+        return fail(tr("В библиотеке нет элемента \"classes\"."));
+    cProjectModel* model = host.hostModel();
+    restoreFunctions(functions, model->findItemByKind(FUNCTIONS), QString());
+    restoreClasses(classes, model->findItemByKind(CLASSES), QString());
+    return true;
+}
+
+// A null device name means a library, whose items are restored without trace lines.
+void ProjectFileReader::restoreFunctions(const QDomElement& functions, QStandardItem* section,
+                                         const QString& device)
+{
+    for (const QDomElement& e : childElements(functions, QStringLiteral("function"))) {
+        if (!device.isNull())
+            qDebug() << "function" << device << nameOf(e) << idOf(e);
+        restoreEditor(host.hostModel()->appendFunction(nameOf(e), idOf(e), section), e);
+    }
+}
+
+void ProjectFileReader::restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device)
+{
+    cProjectModel* model = host.hostModel();
+    for (const QDomElement& e : childElements(classes, QStringLiteral("class"))) {
+        if (!device.isNull())
+            qDebug() << "class" << device << nameOf(e) << idOf(e);
+        QStandardItem* classItem = model->appendClass(nameOf(e), idOf(e), section);
+        if (!classItem)
+            continue;
+        restoreEditor(classItem, e);
+        const QDomElement methods = e.firstChildElement(QStringLiteral("methods"));
+        if (!methods.isNull()) {
+            QStandardItem* methodsSection = model->findItemByKind(CLASS_METHODS, classItem);
+            for (const QDomElement& m : childElements(methods, QStringLiteral("method")))
+                restoreEditor(model->appendClassMethod(nameOf(m), idOf(m), methodsSection), m);
+        }
+        restoreNames(e.firstChildElement(QStringLiteral("insertions")), QStringLiteral("insertion"),
+                     childOfKind(classItem, CLASS_INSERTIONS), CLASS_INSERTION);
+    }
+}
+
+void ProjectFileReader::restorePrograms(const QDomElement& programs, QStandardItem* section,
+                                        const QString& device)
+{
+    for (const QDomElement& e : childElements(programs, QStringLiteral("program"))) {
+        qDebug() << "program" << device << nameOf(e) << idOf(e);
+        restoreEditor(host.hostModel()->appendProgram(nameOf(e), idOf(e), section), e);
+    }
+}
+
+// Global variables and class insertions: a name and an ID, nothing else to restore.
+void ProjectFileReader::restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section,
+                                     int kind)
+{
+    if (list.isNull() || !section)
+        return;
+    for (const QDomElement& e : childElements(list, tag)) {
+        auto* item = new cProjectItem(nameOf(e), kind, idOf(e));
+        item->setEditable(false);
+        section->appendRow(item);
+        restoreEditor(item, e, false);
+    }
+}
+
+// The item may carry a fresh ID instead of the saved one; its editor is found by the ID it has.
+void ProjectFileReader::restoreEditor(QStandardItem* item, const QDomElement& element, bool withData)
+{
+    if (!item)
+        return;
+    cEditor* editor = host.restoringEditor(cProjectModel::itemId(item));
+    if (editor && withData)
+        editor->restore(element);
+}

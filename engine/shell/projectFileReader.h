@@ -1,0 +1,44 @@
+#ifndef PROJECTFILEREADER_H
+#define PROJECTFILEREADER_H
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+
+class ProjectHost;
+class QDomElement;
+class QStandardItem;
+
+// Reads a project document into the host: a new tree from the templates, then the saved
+// items, each with its editor restored from the item's element.
+class ProjectFileReader
+{
+    Q_DECLARE_TR_FUNCTIONS(ProjectFileReader)
+
+public:
+    explicit ProjectFileReader(ProjectHost& host);
+
+    bool read(const QString& fileName);
+    bool readData(const QByteArray& data);
+
+    // Why the last read failed, for the user.
+    QString errorString() const { return error; }
+    // True once the host's tree was replaced, even when the read failed afterwards.
+    bool treeRebuilt() const { return rebuilt; }
+
+private:
+    bool readPlatform(const QDomElement& platform);
+    bool readLibrary(const QDomElement& root);
+    void restoreFunctions(const QDomElement& functions, QStandardItem* section, const QString& device);
+    void restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device);
+    void restorePrograms(const QDomElement& programs, QStandardItem* section, const QString& device);
+    void restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section, int kind);
+    void restoreEditor(QStandardItem* item, const QDomElement& element, bool withData = true);
+    bool fail(const QString& reason);
+
+    ProjectHost& host;
+    QString error;
+    bool rebuilt = false;
+};
+
+#endif

@@ -1,0 +1,123 @@
+#include "projectFileWriter.h"
+
+#include "atomicFile.h"
+#include "cEditor.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "projectHost.h"
+#include "projectTree.h"
+
+#include <QtDebug>
+
+ProjectFileWriter::ProjectFileWriter(const ProjectHost& host)
+    : host(host)
+{
+}
+
+QDomDocument ProjectFileWriter::document() const
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("project"));
+    const int type = host.hostProjectType();
+    root.setAttribute(QStringLiteral("type"), type == 1   ? QStringLiteral("project")
+                                              : type == 2 ? QStringLiteral("library")
+                                                          : QStringLiteral("unknown"));
+    root.setAttribute(QStringLiteral("name"), host.hostProjectName());
+    doc.appendChild(root);
+
+    if (type == 1) {
+        QDomElement platformsElement = doc.createElement(QStringLiteral("platforms"));
+        root.appendChild(platformsElement);
+        for (const QString& platform : host.hostPlatforms()) {
+            QDomElement platformElement = doc.createElement(QStringLiteral("platform"));
+            platformElement.setAttribute(QStringLiteral("name"), platform);
+            platformsElement.appendChild(platformElement);
+            writeSections(doc, platformElement, platform);
+            // The user's global variables: a reader that knows only the sections skips them.
+            writeNames(doc, platformElement, deviceUserVariables(host.hostModel()->deviceItem(platform)),
+                       QStringLiteral("variables"), QStringLiteral("variable"));
+        }
+    } else if (type == 2) {
+        writeSections(doc, root, QString());
+    }
+    return doc;
+}
+
+void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const
+{
+    const cProjectModel* model = host.hostModel();
+    QDomElement functions = doc.createElement(QStringLiteral("functions"));
+    parent.appendChild(functions);
+    for (cProjectItem* item : model->functionItems(deviceName))
+        writeItemElement(doc, functions, item, QStringLiteral("function"));
+
+    QDomElement classes = doc.createElement(QStringLiteral("classes"));
+    parent.appendChild(classes);
+    for (cProjectItem* item : model->classItems(deviceName))
+        writeClass(doc, classes, item);
+
+    QDomElement programs = doc.createElement(QStringLiteral("programs"));
+    parent.appendChild(programs);
+    for (cProjectItem* item : model->programItems(deviceName))
+        writeItemElement(doc, programs, item, QStringLiteral("program"));
+}
+
+void ProjectFileWriter::writeClass(QDomDocument& doc, QDomElement& classes, QStandardItem* classItem) const
+{
+    QDomElement classElement = writeItemElement(doc, classes, classItem, QStringLiteral("class"));
+    const QList<cProjectItem*> methods = host.hostModel()->classMethodItems(classItem);
+    if (!methods.isEmpty()) {
+        QDomElement methodsElement = doc.createElement(QStringLiteral("methods"));
+        classElement.appendChild(methodsElement);
+        for (cProjectItem* method : methods)
+            writeItemElement(doc, methodsElement, method, QStringLiteral("method"));
+    }
+    writeNames(doc, classElement, childOfKind(classItem, CLASS_INSERTIONS), QStringLiteral("insertions"),
+               QStringLiteral("insertion"));
+}
+
+QDomElement ProjectFileWriter::writeItemElement(QDomDocument& doc, QDomElement& parent, QStandardItem* item,
+                                                const QString& tag) const
+{
+    QDomElement element = doc.createElement(tag);
+    const QString id = cProjectModel::itemId(item);
+    element.setAttribute(QStringLiteral("name"), item->text());
+    element.setAttribute(QStringLiteral("id"), id);
+    if (cEditor* editor = host.registeredEditor(id)) {
+        qDebug() << "saving editor data for:" << editor->id();
+        editor->save(doc, element);
+    }
+    parent.appendChild(element);
+    return element;
+}
+
+// Items that are nothing but a name and an ID; the list element is left out when empty.
+void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStandardItem* section,
+                                   const QString& listTag, const QString& tag) const
+{
+    if (!section || section->rowCount() == 0)
+        return;
+    QDomElement list = doc.createElement(listTag);
+    for (int row = 0; row < section->rowCount(); ++row) {
+        QStandardItem* item = section->child(row, 0);
+        if (!item)
+            continue;
+        QDomElement element = doc.createElement(tag);
+        element.setAttribute(QStringLiteral("name"), item->text());
+        element.setAttribute(QStringLiteral("id"), cProjectModel::itemId(item));
+        list.appendChild(element);
+    }
+    parent.appendChild(list);
+}
+
+bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) const
+{
+    if (fileName.isEmpty()) {
+        if (errorMessage)
+            *errorMessage = tr("Не указано имя файла.");
+        return false;
+    }
+    return writeFileAtomically(fileName, document().toByteArray(2), errorMessage);
+}

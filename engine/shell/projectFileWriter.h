@@ -1,0 +1,36 @@
+#ifndef PROJECTFILEWRITER_H
+#define PROJECTFILEWRITER_H
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+class ProjectHost;
+class QStandardItem;
+
+// Builds the project document from the host's tree and editors and writes it atomically.
+class ProjectFileWriter
+{
+    Q_DECLARE_TR_FUNCTIONS(ProjectFileWriter)
+
+public:
+    explicit ProjectFileWriter(const ProjectHost& host);
+
+    QDomDocument document() const;
+    // Makes, fills and appends one item element; the item's editor adds its own data.
+    QDomElement writeItemElement(QDomDocument& doc, QDomElement& parent, QStandardItem* item,
+                                 const QString& tag) const;
+    // False with a reason when the file name is empty or the file cannot be replaced.
+    bool write(const QString& fileName, QString* errorMessage) const;
+
+private:
+    void writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const;
+    void writeClass(QDomDocument& doc, QDomElement& classes, QStandardItem* classItem) const;
+    void writeNames(QDomDocument& doc, QDomElement& parent, QStandardItem* section,
+                    const QString& listTag, const QString& tag) const;
+
+    const ProjectHost& host;
+};
+
+#endif

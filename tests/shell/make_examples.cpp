@@ -1,0 +1,187 @@
+// Builds the example projects under examples/ through the real window, model and editors,
+// and saves them with the editor's own writer. Run: make_examples <output folder>.
+#include "projectDriver.h"
+
+#include "cAlgEditor.h"
+#include "cMainWindow.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "cProjectView.h"
+#include "transliteration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <cstdio>
+
+using namespace driver;
+
+namespace {
+
+QString cName(const QString& name)
+{
+    return toIdentifier(name, true);
+}
+
+QStandardItem* section(cMainWindow* window, const QString& platform, int kind)
+{
+    return descendantOfKind(model(window)->deviceItem(platform), kind);
+}
+
+// A new algorithm item through its "[+]" button, renamed in its editor.
+cAlgEditor* addAlgorithm(cMainWindow* window, QStandardItem* parentSection, const QString& name)
+{
+    if (!pressAdd(window, parentSection))
+        return nullptr;
+    cAlgEditor* editor = currentAlgEditor(window);
+    if (editor)
+        rename(editor, name);
+    return editor;
+}
+
+bool trafficLight(cMainWindow* window, const QString& file)
+{
+    const QString platform = QStringLiteral("МК 8 бит (AVR-класс)");
+    window->setupProject(1, QStringLiteral("Светофор"), {platform});
+    QStandardItem* functions = section(window, platform, FUNCTIONS);
+
+    const QString delayName = QStringLiteral("Задержка");
+    cAlgEditor* delay = addAlgorithm(window, functions, delayName);
+    if (!delay)
+        return false;
+    setReturnType(delay, QStringLiteral("ЛОГ(2)"));
+    addVariable(delay, 1, QStringLiteral("ms"), QStringLiteral("НАТ(16)"));
+    addVariable(delay, 4, QStringLiteral("ticks"), QStringLiteral("НАТ(32)"), 0);
+    QStandardItem* loop = appendLoop(delay, 0, QStringLiteral("Отсчёт"), QStringLiteral("ticks < ms * 100u"));
+    appendActionIn(delay, loop, 0, QStringLiteral("Шаг"), QStringLiteral("ticks++;"));
+    setBranchTarget(delay, 0, QStringLiteral("Ветвь 2"));
+    appendAction(delay, 1, QStringLiteral("Готово"), QStringLiteral("return true;"));
+
+    const QString lightsName = QStringLiteral("Включить огни");
+    cAlgEditor* lights = addAlgorithm(window, functions, lightsName);
+    if (!lights)
+        return false;
+    setReturnType(lights, QStringLiteral("НАТ(8)"));
+    addVariable(lights, 1, QStringLiteral("red"), QStringLiteral("ЛОГ(2)"));
+    addVariable(lights, 1, QStringLiteral("yellow"), QStringLiteral("ЛОГ(2)"));
+    addVariable(lights, 1, QStringLiteral("green"), QStringLiteral("ЛОГ(2)"));
+    addVariable(lights, 2, QStringLiteral("port"), QStringLiteral("НАТ(8)"));
+    QStandardItem* fork = appendFork(lights, 0, QStringLiteral("Порт задан?"), QStringLiteral("port != 0"));
+    appendActionIn(lights, fork, 0, QStringLiteral("Записать порт"),
+                   QStringLiteral("*port = (unsigned char)((red ? 1u : 0u) | (yellow ? 2u : 0u) | (green ? 4u : 0u));"));
+    appendActionIn(lights, fork, 1, QStringLiteral("Нет порта"), QStringLiteral("return 0u;"));
+    setBranchTarget(lights, 0, QStringLiteral("Ветвь 2"));
+    appendAction(lights, 1, QStringLiteral("Вернуть порт"), QStringLiteral("return *port;"));
+
+    cAlgEditor* program = addAlgorithm(window, section(window, platform, PROGRAMS), QStringLiteral("Цикл светофора"));
+    if (!program)
+        return false;
+    addBranch(program);
+    const QString call = QStringLiteral("%1(%2, &lamps); %3(%4);");
+    const QString lightsFn = cName(lightsName);
+    const QString delayFn = cName(delayName);
+    appendAction(program, 0, QStringLiteral("Красный"),
+                 QStringLiteral("{ unsigned char lamps = 0; ")
+                     + call.arg(lightsFn, QStringLiteral("true, false, false"), delayFn, QStringLiteral("3000")) + " }");
+    setBranchTarget(program, 0, QStringLiteral("Ветвь 2"));
+    appendAction(program, 1, QStringLiteral("Зелёный"),
+                 QStringLiteral("{ unsigned char lamps = 0; ")
+                     + call.arg(lightsFn, QStringLiteral("false, false, true"), delayFn, QStringLiteral("2500")) + " }");
+    setBranchTarget(program, 1, QStringLiteral("Ветвь 3"));
+    appendAction(program, 2, QStringLiteral("Жёлтый"),
+                 QStringLiteral("{ unsigned char lamps = 0; ")
+                     + call.arg(lightsFn, QStringLiteral("false, true, false"), delayFn, QStringLiteral("500")) + " }");
+
+    // A user global variable, kept in the file beside the sections.
+    QStandardItem* rom = section(window, platform, GLOBAL_VARS_ROM);
+    if (pressAdd(window, rom))
+        model(window)->nameChanged(cProjectModel::itemId(rom->child(rom->rowCount() - 1)), QStringLiteral("Режим ночной"));
+    return window->writeProject(file);
+}
+
+bool sensorFilter(cMainWindow* window, const QString& file)
+{
+    const QString platform = QStringLiteral("МК 32 бит (Cortex-M)");
+    window->setupProject(1, QStringLiteral("Фильтр датчика"), {platform});
+
+    const QString averageName = QStringLiteral("Среднее трёх");
+    cAlgEditor* average = addAlgorithm(window, section(window, platform, FUNCTIONS), averageName);
+    if (!average)
+        return false;
+    setReturnType(average, QStringLiteral("ВЕЩ(32)"));
+    addVariable(average, 1, QStringLiteral("a"), QStringLiteral("ВЕЩ(32)"));
+    addVariable(average, 1, QStringLiteral("b"), QStringLiteral("ВЕЩ(32)"));
+    addVariable(average, 1, QStringLiteral("c"), QStringLiteral("ВЕЩ(32)"));
+    addVariable(average, 4, QStringLiteral("sum"), QStringLiteral("ВЕЩ(32)"), 0);
+    appendAction(average, 0, QStringLiteral("Сложить"), QStringLiteral("sum = a + b + c;"));
+    setBranchTarget(average, 0, QStringLiteral("Ветвь 2"));
+    appendAction(average, 1, QStringLiteral("Разделить"), QStringLiteral("return sum / 3.0f;"));
+
+    const QString clampName = QStringLiteral("Ограничить");
+    cAlgEditor* clamp = addAlgorithm(window, section(window, platform, FUNCTIONS), clampName);
+    if (!clamp)
+        return false;
+    setReturnType(clamp, QStringLiteral("ВЕЩ(32)"));
+    addVariable(clamp, 1, QStringLiteral("value"), QStringLiteral("ВЕЩ(32)"));
+    addVariable(clamp, 1, QStringLiteral("limit"), QStringLiteral("ВЕЩ(32)"));
+    QStandardItem* fork = appendFork(clamp, 0, QStringLiteral("Выше предела?"), QStringLiteral("value > limit"));
+    appendActionIn(clamp, fork, 0, QStringLiteral("Срезать"), QStringLiteral("value = limit;"));
+    appendActionIn(clamp, fork, 1, QStringLiteral("Оставить"), QStringLiteral("(void)limit;"));
+    setBranchTarget(clamp, 0, QStringLiteral("Ветвь 2"));
+    appendAction(clamp, 1, QStringLiteral("Вернуть"), QStringLiteral("return value;"));
+
+    // The filter class with its variables and two methods.
+    if (!pressAdd(window, section(window, platform, CLASSES)))
+        return false;
+    cAlgEditor* filter = currentAlgEditor(window);
+    QStandardItem* classItem = model(window)->itemFromIndex(view(window)->currentIndex());
+    rename(filter, QStringLiteral("Фильтр"));
+    addVariable(filter, 6, QStringLiteral("window_sum"), QStringLiteral("ВЕЩ(32)"), 0);
+    addVariable(filter, 6, QStringLiteral("count"), QStringLiteral("НАТ(16)"), 0);
+    QStandardItem* methods = descendantOfKind(classItem, CLASS_METHODS);
+    cAlgEditor* reset = addAlgorithm(window, methods, QStringLiteral("Сбросить"));
+    setReturnType(reset, QStringLiteral("ЛОГ(2)"));
+    appendAction(reset, 0, QStringLiteral("Обнулить"), QStringLiteral("return true;"));
+    cAlgEditor* push = addAlgorithm(window, methods, QStringLiteral("Добавить отсчёт"));
+    setReturnType(push, QStringLiteral("ВЕЩ(32)"));
+    addVariable(push, 1, QStringLiteral("sample"), QStringLiteral("ВЕЩ(32)"));
+    appendAction(push, 0, QStringLiteral("Вернуть отсчёт"), QStringLiteral("return sample;"));
+    QStandardItem* insertions = descendantOfKind(classItem, CLASS_INSERTIONS);
+    if (pressAdd(window, insertions))
+        model(window)->nameChanged(cProjectModel::itemId(insertions->child(0)), QStringLiteral("Журнал"));
+
+    const QString averageFn = cName(averageName);
+    const QString clampFn = cName(clampName);
+    cAlgEditor* poll = addAlgorithm(window, section(window, platform, PROGRAMS), QStringLiteral("Опрос датчика"));
+    if (!poll)
+        return false;
+    appendAction(poll, 0, QStringLiteral("Отфильтровать"),
+                 QStringLiteral("{ float v = %1(%2(1.0f, 2.0f, 4.0f), 2.5f); (void)v; }").arg(clampFn, averageFn));
+    return window->writeProject(file);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The window's settings go to a throw-away place, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_examples <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    cMainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    bool ok = trafficLight(&window, out.filePath(QStringLiteral("traffic_light.xml")));
+    ok = sensorFilter(&window, out.filePath(QStringLiteral("sensor_filter.xml"))) && ok;
+    if (!ok)
+        std::fprintf(stderr, "make_examples: an example could not be built or saved\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,558 @@
+// The project life cycle through the real main window: dialogs, [+] buttons, editors, save and open.
+#include "projectDriver.h"
+#include "shellFixture.h"
+
+#include "cAlgEditor.h"
+#include "cAlgModel.h"
+#include "cMainWindow.h"
+#include "cNameEditor.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "cProjectView.h"
+#include "diagramText.h"
+#include "engineInstance.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace driver;
+using namespace fixture;
+
+class tst_projectlifecycle : public QObject
+{
+    Q_OBJECT
+
+private:
+    cMainWindow* window = nullptr;
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStandardItem* sectionOf(const QString& platform, int kind)
+    {
+        return descendantOfKind(window->hostModel()->deviceItem(platform), kind);
+    }
+    // Item place ("row/row/..." from the root) to the Base64 of its diagrams.
+    QMap<QString, QString> diagramsByPlace()
+    {
+        QMap<QString, QString> map;
+        for (auto it = editorRegistry.cbegin(); it != editorRegistry.cend(); ++it) {
+            auto* alg = qobject_cast<cAlgEditor*>(it.value());
+            QStandardItem* item = itemById(window, it.key());
+            if (!alg || !item)
+                continue;
+            QString place;
+            for (QStandardItem* i = item; i; i = i->parent())
+                place.prepend(QString::number(i->row()) + QLatin1Char('/'));
+            map.insert(place, diagramToText(alg->algorithmModel())
+                                  + (alg->parametersCreated() ? diagramToText(alg->parametersModel()) : QString()));
+        }
+        return map;
+    }
+    void newProjectThroughDialog(const QString& name, const QStringList& platforms)
+    {
+        ModalHandler handler([&](QWidget* m) { return fillNewProjectDialog(m, name, platforms); });
+        window->newProject();
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void endToEnd();
+    void newProjectState();
+    void setupWidensTree();
+    void dispatch_data();
+    void dispatch();
+    void activationMarksOnce();
+    void deleteItems_data();
+    void deleteItems();
+    void editsMarkChanged_data();
+    void editsMarkChanged();
+    void closeAsksAfterEdit();
+    void replacingAsksFirst_data();
+    void replacingAsksFirst();
+    void saveWithoutFileAsksName();
+    void failedSaveIsReported();
+    void failedOpenIsReported_data();
+    void failedOpenIsReported();
+#ifdef Q_OS_UNIX
+    void fullDiskKeepsOldFile();
+#endif
+};
+
+void tst_projectlifecycle::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(dir.isValid());
+}
+
+void tst_projectlifecycle::init()
+{
+    window = new cMainWindow;
+    window->resize(1100, 750);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void tst_projectlifecycle::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+// New project through the dialog, items through [+], diagrams through model operations and popups,
+// save as, open again: the same structure, every item with its own diagram, the last class in front.
+void tst_projectlifecycle::endToEnd()
+{
+    newProjectThroughDialog(QStringLiteral("Стенд"), {platformA, platformB});
+    QCOMPARE(window->hostPlatforms(), QStringList({platformA, platformB}));
+
+    // Functions of the second platform first, and methods of the second class first.
+    QVERIFY(pressAdd(window, sectionOf(platformB, FUNCTIONS)));
+    appendAction(currentAlgEditor(window), 0, QStringLiteral("b1"), QStringLiteral("b = 1;"));
+    QVERIFY(pressAdd(window, sectionOf(platformA, FUNCTIONS)));
+    rename(currentAlgEditor(window), QStringLiteral("Первая"));
+    appendFork(currentAlgEditor(window), 0, QStringLiteral("если"), QStringLiteral("x > 0"));
+    QVERIFY(pressAdd(window, sectionOf(platformA, FUNCTIONS)));
+    addVariable(currentAlgEditor(window), 1, QStringLiteral("n"), QStringLiteral("ЦЕЛ(16)"));
+
+    QStandardItem* firstClass = pressAdd(window, sectionOf(platformA, CLASSES));
+    QStandardItem* secondClass = pressAdd(window, sectionOf(platformA, CLASSES));
+    QVERIFY(firstClass && secondClass);
+    addVariable(currentAlgEditor(window), 6, QStringLiteral("state"), QStringLiteral("НАТ(8)"));
+    QVERIFY(pressAdd(window, descendantOfKind(secondClass, CLASS_METHODS)));
+    appendLoop(currentAlgEditor(window), 0, QStringLiteral("пока"), QStringLiteral("busy"));
+    QVERIFY(pressAdd(window, descendantOfKind(firstClass, CLASS_METHODS)));
+    appendAction(currentAlgEditor(window), 1, QStringLiteral("m"), QStringLiteral("m();"));
+    QVERIFY(pressAdd(window, descendantOfKind(firstClass, CLASS_METHODS)));
+    QVERIFY(pressAdd(window, sectionOf(platformB, PROGRAMS)));
+    addBranch(currentAlgEditor(window));
+
+    // Every item's diagrams as saved bytes, by the item's place in the tree (IDs may be renumbered:
+    // the second class's method has the lowest number but is read last).
+    const QMap<QString, QString> diagrams = diagramsByPlace();
+    QCOMPARE(diagrams.size(), 9);
+
+    const QString file = path(QStringLiteral("e2e.xml"));
+    {
+        ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, file); });
+        window->saveProjectAs();
+        QCOMPARE(handler.handled, 1);
+    }
+    QVERIFY(!window->isWindowModified());
+    const QByteArray saved = readFile(file);
+    QVERIFY(!saved.isEmpty());
+
+    // Something else in between, so the open really rebuilds everything.
+    window->setupProject(2, QStringLiteral("Другое"), {});
+    window->noChangesDetectedSlot();
+    {
+        ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, file); });
+        window->openProject();
+        QCOMPARE(handler.handled, 1);
+    }
+    QVERIFY(!window->isWindowModified());
+    QTest::qWait(400); // the editors' start-up timers must not count as edits
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(!window->windowTitle().isEmpty());
+
+    QCOMPARE(diagramsByPlace(), diagrams);
+
+    // The last restored class is current and its editor in front.
+    cProjectView* tree = view(window);
+    const QList<cProjectItem*> classes = window->hostModel()->classItems(platformA);
+    QCOMPARE(classes.size(), 2);
+    QCOMPARE(tree->currentIndex(), classes.last()->index());
+    QCOMPARE(editorStack(window)->currentWidget(), editorOf(cProjectModel::itemId(classes.last())));
+    QCOMPARE(window->hostModel()->classMethodItems(classes.first()).size(), 2);
+
+    // Saving again gives the same document.
+    const QString again = path(QStringLiteral("e2e-again.xml"));
+    QVERIFY(window->writeProject(again));
+    QCOMPARE(elementStructure(readFile(again)), elementStructure(saved));
+}
+
+void tst_projectlifecycle::newProjectState()
+{
+    newProjectThroughDialog(QStringLiteral("Новый"), {platformA});
+    QVERIFY(window->isWindowModified());
+    QVERIFY(toolAction(window, QStringLiteral("Сохранить проект"))->isEnabled());
+    QVERIFY(toolAction(window, QStringLiteral("Сохранить проект как..."))->isEnabled());
+    QCOMPARE(window->findChild<QDockWidget*>(QStringLiteral("projectDockWidget"))->windowTitle(),
+             QStringLiteral("Проект"));
+    QCOMPARE(window->hostModel()->root()->text(), QStringLiteral("Новый"));
+
+    // A library keeps the ticked platforms but shows no device.
+    ModalHandler handler([&](QWidget* m) { return fillNewProjectDialog(m, QStringLiteral("Либа"), {platformA}, true); });
+    window->noChangesDetectedSlot();
+    window->newProject();
+    QCOMPARE(window->hostProjectType(), 2);
+    QCOMPARE(window->findChild<QDockWidget*>(QStringLiteral("projectDockWidget"))->windowTitle(),
+             QStringLiteral("Библиотека"));
+    QVERIFY(!window->hostModel()->findItemByKind(DEVICE));
+}
+
+void tst_projectlifecycle::setupWidensTree()
+{
+    const QString longName = QString(12, QLatin1Char('W')) + QStringLiteral(" очень длинное имя проекта для проверки");
+    window->setupProject(1, longName, {platformA});
+    cProjectView* tree = view(window);
+    QTRY_VERIFY(!tree->horizontalScrollBar()->isVisible());
+    QVERIFY(tree->width() > 200);
+}
+
+void tst_projectlifecycle::dispatch_data()
+{
+    QTest::addColumn<int>("sectionKind");
+    QTest::addColumn<bool>("algorithm");
+    QTest::addColumn<bool>("typeShown");
+    QTest::addColumn<QString>("paramText");
+    QTest::newRow("function") << int(FUNCTIONS) << true << true << QStringLiteral("Задать параметры");
+    QTest::newRow("class") << int(CLASSES) << true << false << QStringLiteral("Задать переменные класса");
+    QTest::newRow("program") << int(PROGRAMS) << true << false << QString();
+    QTest::newRow("variable") << int(GLOBAL_VARS_ROM) << false << false << QString();
+}
+
+void tst_projectlifecycle::dispatch()
+{
+    QFETCH(int, sectionKind);
+    QFETCH(bool, algorithm);
+    QFETCH(bool, typeShown);
+    QFETCH(QString, paramText);
+
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    QStandardItem* item = pressAdd(window, sectionOf(platformA, sectionKind));
+    QVERIFY(item);
+    const QString id = cProjectModel::itemId(item);
+    cEditor* editor = editorOf(id);
+    QVERIFY(editor);
+    QCOMPARE(editorStack(window)->currentWidget(), editor);
+    QCOMPARE(editor->id(), id);
+    auto* alg = qobject_cast<cAlgEditor*>(editor);
+    QCOMPARE(alg != nullptr, algorithm);
+    if (!alg) {
+        QVERIFY(qobject_cast<cNameEditor*>(editor));
+        return;
+    }
+    auto* button = alg->findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"));
+    if (!paramText.isEmpty())
+        QCOMPARE(button->text(), paramText);
+    QCOMPARE(alg->isTypeEnabled(), sectionKind != CLASSES);
+    alg->setPropertyContainerCollapsed(false);
+    QTRY_COMPARE(alg->findChild<QWidget*>(QStringLiteral("propertyContainer"))->x(), 0);
+    QWidget* selector = nullptr;
+    for (QWidget* w : alg->findChildren<QWidget*>())
+        if (QByteArray(w->metaObject()->className()) == "cTypeSelector")
+            selector = w;
+    QVERIFY(selector);
+    QCOMPARE(selector->isVisible(), typeShown);
+
+    // A section click leaves the editor in front.
+    window->projectItemActivated(cProjectModel::itemId(sectionOf(platformA, sectionKind)));
+    QCOMPARE(editorStack(window)->currentWidget(), editor);
+}
+
+void tst_projectlifecycle::activationMarksOnce()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    QStandardItem* section = sectionOf(platformA, FUNCTIONS);
+    QStandardItem* f1 = window->hostModel()->appendFunction(QStringLiteral("f1"), QString(), section);
+    QStandardItem* f2 = window->hostModel()->appendFunction(QStringLiteral("f1"), QString(), sectionOf(platformA, PROGRAMS));
+    window->noChangesDetectedSlot();
+    window->projectItemActivated(cProjectModel::itemId(f1));
+    QVERIFY(window->isWindowModified());
+    cEditor* first = editorOf(cProjectModel::itemId(f1));
+    window->noChangesDetectedSlot();
+    window->projectItemActivated(cProjectModel::itemId(f2));
+    window->projectItemActivated(cProjectModel::itemId(f1));
+    QCOMPARE(editorStack(window)->currentWidget(), first);
+    window->noChangesDetectedSlot();
+    window->projectItemActivated(cProjectModel::itemId(f1));
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(editorOf(cProjectModel::itemId(f2)) != first);
+}
+
+void tst_projectlifecycle::deleteItems_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("function") << int(FUNCTION);
+    QTest::newRow("program") << int(PROGRAM);
+    QTest::newRow("method") << int(CLASS_METHOD);
+    QTest::newRow("class with methods") << int(CLASS);
+}
+
+void tst_projectlifecycle::deleteItems()
+{
+    QFETCH(int, kind);
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
+    QStandardItem* m1 = pressAdd(window, descendantOfKind(cls, CLASS_METHODS));
+    QStandardItem* m2 = pressAdd(window, descendantOfKind(cls, CLASS_METHODS));
+    QStandardItem* fn = pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    QStandardItem* other = pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    QStandardItem* prog = pressAdd(window, sectionOf(platformA, PROGRAMS));
+    QStandardItem* target = kind == FUNCTION ? fn : kind == PROGRAM ? prog : kind == CLASS_METHOD ? m1 : cls;
+    const QString id = cProjectModel::itemId(target);
+    QStandardItem* parent = target->parent();
+    window->projectItemActivated(id);
+    QPointer<cEditor> editor = editorOf(id);
+    QPointer<cEditor> methodEditor = editorOf(cProjectModel::itemId(m2));
+    const int rows = parent->rowCount();
+    window->noChangesDetectedSlot();
+
+    window->deleteItem(target->index());
+    QCOMPARE(parent->rowCount(), rows - 1);
+    QVERIFY(!window->hostModel()->indexById(id).isValid());
+    QVERIFY(editor.isNull());
+    QVERIFY(!editorRegistry.contains(id));
+    QCOMPARE(methodEditor.isNull(), kind == CLASS);
+    QCOMPARE(editorStack(window)->currentIndex(), 0);
+    QCOMPARE(view(window)->currentIndex(), parent->index());
+    // Deleting is a change that closing must not drop silently.
+    QVERIFY(window->isWindowModified());
+
+    window->projectItemActivated(cProjectModel::itemId(other));
+    QCOMPARE(editorStack(window)->currentWidget(), editorOf(cProjectModel::itemId(other)));
+
+    // Kinds that cannot be deleted stay.
+    QStandardItem* section = sectionOf(platformA, FUNCTIONS);
+    window->deleteItem(section->index());
+    QVERIFY(section == sectionOf(platformA, FUNCTIONS));
+}
+
+void tst_projectlifecycle::editsMarkChanged_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("name typed") << QStringLiteral("name");
+    QTest::newRow("diagram operation") << QStringLiteral("diagram");
+    QTest::newRow("expression popup") << QStringLiteral("popup");
+    QTest::newRow("parameters diagram created") << QStringLiteral("parameters");
+    QTest::newRow("variable popup") << QStringLiteral("variable");
+    QTest::newRow("return type") << QStringLiteral("type");
+    QTest::newRow("name editor") << QStringLiteral("variable name");
+}
+
+void tst_projectlifecycle::editsMarkChanged()
+{
+    QFETCH(QString, edit);
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    const bool nameItem = edit == QLatin1String("variable name");
+    QStandardItem* item = pressAdd(window, sectionOf(platformA, nameItem ? GLOBAL_VARS_ROM : FUNCTIONS));
+    cAlgEditor* alg = currentAlgEditor(window);
+    if (edit == QLatin1String("variable")) {
+        alg->createPropAlg();
+        alg->parametersModel(); // exists now
+    }
+    QTest::qWait(350);
+    window->noChangesDetectedSlot();
+
+    if (edit == QLatin1String("name") || nameItem) {
+        QLineEdit* nameEdit = editorOf(cProjectModel::itemId(item))->findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"));
+        QTest::keyClick(nameEdit, Qt::Key_A);
+        QCOMPARE(item->text().right(1), QStringLiteral("a"));
+    } else if (edit == QLatin1String("diagram")) {
+        QVERIFY(addBranch(alg));
+    } else if (edit == QLatin1String("popup")) {
+        QStandardItem* entry = alg->algorithmModel()->item(0, 0);
+        setExpression(alg, entry, QStringLiteral("Вход"), QString());
+    } else if (edit == QLatin1String("parameters")) {
+        alg->findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->click();
+    } else if (edit == QLatin1String("variable")) {
+        window->noChangesDetectedSlot();
+        QVERIFY(addVariable(alg, 4, QStringLiteral("x"), QStringLiteral("ЦЕЛ(8)")));
+    } else if (edit == QLatin1String("type")) {
+        setReturnType(alg, QStringLiteral("ВЕЩ(64)"));
+    }
+    QVERIFY(window->isWindowModified());
+}
+
+void tst_projectlifecycle::closeAsksAfterEdit()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    const QString file = path(QStringLiteral("close.xml"));
+    QVERIFY(window->writeProject(file));
+    QVERIFY(!window->isWindowModified());
+    appendAction(currentAlgEditor(window), 0, QStringLiteral("a"), QStringLiteral("a();"));
+
+    ModalHandler handler([](QWidget* m) { return answerMessageBox(m, QMessageBox::No); });
+    QVERIFY(!window->close());
+    QTRY_COMPARE(handler.messages.size(), 1);
+    QCOMPARE(handler.messages.first(), QStringLiteral("Exit?|Your project has unsaved changes. Exit?"));
+    QVERIFY(window->isVisible());
+}
+
+void tst_projectlifecycle::replacingAsksFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("dialogShown");
+    QTest::newRow("new, changes, No") << QStringLiteral("new") << true << int(QMessageBox::No) << false;
+    QTest::newRow("new, changes, Yes") << QStringLiteral("new") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("new, no changes") << QStringLiteral("new") << false << -1 << true;
+    QTest::newRow("open, changes, No") << QStringLiteral("open") << true << int(QMessageBox::No) << false;
+    QTest::newRow("open, changes, Yes") << QStringLiteral("open") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("open, no changes") << QStringLiteral("open") << false << -1 << true;
+}
+
+void tst_projectlifecycle::replacingAsksFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(bool, dialogShown);
+
+    window->setupProject(1, QStringLiteral("Текущий"), {platformA});
+    QStandardItem* fn = pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    const QString id = cProjectModel::itemId(fn);
+    if (!modified)
+        window->noChangesDetectedSlot();
+
+    bool sawDialog = false;
+    ModalHandler handler([&](QWidget* m) {
+        if (qobject_cast<QMessageBox*>(m))
+            return !answerMessageBox(m, answer) || answer == QMessageBox::No;
+        sawDialog = true;
+        return rejectDialog(m); // cancel the new project / file dialog
+    });
+    if (command == QLatin1String("new"))
+        window->newProject();
+    else
+        window->openProject();
+
+    QCOMPARE(handler.messages.size(), modified ? 1 : 0);
+    QCOMPARE(sawDialog, dialogShown);
+    // Cancelled or refused: the project is untouched, its editor and mark too.
+    QCOMPARE(window->hostModel()->root()->text(), QStringLiteral("Текущий"));
+    QVERIFY(editorOf(id));
+    QCOMPARE(window->isWindowModified(), modified);
+}
+
+void tst_projectlifecycle::saveWithoutFileAsksName()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    ModalHandler handler([](QWidget* m) { return rejectDialog(m); });
+    window->saveProject();
+    QCOMPARE(handler.handled, 1);
+    QVERIFY(window->isWindowModified());
+}
+
+void tst_projectlifecycle::failedSaveIsReported()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    // A folder the dialog accepts but where no file can be made, even by root.
+    const QString bad = QStringLiteral("/proc/tarvik-test-project.xml");
+    {
+        ModalHandler handler([&](QWidget* m) {
+            if (qobject_cast<QMessageBox*>(m))
+                return answerMessageBox(m, QMessageBox::Ok);
+            acceptFileDialog(m, bad);
+            return false; // the message box comes next
+        });
+        window->saveProjectAs();
+        QTRY_COMPARE(handler.messages.size(), 1);
+        QVERIFY2(handler.messages.first().contains(QDir::toNativeSeparators(bad)), qPrintable(handler.messages.first()));
+        QVERIFY(handler.messages.first().split(QStringLiteral("\n\n")).size() >= 2); // a reason follows
+    }
+    QVERIFY(window->isWindowModified());
+    // Save as kept the name: a plain save tries the same file again without a dialog.
+    ModalHandler handler([](QWidget* m) { return answerMessageBox(m, QMessageBox::Ok); });
+    window->saveProject();
+    QCOMPARE(handler.messages.size(), 1);
+    QVERIFY(handler.messages.first().contains(QDir::toNativeSeparators(bad)));
+    QVERIFY(!QFile::exists(bad));
+}
+
+void tst_projectlifecycle::failedOpenIsReported_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("not XML: before the rebuild") << QByteArray("<project") << false;
+    QTest::newRow("no functions: after the rebuild")
+        << QByteArray("<project type=\"project\" name=\"Сломан\"><platforms><platform name=\"P\"/></platforms></project>")
+        << true;
+}
+
+void tst_projectlifecycle::failedOpenIsReported()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, rebuilt);
+    const QString good = path(QStringLiteral("good.xml"));
+    const QString broken = path(QStringLiteral("broken.xml"));
+    window->setupProject(1, QStringLiteral("Хороший"), {platformA});
+    QVERIFY(window->writeProject(good));
+    QVERIFY(writeFile(broken, content));
+    {
+        ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, good); });
+        window->openProject();
+        QCOMPARE(handler.handled, 1);
+    }
+    {
+        ModalHandler handler([&](QWidget* m) {
+            if (qobject_cast<QMessageBox*>(m))
+                return answerMessageBox(m, QMessageBox::Ok);
+            acceptFileDialog(m, broken);
+            return false; // the message box comes next
+        });
+        // Set the file name the way the open command does.
+        QTest::ignoreMessage(QtCriticalMsg, "Failed to open project");
+        if (rebuilt)
+            QTest::ignoreMessage(QtCriticalMsg, "functions section es empty");
+        window->openProject();
+        QTRY_COMPARE(handler.messages.size(), 1);
+        QVERIFY(handler.messages.first().contains(QDir::toNativeSeparators(broken)));
+    }
+    QCOMPARE(window->hostModel()->root()->text(), rebuilt ? QStringLiteral("Сломан") : QStringLiteral("Хороший"));
+    // After a late failure the next save asks for a name; after an early one it is the old file's.
+    ModalHandler handler([](QWidget* m) { return rejectDialog(m); });
+    window->saveProject();
+    QTest::qWait(50);
+    QCOMPARE(handler.handled, rebuilt ? 1 : 0);
+}
+
+#ifdef Q_OS_UNIX
+// A write that cannot complete (a full disk) leaves the previous file as it was.
+void tst_projectlifecycle::fullDiskKeepsOldFile()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    const QString file = path(QStringLiteral("full.xml"));
+    QVERIFY(window->writeProject(file));
+    const QByteArray before = readFile(file);
+    for (int i = 0; i < 4; ++i)
+        pressAdd(window, sectionOf(platformA, FUNCTIONS));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 16);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString reason;
+    const bool written = window->writeProject(file, &reason);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY(!written);
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(readFile(file), before);
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("full")), QStringList{QStringLiteral("full.xml")});
+}
+#endif
+
+QTEST_MAIN(tst_projectlifecycle)
+#include "tst_projectlifecycle.moc"
