@@ -7,7 +7,23 @@
 #include "projectHost.h"
 #include "projectTree.h"
 
+#include <QHash>
 #include <QtDebug>
+
+namespace {
+
+// QDom keeps attributes in a hash; with the per-process random seed every save would list them
+// in another order and a project under version control would show changes nobody made.
+class StableAttributeOrder
+{
+public:
+    StableAttributeOrder() { qSetGlobalQHashSeed(0); }
+    ~StableAttributeOrder() { qSetGlobalQHashSeed(-1); }
+    StableAttributeOrder(const StableAttributeOrder&) = delete;
+    StableAttributeOrder& operator=(const StableAttributeOrder&) = delete;
+};
+
+} // namespace
 
 ProjectFileWriter::ProjectFileWriter(const ProjectHost& host)
     : host(host)
@@ -119,5 +135,10 @@ bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) co
             *errorMessage = tr("Не указано имя файла.");
         return false;
     }
-    return writeFileAtomically(fileName, document().toByteArray(2), errorMessage);
+    QByteArray bytes;
+    {
+        const StableAttributeOrder stableOrder;
+        bytes = document().toByteArray(2);
+    }
+    return writeFileAtomically(fileName, bytes, errorMessage);
 }

@@ -1,0 +1,16 @@
+# Builds the examples in two processes (each with its own random hash seed) and
+# requires byte-identical project files, so saved projects diff cleanly under version control.
+foreach(run 1 2)
+  file(REMOVE_RECURSE ${WORK}/run${run})
+  file(MAKE_DIRECTORY ${WORK}/run${run})
+  execute_process(COMMAND ${MAKE_EXAMPLES} ${WORK}/run${run} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "make_examples failed: ${rc}")
+  endif()
+endforeach()
+foreach(name traffic_light.xml sensor_filter.xml)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/run1/${name} ${WORK}/run2/${name} RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${name} differs between two saves of the same project")
+  endif()
+endforeach()
