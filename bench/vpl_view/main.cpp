@@ -61,9 +61,11 @@ void grow(cAlgModel& model, int target, quint32 seed)
     }
 }
 
+// Large blocks (a tall picture) come from mmap and are not in uordblks.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double medianOf(QVector<double> values)
@@ -88,17 +90,23 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     const int runs = 7;
 
-    // "bench_vpl_view repeat N": only N layout passes on about 1000 elements, for a profiler.
+    // "bench_vpl_view repeat N [SIZE [paint]]": only N layout passes (each with a paint) on about
+    // SIZE (1000) elements, for a profiler.
     if (app.arguments().value(1) == QLatin1String("repeat")) {
         cAlgModel model(1);
-        grow(model, 1000, 42);
+        grow(model, app.arguments().size() > 3 ? app.arguments().at(3).toInt() : 1000, 42);
         cAlgDelegate delegate;
         cAlgView view;
+        view.resize(1280, 900);
         view.setAlgModel(&model);
         view.setAlgDelegate(&delegate);
+        const bool paint = app.arguments().value(4) == QLatin1String("paint");
+        QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int i = app.arguments().value(2).toInt(); i > 0; --i) {
             view.reset();
             view.visualRect(model.index(0, 0));
+            if (paint)
+                paintOnce(view, frame);
         }
         return 0;
     }
@@ -158,7 +166,7 @@ int main(int argc, char* argv[])
 
     out << "complete edit on about 1000 elements: add action triggered -> model finish -> relayout"
            " -> paint\n";
-    QVector<double> edits;
+    QVector<double> edits, modelOnly, paints;
     int editItems = 0;
     for (int i = 0; i < runs; ++i) {
         cAlgModel model(1);
@@ -176,11 +184,23 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         action.trigger();
+        const qint64 triggered = timer.nsecsElapsed();
         paintOnce(view, frame);
         edits << timer.nsecsElapsed() / 1e6;
+        paints << (timer.nsecsElapsed() - triggered) / 1e6;
+
+        // The same edit on a model that no view shows: what the model itself takes.
+        cAlgModel bare(1);
+        grow(bare, 1000, 7);
+        cAddAction bareAction(&bare, bare.itemsOfKind(GAP).at(editItems / 7)->index(), ACTION);
+        timer.restart();
+        bareAction.trigger();
+        modelOnly << timer.nsecsElapsed() / 1e6;
     }
     out << QStringLiteral("  %1 elements: %2 ms (median), best %3 ms\n")
                .arg(editItems).arg(medianOf(edits), 0, 'f', 2)
                .arg(*std::min_element(edits.cbegin(), edits.cend()), 0, 'f', 2);
+    out << QStringLiteral("    of which the model alone %1 ms, the paint %2 ms (medians)\n")
+               .arg(medianOf(modelOnly), 0, 'f', 2).arg(medianOf(paints), 0, 'f', 2);
     return 0;
 }

@@ -320,7 +320,7 @@ void cAlgView::rerender(const QModelIndex& index)
         return;
     if (!m_model || !index.isValid() || isLineKind(index.data(ElementKindRole).toInt()))
         return;
-    renderElement(m_model->itemFromIndex(index), false);
+    renderElement(itemOf(index), false);
 }
 
 void cAlgView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

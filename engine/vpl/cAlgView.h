@@ -1,7 +1,11 @@
 #pragma once
 
+#include "cAlgDelegate.h"
+
 #include <QAbstractItemView>
+#include <QFont>
 #include <QHash>
+#include <QPalette>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
@@ -20,12 +24,32 @@ class cAlgModel;
 class cAlgDelegate;
 class cAlgToolBar;
 
+// Everything an element's picture is drawn from, besides what is the same for the whole view
+// (delegate, its settings, palette and font): elements that look alike share one picture, and an
+// element keeps its picture from one layout pass to the next while its look stays the same.
+struct ElementLook
+{
+    int kind = 0;
+    QSize size;
+    int state = 0;          // QStyle::State of the rendering
+    bool targetValid = true;
+    int category = 0;       // a variable group's category, shown as its second line
+    qint64 decoration = 0;  // cache key of the decoration image, 0 for none
+    QString text;
+
+    bool operator==(const ElementLook& other) const;
+};
+
+uint qHash(const ElementLook& look, uint seed = 0);
+
 // One rendered element: where it stands, its shape and its picture.
 struct ElementImage
 {
     QPoint pos;     // top-left corner in viewport coordinates
     QRegion shape;  // in image coordinates
     QPixmap image;  // transparent outside the shape
+    QPoint offset;  // where the image stands in the element: a gap's holds only its bar
+    ElementLook look;
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -133,9 +157,19 @@ protected:
     void selectStructure(QStandardItem* item, bool clearFirst);
 
 private:
+    // qHash of a model index adds 16 × row to the parent's address, so that the children of
+    // parents allocated close together collide; mix the three parts instead.
     struct IndexHash
     {
-        size_t operator()(const QPersistentModelIndex& index) const { return qHash(index); }
+        size_t operator()(const QPersistentModelIndex& index) const
+        {
+            quint64 h = quint64(quintptr(index.internalPointer()));
+            h ^= quint64(quint32(index.row())) * 0x9E3779B97F4A7C15ull;
+            h ^= quint64(quint32(index.column())) << 40;
+            h ^= h >> 31;
+            h *= 0xBF58476D1CE4E5B9ull;
+            return size_t(h ^ (h >> 29));
+        }
     };
     using ElementCache = std::unordered_map<QPersistentModelIndex, ElementImage, IndexHash>;
 
@@ -146,8 +180,11 @@ private:
     int heightOf(const QStandardItem* item) const;
     int widthOf(const QStandardItem* item) const;
     void ensureLayout() const;
-    ElementImage renderImage(QStyleOptionViewItem option, const QModelIndex& index,
-                             const QPersistentModelIndex& key);
+    ElementImage renderImage(QStyleOptionViewItem option, const QModelIndex& index);
+    ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const QSize& size) const;
+    void checkPictures(const QStyleOptionViewItem& options);
+    QStandardItem* itemOf(const QModelIndex& index) const;
     void rerender(const QModelIndex& index);
     void forgetHeights(const QStandardItem* item);
     void clearCache();
@@ -172,10 +209,25 @@ private:
     // Within one layout pass the tree does not change, so elements are found by item and the
     // recursive metrics are remembered until an element they depend on is re-rendered.
     bool inPass = false;
-    ElementCache* recycled = nullptr;
     QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
-    QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); } // the previous pass's entries, whose pictures are reused
+    QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
     QHash<const QStandardItem*, ElementImage*> passElements;
+
+    // Pictures by look (pos unused): those of the last pass and of single re-renderings since.
+    // A pass takes over what it uses from the previous set and drops the rest.
+    using PictureCache = QHash<ElementLook, ElementImage>;
+    PictureCache pictures;
+    PictureCache* previousPictures = nullptr; // during a pass
+    // What every picture depends on besides its look.
+    struct PictureBasis
+    {
+        const cAlgDelegate* delegate = nullptr;
+        const cAlgModel* model = nullptr;
+        int mode = 0;
+        DelegateSettings settings;
+        QPalette palette;
+        QFont font;
+    } pictureBasis;
     mutable QHash<const QStandardItem*, int> heightMemo;
     mutable QHash<QPair<const QStandardItem*, int>, int> colWidthMemo;
     mutable QHash<QPair<const QStandardItem*, int>, int> zeroColWidthMemo;

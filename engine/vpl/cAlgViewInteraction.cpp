@@ -35,7 +35,7 @@ void cAlgView::mousePressEvent(QMouseEvent* event)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         emit leaveItems();
     } else {
-        QStandardItem* item = m_model ? m_model->itemFromIndex(index) : nullptr;
+        QStandardItem* item = itemOf(index);
         if (!item)
             return;
         const int kind = item->type();
@@ -69,7 +69,7 @@ void cAlgView::mouseDoubleClickEvent(QMouseEvent* event)
         emit leaveItems();
         return;
     }
-    QStandardItem* item = m_model ? m_model->itemFromIndex(index) : nullptr;
+    QStandardItem* item = itemOf(index);
     if (!item)
         return;
     selectStructure(item, true);
@@ -187,8 +187,9 @@ void cAlgView::keyPressEvent(QKeyEvent* event)
         const int kind = current.data(ElementKindRole).toInt();
         const bool protectedKind =
             kind == ENTRY || kind == EXIT || kind == GAP || kind == CONNECTOR || kind == JOIN;
-        if (!protectedKind)
-            m_model->removeElement(m_model->itemFromIndex(current));
+        QStandardItem* item = itemOf(current);
+        if (!protectedKind && item)
+            m_model->removeElement(item);
     }
     event->accept();
 }

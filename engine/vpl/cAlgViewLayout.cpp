@@ -162,12 +162,13 @@ void cAlgView::relayout()
 {
     if (!m_model)
         return;
-    // Entries of the last pass lend their pictures to elements that come out the same size.
-    ElementCache previous;
-    previous.swap(elements);
     clearCache();
-    recycled = &previous;
     passOptions = viewOptions();
+    checkPictures(passOptions);
+    // The pass keeps the pictures it uses again; the rest go with `previous` at the end.
+    PictureCache previous;
+    previous.swap(pictures);
+    previousPictures = &previous;
     inPass = true;
     QStandardItem* root = m_model->invisibleRootItem();
 
@@ -192,32 +193,10 @@ void cAlgView::relayout()
     updateGeometries();
 
     inPass = false;
-    recycled = nullptr;
+    previousPictures = nullptr;
     heightMemo.clear();
     colWidthMemo.clear();
     zeroColWidthMemo.clear();
-}
-
-ElementImage cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index,
-                                   const QPersistentModelIndex& key)
-{
-    ElementImage element;
-    const QSize size = m_delegate->sizeHint(option, index);
-    if (size.width() <= 0 || size.height() <= 0)
-        return element;
-    if (recycled) {
-        const auto old = recycled->find(key);
-        if (old != recycled->end() && old->second.image.size() == size)
-            element.image = std::move(old->second.image);
-    }
-    if (element.image.isNull())
-        element.image = QPixmap(size);
-    element.image.fill(Qt::transparent);
-    QPainter painter(&element.image);
-    option.rect = QRect(QPoint(0, 0), size);
-    m_delegate->paint(&painter, option, index);
-    element.shape = painter.clipRegion();
-    return element;
 }
 
 void cAlgView::renderElement(QStandardItem* item, bool recursive)
@@ -231,18 +210,22 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         return;
 
     QStyleOptionViewItem option = baseOptions();
+    if (!inPass)
+        checkPictures(option);
     if (selectionModel() && selectionModel()->isSelected(index))
         option.state |= QStyle::State_Selected;
     if (index == currentIndex())
         option.state |= QStyle::State_HasFocus;
     const QPersistentModelIndex key(index);
-    ElementImage rendered = renderImage(option, index, key);
+    ElementImage rendered = renderImage(option, index);
 
     auto it = elements.find(key);
     if (it == elements.end())
         it = elements.emplace(key, ElementImage()).first;
     it->second.shape = std::move(rendered.shape);
     it->second.image = std::move(rendered.image);
+    it->second.offset = rendered.offset;
+    it->second.look = std::move(rendered.look);
     if (inPass)
         passElements.insert(item, &it->second);
     else
@@ -313,10 +296,12 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     QStyleOptionViewItem option = baseOptions();
     option.rect = QRect(0, 0, widthOf(filler), height - (used - vGap));
     const int oldWidth = widthOf(filler);
-    ElementImage rendered = renderImage(option, index, QPersistentModelIndex(index));
+    ElementImage rendered = renderImage(option, index);
     e->pos = QPoint(0, 0);
     e->shape = std::move(rendered.shape);
     e->image = std::move(rendered.image);
+    e->offset = rendered.offset;
+    e->look = std::move(rendered.look);
     forgetHeights(filler);
     if (widthOf(filler) != oldWidth) {
         colWidthMemo.clear();

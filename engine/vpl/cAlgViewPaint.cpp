@@ -56,8 +56,8 @@ void cAlgView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     for (const auto& element : elements) {
         const ElementImage& e = element.second;
-        if (!e.image.isNull() && exposed.intersects(QRect(e.pos, e.image.size())))
-            painter.drawPixmap(e.pos, e.image);
+        if (!e.image.isNull() && exposed.intersects(QRect(e.pos + e.offset, e.image.size())))
+            painter.drawPixmap(e.pos + e.offset, e.image);
     }
     drawForkLabels(&painter);
     drawFocusFrame(&painter);

@@ -3,6 +3,8 @@
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 
+#include <QRandomGenerator>
+
 #include <functional>
 
 using namespace vpl;
@@ -143,6 +145,41 @@ void variables(cAlgModel* m)
     }
 }
 
+// A large diagram grown at random gaps (deterministic), with tall stretched fillers, grounded
+// and castled forks, and a few deletions.
+void grown(cAlgModel* m)
+{
+    QRandomGenerator random(42);
+    m->newAlgorithm(3);
+    for (int step = 0; step < 150; ++step) {
+        const QList<cAlgItem*> gaps = m->itemsOfKind(GAP);
+        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
+        const int pick = int(random.bounded(100));
+        const QString text = QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10));
+        if (pick < 50) {
+            labelled(m->insertAction(gap), text);
+        } else if (pick < 62) {
+            cAlgItem* fork = labelled(m->insertFork(gap), text);
+            if (fork && random.bounded(4) == 0)
+                m->castle(fork);
+        } else if (pick < 72) {
+            labelled(m->insertLoop(gap), text);
+        } else if (pick < 78) {
+            labelled(m->insertSwitch(gap), text);
+        } else if (pick < 86) {
+            labelled(m->insertInsertion(gap), text);
+        } else if (pick < 90) {
+            const QList<cAlgItem*> forks = m->itemsOfKind(FORK);
+            if (!forks.isEmpty())
+                m->setGrounded(forks.at(int(random.bounded(forks.size()))), true);
+        } else {
+            const QList<cAlgItem*> actions = m->itemsOfKind(ACTION);
+            if (!actions.isEmpty())
+                m->removeElement(actions.at(int(random.bounded(actions.size()))));
+        }
+    }
+}
+
 struct Scene
 {
     QString name;
@@ -161,6 +198,7 @@ const QVector<Scene>& scenes()
         {QStringLiteral("branches3"), 1, branches3},
         {QStringLiteral("longtext"), 1, longText},
         {QStringLiteral("variables"), 2, variables},
+        {QStringLiteral("grown"), 1, grown},
     };
     return all;
 }

@@ -1,0 +1,156 @@
+// Element pictures: drawn through the delegate once per look and kept while an element's look
+// stays the same, so a layout pass redraws only the elements an edit changed.
+#include "cAlgView.h"
+
+#include "cAlgDelegate.h"
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+
+#include <QBitmap>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace vpl {
+
+namespace {
+
+qint64 decorationKey(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::QPixmap:
+        return value.value<QPixmap>().cacheKey();
+    case QMetaType::QBitmap:
+        return value.value<QBitmap>().cacheKey();
+    case QMetaType::QIcon:
+        return value.value<QIcon>().cacheKey();
+    case QMetaType::QImage:
+        return value.value<QImage>().cacheKey();
+    default:
+        return 0; // the delegate shows no other type
+    }
+}
+
+bool sameSettings(const DelegateSettings& a, const DelegateSettings& b)
+{
+    return a.elemWidth == b.elemWidth && a.elemHeight == b.elemHeight && a.padX == b.padX
+           && a.padY == b.padY && a.hLineWidth == b.hLineWidth && a.hLineHeight == b.hLineHeight
+           && a.vLineWidth == b.vLineWidth && a.vLineHeight == b.vLineHeight
+           && a.fitToContent == b.fitToContent && a.preferText == b.preferText
+           && a.ratioA == b.ratioA && a.ratioB == b.ratioB;
+}
+
+} // namespace
+
+bool ElementLook::operator==(const ElementLook& other) const
+{
+    return kind == other.kind && size == other.size && state == other.state
+           && targetValid == other.targetValid && category == other.category
+           && decoration == other.decoration && text == other.text;
+}
+
+uint qHash(const ElementLook& look, uint seed)
+{
+    uint h = ::qHash(look.text, seed);
+    h = h * 31 + uint(look.kind);
+    h = h * 31 + uint(look.size.width());
+    h = h * 31 + uint(look.size.height());
+    h = h * 31 + uint(look.state);
+    h = h * 31 + uint(look.targetValid) + uint(look.category) * 2;
+    return h ^ ::qHash(look.decoration, seed);
+}
+
+QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
+{
+    // QStandardItemModel::itemFromIndex would put a new item into an empty cell.
+    if (!m_model || !index.isValid() || index.model() != m_model)
+        return nullptr;
+    const QModelIndex parentIndex = index.parent();
+    QStandardItem* parent = parentIndex.isValid() ? itemOf(parentIndex) : m_model->invisibleRootItem();
+    return parent ? parent->child(index.row(), index.column()) : nullptr;
+}
+
+// Pictures drawn with another delegate, settings, palette or font are not reused.
+void cAlgView::checkPictures(const QStyleOptionViewItem& options)
+{
+    PictureBasis& b = pictureBasis;
+    const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
+    const int mode = m_model ? m_model->mode() : 0;
+    if (b.delegate == m_delegate && b.model == m_model && b.mode == mode
+        && sameSettings(b.settings, settings) && b.palette == options.palette
+        && b.font == options.font)
+        return;
+    pictures.clear();
+    if (previousPictures)
+        previousPictures->clear();
+    b.delegate = m_delegate;
+    b.model = m_model;
+    b.mode = mode;
+    b.settings = settings;
+    b.palette = options.palette;
+    b.font = options.font;
+}
+
+ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
+                             const QSize& size) const
+{
+    ElementLook look;
+    look.kind = index.data(ElementKindRole).toInt();
+    look.size = size;
+    look.state = int(option.state);
+    look.targetValid = index.data(TargetValidRole).toBool();
+    if (look.kind == BRANCH)
+        look.category = index.data(CategoryRole).toInt();
+    look.decoration = decorationKey(index.data(Qt::DecorationRole));
+    look.text = index.data(Qt::DisplayRole).toString();
+    return look;
+}
+
+ElementImage cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index)
+{
+    const QSize size = m_delegate->sizeHint(option, index);
+    if (size.width() <= 0 || size.height() <= 0)
+        return ElementImage();
+    option.rect = QRect(QPoint(0, 0), size);
+    const ElementLook look = lookOf(option, index, size);
+
+    auto kept = pictures.constFind(look);
+    if (kept != pictures.constEnd())
+        return kept.value();
+    if (previousPictures) {
+        const auto old = previousPictures->find(look);
+        if (old != previousPictures->end()) {
+            kept = pictures.insert(look, old.value());
+            previousPictures->erase(old);
+            return kept.value();
+        }
+    }
+
+    ElementImage element;
+    element.look = look;
+    // A gap is a thin bar down the middle of its column's width, and a stretched one as tall as
+    // the column's spare height: its picture holds only the columns the bar (with its frame) can
+    // touch. Cut sideways only, so the vertical gradient's pixels stay exactly as drawn in full.
+    QRect drawn(QPoint(0, 0), size);
+    if (look.kind == GAP) {
+        const QRectF bar = m_delegate->outline(GAP, drawn).boundingRect();
+        const int left = qMax(0, int(std::floor(bar.left())) - 1);
+        const int right = qMin(size.width() - 1, int(std::ceil(bar.right())) + 1);
+        if (left <= right)
+            drawn = QRect(left, 0, right - left + 1, size.height());
+    }
+    element.offset = drawn.topLeft();
+    element.image = QPixmap(drawn.size());
+    element.image.fill(Qt::transparent);
+    QPainter painter(&element.image);
+    painter.translate(-drawn.topLeft());
+    m_delegate->paint(&painter, option, index);
+    element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
+    painter.end(); // a pixmap copied while painted on is copied deeply
+    pictures.insert(look, element);
+    return element;
+}
+
+} // namespace vpl

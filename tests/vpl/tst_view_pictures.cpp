@@ -1,0 +1,172 @@
+// The diagram view keeps element pictures from one layout pass to the next: whatever changed in
+// between, a view that lived through the edits must show exactly what a fresh view shows.
+#include "cAlgDelegate.h"
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "cAlgView.h"
+#include "diagramRandomEditor.h"
+
+#include <QtTest>
+
+using namespace vpl;
+
+namespace {
+
+enum Change { TextOfSameSize, LongerText, Selected, Deselected, Current, InvalidAddress, Removed,
+              Castled, Grounded, RandomEdits };
+
+void collect(QStandardItem* item, QList<QStandardItem*>& all)
+{
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            if (QStandardItem* child = item->child(r, c)) {
+                all << child;
+                collect(child, all);
+            }
+        }
+    }
+}
+
+QList<QStandardItem*> allItems(cAlgModel& model)
+{
+    QList<QStandardItem*> all;
+    collect(model.invisibleRootItem(), all);
+    return all;
+}
+
+cAlgItem* lowestGap(QStandardItem* item, int column = 0)
+{
+    for (int r = item->rowCount() - 1; r >= 0; --r) {
+        auto* child = dynamic_cast<cAlgItem*>(item->child(r, column));
+        if (child && child->type() == GAP)
+            return child;
+    }
+    return nullptr;
+}
+
+// Differences between the live view and a fresh view of the same model, current element and
+// selection: pixels of the viewport and every element's rectangle.
+QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
+{
+    cAlgView fresh;
+    fresh.setHorizontalScrollBarPolicy(live.horizontalScrollBarPolicy());
+    fresh.setVerticalScrollBarPolicy(live.verticalScrollBarPolicy());
+    fresh.resize(live.size());
+    fresh.setAlgModel(&model);
+    fresh.setAlgDelegate(&delegate);
+    fresh.selectionModel()->select(live.selectionModel()->selection(), QItemSelectionModel::Select);
+    fresh.selectionModel()->setCurrentIndex(live.currentIndex(), QItemSelectionModel::NoUpdate);
+
+    QStringList faults;
+    for (QStandardItem* item : allItems(model)) {
+        const QRect shown = live.visualRect(item->index());
+        if (shown != fresh.visualRect(item->index()) || shown.isNull())
+            faults << QStringLiteral("kind %1 at %2,%3 %4x%5").arg(item->type()).arg(shown.x())
+                          .arg(shown.y()).arg(shown.width()).arg(shown.height());
+    }
+    const QImage a = live.viewport()->grab().toImage();
+    const QImage b = fresh.viewport()->grab().toImage();
+    if (a != b)
+        faults << QStringLiteral("the pictures differ");
+    return faults;
+}
+
+} // namespace
+
+class tst_ViewPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptPicturesMatchAFreshView_data();
+    void keptPicturesMatchAFreshView();
+};
+
+void tst_ViewPictures::keptPicturesMatchAFreshView_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("text of the same size") << int(TextOfSameSize);
+    QTest::newRow("longer text") << int(LongerText);
+    QTest::newRow("selected") << int(Selected);
+    QTest::newRow("deselected") << int(Deselected);
+    QTest::newRow("made current") << int(Current);
+    QTest::newRow("address names no branch") << int(InvalidAddress);
+    QTest::newRow("element removed") << int(Removed);
+    QTest::newRow("fork castled") << int(Castled);
+    QTest::newRow("fork grounded") << int(Grounded);
+    QTest::newRow("random edits") << int(RandomEdits);
+}
+
+void tst_ViewPictures::keptPicturesMatchAFreshView()
+{
+    QFETCH(int, change);
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    cAlgView view;
+    view.resize(1200, 900);
+    // Scroll bars come and go with the content; both views show the same area without them.
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    model.newAlgorithm(2);
+    cAlgItem* branch = model.itemsOfKind(BRANCH).at(0);
+    cAlgItem* action = model.insertAction(lowestGap(branch));
+    action->setText(QStringLiteral("a = 1"));
+    cAlgItem* fork = model.insertFork(lowestGap(branch));
+    fork->setText(QStringLiteral("a > 0"));
+    model.insertAction(lowestGap(fork, 1))->setText(QStringLiteral("b = a"));
+    model.insertAction(lowestGap(model.itemsOfKind(BRANCH).at(1)))->setText(QStringLiteral("b = 1"));
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    view.selectionModel()->select(fork->index(), QItemSelectionModel::Select);
+    QVERIFY(!view.viewport()->grab().isNull()); // every picture drawn once
+
+    QItemSelectionModel* selection = view.selectionModel();
+    switch (change) {
+    case TextOfSameSize:
+        QCOMPARE(view.elementSize(action), view.elementSize(model.itemsOfKind(ACTION).at(2)));
+        action->setText(QStringLiteral("a = 2"));
+        break;
+    case LongerText:
+        action->setText(QStringLiteral("a = some_longer_function(1, 2, 3)"));
+        break;
+    case Selected:
+        selection->select(action->index(), QItemSelectionModel::Select);
+        break;
+    case Deselected:
+        selection->select(fork->index(), QItemSelectionModel::Deselect);
+        break;
+    case Current:
+        selection->setCurrentIndex(action->index(), QItemSelectionModel::NoUpdate);
+        selection->setCurrentIndex(fork->index(), QItemSelectionModel::NoUpdate);
+        break;
+    case InvalidAddress:
+        model.itemsOfKind(ADDRESS).at(0)->setText(QStringLiteral("Нет такой"));
+        QVERIFY(!model.itemsOfKind(ADDRESS).at(0)->data(TargetValidRole).toBool());
+        break;
+    case Removed:
+        model.removeElement(action);
+        break;
+    case Castled:
+        model.castle(fork);
+        break;
+    case Grounded:
+        model.setGrounded(fork, true);
+        break;
+    case RandomEdits: {
+        diagram::RandomEditor editor(model, 11);
+        for (int step = 0; step < 60; ++step) {
+            const QString done = editor.step();
+            if (step % 4 == 0) {
+                const QStringList faults = differencesFromFresh(view, model, delegate);
+                QVERIFY2(faults.isEmpty(), qPrintable(done + ": " + faults.join("; ")));
+            }
+        }
+        break;
+    }
+    }
+    const QStringList faults = differencesFromFresh(view, model, delegate);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+QTEST_MAIN(tst_ViewPictures)
+#include "tst_view_pictures.moc"
