@@ -135,7 +135,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::printf("%8s %8s %8s %10s %10s %14s %10s %10s %8s\n", "target", "elements", "items", "insert ms", "remove ms", "normalizeAll ms",
                 "save ms", "load ms", "bytes");
-    for (int target : {100, 1000, 5000}) {
+    // One size per process gives figures without the heap left behind by the other sizes.
+    QList<int> targets{100, 1000, 5000};
+    if (argc > 1)
+        targets = {QByteArray(argv[1]).toInt()};
+    for (int target : qAsConst(targets)) {
         cAlgModel model(1);
         Generator generator(target);
         generator.diagram(model, target);

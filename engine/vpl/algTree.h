@@ -4,11 +4,20 @@
 
 #include <QList>
 
+#include <typeinfo>
+
 // Small tree helpers shared by the model's source files.
 namespace vpl {
 namespace tree {
 
-inline cAlgItem* alg(QStandardItem* item) { return dynamic_cast<cAlgItem*>(item); }
+// Nearly every item is exactly a cAlgItem, and the exact type test costs far less than the cast's
+// search of the class tree; whole-tree walks make this call for every item.
+inline cAlgItem* alg(QStandardItem* item)
+{
+    if (item && typeid(*item) == typeid(cAlgItem))
+        return static_cast<cAlgItem*>(item);
+    return dynamic_cast<cAlgItem*>(item);
+}
 inline int kindOf(const QStandardItem* item) { return item ? item->type() : 0; }
 inline bool isKind(const QStandardItem* item, int kind) { return item && item->type() == kind; }
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QStandardItemModel>
 
+#include <algorithm>
+#include <typeinfo>
+
 namespace vpl {
 
 namespace {
@@ -53,7 +56,7 @@ cAlgItem* scanColumn(QStandardItem* item, int column, bool fromTop)
     for (int i = 0; i < rows; ++i) {
         QStandardItem* child = item->child(fromTop ? i : rows - 1 - i, column);
         if (child)
-            return dynamic_cast<cAlgItem*>(child);
+            return typeid(*child) == typeid(cAlgItem) ? static_cast<cAlgItem*>(child) : dynamic_cast<cAlgItem*>(child);
     }
     return nullptr;
 }
@@ -99,6 +102,62 @@ bool cAlgItem::hasLink(int i, const QModelIndex& target, int targetSide) const
         if (it.key() == target)
             return it.value() == targetSide;
     return false;
+}
+
+void cAlgItem::gatherLink(int i, cAlgItem* target, int targetSide)
+{
+    if (i < 0 || i >= connPoints.size() || !target || targetSide < 0)
+        return;
+    for (GatheredLink& link : gathered)
+        if (link.point == i && link.target == target) {
+            link.side = targetSide;
+            return;
+        }
+    gathered.append({i, targetSide, target});
+}
+
+void cAlgItem::dropGathered(int i)
+{
+    gathered.erase(std::remove_if(gathered.begin(), gathered.end(), [i](const GatheredLink& link) { return link.point == i; }),
+                   gathered.end());
+}
+
+void cAlgItem::commitGathered()
+{
+    for (int i = 0; i < connPoints.size(); ++i) {
+        QMap<QPersistentModelIndex, int>& links = connPoints[i].links;
+        // A target outside any model has no index to hold; addLink refuses it too.
+        int wanted = 0;
+        bool same = true;
+        for (const GatheredLink& link : qAsConst(gathered)) {
+            if (link.point != i)
+                continue;
+            const QModelIndex target = link.target->index();
+            if (!target.isValid())
+                continue;
+            ++wanted;
+            same = same && hasLink(i, target, link.side);
+        }
+        if (same && wanted == links.size())
+            continue; // the usual case: nothing to change, no persistent index made or dropped
+        QMap<QPersistentModelIndex, int> next;
+        for (const GatheredLink& link : qAsConst(gathered)) {
+            if (link.point != i)
+                continue;
+            const QModelIndex target = link.target->index();
+            if (!target.isValid())
+                continue;
+            QPersistentModelIndex key;
+            for (auto it = links.cbegin(); it != links.cend(); ++it)
+                if (it.key() == target) {
+                    key = it.key();
+                    break;
+                }
+            next.insert(key.isValid() ? key : QPersistentModelIndex(target), link.side);
+        }
+        links.swap(next);
+    }
+    gathered.clear(); // keeps the capacity for the next run
 }
 
 cAlgItem* firstChildItem(QStandardItem* item, int column)

@@ -72,9 +72,24 @@ public:
     bool hasLink(int i, const QModelIndex& target, int targetSide) const;
     int linkCount(int i) const { return i >= 0 && i < connPoints.size() ? connPoints.at(i).links.size() : 0; }
 
+    // A connection run over a whole diagram gathers the links of every point first; committing then
+    // replaces each point's links by exactly what was gathered (so links the tree no longer calls for
+    // go), keeping the persistent indexes of targets that stay. Only the model's runs use these.
+    void gatherLink(int i, cAlgItem* target, int targetSide);
+    void dropGathered(int i);
+    void commitGathered();
+
 private:
+    struct GatheredLink
+    {
+        int point;
+        int side;
+        cAlgItem* target;
+    };
+
     int kind;
     QVector<ConnPoint> connPoints;
+    QVector<GatheredLink> gathered;
 };
 
 // Shared helpers of the diagram code (model, view, delegate, generator).

@@ -270,8 +270,16 @@ bool cAlgModel::canUnground(const QStandardItem* item) const
 QList<cAlgItem*> cAlgModel::itemsOfKind(int kind, QStandardItem* start) const
 {
     QList<cAlgItem*> result;
+    QList<cAlgItem*> none;
+    collect(start, kind, result, -1, none);
+    return result;
+}
+
+// One walk for up to two kinds: pre-order, columns left to right, each column top to bottom.
+void cAlgModel::collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
+                        QList<cAlgItem*>& others) const
+{
     QStandardItem* root = start ? start : invisibleRootItem();
-    // Explicit stack: pre-order, columns left to right, each column top to bottom.
     QVector<QStandardItem*> stack;
     auto pushChildren = [&stack](QStandardItem* item) {
         const int rows = item->rowCount();
@@ -286,12 +294,14 @@ QList<cAlgItem*> cAlgModel::itemsOfKind(int kind, QStandardItem* start) const
         cAlgItem* algItem = alg(item);
         if (!algItem)
             continue;
-        if (algItem->type() == kind)
-            result.append(algItem);
+        const int type = algItem->type();
+        if (type == kind)
+            items.append(algItem);
+        else if (type == otherKind)
+            others.append(algItem);
         if (item->hasChildren())
             pushChildren(item);
     }
-    return result;
 }
 
 QStringList cAlgModel::branchNames() const

@@ -58,6 +58,9 @@ public:
     virtual cAlgItem* insertCase(QStandardItem* connector);
     virtual void compactColumns(QStandardItem* item);
     virtual void normalize(QStandardItem* item);
+    // Links of the item's subtree. From a top-level item the run owns every link of the diagram and
+    // leaves exactly the links of the current tree (one that no longer fits is dropped); from an
+    // inner item it only adds, since the rows above own some links of the subtree too.
     virtual void buildConnections(QStandardItem* item);
     virtual QString newBranchName() const;
     virtual void rebuildAddressMap();
@@ -69,9 +72,12 @@ public:
     bool link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, int side);
 
     // Byte format: QDataStream version 19, markers above, QStandardItem's own data records.
-    // Reading never trusts a count or a length beyond the bytes that are left and nests at most
-    // maxNesting item levels. When the data ends (or turns unreadable) inside a record, the reader
-    // keeps the items completed so far, drops the unfinished one, and normalises what it kept.
+    // Reading checks every count and length against the bytes left before Qt's readers see it,
+    // accepts the value types a diagram stores (numbers, texts, byte arrays, lists and maps of them),
+    // nests at most maxNesting item levels and refuses sparse tables. When the data ends inside a
+    // record or breaks one of these rules, reading stops there: every item whose own data was read
+    // whole stays, with the columns read so far; the item whose data is cut off is dropped. What
+    // was kept is normalised as after any load. The stream is left just after the diagram.
     void save(QDataStream& stream);
     void load(QDataStream& stream);
     static constexpr int maxNesting = 400;
@@ -107,8 +113,19 @@ private:
     void closeCell(QStandardItem* parent, int row, int column);
     void discardCell(QStandardItem* parent, int row, int column);
     void writeItem(QDataStream& stream, QStandardItem* item);
+    void collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
+                 QList<cAlgItem*>& others) const;
+
+    // Branches and addresses met by the connection run of a whole-diagram repair, in pre-order.
+    struct WalkLists
+    {
+        QList<cAlgItem*> branches;
+        QList<cAlgItem*> addresses;
+        bool ready = false;
+    };
 
     int serialCounter = 0;
+    WalkLists* walkLists = nullptr;
     QMap<QPersistentModelIndex, QPersistentModelIndex> addressMap;
     int m_mode;
     bool rebuildingAddresses = false;

@@ -15,13 +15,62 @@ QPersistentModelIndex pidx(QStandardItem* item)
     return persistentIndexOf(item);
 }
 
-// The link of link(): both ends are items of this model here, so only the adding is left. A link that
-// is already there is left alone, which saves making and dropping persistent indexes on every run.
-void join(cAlgItem* from, int point, cAlgItem* to, int side)
+// Where the links of one connection run go. A run over a whole diagram (from a top-level item) owns
+// every link of the tree: it gathers them and then replaces each item's links, so a link to an item
+// that is no longer next to its source is dropped. A run over an inner item cannot tell its own links
+// from those the rows above it make, so it only adds, as the rules say.
+class LinkRun
 {
-    const QModelIndex target = to->index();
-    if (!from->hasLink(point, target, side))
-        from->addLink(point, QPersistentModelIndex(target), side);
+public:
+    explicit LinkRun(bool whole) : whole(whole) {}
+
+    void add(cAlgItem* from, int point, cAlgItem* to, int side)
+    {
+        if (whole) {
+            from->gatherLink(point, to, side);
+            return;
+        }
+        // Both ends are items of this model here, so only the adding is left. A link that is already
+        // there is left alone, which saves making and dropping persistent indexes on every run.
+        const QModelIndex target = to->index();
+        if (!from->hasLink(point, target, side))
+            from->addLink(point, QPersistentModelIndex(target), side);
+    }
+
+    void clear(cAlgItem* item, int point)
+    {
+        if (whole)
+            item->dropGathered(point);
+        else
+            item->clearLinks(point);
+    }
+
+    void visited(cAlgItem* item)
+    {
+        if (whole)
+            items.append(item);
+    }
+
+    void commit()
+    {
+        for (cAlgItem* item : qAsConst(items))
+            item->commitGathered();
+    }
+
+private:
+    bool whole;
+    QVector<cAlgItem*> items;
+};
+
+// The return line of an algorithm: each address to the previous one, the first up to its branch.
+void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
+{
+    for (int k = 0; k + 1 < addresses.size(); ++k)
+        run.add(addresses.at(k + 1), 1, addresses.at(k), SideBottom);
+    if (!addresses.isEmpty()) {
+        if (cAlgItem* branch = alg(ancestorOfKind(addresses.first(), BRANCH)))
+            run.add(addresses.first(), 1, branch, SideTop);
+    }
 }
 
 } // namespace
@@ -31,10 +80,27 @@ void cAlgModel::buildConnections(QStandardItem* item)
     cAlgItem* self = alg(item);
     if (!self)
         return;
+    LinkRun run(!self->parent());
+    QList<cAlgItem*> addresses;
+    bool returnLine = false;
+    // A repair of the whole diagram hands the branches and addresses it met to the address map,
+    // which would otherwise walk the tree once more right after (see normalizeAll).
+    QStandardItem* root = invisibleRootItem();
+    WalkLists* walk = walkLists && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
+                              && root->child(0, 0) == self ? walkLists : nullptr;
+    if (walk) {
+        walk->branches.clear();
+        walk->ready = false;
+    }
     // Explicit stack: the item first, then its children in column order, depth first.
     QVector<cAlgItem*> stack{self};
     while (!stack.isEmpty()) {
         cAlgItem* it = stack.takeLast();
+        run.visited(it);
+        if (it->type() == ADDRESS)
+            addresses.append(it);
+        else if (it->type() == BRANCH && walk)
+            walk->branches.append(it);
         const int columns = it->columnCount();
         const int rows = it->rowCount();
         switch (it->type()) {
@@ -45,65 +111,61 @@ void cAlgModel::buildConnections(QStandardItem* item)
                     continue;
                 cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
                 if (c == 0 && s->type() == BRANCH)
-                    join(it, 0, s, SideTop);
+                    run.add(it, 0, s, SideTop);
                 if (n) {
                     if (s->type() == BRANCH && n->type() == CONNECTOR)
-                        join(s, 0, n, SideLeft);
+                        run.add(s, 0, n, SideLeft);
                     else if (s->type() == CONNECTOR && n->type() == BRANCH)
-                        join(s, 1, n, SideTop);
+                        run.add(s, 1, n, SideTop);
                 }
             }
+            // The run's own root finds its addresses in this walk (the same pre-order) and draws the
+            // return line after it; no rule clears an address's point 1, so the order does not matter.
             if (m_mode == AlgorithmMode) {
-                const auto addresses = itemsOfKind(ADDRESS, it);
-                for (int k = 0; k + 1 < addresses.size(); ++k)
-                    join(addresses.at(k + 1), 1, addresses.at(k), SideBottom);
-                if (!addresses.isEmpty()) {
-                    if (cAlgItem* branch = alg(ancestorOfKind(addresses.first(), BRANCH)))
-                        join(addresses.first(), 1, branch, SideTop);
-                }
+                if (it == self)
+                    returnLine = true;
+                else
+                    linkReturnLine(run, itemsOfKind(ADDRESS, it));
             }
             break;
         }
         case BRANCH:
         case CASE:
             if (cAlgItem* top = firstChildItem(it, 0))
-                join(it, 1, top, SideTop);
+                run.add(it, 1, top, SideTop);
             break;
         case LOOP: {
             cAlgItem* end = lastChildItem(it, 0);
             cAlgItem* next = below(it);
             if (it->parent() && isKind(end, LOOP_END) && next)
-                join(end, 1, next, SideTop);
+                run.add(end, 1, next, SideTop);
             if (cAlgItem* top = firstChildItem(it, 0))
-                join(it, 1, top, SideTop);
+                run.add(it, 1, top, SideTop);
             break;
         }
         case GAP:
         case ACTION:
         case INSERTION:
             if (cAlgItem* next = below(it)) {
-                // Clearing and linking again would leave exactly this; skip it when it is already so.
-                if (it->linkCount(1) == 1 && it->hasLink(1, next->index(), SideTop) && next->linkCount(0) == 0)
-                    break;
-                it->clearLinks(1);
-                next->clearLinks(0);
-                join(it, 1, next, SideTop);
+                run.clear(it, 1);
+                run.clear(next, 0);
+                run.add(it, 1, next, SideTop);
             }
             break;
         case FORK: {
             cAlgItem* f0 = firstChildItem(it, 0);
             cAlgItem* f1 = firstChildItem(it, 1);
             if (f0 && f1) {
-                join(it, 1, f0, SideTop);
-                join(it, 2, f1, SideTop);
+                run.add(it, 1, f0, SideTop);
+                run.add(it, 2, f1, SideTop);
             }
             if (!it->data(GroundedRole).toBool()) {
                 cAlgItem* l0 = lastChildItem(it, 0);
                 cAlgItem* l1 = lastChildItem(it, 1);
                 if (isKind(l0, JOIN) && isKind(l1, JOIN)) {
-                    join(l1, 2, l0, SideRight);
+                    run.add(l1, 2, l0, SideRight);
                     if (cAlgItem* next = below(it))
-                        join(l0, 1, next, SideTop);
+                        run.add(l0, 1, next, SideTop);
                 }
             }
             break;
@@ -116,23 +178,23 @@ void cAlgModel::buildConnections(QStandardItem* item)
                     continue;
                 cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
                 if (c == 0 && s->type() == CASE) {
-                    join(it, 1, s, SideTop);
+                    run.add(it, 1, s, SideTop);
                     junction = lastChildItem(s, 0);
                     cAlgItem* next = below(it);
                     if (junction && next)
-                        join(junction, 1, next, SideTop);
+                        run.add(junction, 1, next, SideTop);
                 }
                 if (c > 0 && junction && s->type() == CASE) {
                     if (cAlgItem* last = lastChildItem(s, 0)) {
-                        join(last, 2, junction, SideRight);
+                        run.add(last, 2, junction, SideRight);
                         junction = last;
                     }
                 }
                 if (n) {
                     if (s->type() == CASE && n->type() == CONNECTOR)
-                        join(s, 0, n, SideLeft);
+                        run.add(s, 0, n, SideLeft);
                     else if (s->type() == CONNECTOR && n->type() == CASE)
-                        join(s, 1, n, SideTop);
+                        run.add(s, 1, n, SideTop);
                 }
             }
             break;
@@ -144,6 +206,13 @@ void cAlgModel::buildConnections(QStandardItem* item)
             for (int r = rows - 1; r >= 0; --r)
                 if (cAlgItem* child = alg(it->child(r, c)))
                     stack.append(child);
+    }
+    if (returnLine)
+        linkReturnLine(run, addresses);
+    run.commit();
+    if (walk) {
+        walk->addresses = addresses;
+        walk->ready = true;
     }
 }
 
@@ -160,15 +229,23 @@ void cAlgModel::rebuildAddressMap()
         addressesStale = false;
         addressMap.clear();
         QHash<QString, cAlgItem*> firstByName;
-        const auto branches = itemsOfKind(BRANCH, nullptr);
-        for (cAlgItem* branch : branches) {
+        QList<cAlgItem*> branches;
+        QList<cAlgItem*> addresses;
+        if (walkLists && walkLists->ready) {
+            // Met by the repair that ran just before; the tree has not changed since.
+            branches = walkLists->branches;
+            addresses = walkLists->addresses;
+            walkLists->ready = false;
+        } else {
+            collect(nullptr, BRANCH, branches, ADDRESS, addresses);
+        }
+        for (cAlgItem* branch : qAsConst(branches)) {
             const QString name = branch->text();
             if (!firstByName.contains(name))
                 firstByName.insert(name, branch);
         }
-        const auto addresses = itemsOfKind(ADDRESS, nullptr);
         QVector<QPersistentModelIndex> targets;
-        for (cAlgItem* address : addresses) {
+        for (cAlgItem* address : qAsConst(addresses)) {
             cAlgItem* branch = firstByName.value(address->text());
             if (branch)
                 addressMap.insert(pidx(address), pidx(branch));

@@ -3,6 +3,7 @@
 #include "algTree.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 namespace vpl {
 
@@ -17,6 +18,58 @@ constexpr int batchThreshold = 8;
 bool isRowItem(const QStandardItem* item)
 {
     return isKind(item, ENTRY) || isKind(item, SWITCH);
+}
+
+using Nested = QVarLengthArray<QStandardItem*, 32>;
+
+// One pass over the cells of one level: true when none of the repairs of that level would change
+// anything (no hole in a column, no junction in a grounded fork, a connector after every branch or
+// case of a row, nothing below an address, a gap on top of every column of a non-row item, no two
+// gaps in a row, no empty last row). Most levels are already normal after an edit, and this reads
+// each cell once where the repairs read it many times. Collects the children to normalise in turn.
+bool levelIsNormal(QStandardItem* item, Nested& nested)
+{
+    const int rows = item->rowCount();
+    const int columns = item->columnCount();
+    const bool rowItem = isRowItem(item);
+    const bool groundedFork = isKind(item, FORK) && item->data(GroundedRole).toBool();
+    bool lastRowUsed = false;
+    cAlgItem* previousTop = nullptr;
+    for (int c = 0; c < columns; ++c) {
+        bool hole = false;
+        bool belowAddress = false;
+        QStandardItem* first = nullptr;
+        QStandardItem* previous = nullptr;
+        for (int r = 0; r < rows; ++r) {
+            QStandardItem* cell = item->child(r, c);
+            if (!cell) {
+                hole = true;
+                continue;
+            }
+            const int type = cell->type();
+            if (hole || belowAddress || (groundedFork && type == JOIN)
+                || (type == GAP && previous && previous->type() == GAP))
+                return false;
+            belowAddress = type == ADDRESS;
+            if (!first)
+                first = cell;
+            previous = cell;
+            if (r == rows - 1)
+                lastRowUsed = true;
+            if (cell->hasChildren() && alg(cell))
+                nested.append(cell);
+        }
+        cAlgItem* top = alg(first);
+        if (rowItem) {
+            if (previousTop && top && (previousTop->type() == BRANCH || previousTop->type() == CASE)
+                && top->type() != CONNECTOR)
+                return false;
+        } else if (top && top->type() != GAP) {
+            return false;
+        }
+        previousTop = top;
+    }
+    return lastRowUsed;
 }
 
 } // namespace
@@ -106,6 +159,13 @@ void cAlgModel::normalizeTree(QStandardItem* item)
 {
     if (!item || !item->hasChildren())
         return;
+    Nested nested;
+    if (levelIsNormal(item, nested)) {
+        // Normalising a child changes only the child's own table, so this level stays normal.
+        for (QStandardItem* child : qAsConst(nested))
+            normalizeTree(child);
+        return;
+    }
     compactColumns(item);
 
     if (isKind(item, FORK) && item->data(GroundedRole).toBool()) {
@@ -154,7 +214,8 @@ void cAlgModel::normalizeTree(QStandardItem* item)
     // An address always ends its column.
     for (int c = 0; c < item->columnCount(); ++c) {
         int address = -1;
-        for (int r = 0; r < item->rowCount() && address < 0; ++r)
+        const int rows = item->rowCount();
+        for (int r = 0; r < rows && address < 0; ++r)
             if (isKind(item->child(r, c), ADDRESS))
                 address = r;
         if (address < 0)
@@ -180,7 +241,8 @@ void cAlgModel::normalizeTree(QStandardItem* item)
         }
         // Two gaps in a row become the lower one, which keeps stretching if either did.
         int merges = 0;
-        for (int r = 0; r + 1 < item->rowCount(); ++r)
+        const int rows = item->rowCount();
+        for (int r = 0; r + 1 < rows; ++r)
             if (isKind(item->child(r, c), GAP) && isKind(item->child(r + 1, c), GAP))
                 ++merges;
         if (merges == 0)
@@ -237,12 +299,16 @@ void cAlgModel::normalizeTree(QStandardItem* item)
 
 void cAlgModel::normalizeAll()
 {
+    // The connection run of the repair collects the branches and addresses for the address map.
+    WalkLists lists;
+    walkLists = &lists;
     QStandardItem* root = invisibleRootItem();
     for (int c = 0; c < root->columnCount(); ++c)
         for (int r = 0; r < root->rowCount(); ++r)
             if (QStandardItem* top = root->child(r, c))
                 normalize(top);
     rebuildAddressMap();
+    walkLists = nullptr;
 }
 
 } // namespace vpl

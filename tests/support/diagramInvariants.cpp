@@ -4,6 +4,9 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 
+#include <QDataStream>
+#include <QSet>
+
 namespace diagram {
 
 namespace {
@@ -217,11 +220,96 @@ private:
     QStringList list;
 };
 
+QString cellPath(const QStandardItem* item)
+{
+    QString text;
+    for (const QStandardItem* it = item; it; it = it->parent())
+        text.prepend(QStringLiteral("(%1,%2)").arg(it->row()).arg(it->column()));
+    return text;
+}
+
+// A copy of the item's subtree, cell for cell (empty cells included), with its roles and flags.
+QStandardItem* copyTree(const QStandardItem* item)
+{
+    QByteArray data;
+    {
+        QDataStream out(&data, QIODevice::WriteOnly);
+        item->write(out);
+    }
+    QStandardItem* copy = dynamic_cast<const cAlgItem*>(item) ? new cAlgItem(item->type()) : new QStandardItem;
+    QDataStream in(data);
+    copy->read(in);
+    if (item->hasChildren()) {
+        copy->setRowCount(item->rowCount());
+        copy->setColumnCount(item->columnCount());
+        for (int c = 0; c < item->columnCount(); ++c)
+            for (int r = 0; r < item->rowCount(); ++r)
+                if (const QStandardItem* child = item->child(r, c))
+                    copy->setChild(r, c, copyTree(child));
+    }
+    return copy;
+}
+
+// Every link of the model as "source path.point>target path.side"; a target that is gone reads "gone".
+QStringList linkSet(const QStandardItemModel& model)
+{
+    QStringList links;
+    QVector<const QStandardItem*> stack{model.invisibleRootItem()};
+    while (!stack.isEmpty()) {
+        const QStandardItem* item = stack.takeLast();
+        if (const auto* algItem = dynamic_cast<const cAlgItem*>(item)) {
+            for (int p = 0; p < algItem->connPointCount(); ++p) {
+                const auto map = algItem->connPoint(p).links;
+                for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                    const QStandardItem* target = it.key().isValid() ? model.itemFromIndex(it.key()) : nullptr;
+                    links << QStringLiteral("%1.%2>%3.%4")
+                                 .arg(cellPath(item))
+                                 .arg(p)
+                                 .arg(target ? cellPath(target) : QStringLiteral("gone"))
+                                 .arg(it.value());
+                }
+            }
+        }
+        for (int c = 0; c < item->columnCount(); ++c)
+            for (int r = 0; r < item->rowCount(); ++r)
+                if (const QStandardItem* child = item->child(r, c))
+                    stack.append(child);
+    }
+    links.sort();
+    return links;
+}
+
 } // namespace
 
 QStringList faults(const vpl::cAlgModel& model)
 {
     return Checker(model).run();
+}
+
+QStringList linkFaults(const vpl::cAlgModel& model)
+{
+    cAlgModel fresh(model.mode());
+    const QStandardItem* root = model.invisibleRootItem();
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (const QStandardItem* top = root->child(r, c))
+                fresh.setItem(r, c, copyTree(top));
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = fresh.item(r, c))
+                fresh.buildConnections(top);
+    const QStringList have = linkSet(model);
+    const QStringList want = linkSet(fresh);
+    const QSet<QString> haveSet(have.cbegin(), have.cend());
+    const QSet<QString> wantSet(want.cbegin(), want.cend());
+    QStringList list;
+    for (const QString& link : have)
+        if (!wantSet.contains(link))
+            list << "stale link " + link;
+    for (const QString& link : want)
+        if (!haveSet.contains(link))
+            list << "missing link " + link;
+    return list;
 }
 
 } // namespace diagram

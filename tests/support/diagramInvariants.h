@@ -15,4 +15,10 @@ namespace diagram {
 // one line per fault, naming the item by its path of (row,column) cells.
 QStringList faults(const vpl::cAlgModel& model);
 
+// The links equal those a fresh build of the same tree makes: the tree is copied into a new model
+// (cells, roles and flags, no links) and connected there from scratch, and the links of both are
+// compared item by item as (source path, point, target path, side). Empty when they are equal;
+// otherwise one line per link that only one side has.
+QStringList linkFaults(const vpl::cAlgModel& model);
+
 } // namespace diagram

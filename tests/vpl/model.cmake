@@ -1,11 +1,6 @@
 # Diagram model: items, editing operations, actions, normalisation, byte format.
-set(model_libs tarvik_vpl tarvik_testsupport)
 foreach(name tst_algitem tst_algmodel tst_algactions tst_algnormalize tst_algstream tst_algrandom)
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-    tarvik_test(NAME ${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS ${model_libs})
-  endif()
+  tarvik_test(NAME ${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS tarvik_vpl tarvik_testsupport)
 endforeach()
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/fuzz_algload.cpp)
-  tarvik_fuzzer(NAME fuzz_algload SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_algload.cpp
-                SEEDS ${CMAKE_CURRENT_LIST_DIR}/seeds_algload LIBS tarvik_vpl)
-endif()
+tarvik_fuzzer(NAME fuzz_algload SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_algload.cpp
+              SEEDS ${CMAKE_CURRENT_LIST_DIR}/seeds_algload LIBS tarvik_vpl)

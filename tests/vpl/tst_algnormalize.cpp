@@ -1,5 +1,6 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
+#include "diagramInvariants.h"
 #include "diagramText.h"
 
 #include <QSignalSpy>
@@ -62,6 +63,8 @@ private slots:
     void childlessItem();
     void links_data();
     void links();
+    void linksFollowEdits_data();
+    void linksFollowEdits();
     void renaming();
     void anyRoleChangeResets();
 };
@@ -166,6 +169,76 @@ void tst_algnormalize::links()
     // A second run adds nothing.
     model.normalizeAll();
     QCOMPARE(linkList(model), expected);
+}
+
+// After an edit the links are those of the new tree only: a link to an item that is no longer next
+// to its source would be drawn as a stray line.
+void tst_algnormalize::linksFollowEdits_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("edit");
+    const QString fork = "entry(branch\"Ветвь 1\"(gap,action,gap,fork(gap*,join|gap,action,gap*,join),gap,action,gap*,address"
+                         "\"Ветвь 2\")|conn|branch\"Ветвь 2\"(gap*,exit))";
+    const QString grounded = "entry(branch\"Ветвь 1\"(gap,fork!(gap,action,gap*,address\"Ветвь 2\"|gap*,address\"Ветвь 2\"))"
+                             "|conn|branch\"Ветвь 2\"(gap*,exit))";
+    const QString cases = "entry(branch\"Ветвь 1\"(gap,switch(case(gap*,join)|conn|case(gap,action,gap*,join)),gap*,address"
+                          "\"Ветвь 2\")|conn|branch\"Ветвь 2\"(gap*,exit))";
+    const QString three = "entry(branch\"Ветвь 1\"(gap,action,gap*,address\"Ветвь 2\")|conn|branch\"Ветвь 2\"(gap,fork!(gap*,"
+                          "address\"Ветвь 3\"|gap*,address\"Ветвь 3\"))|conn|branch\"Ветвь 3\"(gap,action,gap*,exit))";
+    QTest::newRow("castle a fork") << fork << "castle";
+    QTest::newRow("castle a fork twice") << fork << "castle twice";
+    QTest::newRow("insert a case") << cases << "insert case";
+    QTest::newRow("ground a fork") << fork << "ground";
+    QTest::newRow("unground a fork") << grounded << "unground";
+    QTest::newRow("ground and unground") << fork << "ground, unground";
+    QTest::newRow("remove the middle branch") << three << "remove branch 2";
+    QTest::newRow("remove the last branch") << three << "remove branch 3";
+    QTest::newRow("add a branch at the end") << three << "add branch";
+    QTest::newRow("remove an action after a fork") << fork << "remove last action";
+}
+
+void tst_algnormalize::linksFollowEdits()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, edit);
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, tree));
+    QCOMPARE(diagram::linkFaults(model), QStringList());
+    const auto forks = model.itemsOfKind(FORK);
+    const auto branches = model.itemsOfKind(BRANCH);
+    if (edit == "castle") {
+        model.castle(forks.first());
+    } else if (edit == "castle twice") {
+        model.castle(forks.first());
+        model.castle(forks.first());
+    } else if (edit == "insert case") {
+        QVERIFY(model.insertCase(model.itemsOfKind(CONNECTOR).first())); // the switch's connector comes first
+    } else if (edit == "ground") {
+        model.setGrounded(forks.first(), true);
+        QVERIFY(isGrounded(forks.first()));
+    } else if (edit == "unground") {
+        model.setGrounded(forks.first(), false);
+        QVERIFY(!isGrounded(forks.first()));
+    } else if (edit == "ground, unground") {
+        model.setGrounded(forks.first(), true);
+        QCOMPARE(diagram::linkFaults(model), QStringList());
+        model.setGrounded(forks.first(), false);
+        QVERIFY(!isGrounded(forks.first()));
+    } else if (edit == "remove branch 2") {
+        model.removeElement(branches.at(1));
+        QCOMPARE(model.itemsOfKind(BRANCH).size(), 2);
+    } else if (edit == "remove branch 3") {
+        model.removeElement(branches.at(2));
+        QCOMPARE(model.itemsOfKind(BRANCH).size(), 2);
+    } else if (edit == "add branch") {
+        QVERIFY(model.addBranch(branches.last()));
+    } else if (edit == "remove last action") {
+        model.removeElement(model.itemsOfKind(ACTION).last());
+    } else {
+        QFAIL("unknown edit");
+    }
+    QCOMPARE(diagram::faults(model), QStringList());
+    QCOMPARE(diagram::linkFaults(model), QStringList());
 }
 
 void tst_algnormalize::renaming()

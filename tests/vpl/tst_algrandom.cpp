@@ -9,8 +9,8 @@
 
 using namespace vpl;
 
-// Random edits drawn from what the diagram offers keep every shape rule, and saving, reading and
-// saving again gives the same bytes.
+// Random edits drawn from what the diagram offers keep every shape rule and leave exactly the links
+// of the new tree, and saving, reading and saving again gives the same bytes.
 class tst_algrandom : public QObject
 {
     Q_OBJECT
@@ -79,6 +79,15 @@ void tst_algrandom::edits()
                                  .arg(history.mid(qMax(0, history.size() - 3)).join(" / "))
                                  .arg(diagram::shape(model))
                                  .arg(faults.join('\n'))));
+        if (step % 20 == 19) {
+            const QStringList stale = diagram::linkFaults(model);
+            if (!stale.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("step %1: %2\nafter: %3\n%4")
+                                     .arg(step)
+                                     .arg(history.mid(qMax(0, history.size() - 3)).join(" / "))
+                                     .arg(diagram::shape(model))
+                                     .arg(stale.mid(0, 10).join('\n'))));
+        }
         if (step % 100 == 99) {
             const QByteArray first = saved(model);
             cAlgModel copy(mode);
