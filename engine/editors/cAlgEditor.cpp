@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // True when the item is still part of the model's tree. The pointer is only
@@ -39,6 +41,13 @@ bool holdsItem(QStandardItem* parent, const QStandardItem* item)
 bool modelHolds(QStandardItemModel* model, const QStandardItem* item)
 {
     return item && holdsItem(model->invisibleRootItem(), item);
+}
+
+// The popup's element when it is still in the model; the pending slot is emptied either way.
+QStandardItem* takePending(QStandardItem*& pending, QStandardItemModel* model)
+{
+    QStandardItem* item = std::exchange(pending, nullptr);
+    return modelHolds(model, item) ? item : nullptr;
 }
 
 void centreInParent(QWidget* popup)
@@ -228,11 +237,8 @@ void cAlgEditor::algItemActivated(const QStandardItem* item)
 
 void cAlgEditor::commitExpression()
 {
-    if (!pendingItem)
-        return;
-    QStandardItem* item = pendingItem;
-    pendingItem = nullptr;
-    if (!modelHolds(mainModel, item))
+    QStandardItem* item = takePending(pendingItem, mainModel);
+    if (!item)
         return;
 
     const ExpressionValue value = expressionEditor->value();
@@ -278,11 +284,8 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
 
 void cAlgEditor::commitExpressionProp()
 {
-    if (!pendingParamItem)
-        return;
-    QStandardItem* item = pendingParamItem;
-    pendingParamItem = nullptr;
-    if (!modelHolds(paramModel, item))
+    QStandardItem* item = takePending(pendingParamItem, paramModel);
+    if (!item)
         return;
 
     const VarValue value = variableEditor->value();
@@ -308,11 +311,8 @@ void cAlgEditor::cancelExpressionProp()
 
 void cAlgEditor::commitType()
 {
-    if (!pendingParamItem)
-        return;
-    QStandardItem* item = pendingParamItem;
-    pendingParamItem = nullptr;
-    if (!modelHolds(paramModel, item))
+    QStandardItem* item = takePending(pendingParamItem, paramModel);
+    if (!item)
         return;
 
     const TypeValue value = typeEditor->value();
