@@ -86,6 +86,7 @@ void cAlgView::setAlgModel(cAlgModel* model)
         return;
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
+    clearCache();
     m_model = model;
     if (!model)
         return;
@@ -93,6 +94,13 @@ void cAlgView::setAlgModel(cAlgModel* model)
     connect(model, &cAlgModel::softReset, this, &cAlgView::reset);
     connect(model, &cAlgModel::created, this, &cAlgView::created);
     connect(model, &cAlgModel::closeEverything, this, &cAlgView::closeEverything);
+    // The cache holds item pointers: none may outlive its item.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &cAlgView::clearCache);
+    connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                forgetItems(parent, 0, -1, first, last);
+            });
+    connect(model, &QObject::destroyed, this, &cAlgView::clearCache);
     QAbstractItemView::setModel(model);
     // The base class connects selectionChanged and currentChanged of the selection model it gets.
     setSelectionModel(new QItemSelectionModel(model, this));
@@ -150,8 +158,7 @@ ElementImage* cAlgView::entry(const QModelIndex& index)
     if (!index.isValid())
         return nullptr;
     ensureLayout();
-    const auto it = elements.find(QPersistentModelIndex(index));
-    return it == elements.end() ? nullptr : &it->second;
+    return entry(itemOf(index));
 }
 
 const ElementImage* cAlgView::entry(const QModelIndex& index) const
@@ -163,10 +170,11 @@ ElementImage* cAlgView::entry(const QStandardItem* item)
 {
     if (!item)
         return nullptr;
-    if (inPass)
-        return passElements.value(item);
-    ensureLayout();
-    return entry(item->index());
+    ensureLayout(); // nothing during a pass
+    const auto it = elements.find(item);
+    if (it == elements.end() || (inPass && it->second.pass != passNumber))
+        return nullptr; // a pass sees only what it rendered
+    return &it->second;
 }
 
 const ElementImage* cAlgView::entry(const QStandardItem* item) const
@@ -177,10 +185,49 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
 void cAlgView::clearCache()
 {
     elements.clear();
-    passElements.clear();
-    heightMemo.clear();
-    colWidthMemo.clear();
-    zeroColWidthMemo.clear();
+    forgetMetrics();
+}
+
+void cAlgView::forgetMetrics()
+{
+    ++heightEpoch;
+    ++widthEpoch;
+}
+
+void cAlgView::forgetSubtree(const QStandardItem* item)
+{
+    if (!item)
+        return;
+    elements.erase(item);
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r)
+            forgetSubtree(item->child(r, c));
+    }
+}
+
+// Called before rows or columns go; a last row or column of -1 means all of them.
+void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
+                           int lastColumn)
+{
+    if (!m_model || elements.empty())
+        return;
+    const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
+    if (!item)
+        return;
+    if (lastRow < 0)
+        lastRow = item->rowCount() - 1;
+    if (lastColumn < 0)
+        lastColumn = item->columnCount() - 1;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        for (int r = firstRow; r <= lastRow; ++r)
+            forgetSubtree(item->child(r, c));
+    }
+}
+
+void cAlgView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    forgetItems(parent, start, end, 0, -1);
 }
 
 int cAlgView::elementCount() const
@@ -197,13 +244,13 @@ bool cAlgView::hasElement(const QModelIndex& index) const
 QSize cAlgView::elementSize(const QModelIndex& index) const
 {
     const ElementImage* e = entry(index);
-    return e ? e->shape.boundingRect().size() : QSize(0, 0);
+    return e ? e->bounds.size() : QSize(0, 0);
 }
 
 QSize cAlgView::elementSize(const QStandardItem* item) const
 {
     const ElementImage* e = entry(item);
-    return e ? e->shape.boundingRect().size() : QSize(0, 0);
+    return e ? e->bounds.size() : QSize(0, 0);
 }
 
 QPoint cAlgView::elementPos(const QModelIndex& index) const
@@ -223,7 +270,7 @@ QPoint cAlgView::elementPos(const QStandardItem* item) const
 QRect cAlgView::visualRect(const QModelIndex& index) const
 {
     const ElementImage* e = entry(index);
-    return e ? e->shape.boundingRect().translated(e->pos) : QRect();
+    return e ? e->bounds.translated(e->pos) : QRect();
 }
 
 QModelIndex cAlgView::indexAt(const QPoint& point) const
@@ -232,8 +279,8 @@ QModelIndex cAlgView::indexAt(const QPoint& point) const
     for (const auto& element : elements) {
         const ElementImage& e = element.second;
         const QPoint local = point - e.pos;
-        if (e.shape.boundingRect().contains(local) && e.shape.contains(local))
-            return element.first;
+        if (e.bounds.contains(local) && e.shape.contains(local))
+            return element.first->index();
     }
     return QModelIndex();
 }
@@ -320,7 +367,11 @@ void cAlgView::rerender(const QModelIndex& index)
         return;
     if (!m_model || !index.isValid() || isLineKind(index.data(ElementKindRole).toInt()))
         return;
-    renderElement(itemOf(index), false);
+    // Only laid-out elements change their look: an item whose entry went with its removal (the
+    // selection model reports it as previous after that) must not come back.
+    QStandardItem* item = itemOf(index);
+    if (item && elements.find(item) != elements.end())
+        renderElement(item, false);
 }
 
 void cAlgView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -49,7 +49,20 @@ struct ElementImage
     QRegion shape;  // in image coordinates
     QPixmap image;  // transparent outside the shape
     QPoint offset;  // where the image stands in the element: a gap's holds only its bar
+    QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
     ElementLook look;
+
+    // Layout pass bookkeeping: the pass that last rendered the element (or, for a picture, used
+    // it), and the element's metrics remembered within a pass while their stamps are current.
+    quint32 pass = 0;
+    quint32 heightStamp = 0;
+    int height = 0;
+    quint32 widthStamp = 0;
+    quint8 colKnown = 0;  // bit c: colWidth of column c remembered
+    quint8 zeroKnown = 0; // bit c: zeroColWidth of column c remembered
+    static constexpr int memoColumns = 8;
+    int colWidth[memoColumns] = {};
+    int zeroColWidth[memoColumns] = {};
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -125,6 +138,7 @@ protected slots:
     void updateGeometries() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QVector<int>& roles = QVector<int>()) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,21 +171,11 @@ protected:
     void selectStructure(QStandardItem* item, bool clearFirst);
 
 private:
-    // qHash of a model index adds 16 × row to the parent's address, so that the children of
-    // parents allocated close together collide; mix the three parts instead.
-    struct IndexHash
-    {
-        size_t operator()(const QPersistentModelIndex& index) const
-        {
-            quint64 h = quint64(quintptr(index.internalPointer()));
-            h ^= quint64(quint32(index.row())) * 0x9E3779B97F4A7C15ull;
-            h ^= quint64(quint32(index.column())) << 40;
-            h ^= h >> 31;
-            h *= 0xBF58476D1CE4E5B9ull;
-            return size_t(h ^ (h >> 29));
-        }
-    };
-    using ElementCache = std::unordered_map<QPersistentModelIndex, ElementImage, IndexHash>;
+    // Keyed by item: a persistent index per element would cost an allocation and the model's
+    // bookkeeping for every element in every pass. The entries of removed items are dropped
+    // before the items go (see forgetItems); a pass renders every entry anew and drops those
+    // of items it did not meet, reusing the others' memory.
+    using ElementCache = std::unordered_map<const QStandardItem*, ElementImage>;
 
     ElementImage* entry(const QModelIndex& index);
     const ElementImage* entry(const QModelIndex& index) const;
@@ -180,7 +184,8 @@ private:
     int heightOf(const QStandardItem* item) const;
     int widthOf(const QStandardItem* item) const;
     void ensureLayout() const;
-    ElementImage renderImage(QStyleOptionViewItem option, const QModelIndex& index);
+    const ElementImage& renderImage(QStyleOptionViewItem option, const QModelIndex& index);
+    static void takePicture(ElementImage& element, const ElementImage& picture);
     ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
                        const QSize& size) const;
     void checkPictures(const QStyleOptionViewItem& options);
@@ -188,6 +193,12 @@ private:
     void rerender(const QModelIndex& index);
     void forgetHeights(const QStandardItem* item);
     void clearCache();
+    void forgetMetrics();
+    ElementImage* widthMemo(const QStandardItem* item, int column) const;
+    void dropUnusedPictures();
+    void forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
+                     int lastColumn);
+    void forgetSubtree(const QStandardItem* item);
     void selectByKind(QStandardItem* item, QItemSelection& pending);
     bool isPendingSelected(const QStandardItem* item, const QItemSelection& pending) const;
 
@@ -206,18 +217,19 @@ private:
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
     QRect exposed;                   // the area the current paint event repaints
 
-    // Within one layout pass the tree does not change, so elements are found by item and the
-    // recursive metrics are remembered until an element they depend on is re-rendered.
+    // Within one layout pass the tree does not change, so the recursive metrics are remembered
+    // until an element they depend on is re-rendered.
     bool inPass = false;
     QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
     QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
-    QHash<const QStandardItem*, ElementImage*> passElements;
 
     // Pictures by look (pos unused): those of the last pass and of single re-renderings since.
-    // A pass takes over what it uses from the previous set and drops the rest.
+    // A pass stamps what it uses and at its end drops the rest.
     using PictureCache = QHash<ElementLook, ElementImage>;
     PictureCache pictures;
-    PictureCache* previousPictures = nullptr; // during a pass
+    quint32 passNumber = 1;  // of the last or running pass
+    quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it
+    quint32 widthEpoch = 1;  // the same for the column widths
     // What every picture depends on besides its look.
     struct PictureBasis
     {
@@ -228,9 +240,6 @@ private:
         QPalette palette;
         QFont font;
     } pictureBasis;
-    mutable QHash<const QStandardItem*, int> heightMemo;
-    mutable QHash<QPair<const QStandardItem*, int>, int> colWidthMemo;
-    mutable QHash<QPair<const QStandardItem*, int>, int> zeroColWidthMemo;
 };
 
 } // namespace vpl

@@ -228,7 +228,7 @@ void cAlgView::enteredSlot(const QModelIndex& index)
     const ElementImage* e = entry(index);
     if (!e)
         return;
-    toolBarPos = QPoint(e->pos.x() + e->shape.boundingRect().width(), mousePos.y());
+    toolBarPos = QPoint(e->pos.x() + e->bounds.width(), mousePos.y());
     hovered = index;
     showTimer.stop();
     hideTimer.stop();

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <iterator>
 
 namespace vpl {
 
@@ -29,13 +30,13 @@ bool hasRows(const QStandardItem* item)
 int cAlgView::heightOf(const QStandardItem* item) const
 {
     const ElementImage* e = entry(item);
-    return e ? e->shape.boundingRect().height() : 0;
+    return e ? e->bounds.height() : 0;
 }
 
 int cAlgView::widthOf(const QStandardItem* item) const
 {
     const ElementImage* e = entry(item);
-    return e ? e->shape.boundingRect().width() : 0;
+    return e ? e->bounds.width() : 0;
 }
 
 // ---- metrics -------------------------------------------------------------------------------
@@ -44,13 +45,11 @@ int cAlgView::branchHeight(const QStandardItem* item) const
 {
     if (!item)
         return 0;
-    const bool memo = inPass && renderGuard;
-    if (memo) {
-        const auto it = heightMemo.constFind(item);
-        if (it != heightMemo.constEnd())
-            return it.value();
-    }
-    int height = heightOf(item);
+    ElementImage* e = const_cast<cAlgView*>(this)->entry(item);
+    const bool memo = e && inPass && renderGuard;
+    if (memo && e->heightStamp == heightEpoch)
+        return e->height;
+    int height = e ? e->bounds.height() : 0;
     if (item->hasChildren()) {
         int tallest = 0;
         for (int c = 0; c < item->columnCount(); ++c) {
@@ -63,22 +62,36 @@ int cAlgView::branchHeight(const QStandardItem* item) const
         }
         height += vGap + tallest;
     }
-    if (memo)
-        heightMemo.insert(item, height);
+    if (memo) {
+        e->heightStamp = heightEpoch;
+        e->height = height;
+    }
     return height;
+}
+
+// The entry that remembers the column widths of the item, or null where nothing is remembered.
+ElementImage* cAlgView::widthMemo(const QStandardItem* item, int column) const
+{
+    if (!inPass || !renderGuard || column >= ElementImage::memoColumns)
+        return nullptr;
+    ElementImage* e = const_cast<cAlgView*>(this)->entry(item);
+    if (!e)
+        return nullptr;
+    if (e->widthStamp != widthEpoch) {
+        e->widthStamp = widthEpoch;
+        e->colKnown = 0;
+        e->zeroKnown = 0;
+    }
+    return e;
 }
 
 int cAlgView::colWidth(const QStandardItem* item, int column) const
 {
     if (!hasRows(item) || column < 0 || column > item->columnCount())
         return 0;
-    const bool memo = inPass && renderGuard;
-    const QPair<const QStandardItem*, int> key(item, column);
-    if (memo) {
-        const auto it = colWidthMemo.constFind(key);
-        if (it != colWidthMemo.constEnd())
-            return it.value();
-    }
+    ElementImage* e = widthMemo(item, column);
+    if (e && (e->colKnown & (1u << column)))
+        return e->colWidth[column];
     int widest = 0;
     for (int r = 0; r < item->rowCount(); ++r) {
         const QStandardItem* child = item->child(r, column);
@@ -93,8 +106,10 @@ int cAlgView::colWidth(const QStandardItem* item, int column) const
         }
         widest = qMax(widest, width);
     }
-    if (memo)
-        colWidthMemo.insert(key, widest);
+    if (e) {
+        e->colWidth[column] = widest;
+        e->colKnown |= quint8(1u << column);
+    }
     return widest;
 }
 
@@ -102,13 +117,9 @@ int cAlgView::zeroColWidth(const QStandardItem* item, int column) const
 {
     if (!hasRows(item) || column < 0 || column > item->columnCount())
         return 0;
-    const bool memo = inPass && renderGuard;
-    const QPair<const QStandardItem*, int> key(item, column);
-    if (memo) {
-        const auto it = zeroColWidthMemo.constFind(key);
-        if (it != zeroColWidthMemo.constEnd())
-            return it.value();
-    }
+    ElementImage* e = widthMemo(item, column);
+    if (e && (e->zeroKnown & (1u << column)))
+        return e->zeroColWidth[column];
     int widest = 0;
     for (int r = 0; r < item->rowCount(); ++r) {
         const QStandardItem* child = item->child(r, column);
@@ -118,8 +129,10 @@ int cAlgView::zeroColWidth(const QStandardItem* item, int column) const
         if (child->hasChildren())
             widest = qMax(widest, zeroColWidth(child, 0));
     }
-    if (memo)
-        zeroColWidthMemo.insert(key, widest);
+    if (e) {
+        e->zeroColWidth[column] = widest;
+        e->zeroKnown |= quint8(1u << column);
+    }
     return widest;
 }
 
@@ -162,13 +175,10 @@ void cAlgView::relayout()
 {
     if (!m_model)
         return;
-    clearCache();
+    ++passNumber;
+    forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
-    // The pass keeps the pictures it uses again; the rest go with `previous` at the end.
-    PictureCache previous;
-    previous.swap(pictures);
-    previousPictures = &previous;
     inPass = true;
     QStandardItem* root = m_model->invisibleRootItem();
 
@@ -180,6 +190,9 @@ void cAlgView::relayout()
         }
     }
     renderGuard = true;
+    // Entries of items this pass did not meet go before anything measures.
+    for (auto it = elements.begin(); it != elements.end();)
+        it = it->second.pass == passNumber ? std::next(it) : elements.erase(it);
 
     const QList<cAlgItem*> branches = m_model->itemsOfKind(BRANCH);
     int deepest = 0;
@@ -193,10 +206,8 @@ void cAlgView::relayout()
     updateGeometries();
 
     inPass = false;
-    previousPictures = nullptr;
-    heightMemo.clear();
-    colWidthMemo.clear();
-    zeroColWidthMemo.clear();
+    forgetMetrics();
+    dropUnusedPictures();
 }
 
 void cAlgView::renderElement(QStandardItem* item, bool recursive)
@@ -216,19 +227,16 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         option.state |= QStyle::State_Selected;
     if (index == currentIndex())
         option.state |= QStyle::State_HasFocus;
-    const QPersistentModelIndex key(index);
-    ElementImage rendered = renderImage(option, index);
+    const ElementImage& rendered = renderImage(option, index);
 
-    auto it = elements.find(key);
-    if (it == elements.end())
-        it = elements.emplace(key, ElementImage()).first;
-    it->second.shape = std::move(rendered.shape);
-    it->second.image = std::move(rendered.image);
-    it->second.offset = rendered.offset;
-    it->second.look = std::move(rendered.look);
-    if (inPass)
-        passElements.insert(item, &it->second);
-    else
+    ElementImage& e = elements[item];
+    if (inPass && e.pass != passNumber) {
+        // First met in this pass: the entry is new, or one of the last pass to be reused.
+        e.pos = QPoint(0, 0);
+        e.pass = passNumber;
+    }
+    takePicture(e, rendered);
+    if (!inPass)
         update();
 
     if (recursive && item->hasChildren()) {
@@ -243,8 +251,10 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
 
 void cAlgView::forgetHeights(const QStandardItem* item)
 {
-    for (; item; item = item->parent())
-        heightMemo.remove(item);
+    for (; item; item = item->parent()) {
+        if (ElementImage* e = entry(item))
+            e->heightStamp = 0;
+    }
 }
 
 void cAlgView::stretchItem(QStandardItem* item, int height)
@@ -296,17 +306,12 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     QStyleOptionViewItem option = baseOptions();
     option.rect = QRect(0, 0, widthOf(filler), height - (used - vGap));
     const int oldWidth = widthOf(filler);
-    ElementImage rendered = renderImage(option, index);
+    const ElementImage& rendered = renderImage(option, index);
     e->pos = QPoint(0, 0);
-    e->shape = std::move(rendered.shape);
-    e->image = std::move(rendered.image);
-    e->offset = rendered.offset;
-    e->look = std::move(rendered.look);
+    takePicture(*e, rendered);
     forgetHeights(filler);
-    if (widthOf(filler) != oldWidth) {
-        colWidthMemo.clear();
-        zeroColWidthMemo.clear();
-    }
+    if (widthOf(filler) != oldWidth)
+        ++widthEpoch;
 }
 
 void cAlgView::placeTopLevel()
@@ -381,7 +386,7 @@ void cAlgView::adjustAfterPlacement()
     for (const cAlgItem* connector : m_model->itemsOfKind(CONNECTOR)) {
         ElementImage* e = entry(connector);
         if (e && connector->parent())
-            e->pos.ry() -= vGap / 2 + e->shape.boundingRect().height() / 2;
+            e->pos.ry() -= vGap / 2 + e->bounds.height() / 2;
     }
     for (const cAlgItem* title : m_model->itemsOfKind(ENTRY)) {
         if (ElementImage* e = entry(title))

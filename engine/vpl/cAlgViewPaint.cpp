@@ -20,7 +20,7 @@ bool isLineKind(int kind)
 
 QPoint sidePoint(const ElementImage& element, int side)
 {
-    const QRect box = element.shape.boundingRect();
+    const QRect box = element.bounds;
     const int x = element.pos.x();
     const int y = element.pos.y();
     const int w = box.width();
@@ -93,7 +93,7 @@ void cAlgView::drawConnections(QStandardItem* item)
             for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
                 if (!link.key().isValid())
                     continue;
-                const auto target = elements.find(link.key());
+                const auto target = elements.find(itemOf(link.key()));
                 if (target != elements.end())
                     drawConnector(src, point.side, sidePoint(target->second, link.value()),
                                   link.value());
@@ -167,7 +167,7 @@ void cAlgView::drawForkLabels(QPainter* painter)
         const ElementImage* e = entry(fork);
         if (!e)
             continue;
-        const QSize size = e->shape.boundingRect().size();
+        const QSize size = e->bounds.size();
         const int x = e->pos.x();
         const int y = e->pos.y();
         const int w = size.width();
@@ -191,7 +191,7 @@ void cAlgView::drawFocusFrame(QPainter* painter)
     const ElementImage* e = entry(current);
     if (!e)
         return;
-    const QSize size = e->shape.boundingRect().size();
+    const QSize size = e->bounds.size();
     const QStyleOptionViewItem options = viewOptions();
     QStyleOptionFocusRect frame;
     frame.QStyleOption::operator=(options);

@@ -64,11 +64,11 @@ uint qHash(const ElementLook& look, uint seed)
 
 QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
 {
-    // QStandardItemModel::itemFromIndex would put a new item into an empty cell.
+    // QStandardItemModel::itemFromIndex would put a new item into an empty cell. Its indexes
+    // carry their parent item.
     if (!m_model || !index.isValid() || index.model() != m_model)
         return nullptr;
-    const QModelIndex parentIndex = index.parent();
-    QStandardItem* parent = parentIndex.isValid() ? itemOf(parentIndex) : m_model->invisibleRootItem();
+    const auto* parent = static_cast<const QStandardItem*>(index.internalPointer());
     return parent ? parent->child(index.row(), index.column()) : nullptr;
 }
 
@@ -83,8 +83,6 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
         && b.font == options.font)
         return;
     pictures.clear();
-    if (previousPictures)
-        previousPictures->clear();
     b.delegate = m_delegate;
     b.model = m_model;
     b.mode = mode;
@@ -108,24 +106,20 @@ ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelInd
     return look;
 }
 
-ElementImage cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index)
+// The picture stays valid until the pictures are dropped (QHash keeps its nodes in place).
+const ElementImage& cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index)
 {
+    static const ElementImage none;
     const QSize size = m_delegate->sizeHint(option, index);
     if (size.width() <= 0 || size.height() <= 0)
-        return ElementImage();
+        return none;
     option.rect = QRect(QPoint(0, 0), size);
     const ElementLook look = lookOf(option, index, size);
 
-    auto kept = pictures.constFind(look);
-    if (kept != pictures.constEnd())
+    const auto kept = pictures.find(look);
+    if (kept != pictures.end()) {
+        kept->pass = passNumber;
         return kept.value();
-    if (previousPictures) {
-        const auto old = previousPictures->find(look);
-        if (old != previousPictures->end()) {
-            kept = pictures.insert(look, old.value());
-            previousPictures->erase(old);
-            return kept.value();
-        }
     }
 
     ElementImage element;
@@ -148,9 +142,34 @@ ElementImage cAlgView::renderImage(QStyleOptionViewItem option, const QModelInde
     painter.translate(-drawn.topLeft());
     m_delegate->paint(&painter, option, index);
     element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
+    element.bounds = element.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    pictures.insert(look, element);
-    return element;
+    element.pass = passNumber;
+    return pictures.insert(look, element).value();
+}
+
+void cAlgView::takePicture(ElementImage& element, const ElementImage& picture)
+{
+    // An element that kept its look from the last pass already shares the picture; copying a
+    // pixmap would visit its image and paint engine.
+    if (!picture.image.isNull() && element.image.cacheKey() == picture.image.cacheKey())
+        return;
+    element.shape = picture.shape;
+    element.bounds = picture.bounds;
+    element.image = picture.image;
+    element.offset = picture.offset;
+    element.look = picture.look;
+}
+
+// The end of a pass: the pictures it did not use go.
+void cAlgView::dropUnusedPictures()
+{
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (it->pass != passNumber)
+            it = pictures.erase(it);
+        else
+            ++it;
+    }
 }
 
 } // namespace vpl

@@ -74,6 +74,8 @@ private slots:
     void toolBarStaysWhilePointedAt();
     void toolBarActionEditsAndHides();
     void toolBarForRemovedElementStaysHidden();
+    void removedElementIsForgotten_data();
+    void removedElementIsForgotten();
     void dropsAreRefused();
 };
 
@@ -289,6 +291,54 @@ void tst_ViewInteraction::toolBarForRemovedElementStaysHidden()
     shown.model.removeElement(action); // before the show delay ends
     QTest::qWait(400);
     QVERIFY(!shown.view.toolBar()->isVisible());
+}
+
+// The view finds its elements by item: none of its answers may reach a removed one.
+void tst_ViewInteraction::removedElementIsForgotten_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("removal");
+    QTest::newRow("hovered, edit") << "hovered" << "edit";
+    QTest::newRow("current, edit") << "current" << "edit";
+    QTest::newRow("selected, edit") << "selected" << "edit";
+    QTest::newRow("current, row removed without reset") << "current" << "row";
+    QTest::newRow("current, model cleared") << "current" << "clear";
+}
+
+void tst_ViewInteraction::removedElementIsForgotten()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, removal);
+    Shown shown;
+    QVERIFY(shown.exposed);
+    cAlgItem* action = shown.addAction();
+    const QPoint at = shown.centreOf(action);
+    QCOMPARE(shown.view.indexAt(at), action->index());
+    if (state == "hovered")
+        shown.hover(at);
+    else if (state == "current")
+        shown.view.setCurrentIndex(action->index());
+    else
+        shown.view.selectionModel()->select(action->index(), QItemSelectionModel::Select);
+    const int before = shown.view.elementCount();
+
+    QStandardItem* parent = action->parent();
+    if (removal == "edit") {
+        shown.model.removeElement(action);
+    } else if (removal == "row") {
+        parent->removeRow(action->row());
+        QCOMPARE(shown.view.elementCount(), before - 1);
+    } else {
+        shown.model.clear();
+    }
+    shown.view.viewport()->repaint();
+    QTest::qWait(300); // the tool bar's show delay
+    QVERIFY(shown.model.itemsOfKind(ACTION).isEmpty());
+    const QModelIndex hit = shown.view.indexAt(at);
+    QVERIFY(!hit.isValid() || hit.data(ElementKindRole).toInt() != ACTION);
+    QVERIFY(!shown.view.hasElement(shown.view.currentIndex())
+            || shown.view.currentIndex().data(ElementKindRole).toInt() != ACTION);
+    QVERIFY(!shown.view.toolBar()->isVisible() || removal == "row");
 }
 
 void tst_ViewInteraction::dropsAreRefused()
