@@ -186,4 +186,27 @@ QString shape(const vpl::cAlgModel& model, bool texts)
     return top ? shape(top, texts) : QString();
 }
 
+namespace {
+
+void collectItems(QStandardItem* item, QList<QStandardItem*>& all)
+{
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            if (QStandardItem* child = item->child(r, c)) {
+                all << child;
+                collectItems(child, all);
+            }
+        }
+    }
+}
+
+} // namespace
+
+QList<QStandardItem*> allItems(const vpl::cAlgModel& model)
+{
+    QList<QStandardItem*> all;
+    collectItems(model.invisibleRootItem(), all);
+    return all;
+}
+
 } // namespace diagram

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QStandardItem;
@@ -24,5 +25,7 @@ QStandardItem* make(const QString& text);
 QString shape(const QStandardItem* item, bool texts = false);
 // The text form of the model's first top-level item, or "" for an empty model.
 QString shape(const vpl::cAlgModel& model, bool texts = false);
+// Every item of the model's tree, each before its children, columns left to right.
+QList<QStandardItem*> allItems(const vpl::cAlgModel& model);
 
 } // namespace diagram

@@ -4,11 +4,13 @@
 #include "cAlgModel.h"
 #include "cAlgView.h"
 #include "diagramRandomEditor.h"
+#include "diagramText.h"
 
 #include <QScrollBar>
 #include <QtTest>
 
 using namespace vpl;
+using diagram::allItems;
 
 namespace {
 
@@ -29,25 +31,6 @@ struct Shown
         view.setAlgDelegate(&delegate);
     }
 };
-
-void collect(QStandardItem* item, QList<QStandardItem*>& all)
-{
-    for (int c = 0; c < item->columnCount(); ++c) {
-        for (int r = 0; r < item->rowCount(); ++r) {
-            if (QStandardItem* child = item->child(r, c)) {
-                all << child;
-                collect(child, all);
-            }
-        }
-    }
-}
-
-QList<QStandardItem*> allItems(cAlgModel& model)
-{
-    QList<QStandardItem*> all;
-    collect(model.invisibleRootItem(), all);
-    return all;
-}
 
 // The pixel of the element right next to where a line attaches.
 QPoint pixelAt(const cAlgView& view, const QModelIndex& index, int side)

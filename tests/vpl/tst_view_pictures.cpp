@@ -5,34 +5,17 @@
 #include "cAlgModel.h"
 #include "cAlgView.h"
 #include "diagramRandomEditor.h"
+#include "diagramText.h"
 
 #include <QtTest>
 
 using namespace vpl;
+using diagram::allItems;
 
 namespace {
 
 enum Change { TextOfSameSize, LongerText, Selected, Deselected, Current, InvalidAddress, Removed,
               Castled, Grounded, RandomEdits };
-
-void collect(QStandardItem* item, QList<QStandardItem*>& all)
-{
-    for (int c = 0; c < item->columnCount(); ++c) {
-        for (int r = 0; r < item->rowCount(); ++r) {
-            if (QStandardItem* child = item->child(r, c)) {
-                all << child;
-                collect(child, all);
-            }
-        }
-    }
-}
-
-QList<QStandardItem*> allItems(cAlgModel& model)
-{
-    QList<QStandardItem*> all;
-    collect(model.invisibleRootItem(), all);
-    return all;
-}
 
 cAlgItem* lowestGap(QStandardItem* item, int column = 0)
 {
