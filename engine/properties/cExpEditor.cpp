@@ -2,28 +2,19 @@
 
 #include "popupFrame.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 cExpEditor::cExpEditor(QWidget* parent)
     : QWidget(parent)
 {
     QWidget* frame = createPopupFrame(this, QStringLiteral("expEditor"));
 
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(15);
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(tr("Имя:"), frame));
-    nameEdit = new QLineEdit(frame);
-    nameRow->addWidget(nameEdit, 1);
-    layout->addLayout(nameRow);
+    QBoxLayout* layout = addPopupLayout(frame);
+    nameEdit = addNameRow(frame, layout, tr("Имя:"));
 
     freeCodeBox = new QCheckBox(tr("Свободный код"), frame);
     connect(freeCodeBox, &QCheckBox::stateChanged, this, &cExpEditor::decorateEdit);

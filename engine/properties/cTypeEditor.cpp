@@ -2,27 +2,18 @@
 
 #include "popupFrame.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
     : QWidget(parent)
 {
     QWidget* frame = createPopupFrame(this, QStringLiteral("typeEditor"));
 
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(15);
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(tr("Имя:"), frame));
-    nameEdit = new QLineEdit(frame);
-    nameRow->addWidget(nameEdit, 1);
-    layout->addLayout(nameRow);
+    QBoxLayout* layout = addPopupLayout(frame);
+    nameEdit = addNameRow(frame, layout, tr("Имя:"));
 
     categoryBox = new QComboBox(frame);
     categoryBox->setEditable(false);

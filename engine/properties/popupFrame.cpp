@@ -1,6 +1,8 @@
 #include "popupFrame.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +17,24 @@ QWidget* createPopupFrame(QWidget* popup, const QString& objectName)
     frame->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(frame);
     return frame;
+}
+
+QBoxLayout* addPopupLayout(QWidget* frame)
+{
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(15);
+    return layout;
+}
+
+QLineEdit* addNameRow(QWidget* frame, QBoxLayout* layout, const QString& label)
+{
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(label, frame));
+    auto* nameEdit = new QLineEdit(frame);
+    nameRow->addWidget(nameEdit, 1);
+    layout->addLayout(nameRow);
+    return nameEdit;
 }
 
 QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout)

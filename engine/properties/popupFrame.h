@@ -2,12 +2,19 @@
 #define POPUPFRAME_H
 
 class QBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QString;
 class QWidget;
 
 // The popups draw their border on an inner frame, which the style sheets address by object name.
 QWidget* createPopupFrame(QWidget* popup, const QString& objectName);
+
+// The two-column popups' inner layout: 15-pixel margins and spacing.
+QBoxLayout* addPopupLayout(QWidget* frame);
+
+// A labelled name field taking the rest of its row.
+QLineEdit* addNameRow(QWidget* frame, QBoxLayout* layout, const QString& label);
 
 // A row with one "OK" button, centred at a seventh of the row's width.
 QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout);
