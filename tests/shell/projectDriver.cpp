@@ -248,9 +248,22 @@ bool acceptFileDialog(QWidget* modal, const QString& fileName)
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog)
         return false;
+    // selectFile() changes the folder, but leaves the name field alone once it has focus, and
+    // focus comes with activation, whenever the window system gets to it. So type the name as
+    // the user would.
     dialog->selectFile(fileName);
+    auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameEdit)
+        return false;
+    nameEdit->setText(QFileInfo(fileName).fileName());
     // accept() is what the dialog's own button does; it checks the typed name first.
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible()) {
+        // Fail the case now rather than leave a modal dialog open until the time-out.
+        qWarning("The file dialog refused %s in %s", qPrintable(fileName),
+                 qPrintable(dialog->directory().absolutePath()));
+        dialog->reject();
+    }
     return true;
 }
 
