@@ -28,8 +28,13 @@ const QString sep = QStringLiteral("// ") + QString(50, QLatin1Char('-'));
 
 QString prologue()
 {
-    return QStringLiteral("#include <stdio.h>\n#include <stdbool.h>\n#include <time.h>\n") + QStringLiteral("\n\n") + sep
-           + QStringLiteral("\n// Functions\n") + sep + QStringLiteral("\n\n");
+    // Appended piece by piece: gcc 12 warns falsely on a long QStringBuilder chain here.
+    QString text = QStringLiteral("#include <stdio.h>\n#include <stdbool.h>\n#include <time.h>\n\n\n");
+    text += sep;
+    text += QStringLiteral("\n// Functions\n");
+    text += sep;
+    text += QStringLiteral("\n\n");
+    return text;
 }
 
 QString programsHeading()
