@@ -133,6 +133,32 @@ double median(std::vector<double> runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // "bench_vpl_model repeat N [SIZE]": only N insert-and-remove pairs, for a profiler.
+    if (app.arguments().value(1) == QLatin1String("repeat")) {
+        const int passes = app.arguments().value(2).toInt();
+        const int target = app.arguments().value(3, QStringLiteral("5000")).toInt();
+        cAlgModel model(1);
+        Generator generator(target);
+        generator.diagram(model, target);
+        QRandomGenerator pick(7);
+        int rowOps = 0, columnOps = 0;
+        if (qEnvironmentVariableIsSet("COUNT_OPS")) {
+            QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++rowOps; });
+            QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++rowOps; });
+            QObject::connect(&model, &QAbstractItemModel::columnsAboutToBeInserted, [&] { ++columnOps; });
+            QObject::connect(&model, &QAbstractItemModel::columnsAboutToBeRemoved, [&] { ++columnOps; });
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < passes; ++i) {
+            const auto gaps = model.itemsOfKind(GAP);
+            model.removeElement(model.insertAction(gaps.at(int(pick.bounded(gaps.size())))));
+        }
+        std::printf("%d pairs on %d elements: %.3f ms each\n", passes, generator.elements,
+                    double(timer.nsecsElapsed()) / 1e6 / qMax(1, passes));
+        std::printf("row ops %d column ops %d\n", rowOps, columnOps);
+        return 0;
+    }
     std::printf("%8s %8s %8s %10s %10s %14s %10s %10s %8s\n", "target", "elements", "items", "insert ms", "remove ms", "normalizeAll ms",
                 "save ms", "load ms", "bytes");
     // One size per process gives figures without the heap left behind by the other sizes.

@@ -114,7 +114,15 @@ int main(int argc, char* argv[])
     out << "relayout + one paint of a 1280 x 900 viewport (median of " << runs << " runs)\n";
     double previous = 0;
     int previousItems = 0;
-    for (int size : {100, 1000, 5000}) {
+    // "bench_vpl_view sizes N...": the layout figures for other sizes only.
+    QVector<int> sizes{100, 1000, 5000};
+    const bool sizesOnly = app.arguments().value(1) == QLatin1String("sizes");
+    if (sizesOnly) {
+        sizes.clear();
+        for (const QString& arg : app.arguments().mid(2))
+            sizes << arg.toInt();
+    }
+    for (int size : qAsConst(sizes)) {
         cAlgModel model(1);
         grow(model, size, 42);
         const int items = countItems(model.invisibleRootItem());
@@ -164,6 +172,8 @@ int main(int argc, char* argv[])
         }
     }
 
+    if (sizesOnly)
+        return 0;
     out << "complete edit on about 1000 elements: add action triggered -> model finish -> relayout"
            " -> paint\n";
     QVector<double> edits, modelOnly, paints;

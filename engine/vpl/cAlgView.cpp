@@ -4,9 +4,12 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "cAlgToolBar.h"
+#include "algTree.h"
 
 #include <QDragEnterEvent>
 #include <QScrollBar>
+
+#include <atomic>
 
 namespace vpl {
 
@@ -22,6 +25,7 @@ bool isLineKind(int kind)
 cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
 {
+    renewNoteStamp();
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
@@ -171,10 +175,39 @@ ElementImage* cAlgView::entry(const QStandardItem* item)
     if (!item)
         return nullptr;
     ensureLayout(); // nothing during a pass
-    const auto it = elements.find(item);
-    if (it == elements.end() || (inPass && it->second.pass != passNumber))
+    ElementImage* e = nullptr;
+    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
+    if (algItem && algItem->viewNote.stamp == noteStamp) {
+        e = static_cast<ElementImage*>(algItem->viewNote.entry);
+    } else {
+        const auto it = elements.find(item);
+        if (it == elements.end())
+            return nullptr;
+        e = &it->second;
+        if (algItem)
+            algItem->viewNote = {noteStamp, e};
+    }
+    if (inPass && e->pass != passNumber)
         return nullptr; // a pass sees only what it rendered
-    return &it->second;
+    return e;
+}
+
+// The entry a pass renders into, made when the item has none.
+ElementImage* cAlgView::entryForRender(const QStandardItem* item)
+{
+    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
+    if (algItem && algItem->viewNote.stamp == noteStamp)
+        return static_cast<ElementImage*>(algItem->viewNote.entry);
+    ElementImage* e = &elements[item]; // entries stay in place when the table grows
+    if (algItem)
+        algItem->viewNote = {noteStamp, e};
+    return e;
+}
+
+void cAlgView::renewNoteStamp()
+{
+    static std::atomic<quint64> stamps{0};
+    noteStamp = ++stamps;
 }
 
 const ElementImage* cAlgView::entry(const QStandardItem* item) const
@@ -185,6 +218,7 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
 void cAlgView::clearCache()
 {
     elements.clear();
+    renewNoteStamp();
     forgetMetrics();
 }
 
@@ -198,7 +232,8 @@ void cAlgView::forgetSubtree(const QStandardItem* item)
 {
     if (!item)
         return;
-    elements.erase(item);
+    if (elements.erase(item))
+        renewNoteStamp();
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r)
             forgetSubtree(item->child(r, c));

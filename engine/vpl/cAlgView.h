@@ -48,6 +48,8 @@ struct ElementImage
     QPoint pos;     // top-left corner in viewport coordinates
     QRegion shape;  // in image coordinates
     QPixmap image;  // transparent outside the shape
+    qint64 imageKey = 0; // image.cacheKey(): pictures never change once drawn, and comparing
+                         // this spares a visit to the pixmap's data for every element and pass
     QPoint offset;  // where the image stands in the element: a gap's holds only its bar
     QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
     ElementLook look;
@@ -205,6 +207,11 @@ private:
     QPointer<cAlgModel> m_model;
     QPointer<cAlgDelegate> m_delegate;
     ElementCache elements;
+    // Stamp of the notes items carry to their entries (see cAlgItem::ViewNote): a new one, never
+    // used before by any view, whenever entries go, so no note can lead to a dropped entry.
+    quint64 noteStamp = 0;
+    void renewNoteStamp();
+    ElementImage* entryForRender(const QStandardItem* item);
     cAlgToolBar* bar = nullptr;
     QPoint mousePos;
     bool layoutValid = false;

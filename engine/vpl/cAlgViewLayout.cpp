@@ -191,8 +191,17 @@ void cAlgView::relayout()
     }
     renderGuard = true;
     // Entries of items this pass did not meet go before anything measures.
-    for (auto it = elements.begin(); it != elements.end();)
-        it = it->second.pass == passNumber ? std::next(it) : elements.erase(it);
+    bool dropped = false;
+    for (auto it = elements.begin(); it != elements.end();) {
+        if (it->second.pass == passNumber) {
+            ++it;
+        } else {
+            it = elements.erase(it);
+            dropped = true;
+        }
+    }
+    if (dropped)
+        renewNoteStamp();
 
     const QList<cAlgItem*> branches = m_model->itemsOfKind(BRANCH);
     int deepest = 0;
@@ -229,7 +238,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         option.state |= QStyle::State_HasFocus;
     const ElementImage& rendered = renderImage(option, index);
 
-    ElementImage& e = elements[item];
+    ElementImage* found = entryForRender(item);
+    ElementImage& e = *found;
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.
         e.pos = QPoint(0, 0);

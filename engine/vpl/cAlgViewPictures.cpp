@@ -144,6 +144,7 @@ const ElementImage& cAlgView::renderImage(QStyleOptionViewItem option, const QMo
     element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
     element.bounds = element.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
+    element.imageKey = element.image.cacheKey();
     element.pass = passNumber;
     return pictures.insert(look, element).value();
 }
@@ -152,11 +153,12 @@ void cAlgView::takePicture(ElementImage& element, const ElementImage& picture)
 {
     // An element that kept its look from the last pass already shares the picture; copying a
     // pixmap would visit its image and paint engine.
-    if (!picture.image.isNull() && element.image.cacheKey() == picture.image.cacheKey())
+    if (picture.imageKey != 0 && element.imageKey == picture.imageKey)
         return;
     element.shape = picture.shape;
     element.bounds = picture.bounds;
     element.image = picture.image;
+    element.imageKey = picture.imageKey;
     element.offset = picture.offset;
     element.look = picture.look;
 }

@@ -15,7 +15,7 @@ using diagram::allItems;
 namespace {
 
 enum Change { TextOfSameSize, LongerText, Selected, Deselected, Current, InvalidAddress, Removed,
-              Castled, Grounded, RandomEdits };
+              Castled, Grounded, TakenAndPutBack, OtherModelAndBack, RandomEdits };
 
 cAlgItem* lowestGap(QStandardItem* item, int column = 0)
 {
@@ -77,6 +77,9 @@ void tst_ViewPictures::keptPicturesMatchAFreshView_data()
     QTest::newRow("element removed") << int(Removed);
     QTest::newRow("fork castled") << int(Castled);
     QTest::newRow("fork grounded") << int(Grounded);
+    // The view's entries of items that outlive them must not be found again.
+    QTest::newRow("element taken out and put back") << int(TakenAndPutBack);
+    QTest::newRow("another model shown, then this one") << int(OtherModelAndBack);
     QTest::newRow("random edits") << int(RandomEdits);
 }
 
@@ -135,6 +138,24 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     case Grounded:
         model.setGrounded(fork, true);
         break;
+    case TakenAndPutBack: {
+        QStandardItem* parent = action->parent();
+        const int row = action->row();
+        QStandardItem* taken = parent->takeChild(row, 0);
+        parent->setChild(row, 0, new cAlgItem(ACTION));
+        view.visualRect(model.index(0, 0)); // a pass without the taken item
+        delete parent->takeChild(row, 0);
+        parent->setChild(row, 0, taken);
+        break;
+    }
+    case OtherModelAndBack: {
+        cAlgModel other(1);
+        other.newAlgorithm(3);
+        view.setAlgModel(&other);
+        QVERIFY(!view.visualRect(other.index(0, 0)).isNull());
+        view.setAlgModel(&model);
+        break;
+    }
     case RandomEdits: {
         diagram::RandomEditor editor(model, 11);
         for (int step = 0; step < 60; ++step) {
