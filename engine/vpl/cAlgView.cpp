@@ -217,6 +217,8 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
 
 void cAlgView::clearCache()
 {
+    for (auto& kept : elements)
+        releasePicture(kept.second);
     elements.clear();
     renewNoteStamp();
     forgetMetrics();
@@ -232,8 +234,12 @@ void cAlgView::forgetSubtree(const QStandardItem* item)
 {
     if (!item)
         return;
-    if (elements.erase(item))
+    const auto it = elements.find(item);
+    if (it != elements.end()) {
+        releasePicture(it->second);
+        elements.erase(it);
         renewNoteStamp();
+    }
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r)
             forgetSubtree(item->child(r, c));
@@ -269,6 +275,12 @@ int cAlgView::elementCount() const
 {
     ensureLayout();
     return int(elements.size());
+}
+
+int cAlgView::pictureCount() const
+{
+    ensureLayout();
+    return pictures.size();
 }
 
 bool cAlgView::hasElement(const QModelIndex& index) const

@@ -54,7 +54,13 @@ struct ElementImage
     QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
     ElementLook look;
 
-    // Layout pass bookkeeping: the pass that last rendered the element (or, for a picture, used
+    // An element's picture in the view's table, and for a picture the number of elements showing
+    // it: a pass that finds an element's look unchanged keeps its picture without a lookup.
+    ElementImage* picture = nullptr;
+    int users = 0;
+    bool listedUnused = false; // a picture: waiting in the view's list of pictures nobody shows
+
+    // Layout pass bookkeeping: the pass that last rendered the element (or, for a picture, found
     // it), and the element's metrics remembered within a pass while their stamps are current.
     quint32 pass = 0;
     quint32 heightStamp = 0;
@@ -92,6 +98,8 @@ public:
     QPoint elementPos(const QStandardItem* item) const;
     bool hasElement(const QModelIndex& index) const;
     int elementCount() const;
+    // Distinct element pictures kept (elements that look alike share one).
+    int pictureCount() const;
     int branchHeight(const QStandardItem* item) const;
     int branchWidth(const QStandardItem* item) const;
     int colWidth(const QStandardItem* item, int column) const;
@@ -186,8 +194,10 @@ private:
     int heightOf(const QStandardItem* item) const;
     int widthOf(const QStandardItem* item) const;
     void ensureLayout() const;
-    const ElementImage& renderImage(QStyleOptionViewItem option, const QModelIndex& index);
-    static void takePicture(ElementImage& element, const ElementImage& picture);
+    ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
+                              const ElementImage* shown);
+    void takePicture(ElementImage& element, ElementImage* picture);
+    void releasePicture(ElementImage& element);
     ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
                        const QSize& size) const;
     void checkPictures(const QStyleOptionViewItem& options);
@@ -230,10 +240,11 @@ private:
     QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
     QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
 
-    // Pictures by look (pos unused): those of the last pass and of single re-renderings since.
-    // A pass stamps what it uses and at its end drops the rest.
+    // Pictures by look (pos unused): those elements show, and those the last pass used.
     using PictureCache = QHash<ElementLook, ElementImage>;
     PictureCache pictures;
+    // Pictures no element shows any more; the end of a pass drops those it did not use.
+    QVector<ElementLook> unusedPictures;
     quint32 passNumber = 1;  // of the last or running pass
     quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it
     quint32 widthEpoch = 1;  // the same for the column widths

@@ -196,6 +196,7 @@ void cAlgView::relayout()
         if (it->second.pass == passNumber) {
             ++it;
         } else {
+            releasePicture(it->second);
             it = elements.erase(it);
             dropped = true;
         }
@@ -236,10 +237,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         option.state |= QStyle::State_Selected;
     if (index == currentIndex())
         option.state |= QStyle::State_HasFocus;
-    const ElementImage& rendered = renderImage(option, index);
-
-    ElementImage* found = entryForRender(item);
-    ElementImage& e = *found;
+    ElementImage& e = *entryForRender(item);
+    ElementImage* rendered = renderImage(option, index, &e);
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.
         e.pos = QPoint(0, 0);
@@ -316,7 +315,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     QStyleOptionViewItem option = baseOptions();
     option.rect = QRect(0, 0, widthOf(filler), height - (used - vGap));
     const int oldWidth = widthOf(filler);
-    const ElementImage& rendered = renderImage(option, index);
+    ElementImage* rendered = renderImage(option, index, e);
     e->pos = QPoint(0, 0);
     takePicture(*e, rendered);
     forgetHeights(filler);

@@ -83,6 +83,10 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
         && b.font == options.font)
         return;
     pictures.clear();
+    unusedPictures.clear();
+    for (auto& kept : elements) {
+        kept.second.picture = nullptr; // the entries keep their copies until rendered anew
+    }
     b.delegate = m_delegate;
     b.model = m_model;
     b.mode = mode;
@@ -106,20 +110,25 @@ ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelInd
     return look;
 }
 
-// The picture stays valid until the pictures are dropped (QHash keeps its nodes in place).
-const ElementImage& cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index)
+// The picture for the element as the option and the index say, drawn when no element shows
+// it yet; null for an element without size. A picture stays in place until it is dropped, and
+// pictures elements show are never dropped.
+ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index,
+                                    const ElementImage* shown)
 {
-    static const ElementImage none;
     const QSize size = m_delegate->sizeHint(option, index);
     if (size.width() <= 0 || size.height() <= 0)
-        return none;
+        return nullptr;
     option.rect = QRect(QPoint(0, 0), size);
     const ElementLook look = lookOf(option, index, size);
+    // The usual case in a pass: the element looks as it did.
+    if (shown && shown->picture && shown->look == look)
+        return shown->picture;
 
     const auto kept = pictures.find(look);
     if (kept != pictures.end()) {
         kept->pass = passNumber;
-        return kept.value();
+        return &kept.value();
     }
 
     ElementImage element;
@@ -146,32 +155,57 @@ const ElementImage& cAlgView::renderImage(QStyleOptionViewItem option, const QMo
     painter.end(); // a pixmap copied while painted on is copied deeply
     element.imageKey = element.image.cacheKey();
     element.pass = passNumber;
-    return pictures.insert(look, element).value();
+    return &pictures.insert(look, element).value();
 }
 
-void cAlgView::takePicture(ElementImage& element, const ElementImage& picture)
+void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
 {
-    // An element that kept its look from the last pass already shares the picture; copying a
-    // pixmap would visit its image and paint engine.
-    if (picture.imageKey != 0 && element.imageKey == picture.imageKey)
+    // An element that kept its look already shares the picture; copying a pixmap would visit its
+    // image and paint engine.
+    if (picture && element.picture == picture)
         return;
-    element.shape = picture.shape;
-    element.bounds = picture.bounds;
-    element.image = picture.image;
-    element.imageKey = picture.imageKey;
-    element.offset = picture.offset;
-    element.look = picture.look;
+    releasePicture(element);
+    static const ElementImage none;
+    const ElementImage& shown = picture ? *picture : none;
+    element.shape = shown.shape;
+    element.bounds = shown.bounds;
+    element.image = shown.image;
+    element.imageKey = shown.imageKey;
+    element.offset = shown.offset;
+    element.look = shown.look;
+    element.picture = picture;
+    if (picture)
+        ++picture->users;
 }
 
-// The end of a pass: the pictures it did not use go.
+void cAlgView::releasePicture(ElementImage& element)
+{
+    ElementImage* picture = element.picture;
+    element.picture = nullptr;
+    if (!picture || --picture->users > 0 || picture->listedUnused)
+        return;
+    picture->listedUnused = true;
+    unusedPictures.append(picture->look);
+}
+
+// The end of a pass: pictures no element shows go, unless the pass used them (a stretched gap
+// is drawn at its own size first, and will be again).
 void cAlgView::dropUnusedPictures()
 {
-    for (auto it = pictures.begin(); it != pictures.end();) {
-        if (it->pass != passNumber)
-            it = pictures.erase(it);
-        else
-            ++it;
+    int kept = 0;
+    for (const ElementLook& look : qAsConst(unusedPictures)) {
+        const auto it = pictures.find(look);
+        if (it == pictures.end())
+            continue;
+        if (it->users == 0 && it->pass != passNumber) {
+            pictures.erase(it);
+        } else if (it->users == 0) {
+            unusedPictures[kept++] = look;
+        } else {
+            it->listedUnused = false;
+        }
     }
+    unusedPictures.resize(kept);
 }
 
 } // namespace vpl

@@ -63,6 +63,7 @@ class tst_ViewPictures : public QObject
 private slots:
     void keptPicturesMatchAFreshView_data();
     void keptPicturesMatchAFreshView();
+    void picturesNobodyShowsGo();
 };
 
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
@@ -170,6 +171,29 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     }
     const QStringList faults = differencesFromFresh(view, model, delegate);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+// Every new text is a new picture; the old ones must not pile up while the user types.
+void tst_ViewPictures::picturesNobodyShowsGo()
+{
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    cAlgView view;
+    view.resize(800, 600);
+    model.newAlgorithm(2);
+    cAlgItem* action = model.insertAction(lowestGap(model.itemsOfKind(BRANCH).at(0)));
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    const int before = view.pictureCount();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 40; ++i) {
+        action->setText(QStringLiteral("x = %1").arg(i));
+        QVERIFY(!view.visualRect(action->index()).isNull());
+    }
+    QVERIFY2(view.pictureCount() <= before + 1, qPrintable(QString::number(view.pictureCount())));
+    model.removeElement(action);
+    QVERIFY(!view.visualRect(model.index(0, 0)).isNull());
+    QVERIFY(view.pictureCount() < before);
 }
 
 QTEST_MAIN(tst_ViewPictures)
