@@ -42,24 +42,11 @@ struct ElementLook
 
 uint qHash(const ElementLook& look, uint seed = 0);
 
-// One rendered element: where it stands, its shape and its picture.
+// One rendered element: where it stands, its shape and its picture. What every layout pass
+// reads of every element comes first, so that it shares the fewest cache lines; what only the
+// paint and a new picture need comes last.
 struct ElementImage
 {
-    QPoint pos;     // top-left corner in viewport coordinates
-    QRegion shape;  // in image coordinates
-    QPixmap image;  // transparent outside the shape
-    qint64 imageKey = 0; // image.cacheKey(): pictures never change once drawn, and comparing
-                         // this spares a visit to the pixmap's data for every element and pass
-    QPoint offset;  // where the image stands in the element: a gap's holds only its bar
-    QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
-    ElementLook look;
-
-    // An element's picture in the view's table, and for a picture the number of elements showing
-    // it: a pass that finds an element's look unchanged keeps its picture without a lookup.
-    ElementImage* picture = nullptr;
-    int users = 0;
-    bool listedUnused = false; // a picture: waiting in the view's list of pictures nobody shows
-
     // Layout pass bookkeeping: the pass that last rendered the element (or, for a picture, found
     // it), and the element's metrics remembered within a pass while their stamps are current.
     quint32 pass = 0;
@@ -68,9 +55,24 @@ struct ElementImage
     quint32 widthStamp = 0;
     quint8 colKnown = 0;  // bit c: colWidth of column c remembered
     quint8 zeroKnown = 0; // bit c: zeroColWidth of column c remembered
+    bool listedUnused = false; // a picture: waiting in the view's list of pictures nobody shows
+    QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
+    QPoint pos;     // top-left corner in viewport coordinates
+    // An element's picture in the view's table, and for a picture the number of elements showing
+    // it: a pass that finds an element's look unchanged keeps its picture without a lookup.
+    ElementImage* picture = nullptr;
+    int users = 0;
+    ElementLook look;
+
     static constexpr int memoColumns = 8;
     int colWidth[memoColumns] = {};
     int zeroColWidth[memoColumns] = {};
+
+    QRegion shape;  // in image coordinates
+    QPixmap image;  // transparent outside the shape
+    qint64 imageKey = 0; // image.cacheKey(): pictures never change once drawn, and comparing
+                         // this spares a visit to the pixmap's data for every element and pass
+    QPoint offset;  // where the image stands in the element: a gap's holds only its bar
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
