@@ -15,7 +15,7 @@ using diagram::allItems;
 namespace {
 
 enum Change { TextOfSameSize, LongerText, Selected, Deselected, Current, InvalidAddress, Removed,
-              Castled, Grounded, TakenAndPutBack, OtherModelAndBack, RandomEdits };
+              Castled, Grounded, TakenAndPutBack, OtherModelAndBack, BiggerFont, RandomEdits };
 
 cAlgItem* lowestGap(QStandardItem* item, int column = 0)
 {
@@ -81,6 +81,7 @@ void tst_ViewPictures::keptPicturesMatchAFreshView_data()
     // The view's entries of items that outlive them must not be found again.
     QTest::newRow("element taken out and put back") << int(TakenAndPutBack);
     QTest::newRow("another model shown, then this one") << int(OtherModelAndBack);
+    QTest::newRow("bigger font") << int(BiggerFont);
     QTest::newRow("random edits") << int(RandomEdits);
 }
 
@@ -108,6 +109,7 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     QVERIFY(!view.viewport()->grab().isNull()); // every picture drawn once
 
     QItemSelectionModel* selection = view.selectionModel();
+    QFont originalFont;
     switch (change) {
     case TextOfSameSize:
         QCOMPARE(view.elementSize(action), view.elementSize(model.itemsOfKind(ACTION).at(2)));
@@ -157,6 +159,17 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
         view.setAlgModel(&model);
         break;
     }
+    case BiggerFont: {
+        // Elements are drawn in the application's font; measurements of the old one must go.
+        const QSize before = view.elementSize(action);
+        originalFont = QApplication::font();
+        QFont font = originalFont;
+        font.setPointSizeF(font.pointSizeF() * 2);
+        QApplication::setFont(font);
+        view.reset();
+        QVERIFY(view.elementSize(action).width() > before.width());
+        break;
+    }
     case RandomEdits: {
         diagram::RandomEditor editor(model, 11);
         for (int step = 0; step < 60; ++step) {
@@ -170,6 +183,8 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     }
     }
     const QStringList faults = differencesFromFresh(view, model, delegate);
+    if (change == BiggerFont)
+        QApplication::setFont(originalFont);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
