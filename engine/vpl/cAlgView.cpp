@@ -105,6 +105,10 @@ void cAlgView::setAlgModel(cAlgModel* model)
                 forgetItems(parent, 0, -1, first, last);
             });
     connect(model, &QObject::destroyed, this, &cAlgView::clearCache);
+    connect(model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                markChanged(parent, 0, -1, first, last);
+            });
     QAbstractItemView::setModel(model);
     // The base class connects selectionChanged and currentChanged of the selection model it gets.
     setSelectionModel(new QItemSelectionModel(model, this));
@@ -175,21 +179,26 @@ ElementImage* cAlgView::entry(const QStandardItem* item)
     if (!item)
         return nullptr;
     ensureLayout(); // nothing during a pass
-    ElementImage* e = nullptr;
-    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
-    if (algItem && algItem->viewNote.stamp == noteStamp) {
-        e = static_cast<ElementImage*>(algItem->viewNote.entry);
-    } else {
-        const auto it = elements.find(item);
-        if (it == elements.end())
-            return nullptr;
-        e = &it->second;
-        if (algItem)
-            algItem->viewNote = {noteStamp, e};
-    }
-    if (inPass && e->pass != passNumber)
+    ElementImage* e = entryOf(item);
+    if (e && inPass && e->pass != passNumber)
         return nullptr; // a pass sees only what it rendered
     return e;
+}
+
+// The item's entry as it stands, without running a due pass.
+ElementImage* cAlgView::entryOf(const QStandardItem* item)
+{
+    if (!item)
+        return nullptr;
+    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
+    if (algItem && algItem->viewNote.stamp == noteStamp)
+        return static_cast<ElementImage*>(algItem->viewNote.entry);
+    const auto it = elements.find(item);
+    if (it == elements.end())
+        return nullptr;
+    if (algItem)
+        algItem->viewNote = {noteStamp, &it->second};
+    return &it->second;
 }
 
 // The entry a pass renders into, made when the item has none.
@@ -262,6 +271,43 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
     for (int c = firstColumn; c <= lastColumn; ++c) {
         for (int r = firstRow; r <= lastRow; ++r)
             forgetSubtree(item->child(r, c));
+    }
+}
+
+// Items that come into the tree (new, or moved here) and the loop ends below them render anew.
+void cAlgView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    markChanged(parent, start, end, 0, -1);
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+// Elements in the range render anew in the next pass, and so do their children: a loop end is
+// as wide as its loop.
+void cAlgView::markChanged(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
+                           int lastColumn)
+{
+    if (!m_model || elements.empty())
+        return;
+    const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
+    if (!item) {
+        ++renderEpoch;
+        return;
+    }
+    const int rows = qMin(lastRow < 0 ? item->rowCount() - 1 : lastRow, item->rowCount() - 1);
+    const int columns = qMin(lastColumn < 0 ? item->columnCount() - 1 : lastColumn,
+                             item->columnCount() - 1);
+    for (int r = qMax(0, firstRow); r <= rows; ++r) {
+        for (int c = qMax(0, firstColumn); c <= columns; ++c) {
+            const QStandardItem* cell = item->child(r, c);
+            if (!cell)
+                continue;
+            if (ElementImage* e = entryOf(cell))
+                e->cleanEpoch = 0;
+            for (int cc = 0; cc < cell->columnCount(); ++cc)
+                for (int cr = 0; cr < cell->rowCount(); ++cr)
+                    if (ElementImage* e = entryOf(cell->child(cr, cc)))
+                        e->cleanEpoch = 0;
+        }
     }
 }
 
@@ -400,6 +446,11 @@ void cAlgView::ensureLayout() const
 void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QVector<int>& roles)
 {
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == bottomRight.parent())
+        markChanged(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(),
+                    bottomRight.column());
+    else
+        ++renderEpoch;
     // While a pass is due, asking for an element's rectangle would run it in the middle of an edit.
     if (!layoutValid) {
         viewport()->update();

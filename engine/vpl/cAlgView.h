@@ -56,6 +56,8 @@ struct ElementImage
     quint8 colKnown = 0;  // bit c: colWidth of column c remembered
     quint8 zeroKnown = 0; // bit c: zeroColWidth of column c remembered
     bool listedUnused = false; // a picture: waiting in the view's list of pictures nobody shows
+    quint32 cleanEpoch = 0; // the view's render epoch when last rendered at its own size; reset
+                            // when its data (or its loop's) changes
     QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
     QPoint pos;     // top-left corner in viewport coordinates
     // An element's picture in the view's table, and for a picture the number of elements showing
@@ -151,6 +153,7 @@ protected slots:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QVector<int>& roles = QVector<int>()) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -213,6 +216,8 @@ private:
     void forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
     void forgetSubtree(const QStandardItem* item);
+    void markChanged(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
+                     int lastColumn);
     void selectByKind(QStandardItem* item, QItemSelection& pending);
     bool isPendingSelected(const QStandardItem* item, const QItemSelection& pending) const;
 
@@ -224,6 +229,7 @@ private:
     quint64 noteStamp = 0;
     void renewNoteStamp();
     ElementImage* entryForRender(const QStandardItem* item);
+    ElementImage* entryOf(const QStandardItem* item);
     cAlgToolBar* bar = nullptr;
     QPoint mousePos;
     bool layoutValid = false;
@@ -248,6 +254,7 @@ private:
     // Pictures no element shows any more; the end of a pass drops those it did not use.
     QVector<ElementLook> unusedPictures;
     quint32 passNumber = 1;  // of the last or running pass
+    quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
     quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it
     quint32 widthEpoch = 1;  // the same for the column widths
     // What every picture depends on besides its look.

@@ -230,21 +230,29 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
     if (!index.isValid())
         return;
 
-    QStyleOptionViewItem option = baseOptions();
-    if (!inPass)
-        checkPictures(option);
+    QStyle::State state = inPass ? passOptions.state : viewOptions().state;
     if (selectionModel() && selectionModel()->isSelected(index))
-        option.state |= QStyle::State_Selected;
+        state |= QStyle::State_Selected;
     if (index == currentIndex())
-        option.state |= QStyle::State_HasFocus;
+        state |= QStyle::State_HasFocus;
     ElementImage& e = *entryForRender(item);
-    ElementImage* rendered = renderImage(option, index, &e);
+    // An element whose data did not change since it was rendered at its own size renders the
+    // same in the same state: nothing but its data, the pass's options and, for a loop end, its
+    // loop go into the size and the picture (see markChanged).
+    const bool same = inPass && e.cleanEpoch == renderEpoch && e.look.state == int(state);
+    if (!same) {
+        QStyleOptionViewItem option = baseOptions();
+        if (!inPass)
+            checkPictures(option);
+        option.state = state;
+        takePicture(e, renderImage(option, index, &e));
+        e.cleanEpoch = renderEpoch;
+    }
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.
         e.pos = QPoint(0, 0);
         e.pass = passNumber;
     }
-    takePicture(e, rendered);
     if (!inPass)
         update();
 
@@ -318,6 +326,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     ElementImage* rendered = renderImage(option, index, e);
     e->pos = QPoint(0, 0);
     takePicture(*e, rendered);
+    e->cleanEpoch = 0; // stretched: the next pass renders it at its own size again
     forgetHeights(filler);
     if (widthOf(filler) != oldWidth)
         ++widthEpoch;

@@ -84,6 +84,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
         return;
     pictures.clear();
     unusedPictures.clear();
+    ++renderEpoch;
     for (auto& kept : elements) {
         kept.second.picture = nullptr; // the entries keep their copies until rendered anew
     }

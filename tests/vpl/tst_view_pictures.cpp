@@ -15,7 +15,7 @@ using diagram::allItems;
 namespace {
 
 enum Change { TextOfSameSize, LongerText, Selected, Deselected, Current, InvalidAddress, Removed,
-              Castled, Grounded, TakenAndPutBack, OtherModelAndBack, BiggerFont, RandomEdits };
+              Castled, Grounded, TakenAndPutBack, OtherModelAndBack, BiggerFont, LongerLoopText, RandomEdits };
 
 cAlgItem* lowestGap(QStandardItem* item, int column = 0)
 {
@@ -82,6 +82,7 @@ void tst_ViewPictures::keptPicturesMatchAFreshView_data()
     QTest::newRow("element taken out and put back") << int(TakenAndPutBack);
     QTest::newRow("another model shown, then this one") << int(OtherModelAndBack);
     QTest::newRow("bigger font") << int(BiggerFont);
+    QTest::newRow("longer loop text (its end follows)") << int(LongerLoopText);
     QTest::newRow("random edits") << int(RandomEdits);
 }
 
@@ -168,6 +169,13 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
         QApplication::setFont(font);
         view.reset();
         QVERIFY(view.elementSize(action).width() > before.width());
+        break;
+    }
+    case LongerLoopText: {
+        cAlgItem* loop = model.insertLoop(lowestGap(model.itemsOfKind(BRANCH).at(1)));
+        loop->setText(QStringLiteral("i < 3"));
+        QVERIFY(!view.visualRect(loop->index()).isNull());
+        loop->setText(QStringLiteral("i < some_much_longer_limit(1, 2, 3)"));
         break;
     }
     case RandomEdits: {
