@@ -254,6 +254,7 @@ private:
     // Pictures no element shows any more; the end of a pass drops those it did not use.
     QVector<ElementLook> unusedPictures;
     quint32 passNumber = 1;  // of the last or running pass
+    size_t metInPass = 0;    // entries the running pass has rendered so far
     quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
     quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it
     quint32 widthEpoch = 1;  // the same for the column widths

@@ -183,6 +183,7 @@ void cAlgView::relayout()
     QStandardItem* root = m_model->invisibleRootItem();
 
     renderGuard = false;
+    metInPass = 0;
     for (int c = 0; c < root->columnCount(); ++c) {
         for (int r = 0; r < root->rowCount(); ++r) {
             if (QStandardItem* top = root->child(r, c))
@@ -191,18 +192,17 @@ void cAlgView::relayout()
     }
     renderGuard = true;
     // Entries of items this pass did not meet go before anything measures.
-    bool dropped = false;
-    for (auto it = elements.begin(); it != elements.end();) {
-        if (it->second.pass == passNumber) {
-            ++it;
-        } else {
-            releasePicture(it->second);
-            it = elements.erase(it);
-            dropped = true;
+    if (metInPass != elements.size()) {
+        for (auto it = elements.begin(); it != elements.end();) {
+            if (it->second.pass == passNumber) {
+                ++it;
+            } else {
+                releasePicture(it->second);
+                it = elements.erase(it);
+            }
         }
-    }
-    if (dropped)
         renewNoteStamp();
+    }
 
     const QList<cAlgItem*> branches = m_model->itemsOfKind(BRANCH);
     int deepest = 0;
@@ -252,6 +252,7 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         // First met in this pass: the entry is new, or one of the last pass to be reused.
         e.pos = QPoint(0, 0);
         e.pass = passNumber;
+        ++metInPass;
     }
     if (!inPass)
         update();
@@ -302,7 +303,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
                         stretchColumn(branch, 0,
                                       bh - heightOf(child) - heightOf(branch) - 2 * vGap);
                 }
-            } else if (isGrounded(child) && child->hasChildren()) {
+            } else if (child->hasChildren() && isGrounded(child)) { // leaves ask no data
                 // A grounded fork runs to the end of the column and takes what is left.
                 stretchItem(child, height - used - (filler ? heightOf(filler) : 0));
                 return;
