@@ -141,13 +141,6 @@ int main(int argc, char** argv)
         Generator generator(target);
         generator.diagram(model, target);
         QRandomGenerator pick(7);
-        int rowOps = 0, columnOps = 0;
-        if (qEnvironmentVariableIsSet("COUNT_OPS")) {
-            QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { ++rowOps; });
-            QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++rowOps; });
-            QObject::connect(&model, &QAbstractItemModel::columnsAboutToBeInserted, [&] { ++columnOps; });
-            QObject::connect(&model, &QAbstractItemModel::columnsAboutToBeRemoved, [&] { ++columnOps; });
-        }
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < passes; ++i) {
@@ -156,7 +149,6 @@ int main(int argc, char** argv)
         }
         std::printf("%d pairs on %d elements: %.3f ms each\n", passes, generator.elements,
                     double(timer.nsecsElapsed()) / 1e6 / qMax(1, passes));
-        std::printf("row ops %d column ops %d\n", rowOps, columnOps);
         return 0;
     }
     std::printf("%8s %8s %8s %10s %10s %14s %10s %10s %8s\n", "target", "elements", "items", "insert ms", "remove ms", "normalizeAll ms",

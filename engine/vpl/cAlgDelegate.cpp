@@ -9,8 +9,6 @@
 
 #include <cmath>
 
-#include <atomic>
-
 namespace vpl {
 
 namespace {
@@ -37,7 +35,6 @@ cAlgDelegate::cAlgDelegate(QObject* parent)
 {
     setSettings(DelegateSettings());
     setClipping(true);
-    renewExtentStamp();
 }
 
 DelegateSettings cAlgDelegate::settings() const
@@ -199,8 +196,6 @@ QSize cAlgDelegate::textExtent(const QStyleOptionViewItem& option, const QString
 {
     if (!(option.font == extentFont) || extents.size() > 4096) {
         extents.clear();
-        if (!(option.font == extentFont))
-            renewExtentStamp();
         extentFont = option.font;
     }
     auto it = extents.constFind(text);
@@ -211,27 +206,13 @@ QSize cAlgDelegate::textExtent(const QStyleOptionViewItem& option, const QString
     return it.value();
 }
 
-void cAlgDelegate::renewExtentStamp() const
-{
-    static std::atomic<quint64> stamps{0};
-    extentStamp = ++stamps;
-}
-
 cAlgDelegate::TextBox cAlgDelegate::measureText(const QStyleOptionViewItem& option,
                                                 const QModelIndex& index,
-                                                const cAlgModel* model, const cAlgItem* item,
-                                                int kind) const
+                                                const cAlgModel* model, int kind) const
 {
     TextBox box;
     box.text = index.data(Qt::DisplayRole).toString();
-    if (item && item->textNote.stamp == extentStamp && option.font == extentFont
-        && item->textNote.text == box.text) {
-        box.textSize = item->textNote.size; // the text shares its data with the note's copy
-    } else {
-        box.textSize = textExtent(option, box.text);
-        if (item)
-            item->textNote = {extentStamp, box.text, box.textSize};
-    }
+    box.textSize = textExtent(option, box.text);
     if (kind == BRANCH && isVariablePanel(model)) {
         box.category = categoryLabel(index.data(CategoryRole).toInt());
         box.categorySize = textExtent(option, box.category);
@@ -240,9 +221,9 @@ cAlgDelegate::TextBox cAlgDelegate::measureText(const QStyleOptionViewItem& opti
 }
 
 QSize cAlgDelegate::contentSize(const QStyleOptionViewItem& option, const QModelIndex& index,
-                                const cAlgModel* model, const cAlgItem* item, int kind) const
+                                const cAlgModel* model, int kind) const
 {
-    const TextBox box = measureText(option, index, model, item, kind);
+    const TextBox box = measureText(option, index, model, kind);
     int tw = box.textSize.width() + 2 * padX;
     int th = box.textSize.height() + 2 * padY;
     if (!box.category.isEmpty()) {
@@ -287,7 +268,7 @@ QSize cAlgDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
             width = sizeHint(option, index.parent()).width();
         height = elemHeight;
     } else {
-        const QSize content = contentSize(option, index, model, item, kind);
+        const QSize content = contentSize(option, index, model, kind);
         switch (kind) {
         case ENTRY:
         case EXIT:

@@ -67,9 +67,9 @@ private:
 
     QSize textExtent(const QStyleOptionViewItem& option, const QString& text) const;
     TextBox measureText(const QStyleOptionViewItem& option, const QModelIndex& index,
-                        const cAlgModel* model, const cAlgItem* item, int kind) const;
+                        const cAlgModel* model, int kind) const;
     QSize contentSize(const QStyleOptionViewItem& option, const QModelIndex& index,
-                      const cAlgModel* model, const cAlgItem* item, int kind) const;
+                      const cAlgModel* model, int kind) const;
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index, const cAlgModel* model, int kind, int width,
                       int height) const;
@@ -91,10 +91,6 @@ private:
     // when painted, and a loop end measures its loop.
     mutable QFont extentFont;
     mutable QHash<QString, QSize> extents;
-    // Stamp of the notes items carry of their measured text (cAlgItem::TextNote): a new one,
-    // never used before by any delegate, whenever the font changes.
-    mutable quint64 extentStamp = 0;
-    void renewExtentStamp() const;
 };
 
 } // namespace vpl

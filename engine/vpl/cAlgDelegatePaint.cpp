@@ -151,7 +151,7 @@ void cAlgDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
     const int ah = height - 2 * padY;
     const QPoint origin = option.rect.topLeft();
 
-    const TextBox box = measureText(option, index, model, nullptr, kind);
+    const TextBox box = measureText(option, index, model, kind);
     int tw0 = box.textSize.width();
     int th0 = box.textSize.height();
     if (!box.category.isEmpty()) {

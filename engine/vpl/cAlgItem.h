@@ -2,7 +2,6 @@
 
 #include <QMap>
 #include <QPersistentModelIndex>
-#include <QSize>
 #include <QStandardItem>
 #include <QString>
 #include <QVector>
@@ -89,15 +88,6 @@ public:
         void* entry = nullptr;
     };
     mutable ViewNote viewNote;
-    // The size a delegate measured for the item's text, so that layout passes need not look the
-    // text up again: trusted only under the delegate's current stamp and for the same text.
-    struct TextNote
-    {
-        quint64 stamp = 0;
-        QString text;
-        QSize size;
-    };
-    mutable TextNote textNote;
 
 private:
     struct GatheredLink

@@ -204,11 +204,10 @@ ElementImage* cAlgView::entryOf(const QStandardItem* item)
 // The entry a pass renders into, made when the item has none.
 ElementImage* cAlgView::entryForRender(const QStandardItem* item)
 {
-    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
-    if (algItem && algItem->viewNote.stamp == noteStamp)
-        return static_cast<ElementImage*>(algItem->viewNote.entry);
+    if (ElementImage* e = entryOf(item))
+        return e;
     ElementImage* e = &elements[item]; // entries stay in place when the table grows
-    if (algItem)
+    if (const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item)))
         algItem->viewNote = {noteStamp, e};
     return e;
 }

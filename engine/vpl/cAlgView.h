@@ -72,8 +72,6 @@ struct ElementImage
 
     QRegion shape;  // in image coordinates
     QPixmap image;  // transparent outside the shape
-    qint64 imageKey = 0; // image.cacheKey(): pictures never change once drawn, and comparing
-                         // this spares a visit to the pixmap's data for every element and pass
     QPoint offset;  // where the image stands in the element: a gap's holds only its bar
 };
 

@@ -154,7 +154,6 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
     element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
     element.bounds = element.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    element.imageKey = element.image.cacheKey();
     element.pass = passNumber;
     return &pictures.insert(look, element).value();
 }
@@ -171,7 +170,6 @@ void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
     element.shape = shown.shape;
     element.bounds = shown.bounds;
     element.image = shown.image;
-    element.imageKey = shown.imageKey;
     element.offset = shown.offset;
     element.look = shown.look;
     element.picture = picture;

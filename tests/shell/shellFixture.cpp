@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QtTest>
 
 namespace fixture {
 
@@ -98,6 +99,17 @@ LogCatcher::~LogCatcher()
 {
     qInstallMessageHandler(previous);
     sink = nullptr;
+}
+
+cMainWindow* shownWindow(int width, int height)
+{
+    auto* window = new cMainWindow;
+    window->resize(width, height);
+    window->show();
+    if (QTest::qWaitForWindowExposed(window))
+        return window;
+    delete window;
+    return nullptr;
 }
 
 } // namespace fixture

@@ -18,6 +18,9 @@ namespace fixture {
 extern const QString platformA; // first platform of the shipped catalogue
 extern const QString platformB; // second one
 
+// A new main window of that size, shown and exposed; null (and nothing left behind) when the
+// window system never exposes it.
+cMainWindow* shownWindow(int width, int height);
 QStackedWidget* editorStack(cMainWindow* window);
 QAction* toolAction(cMainWindow* window, const QString& text);
 cEditor* editorOf(const QString& id);

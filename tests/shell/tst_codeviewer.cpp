@@ -89,10 +89,8 @@ void tst_codeviewer::initTestCase()
 
 void tst_codeviewer::init()
 {
-    window = new cMainWindow;
-    window->resize(1000, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window = shownWindow(1000, 700);
+    QVERIFY(window);
 }
 
 void tst_codeviewer::cleanup()

@@ -93,10 +93,8 @@ void tst_projectfile::initTestCase()
 
 void tst_projectfile::init()
 {
-    window = new cMainWindow;
-    window->resize(1000, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window = shownWindow(1000, 700);
+    QVERIFY(window);
 }
 
 void tst_projectfile::cleanup()

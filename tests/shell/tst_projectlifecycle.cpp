@@ -102,10 +102,8 @@ void tst_projectlifecycle::initTestCase()
 
 void tst_projectlifecycle::init()
 {
-    window = new cMainWindow;
-    window->resize(1100, 750);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window = shownWindow(1100, 750);
+    QVERIFY(window);
 }
 
 void tst_projectlifecycle::cleanup()
