@@ -2,7 +2,7 @@
 
 #include "cAlgItem.h"
 #include "cAlgModel.h"
-#include "cTypeSelector.h"
+#include "properties/typeCatalogue.h"
 #include "transliteration.h"
 
 #include <QStandardItem>
@@ -63,7 +63,7 @@ QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
     QStringList inputs;
     QStringList outputs;
     forEachVariable(entry, 1, 2, [&](int category, const QStandardItem* variable) {
-        const QString type = cTypeSelector::cTypeFor(variable->data(vpl::TypeRole).toString());
+        const QString type = cTypeForShortLabel(variable->data(vpl::TypeRole).toString());
         const QString name = toIdentifier(variable->data(vpl::NameRole).toString(), true);
         if (category == 1)
             inputs << QStringLiteral("%1 %2").arg(type, name);
@@ -94,7 +94,7 @@ QString cMethodGen::localDeclarations(const QStandardItem* entry) const
         const QString init = initial.isNull() ? QString() : QStringLiteral(" = %1").arg(initial.toString());
         lines << QStringLiteral("  // Переменная: ") + name;
         lines << QStringLiteral("  %1 %2%3;")
-                     .arg(cTypeSelector::cTypeFor(variable->data(vpl::TypeRole).toString()),
+                     .arg(cTypeForShortLabel(variable->data(vpl::TypeRole).toString()),
                           toIdentifier(name, true), init);
         lines << QString();
     });

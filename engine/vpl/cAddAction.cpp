@@ -8,17 +8,19 @@ cAddAction::cAddAction(cAlgModel* model, const QModelIndex& index, int kind)
     , kind(kind)
 {
     QString text;
+    QString step;
     switch (kind) {
-    case BRANCH: text = tr("Добавить ветвь алгоритма"); break;
-    case ACTION: text = tr("Добавить действие"); break;
-    case FORK: text = tr("Добавить развилку"); break;
-    case LOOP: text = tr("Добавить цикл"); break;
-    case SWITCH: text = tr("Добавить переключатель"); break;
-    case CASE: text = tr("Добавить ветвь переключателя"); break;
-    case INSERTION: text = tr("Добавить вставку"); break;
+    case BRANCH: text = tr("Добавить ветвь алгоритма"); step = tr("добавление ветви"); break;
+    case ACTION: text = tr("Добавить действие"); step = tr("вставка действия"); break;
+    case FORK: text = tr("Добавить развилку"); step = tr("вставка развилки"); break;
+    case LOOP: text = tr("Добавить цикл"); step = tr("вставка цикла"); break;
+    case SWITCH: text = tr("Добавить переключатель"); step = tr("вставка переключателя"); break;
+    case CASE: text = tr("Добавить ветвь переключателя"); step = tr("добавление ветви переключателя"); break;
+    case INSERTION: text = tr("Добавить вставку"); step = tr("вставка вставки"); break;
     default: break;
     }
     setTexts(text);
+    setStepName(step);
 }
 
 void cAddAction::execute()

@@ -58,6 +58,11 @@ void cAlgDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     QStandardItem* item = dynamic_cast<cAlgItem*>(algModel->itemFromIndex(index));
     if (!item)
         return;
+    // One undoable step, however many roles it writes.
+    const QString stepName = item->type() == ADDRESS  ? tr("выбор адреса")
+                             : item->type() == BRANCH ? tr("переименование ветви")
+                                                      : tr("изменение элемента");
+    cAlgModel::Step step(algModel, stepName);
     switch (item->type()) {
     case ADDRESS:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {

@@ -39,6 +39,19 @@ void cAlgModel::callReset()
     emit softReset();
 }
 
+void cAlgModel::beginStep(const QString& name)
+{
+    if (stepDepth++ == 0)
+        stepName = name;
+}
+
+void cAlgModel::endStep()
+{
+    if (stepDepth == 0 || --stepDepth > 0)
+        return;
+    emit stepFinished(stepName);
+}
+
 void cAlgModel::finish(cAlgItem* element)
 {
     normalizeAll();

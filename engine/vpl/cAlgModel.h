@@ -2,6 +2,7 @@
 
 #include "cAlgItem.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPersistentModelIndex>
@@ -80,7 +81,28 @@ public:
     // was kept is normalised as after any load. The stream is left just after the diagram.
     void save(QDataStream& stream);
     void load(QDataStream& stream);
+    // The bytes save() writes, without closing what is open on the diagram.
+    QByteArray snapshot();
     static constexpr int maxNesting = 400;
+
+    // A user's edit made of several changes (a diagram action, a popup's commit): softReset still
+    // follows each change, but stepFinished announces the whole edit once, when the outermost step
+    // ends. A change outside any step is a step of its own, seen through softReset alone.
+    void beginStep(const QString& name);
+    void endStep();
+    bool inStep() const { return stepDepth > 0; }
+
+    class Step
+    {
+    public:
+        Step(cAlgModel* model, const QString& name) : m_model(model) { m_model->beginStep(name); }
+        ~Step() { m_model->endStep(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        cAlgModel* m_model;
+    };
 
     // Descendants of start (of the invisible root when null) of the kind, depth-first pre-order,
     // columns left to right; start itself is not included.
@@ -96,6 +118,7 @@ signals:
     void itemAboutToBeRemoved(const QStandardItem* item);
     void closeEverything();
     void modelCleared();
+    void stepFinished(const QString& name);
 
 public slots:
     void makeNewAlgorithm();
@@ -112,6 +135,7 @@ private:
     void normalizeTree(QStandardItem* item);
     void closeCell(QStandardItem* parent, int row, int column);
     void discardCell(QStandardItem* parent, int row, int column);
+    void write(QDataStream& stream);
     void writeItem(QDataStream& stream, QStandardItem* item);
     void collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
                  QList<cAlgItem*>& others) const;
@@ -125,6 +149,8 @@ private:
     };
 
     int serialCounter = 0;
+    int stepDepth = 0;
+    QString stepName;
     WalkLists* walkLists = nullptr;
     QMap<QPersistentModelIndex, QPersistentModelIndex> addressMap;
     int m_mode;

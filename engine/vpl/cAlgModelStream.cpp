@@ -146,6 +146,21 @@ void cAlgModel::writeItem(QDataStream& stream, QStandardItem* item)
 void cAlgModel::save(QDataStream& stream)
 {
     emit closeEverything();
+    write(stream);
+}
+
+QByteArray cAlgModel::snapshot()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream);
+    return bytes;
+}
+
+void cAlgModel::write(QDataStream& stream)
+{
+    // Numbering the items is bookkeeping of the format, not an edit: nobody is told.
+    const QSignalBlocker blocker(this);
     serialCounter = 0;
     stream.setVersion(streamVersion);
     stream << qint8(MODEL_BEGIN);

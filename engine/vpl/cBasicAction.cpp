@@ -5,7 +5,7 @@ namespace vpl {
 cBasicAction::cBasicAction()
     : QAction(nullptr)
 {
-    connect(this, &QAction::triggered, this, &cBasicAction::execute);
+    connect(this, &QAction::triggered, this, [this] { run(); });
 }
 
 } // namespace vpl

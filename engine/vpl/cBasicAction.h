@@ -4,7 +4,7 @@
 
 namespace vpl {
 
-// An action of the diagram tool bar; triggering it runs execute().
+// An action of the diagram tool bar; triggering it runs execute() through run().
 class cBasicAction : public QAction
 {
     Q_OBJECT
@@ -13,6 +13,10 @@ public:
 
 public slots:
     virtual void execute() {}
+
+protected:
+    // What a trigger does: execute(), framed by whatever the action kind needs around it.
+    virtual void run() { execute(); }
 };
 
 } // namespace vpl

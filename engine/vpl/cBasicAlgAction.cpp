@@ -9,6 +9,14 @@ cBasicAlgAction::cBasicAlgAction(cAlgModel* model, const QModelIndex& index)
 {
 }
 
+void cBasicAlgAction::run()
+{
+    if (!model)
+        return;
+    cAlgModel::Step step(model, m_stepName);
+    execute();
+}
+
 QStandardItem* cBasicAlgAction::element() const
 {
     if (!model || !index.isValid() || index.model() != model.data())

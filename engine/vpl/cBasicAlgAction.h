@@ -19,12 +19,19 @@ public:
     cBasicAlgAction(cAlgModel* model, const QModelIndex& index);
 
 protected:
+    // One undoable step, named for the history ("вставка развилки").
+    void run() override;
+    void setStepName(const QString& name) { m_stepName = name; }
+
     // The element acted on, or null when the model or the element is gone.
     QStandardItem* element() const;
     void setTexts(const QString& text);
 
     QPointer<cAlgModel> model;
     QPersistentModelIndex index;
+
+private:
+    QString m_stepName;
 };
 
 } // namespace vpl

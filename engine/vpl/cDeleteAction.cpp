@@ -7,6 +7,7 @@ cDeleteAction::cDeleteAction(cAlgModel* model, const QModelIndex& index)
     : cBasicAlgAction(model, index)
 {
     setTexts(tr("Удалить"));
+    setStepName(tr("удаление"));
 }
 
 void cDeleteAction::execute()

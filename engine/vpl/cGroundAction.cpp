@@ -8,6 +8,7 @@ cGroundAction::cGroundAction(cAlgModel* model, const QModelIndex& index, bool gr
     , ground(ground)
 {
     setTexts(ground ? tr("Заземлить") : tr("Снять заземление"));
+    setStepName(ground ? tr("заземление") : tr("снятие заземления"));
 }
 
 void cGroundAction::execute()

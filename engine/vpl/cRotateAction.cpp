@@ -7,6 +7,7 @@ cRotateAction::cRotateAction(cAlgModel* model, const QModelIndex& index)
     : cBasicAlgAction(model, index)
 {
     setTexts(tr("Рокировка"));
+    setStepName(tr("рокировка"));
 }
 
 void cRotateAction::execute()

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The fixed type catalogue, apart from the widget that picks from it: documents and the
+// generator look types up without any selector having been built.
+
+// (label, short label) in catalogue order.
+const QList<QPair<QString, QString>>& typeCatalogueRows();
+// The C type the generator writes for a short label; empty for an unknown label.
+QString cTypeForShortLabel(const QString& shortLabel);
