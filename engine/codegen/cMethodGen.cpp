@@ -2,7 +2,7 @@
 
 #include "cAlgItem.h"
 #include "cAlgModel.h"
-#include "properties/typeCatalogue.h"
+#include "typeCatalogue.h"
 #include "transliteration.h"
 
 #include <QStandardItem>

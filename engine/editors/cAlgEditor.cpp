@@ -1,6 +1,6 @@
 #include "cAlgEditor.h"
 
-#include "codegen/cMethodGen.h"
+#include "documents/cAlgDocument.h"
 #include "properties/cExpEditor.h"
 #include "properties/cTypeEditor.h"
 #include "properties/cTypeSelector.h"
@@ -16,7 +16,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,11 +61,18 @@ void centreInParent(QWidget* popup)
 } // namespace
 
 cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget* parent)
-    : cEditor(id, name, parent)
-    , editorType(type)
+    : cAlgEditor(new cAlgDocument(type, id, name), parent)
 {
-    QScopedValueRollback<bool> building(quiet, true);
+    algDoc->setParent(this);
+}
 
+cAlgEditor::cAlgEditor(cAlgDocument* document, QWidget* parent)
+    : cEditor(document, parent)
+    , algDoc(document)
+    , mainModel(document->algorithmModel())
+    , paramModel(document->parametersModel())
+    , editorType(document->kind())
+{
     setObjectName(QStringLiteral("algEditor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,8 +83,6 @@ cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget
 
     typeSelector = new cTypeSelector(propertyContainerInt);
     addPropertyRowWidget(typeSelector, 1);
-
-    connect(this, &cEditor::nameChanged, this, &cAlgEditor::setAlgName);
 
     buildPopups();
 
@@ -95,33 +100,39 @@ cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget
     paramButton->show();
     updateBtnGeometry();
 
-    generator = new cMethodGen(this);
-
-    if (isProgram()) {
-        paramButton->hide();
-        typeSelector->hide();
+    if (isProgram())
         paramContainer->hide();
-    }
 
-    watchContent();
+    followDocument();
+    showDocumentState();
 }
 
 cAlgEditor::~cAlgEditor()
 {
-    // The models clear themselves when destroyed, after the popups are gone.
+    // The document may outlive this view.
     mainModel->disconnect(this);
     paramModel->disconnect(this);
+    algDoc->disconnect(this);
+    algDoc->setCurrentElementSource(nullptr);
+}
+
+bool cAlgEditor::isTypeEnabled() const
+{
+    return algDoc->isTypeEnabled();
+}
+
+bool cAlgEditor::parametersCreated() const
+{
+    return algDoc->parametersCreated();
 }
 
 void cAlgEditor::buildMainDiagram()
 {
     mainView = new vpl::cAlgView(this);
-    mainModel = new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this);
     mainDelegate = new vpl::cAlgDelegate(this);
     mainView->setAlgModel(mainModel);
     mainView->setAlgDelegate(mainDelegate);
     connect(mainView, &vpl::cAlgView::doubleClickedItem, this, &cAlgEditor::algItemActivated);
-    mainModel->newAlgorithm(2);
     mainView->installEventFilter(this);
 
     // A popup never outlives the element it edits.
@@ -141,7 +152,6 @@ QWidget* cAlgEditor::buildParametersDiagram()
     layout->setContentsMargins(0, 10, 0, 0);
 
     paramView = new vpl::cAlgView(paramContainer);
-    paramModel = new vpl::cAlgModel(editorType, paramContainer);
     paramDelegate = new vpl::cAlgDelegate(paramContainer);
     paramView->setAlgModel(paramModel);
     paramView->setAlgDelegate(paramDelegate);
@@ -172,40 +182,53 @@ void cAlgEditor::buildPopups()
     connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
 }
 
-void cAlgEditor::watchContent()
+void cAlgEditor::followDocument()
 {
-    // Every structural edit and every role change of a diagram ends in softReset.
-    connect(mainModel, &vpl::cAlgModel::softReset, this, &cAlgEditor::diagramChanged);
-    connect(paramModel, &vpl::cAlgModel::softReset, this, &cAlgEditor::diagramChanged);
     if (auto* combo = typeSelector->findChild<QComboBox*>()) {
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &cAlgEditor::diagramChanged);
+                [this] { algDoc->setReturnType(typeSelector->currentType()); });
     }
+    connect(algDoc, &cAlgDocument::returnTypeChanged, this, &cAlgEditor::showDocumentState);
+    connect(algDoc, &cAlgDocument::parametersCreatedChanged, this, &cAlgEditor::showDocumentState);
+    algDoc->setCurrentElementSource([this] { return mainView->currentIndex(); });
+    connect(algDoc, &cAlgDocument::currentElementRestored, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        mainView->setCurrentIndex(index);
+        mainView->scrollTo(index);
+    });
 }
 
-void cAlgEditor::diagramChanged()
+// The panel shows what the document holds: its type, and the button while there are no parameters.
+void cAlgEditor::showDocumentState()
 {
-    if (!quiet)
-        emit contentChanged();
+    {
+        const QSignalBlocker blocker(typeSelector->findChild<QComboBox*>());
+        typeSelector->setType(algDoc->returnType());
+    }
+    // A program has no return type to choose.
+    typeSelector->setVisible(algDoc->isTypeEnabled() && !isProgram());
+    paramButton->setVisible(!algDoc->parametersCreated() && !isProgram());
+    updateBtnGeometry();
+}
+
+void cAlgEditor::restore(const QDomElement& element)
+{
+    cEditor::restore(element);
+    showDocumentState();
 }
 
 void cAlgEditor::setAlgName(QString id, QString name)
 {
     Q_UNUSED(id)
-    // Programmatic: a user's edit already counts through the name field.
-    QScopedValueRollback<bool> silent(quiet, true);
-    QStandardItem* entry = mainModel->item(0, 0);
-    if (!entry)
-        return;
-    entry->setText(name);
-    entry->setToolTip(name);
+    // Programmatic: a user's rename is a step made through the name field.
+    algDoc->setName(name);
 }
 
 void cAlgEditor::setTypeEnabled(bool en)
 {
-    typeEnabled = en;
-    // A program has no return type to choose.
-    typeSelector->setVisible(en && !isProgram());
+    algDoc->setTypeEnabled(en);
+    showDocumentState();
 }
 
 void cAlgEditor::setParamBtnText(QString text)
@@ -242,21 +265,17 @@ void cAlgEditor::commitExpression()
         return;
 
     const ExpressionValue value = expressionEditor->value();
-    {
-        QScopedValueRollback<bool> silent(quiet, true);
-        item->setText(value.name.isEmpty() ? value.code : value.name);
-        item->setData(value.name, vpl::NameRole);
-        item->setData(value.freeCode, vpl::FreeCodeRole);
-        item->setData(value.code, vpl::CodeRole);
-    }
-    emit contentChanged();
+    const vpl::cAlgModel::Step step(mainModel, tr("изменение выражения"));
+    item->setText(value.name.isEmpty() ? value.code : value.name);
+    item->setData(value.name, vpl::NameRole);
+    item->setData(value.freeCode, vpl::FreeCodeRole);
+    item->setData(value.code, vpl::CodeRole);
 }
 
 void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
 {
     if (pendingParamItem || !item || item->model() != paramModel)
         return;
-    qDebug() << item->text();
     pendingParamItem = paramModel->itemFromIndex(item->index());
 
     switch (pendingParamItem->type()) {
@@ -293,15 +312,12 @@ void cAlgEditor::commitExpressionProp()
     const QString valuePart = hasValue ? QStringLiteral(" = %1").arg(value.initialValue.toString()) : QString();
     const QString label = QCoreApplication::translate("vpl::cAlgModel", "%1 тип %2%3")
                               .arg(value.name, value.type, valuePart);
-    {
-        QScopedValueRollback<bool> silent(quiet, true);
-        item->setText(label);
-        item->setData(value.name, vpl::NameRole);
-        item->setData(value.type, vpl::TypeRole);
-        item->setData(value.initialValue, vpl::ValueRole);
-        item->setData(value.comment, vpl::VarNoteRole);
-    }
-    emit contentChanged();
+    const vpl::cAlgModel::Step step(paramModel, tr("изменение переменной"));
+    item->setText(label);
+    item->setData(value.name, vpl::NameRole);
+    item->setData(value.type, vpl::TypeRole);
+    item->setData(value.initialValue, vpl::ValueRole);
+    item->setData(value.comment, vpl::VarNoteRole);
 }
 
 void cAlgEditor::cancelExpressionProp()
@@ -316,24 +332,15 @@ void cAlgEditor::commitType()
         return;
 
     const TypeValue value = typeEditor->value();
-    {
-        QScopedValueRollback<bool> silent(quiet, true);
-        item->setText(value.name);
-        item->setToolTip(value.name);
-        item->setData(value.index >= 0 && value.index <= 6 ? value.index + 1 : 0, vpl::CategoryRole);
-    }
-    emit contentChanged();
+    const vpl::cAlgModel::Step step(paramModel, tr("изменение группы"));
+    item->setText(value.name);
+    item->setToolTip(value.name);
+    item->setData(value.index >= 0 && value.index <= 6 ? value.index + 1 : 0, vpl::CategoryRole);
 }
 
 void cAlgEditor::createPropAlg()
 {
-    {
-        QScopedValueRollback<bool> silent(quiet, true);
-        paramModel->newAlgorithm(6);
-    }
-    paramButton->hide();
-    paramsCreated = true;
-    emit contentChanged();
+    algDoc->createParameters();
 }
 
 void cAlgEditor::updateBtnGeometry()
@@ -343,11 +350,7 @@ void cAlgEditor::updateBtnGeometry()
 
 void cAlgEditor::propModelCleared()
 {
-    if (!isProgram())
-        paramButton->show();
-    paramsCreated = false;
-    updateBtnGeometry();
-    diagramChanged();
+    showDocumentState();
 }
 
 void cAlgEditor::propertyContainerVisibilityChangedSlot(bool isVisible)

@@ -5,8 +5,8 @@
 
 class QPushButton;
 class QStandardItem;
+class cAlgDocument;
 class cExpEditor;
-class cMethodGen;
 class cTypeEditor;
 class cTypeSelector;
 class cVarEditor;
@@ -17,9 +17,9 @@ class cAlgModel;
 class cAlgView;
 }
 
-// Editor of an item drawn as a flowchart (function, class method, class, program):
-// the diagram fills the page, the property panel holds the return type and the
-// parameters diagram, and double presses open the popups over the diagrams.
+// Editor of an item drawn as a flowchart (function, class method, class, program), a view
+// of its document: the diagram fills the page, the property panel holds the return type
+// and the parameters diagram, and double presses open the popups over the diagrams.
 class cAlgEditor : public cEditor
 {
     Q_OBJECT
@@ -27,17 +27,19 @@ class cAlgEditor : public cEditor
 public:
     enum EditorType { FunctionEditor = 2, ClassEditor = 3, ProgramEditor = 4 };
 
+    cAlgEditor(cAlgDocument* document, QWidget* parent = nullptr);
+    // An editor with a document of its own.
     cAlgEditor(int editorType, const QString& id, const QString& name, QWidget* parent = nullptr);
     ~cAlgEditor() override;
 
-    void save(QDomDocument& doc, QDomElement& element) override;
     void restore(const QDomElement& element) override;
-    QString generate() override;
 
-    bool isTypeEnabled() const { return typeEnabled; }
-    bool parametersCreated() const { return paramsCreated; }
+    cAlgDocument* algDocument() const { return algDoc; }
+    bool isTypeEnabled() const;
+    bool parametersCreated() const;
     vpl::cAlgModel* algorithmModel() const { return mainModel; }
     vpl::cAlgModel* parametersModel() const { return paramModel; }
+    vpl::cAlgView* algorithmView() const { return mainView; }
 
 public slots:
     void setAlgName(QString id, QString name);
@@ -62,13 +64,14 @@ private:
     void buildMainDiagram();
     QWidget* buildParametersDiagram();
     void buildPopups();
-    void watchContent();
+    void followDocument();
+    void showDocumentState();
     void dropPendingItem();
     void dropPendingParamItem();
-    void diagramChanged();
     void showCentred(QWidget* popup);
     bool isProgram() const { return editorType == ProgramEditor; }
 
+    cAlgDocument* algDoc;
     vpl::cAlgView* mainView = nullptr;
     vpl::cAlgModel* mainModel = nullptr;
     vpl::cAlgDelegate* mainDelegate = nullptr;
@@ -82,15 +85,9 @@ private:
     QStandardItem* pendingItem = nullptr;
     QStandardItem* pendingParamItem = nullptr;
     QPushButton* paramButton = nullptr;
-    bool paramsCreated = false;
     cTypeSelector* typeSelector = nullptr;
-    bool typeEnabled = true;
-    cMethodGen* generator = nullptr;
 
     QWidget* paramContainer = nullptr;
-    // Set while the editor itself writes into its diagrams (construction, save,
-    // restore, commits), so that only the user's edits count as content changes.
-    bool quiet = false;
 };
 
 #endif // CALGEDITOR_H

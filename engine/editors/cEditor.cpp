@@ -1,5 +1,7 @@
 #include "cEditor.h"
 
+#include "documents/cItemDocument.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,9 +24,17 @@ const int panelTop = 35;
 }
 
 cEditor::cEditor(const QString& id, const QString& name, QWidget* parent)
-    : QWidget(parent)
-    , editorId(id)
+    : cEditor(new cItemDocument(id, name), parent)
 {
+    itemDocument->setParent(this);
+}
+
+cEditor::cEditor(cItemDocument* document, QWidget* parent)
+    : QWidget(parent)
+    , editorId(document->id())
+    , itemDocument(document)
+{
+    const QString name = document->name();
     propertyContainer = new QWidget(this);
     propertyContainer->setObjectName(QStringLiteral("propertyContainer"));
     propertyContainer->setAutoFillBackground(false);
@@ -75,6 +86,13 @@ cEditor::cEditor(const QString& id, const QString& name, QWidget* parent)
     bodyLayout->addLayout(okRow);
 
     connect(nameEdit, &QLineEdit::textEdited, this, &cEditor::nameEditorChanged);
+    // The name may change from an undo step or from the tree as well as from the field.
+    connect(itemDocument, &cItemDocument::nameChanged, this, [this](const QString& id, const QString& newName) {
+        if (nameEdit->text() != newName)
+            nameEdit->setText(newName);
+        emit nameChanged(id, newName);
+    });
+    connect(itemDocument->undoStack(), &QUndoStack::indexChanged, this, &cEditor::contentChanged);
     connect(okBtn, &QPushButton::clicked, this, &cEditor::okBtnPressed);
 
     propertyMarker->setPixmap(QPixmap(QStringLiteral(":/icon/grip.png")));
@@ -139,21 +157,17 @@ void cEditor::raisePropertyContainer()
 
 void cEditor::save(QDomDocument& doc, QDomElement& element)
 {
-    Q_UNUSED(doc)
-    Q_UNUSED(element)
-    qWarning() << "Default implementation of save func does nothing";
+    itemDocument->save(doc, element);
 }
 
 void cEditor::restore(const QDomElement& element)
 {
-    Q_UNUSED(element)
-    qWarning() << "Default implementation of restore func does nothing";
+    itemDocument->restore(element);
 }
 
 QString cEditor::generate()
 {
-    qWarning() << "Default implementation of generate func does nothing";
-    return QString();
+    return itemDocument->generate();
 }
 
 void cEditor::updateWidgetGeometry()
@@ -168,8 +182,8 @@ void cEditor::okBtnPressed()
 
 void cEditor::nameEditorChanged(QString str)
 {
-    emit nameChanged(editorId, str);
-    emit contentChanged();
+    // The document tells everyone, this editor included, through nameChanged.
+    itemDocument->rename(str);
 }
 
 bool cEditor::eventFilter(QObject* watched, QEvent* event)

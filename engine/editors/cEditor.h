@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class cItemDocument;
 class QDomDocument;
 class QDomElement;
 class QHBoxLayout;
@@ -12,16 +13,20 @@ class QLineEdit;
 class QPropertyAnimation;
 class QVBoxLayout;
 
-// Base of every editor page: the item's ID, its name field, and a property
-// panel that slides in from the left over the editor's content.
+// Base of every editor page: a view of the item's document with its name field, and a
+// property panel that slides in from the left over the editor's content.
 class cEditor : public QWidget
 {
     Q_OBJECT
 
 public:
+    // A view of a document someone else owns (the project).
+    cEditor(cItemDocument* document, QWidget* parent = nullptr);
+    // An editor with a document of its own, named and numbered as given.
     cEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
 
     QString id() const;
+    cItemDocument* document() const { return itemDocument; }
 
     void setPropertyWidget(QWidget* w);
     void addPropertyRowWidget(QWidget* w, int stretch);
@@ -42,8 +47,8 @@ public slots:
 signals:
     void nameChanged(QString id, QString name);
     void propertyContainerVisibilityChanged(bool isVisible);
-    // The user changed what the editor saves: the project is now modified.
-    // Never emitted by restore, save or programmatic set-up.
+    // The document's history moved (an edit, an undo, a redo). Never emitted by restore,
+    // save or programmatic set-up.
     void contentChanged();
 
 protected:
@@ -51,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
     QString editorId;
+    cItemDocument* itemDocument;
     QWidget* propertyWidget = nullptr;
     QWidget* propertyContainer = nullptr;
     QWidget* propertyContainerInt = nullptr;

@@ -1,12 +1,20 @@
 #include "cNameEditor.h"
 
+#include "documents/cItemDocument.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 cNameEditor::cNameEditor(const QString& id, const QString& name, QWidget* parent)
-    : cEditor(id, name, parent)
+    : cNameEditor(new cItemDocument(id, name), parent)
+{
+    document()->setParent(this);
+}
+
+cNameEditor::cNameEditor(cItemDocument* document, QWidget* parent)
+    : cEditor(document, parent)
 {
     setObjectName(QStringLiteral("nameEditor"));
 

@@ -9,6 +9,7 @@ class cNameEditor : public cEditor
     Q_OBJECT
 
 public:
+    cNameEditor(cItemDocument* document, QWidget* parent = nullptr);
     cNameEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
 };
 

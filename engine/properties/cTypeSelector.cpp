@@ -1,5 +1,5 @@
 #include "cTypeSelector.h"
-#include "typeCatalogue.h"
+#include "codegen/typeCatalogue.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -5,8 +5,12 @@
 #include "engineInstance.h"
 #include "styleSheets.h"
 #include "cProjectDelegate.h"
+#include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "cProjectView.h"
+#include "cRecoveryStore.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +23,10 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
+#include <QUndoGroup>
+#include <QUndoStack>
 #include <QtDebug>
 
 // Contact rows of the about dialog are deployment settings (see engine/shell/CMakeLists.txt).
@@ -42,6 +49,14 @@ cMainWindow::cMainWindow(QWidget* parent)
     const QString version = QStringLiteral("1.0");
     baseTitle = QStringLiteral("[*] %1 %2").arg(productTitle, version);
     setWindowTitle(baseTitle);
+
+    {
+        QSettings settings;
+        cProject::setUndoLimit(settings.value(QStringLiteral("Editor/UndoLimit"), 200).toInt());
+    }
+    currentProject = new cProject(this);
+    undoStacks = new QUndoGroup(this);
+    recovery = new cRecoveryStore(this);
 
     editorStack = new QStackedWidget(this);
     editorStack->addWidget(new QWidget(this));
@@ -71,13 +86,41 @@ cMainWindow::cMainWindow(QWidget* parent)
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 
     readSettings();
+
+    connect(currentProject, &cProject::aboutToSetUp, this, &cMainWindow::dropEditors);
+    connect(currentProject, &cProject::projectSetUp, this, &cMainWindow::projectSetUp);
+    connect(currentProject, &cProject::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(currentProject, &cProject::itemsRemoved, this, &cMainWindow::itemsLeftTree);
+    connect(currentProject, &cProject::documentCreated, this,
+            [this](cItemDocument* document) { addStack(document->undoStack()); });
+    connect(currentProject, &cProject::itemsReturned, this, [this](const QStringList& ids) {
+        for (const QString& id : ids) {
+            if (cItemDocument* document = currentProject->document(id))
+                addStack(document->undoStack());
+        }
+        projectView->resizeTreeToConnents();
+    });
+    addStack(currentProject->treeStack());
+    undoStacks->setActiveStack(currentProject->treeStack());
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
+
+    autosaveTimer = new QTimer(this);
+    {
+        QSettings settings;
+        const int seconds = settings.value(QStringLiteral("Editor/AutosaveSeconds"), 60).toInt();
+        autosaveTimer->setInterval(qMax(1, seconds) * 1000);
+    }
+    connect(autosaveTimer, &QTimer::timeout, this, &cMainWindow::autosave);
+    autosaveTimer->start();
 }
 
 cMainWindow::~cMainWindow()
 {
     writeSettings();
-    // The editors die with their stack; the registry must not outlive them.
-    editorRegistry.clear();
+    // The editors are views of the project's documents; they go first.
+    dropEditors();
+    delete currentProject;
+    currentProject = nullptr;
 }
 
 void cMainWindow::buildToolBar()
@@ -99,6 +142,7 @@ void cMainWindow::buildToolBar()
     saveAsAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/save-as.ico")), tr("Сохранить проект как..."));
     connect(saveAsAction, &QAction::triggered, this, &cMainWindow::saveProjectAs);
     saveAsAction->setEnabled(false);
+    buildUndoActions(toolBar);
     toolBar->addSeparator();
     QAction* codeAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/codegen.ico")), tr("Сгенерировать код"));
     connect(codeAction, &QAction::triggered, this, &cMainWindow::generateCode);
@@ -115,19 +159,25 @@ void cMainWindow::buildToolBar()
 
 void cMainWindow::buildProjectTree()
 {
-    projectModel = new cProjectModel(this);
+    projectModel = currentProject->model();
     projectView = new cProjectView(this);
     projectDelegate = new cProjectDelegate(this);
     projectView->setModel(projectModel);
     projectView->setItemDelegate(projectDelegate);
 
-    connect(projectDelegate, &cProjectDelegate::addClassRequest, projectModel, &cProjectModel::addClass);
-    connect(projectDelegate, &cProjectDelegate::addFunctionRequest, projectModel, &cProjectModel::addFunction);
-    connect(projectDelegate, &cProjectDelegate::addGlobalVarRequest, projectModel, &cProjectModel::addGlobalVar);
-    connect(projectDelegate, &cProjectDelegate::addClassMethodRequest, projectModel, &cProjectModel::addClassMethod);
-    connect(projectDelegate, &cProjectDelegate::addClassInsertionRequest, projectModel,
-            &cProjectModel::addClassInsertion);
-    connect(projectDelegate, &cProjectDelegate::addProgramRequest, projectModel, &cProjectModel::addProgram);
+    // Adding to the tree is a step of the tree's history.
+    const auto adds = [this](int kind) {
+        return [this, kind](const QPersistentModelIndex& section) {
+            undoStacks->setActiveStack(currentProject->treeStack());
+            currentProject->addItem(kind, section);
+        };
+    };
+    connect(projectDelegate, &cProjectDelegate::addClassRequest, this, adds(CLASS));
+    connect(projectDelegate, &cProjectDelegate::addFunctionRequest, this, adds(FUNCTION));
+    connect(projectDelegate, &cProjectDelegate::addGlobalVarRequest, this, adds(VARIABLE));
+    connect(projectDelegate, &cProjectDelegate::addClassMethodRequest, this, adds(CLASS_METHOD));
+    connect(projectDelegate, &cProjectDelegate::addClassInsertionRequest, this, adds(CLASS_INSERTION));
+    connect(projectDelegate, &cProjectDelegate::addProgramRequest, this, adds(PROGRAM));
     connect(projectModel, &cProjectModel::itemAdded, projectView, &cProjectView::itemAdded);
     connect(projectView, &cProjectView::itemActivated, this, &cMainWindow::projectItemActivated);
     connect(projectView, &cProjectView::deleteItemRequest, this, &cMainWindow::deleteItem);
@@ -182,28 +232,38 @@ void cMainWindow::writeSettings()
 
 void cMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (changesDetected) {
-        const QMessageBox::StandardButton answer =
-            QMessageBox::question(this, tr("Exit?"), tr("Your project has unsaved changes. Exit?"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
+    if (!maySaveChanges(tr("Выход"))) {
+        event->ignore();
+        return;
     }
+    // A clean close leaves nothing to recover.
+    recovery->discard();
     event->accept();
+}
+
+void cMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Offered once the window is up, so the question has a parent on screen.
+    if (!recoveryOffered) {
+        recoveryOffered = true;
+        QTimer::singleShot(0, this, &cMainWindow::offerRecovery);
+    }
 }
 
 void cMainWindow::changesDetectedSlot()
 {
-    changesDetected = true;
-    setWindowModified(true);
+    currentProject->markChanged();
 }
 
 void cMainWindow::noChangesDetectedSlot()
 {
-    changesDetected = false;
-    setWindowModified(false);
+    currentProject->markSaved();
+}
+
+QStringList cMainWindow::hostPlatforms() const
+{
+    return currentProject->platforms();
 }
 
 void cMainWindow::projectFileNameChanged(QString fn)

@@ -1,8 +1,6 @@
 #ifndef CMAINWINDOW_H
 #define CMAINWINDOW_H
 
-#include "projectHost.h"
-
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPair>
@@ -12,6 +10,8 @@
 class cAboutDialog;
 class cCodeViewer;
 class cEditor;
+class cProject;
+class cRecoveryStore;
 class cProjectDelegate;
 class cProjectModel;
 class cProjectView;
@@ -20,17 +20,21 @@ class QCloseEvent;
 class QDockWidget;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTimer;
+class QUndoGroup;
+class QUndoStack;
 
 // The application shell: toolbar, project dock, editor stack, code viewer and about dialog.
-class cMainWindow : public QMainWindow, public ProjectHost
+class cMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit cMainWindow(QWidget* parent = nullptr);
     ~cMainWindow() override;
 
+    cProject* project() const { return currentProject; }
     // Installs a new tree of the given type; every editor is dropped.
-    void setupProject(int type, const QString& name, const QStringList& platforms) override;
+    void setupProject(int type, const QString& name, const QStringList& platforms);
     // The page index and editor of an item ID, created on first use; (-1, null) for IDs without one.
     QPair<int, cEditor*> editorFor(const QString& id);
     // Both return false with a reason for the user; a failed read tells whether the tree was
@@ -38,12 +42,19 @@ public:
     bool writeProject(const QString& fileName, QString* errorMessage = nullptr);
     bool readProject(const QString& fileName, QString* errorMessage = nullptr, bool* rebuilt = nullptr);
 
-    cProjectModel* hostModel() const override { return projectModel; }
-    int hostProjectType() const override { return projectType; }
-    QString hostProjectName() const override { return projectName; }
-    QStringList hostPlatforms() const override { return platforms; }
-    cEditor* registeredEditor(const QString& id) const override;
-    cEditor* restoringEditor(const QString& id) override;
+    cProjectModel* hostModel() const { return projectModel; }
+    QStringList hostPlatforms() const;
+    cEditor* registeredEditor(const QString& id) const;
+    QUndoGroup* undoGroup() const { return undoStacks; }
+    QAction* undoAction() const { return undoAct; }
+    QAction* redoAction() const { return redoAct; }
+    // With unsaved changes, asks whether to save them first; false when the user cancels or
+    // the save did not happen.
+    bool maySaveChanges(const QString& title);
+    // The recovery file of this run, where unsaved changes are written now and then.
+    cRecoveryStore* recoveryStore() const { return recovery; }
+    // Offers the recovery files that editors which did not close cleanly left behind.
+    void offerRecovery();
 
 public slots:
     void changesDetectedSlot();
@@ -61,35 +72,49 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildToolBar();
+    void buildUndoActions(QToolBar* toolBar);
+    void updateUndoActions();
+    void followFocus(QWidget* now);
+    void projectSetUp();
+    void itemsLeftTree(const QStringList& ids);
+    void addStack(QUndoStack* stack);
+    void rememberShown(const QString& id);
+    void autosave();
     void buildProjectTree();
     void buildAboutDialog(const QString& productTitle, const QString& version);
     void readSettings();
     void writeSettings();
     void widenTree();
     void dropEditors();
-    bool mayDiscardChanges(const QString& title, const QString& question);
+    void dropEditor(const QString& id);
     QString askFileName(const QString& caption, bool forSaving);
-    void saveAs(const QString& fileName);
+    bool saveAs(const QString& fileName);
+    bool saveChecked();
     void reportFileError(const QString& title, const QString& message, const QString& reason);
     void showCode(const QString& text, const QString& suggestedName);
 
-    bool changesDetected = false;
     QString baseTitle;
+    cProject* currentProject = nullptr;
     cProjectView* projectView = nullptr;
     cProjectModel* projectModel = nullptr;
     cProjectDelegate* projectDelegate = nullptr;
     QDockWidget* projectDock = nullptr;
     QStackedWidget* editorStack = nullptr;
     QString lastProjectDir;
-    QString projectFileName;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
-    int projectType = 0;
-    QString projectName;
-    QStringList platforms;
+    QAction* undoAct = nullptr;
+    QAction* redoAct = nullptr;
+    QUndoGroup* undoStacks = nullptr;
+    // Editors most recently shown first; views beyond the first few are freed.
+    QStringList shownEditors;
+    cRecoveryStore* recovery = nullptr;
+    QTimer* autosaveTimer = nullptr;
+    bool recoveryOffered = false;
     cAboutDialog* aboutDialog = nullptr;
     cCodeViewer* codeViewer = nullptr;
     QPlainTextEdit* codeText = nullptr;

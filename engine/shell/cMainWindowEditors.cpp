@@ -6,6 +6,8 @@
 #include "cProjectModel.h"
 #include "cProjectView.h"
 #include "deviceCode.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 #include "editorFactory.h"
 #include "engineInstance.h"
 #include "transliteration.h"
@@ -13,24 +15,30 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QUndoGroup>
+#include <QUndoStack>
 #include <QtDebug>
 
 // Editor dispatch, deletion and code generation for the items of the project tree.
+
+namespace {
+
+// Views kept besides the one shown; a diagram's view and pictures cost far more than its document.
+const int keptViews = 8;
+
+} // namespace
 
 QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
 {
     if (cEditor* editor = editorRegistry.value(id))
         return qMakePair(editorStack->indexOf(editor), editor);
 
-    cEditor* editor = createItemEditor(id, projectModel->nameById(id), this);
-    if (!editor)
+    cItemDocument* document = currentProject->documentFor(id);
+    if (!document)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
-    connect(editor, &cEditor::nameChanged, projectModel, &cProjectModel::nameChanged);
-    // Every edit the user makes inside an editor is an unsaved change of the project.
-    connect(editor, &cEditor::contentChanged, this, &cMainWindow::changesDetectedSlot);
+    cEditor* editor = createItemEditor(document, this);
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
-    changesDetectedSlot();
     return qMakePair(index, editor);
 }
 
@@ -39,32 +47,42 @@ cEditor* cMainWindow::registeredEditor(const QString& id) const
     return editorRegistry.value(id);
 }
 
-cEditor* cMainWindow::restoringEditor(const QString& id)
-{
-    return editorFor(id).second;
-}
-
 void cMainWindow::projectItemActivated(QString id)
 {
     const QPair<int, cEditor*> page = editorFor(id);
-    qDebug() << "Item ID activated:" << id << ", index:" << page.first << ", widget:" << page.second;
     if (page.first > 0) {
         editorStack->setCurrentIndex(page.first);
+        undoStacks->setActiveStack(page.second->document()->undoStack());
+        rememberShown(id);
         // The code viewer stays above whatever page comes to the front.
         if (codeViewer->isVisible())
             codeViewer->raise();
     }
 }
 
-namespace {
-
-void dropEditor(const QString& id)
+void cMainWindow::rememberShown(const QString& id)
 {
-    if (cEditor* editor = editorRegistry.take(id))
-        delete editor;
+    shownEditors.removeAll(id);
+    shownEditors.prepend(id);
+    while (shownEditors.size() > keptViews + 1)
+        dropEditor(shownEditors.takeLast());
 }
 
-} // namespace
+void cMainWindow::dropEditor(const QString& id)
+{
+    shownEditors.removeAll(id);
+    if (cEditor* editor = editorRegistry.take(id)) {
+        if (editorStack->currentWidget() == editor)
+            editorStack->setCurrentIndex(0);
+        delete editor;
+    }
+}
+
+void cMainWindow::itemsLeftTree(const QStringList& ids)
+{
+    for (const QString& id : ids)
+        dropEditor(id);
+}
 
 void cMainWindow::deleteItem(QModelIndex index)
 {
@@ -74,39 +92,16 @@ void cMainWindow::deleteItem(QModelIndex index)
     QStandardItem* parent = item->parent();
     if (!parent)
         return;
-    const QString id = cProjectModel::itemId(item);
-
-    switch (item->type()) {
-    case CLASS:
-        dropEditor(id);
-        for (cProjectItem* method : projectModel->classMethodItems(item))
-            dropEditor(cProjectModel::itemId(method));
-        // Insertions cannot be reached once their class is gone.
-        for (int row = 0; row < item->rowCount(); ++row) {
-            QStandardItem* section = item->child(row, 0);
-            if (section && section->type() == CLASS_INSERTIONS) {
-                for (int i = 0; i < section->rowCount(); ++i)
-                    dropEditor(cProjectModel::itemId(section->child(i, 0)));
-            }
-        }
-        item->removeRows(0, item->rowCount());
-        parent->removeRow(item->row());
-        break;
-    case CLASS_METHOD:
-    case FUNCTION:
-    case PROGRAM:
-        parent->removeRow(item->row());
-        dropEditor(id);
-        break;
-    default:
+    const QPersistentModelIndex parentIndex = parent->index();
+    // The step takes the item with everything in it (a class's methods and insertions) and
+    // its documents; undo puts them back. Their editors go now.
+    undoStacks->setActiveStack(currentProject->treeStack());
+    if (currentProject->removeItem(index).isEmpty())
         return;
-    }
 
-    projectView->setCurrentIndex(parent->index());
+    projectView->setCurrentIndex(parentIndex);
     editorStack->setCurrentIndex(0);
     projectView->resizeTreeToConnents();
-    // Deleting is an edit like any other: closing must not silently keep the item.
-    changesDetectedSlot();
 }
 
 void cMainWindow::generateItem(QModelIndex index)
@@ -118,11 +113,11 @@ void cMainWindow::generateItem(QModelIndex index)
     switch (item->type()) {
     case FUNCTION:
     case PROGRAM:
-        if (!itemCodeText(*this, item, &text))
+        if (!itemCodeText(*currentProject, item, &text))
             return;
         break;
     case DEVICE:
-        text = deviceCodeText(*this, item->text());
+        text = deviceCodeText(*currentProject, item->text());
         break;
     default:
         return;

@@ -4,6 +4,8 @@
 #include "cNewProjectDialog.h"
 #include "cProjectModel.h"
 #include "cProjectView.h"
+#include "cRecoveryStore.h"
+#include "documents/cProject.h"
 #include "engineInstance.h"
 #include "projectFileReader.h"
 #include "projectFileWriter.h"
@@ -17,7 +19,9 @@
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QUndoGroup>
 #include <QtDebug>
 
 // The project life cycle: new, open, save, save as, and the file behind them.
@@ -36,24 +40,25 @@ QString projectFileFilter()
 
 void cMainWindow::setupProject(int type, const QString& name, const QStringList& platformNames)
 {
-    projectName = name;
-    projectType = type;
-    platforms = platformNames;
-    if (type == 1) {
-        projectModel->createProject(name, platformNames);
+    currentProject->setup(type, name, platformNames);
+}
+
+// A fresh tree, from a new project or a file being read: the old editors are views of gone documents.
+void cMainWindow::projectSetUp()
+{
+    const int type = currentProject->type();
+    if (type == cProject::DeviceProject) {
         projectDock->setWindowTitle(tr("Проект"));
         projectView->expandToDepth(1);
-    } else if (type == 2) {
-        projectModel->createLibrary(name);
+    } else if (type == cProject::Library) {
         projectDock->setWindowTitle(tr("Библиотека"));
         projectView->expandAll();
     }
     projectView->resizeTreeToConnents();
     widenTree();
-    dropEditors();
     saveAction->setEnabled(true);
     saveAsAction->setEnabled(true);
-    changesDetectedSlot();
+    undoStacks->setActiveStack(currentProject->treeStack());
 }
 
 void cMainWindow::widenTree()
@@ -76,29 +81,44 @@ void cMainWindow::widenTree()
 
 void cMainWindow::dropEditors()
 {
-    for (cEditor* editor : qAsConst(editorRegistry))
-        delete editor;
+    const QMap<QString, cEditor*> editors = editorRegistry;
     editorRegistry.clear();
+    shownEditors.clear();
     editorStack->setCurrentIndex(0);
+    qDeleteAll(editors);
 }
 
-bool cMainWindow::mayDiscardChanges(const QString& title, const QString& question)
+bool cMainWindow::maySaveChanges(const QString& title)
 {
-    if (!changesDetected)
+    if (!currentProject->isModified())
         return true;
-    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-           == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title,
+                    tr("Сохранить изменения в проекте «%1»?").arg(currentProject->name()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(tr("Сохранить"));
+    box.button(QMessageBox::Discard)->setText(tr("Не сохранять"));
+    box.button(QMessageBox::Cancel)->setText(tr("Отмена"));
+    // Enter keeps the work; Escape changes nothing.
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return saveChecked();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void cMainWindow::newProject()
 {
-    if (!mayDiscardChanges(tr("Новый проект"),
-                           tr("В проекте есть несохранённые изменения. Создать новый проект без сохранения?")))
+    if (!maySaveChanges(tr("Новый проект")))
         return;
     QScopedPointer<cNewProjectDialog> dialog(new cNewProjectDialog(this));
     if (dialog->exec() == QDialog::Accepted) {
         setupProject(dialog->projectType(), dialog->name(), dialog->platforms());
-        projectFileName.clear();
+        currentProject->clearHistory();
     }
 }
 
@@ -120,8 +140,7 @@ void cMainWindow::reportFileError(const QString& title, const QString& message, 
 
 void cMainWindow::openProject()
 {
-    if (!mayDiscardChanges(tr("Открыть проект"),
-                           tr("В проекте есть несохранённые изменения. Открыть другой проект без сохранения?")))
+    if (!maySaveChanges(tr("Открыть проект")))
         return;
     const QString file = askFileName(tr("Открыть проект..."), false);
     if (file.isEmpty())
@@ -129,7 +148,7 @@ void cMainWindow::openProject()
     QString reason;
     bool rebuilt = false;
     if (readProject(file, &reason, &rebuilt)) {
-        projectFileName = file;
+        currentProject->setFileName(file);
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
         return;
@@ -137,29 +156,39 @@ void cMainWindow::openProject()
     qCritical() << "Failed to open project";
     // A partly read tree must not be saved over the file it came from without asking.
     if (rebuilt) {
-        projectFileName.clear();
+        currentProject->setFileName(QString());
         reason += QStringLiteral("\n\n") + tr("Прочитанная часть проекта открыта как новый проект без файла.");
     }
     reportFileError(tr("Открыть проект"),
                     tr("Не удалось открыть проект \"%1\".").arg(QDir::toNativeSeparators(file)), reason);
 }
 
-void cMainWindow::saveAs(const QString& fileName)
+bool cMainWindow::saveAs(const QString& fileName)
 {
     QString reason;
-    if (!writeProject(fileName, &reason))
-        reportFileError(tr("Сохранить проект"),
-                        tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
-                        reason);
+    if (writeProject(fileName, &reason))
+        return true;
+    reportFileError(tr("Сохранить проект"),
+                    tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
+                    reason);
+    return false;
+}
+
+// The save path of the toolbar's button; true only when the project is now on disk.
+bool cMainWindow::saveChecked()
+{
+    if (!currentProject->fileName().isEmpty())
+        return saveAs(currentProject->fileName());
+    const QString file = askFileName(tr("Сохранить проект как..."), true);
+    if (file.isEmpty())
+        return false;
+    currentProject->setFileName(file);
+    return saveAs(file);
 }
 
 void cMainWindow::saveProject()
 {
-    if (projectFileName.isEmpty()) {
-        saveProjectAs();
-        return;
-    }
-    saveAs(projectFileName);
+    saveChecked();
 }
 
 void cMainWindow::saveProjectAs()
@@ -167,27 +196,30 @@ void cMainWindow::saveProjectAs()
     const QString file = askFileName(tr("Сохранить проект как..."), true);
     if (file.isEmpty())
         return;
-    projectFileName = file;
-    saveAs(projectFileName);
+    currentProject->setFileName(file);
+    saveAs(file);
 }
 
 bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
 {
-    if (!ProjectFileWriter(*this).write(fileName, errorMessage))
+    if (!ProjectFileWriter(*currentProject).write(fileName, errorMessage))
         return false;
-    noChangesDetectedSlot();
+    currentProject->markSaved();
+    recovery->discard();
     return true;
 }
 
 bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bool* rebuilt)
 {
-    ProjectFileReader reader(*this);
+    ProjectFileReader reader(*currentProject);
     const bool ok = reader.read(fileName);
     if (errorMessage)
         *errorMessage = reader.errorString();
     if (rebuilt)
         *rebuilt = reader.treeRebuilt();
+    // What was read is where history starts.
+    currentProject->clearHistory();
     if (ok)
-        noChangesDetectedSlot();
+        currentProject->markSaved();
     return ok;
 }

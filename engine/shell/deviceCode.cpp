@@ -1,9 +1,9 @@
 #include "deviceCode.h"
 
-#include "cEditor.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
-#include "projectHost.h"
 
 namespace {
 
@@ -15,21 +15,21 @@ QString heading(const QString& title)
            + separator + QStringLiteral("\n\n");
 }
 
-QString sectionCode(const ProjectHost& host, const QList<cProjectItem*>& items)
+QString sectionCode(const cProject& host, const QList<cProjectItem*>& items)
 {
     QString text;
     for (const cProjectItem* item : items) {
-        if (cEditor* editor = host.registeredEditor(cProjectModel::itemId(item)))
-            text += QStringLiteral("\n\n") + separator + QStringLiteral("\n\n") + editor->generate();
+        if (cItemDocument* document = host.document(cProjectModel::itemId(item)))
+            text += QStringLiteral("\n\n") + separator + QStringLiteral("\n\n") + document->generate();
     }
     return text;
 }
 
 } // namespace
 
-QString deviceCodeText(const ProjectHost& host, const QString& deviceName)
+QString deviceCodeText(const cProject& host, const QString& deviceName)
 {
-    const cProjectModel* model = host.hostModel();
+    const cProjectModel* model = host.model();
     QString text = QStringLiteral("#include <stdio.h>\n"
                                   "#include <stdbool.h>\n"
                                   "#include <time.h>\n");
@@ -45,13 +45,13 @@ QString deviceCodeText(const ProjectHost& host, const QString& deviceName)
     return text;
 }
 
-bool itemCodeText(const ProjectHost& host, const QStandardItem* item, QString* text)
+bool itemCodeText(const cProject& host, const QStandardItem* item, QString* text)
 {
     if (!item || (item->type() != FUNCTION && item->type() != PROGRAM))
         return false;
-    cEditor* editor = host.registeredEditor(cProjectModel::itemId(item));
-    if (!editor)
+    cItemDocument* document = host.document(cProjectModel::itemId(item));
+    if (!document)
         return false;
-    *text = editor->generate();
+    *text = document->generate();
     return true;
 }

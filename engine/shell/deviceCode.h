@@ -3,15 +3,15 @@
 
 #include <QString>
 
-class ProjectHost;
+class cProject;
 class QStandardItem;
 
 // One C source for a device: the fixed prologue, the code of every function and program
-// that has an editor, in tree order, and an empty main().
-QString deviceCodeText(const ProjectHost& host, const QString& deviceName);
+// that has a document, in tree order, and an empty main().
+QString deviceCodeText(const cProject& host, const QString& deviceName);
 
-// The code of one function or program from its editor; false (and no text) for an
-// item without an editor or of another kind.
-bool itemCodeText(const ProjectHost& host, const QStandardItem* item, QString* text);
+// The code of one function or program from its document; false (and no text) for an
+// item without a document or of another kind.
+bool itemCodeText(const cProject& host, const QStandardItem* item, QString* text);
 
 #endif

@@ -2,36 +2,20 @@
 
 #include "cAlgEditor.h"
 #include "cNameEditor.h"
+#include "documents/cAlgDocument.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
-namespace {
-
-cAlgEditor* algEditor(int editorType, const QString& id, const QString& name, QWidget* parent)
+cEditor* createItemEditor(cItemDocument* document, QWidget* parent)
 {
-    auto* editor = new cAlgEditor(editorType, id, name, parent);
-    editor->setAlgName(id, name);
+    auto* algDocument = qobject_cast<cAlgDocument*>(document);
+    if (!algDocument)
+        return new cNameEditor(document, parent);
+    auto* editor = new cAlgEditor(algDocument, parent);
+    if (algDocument->kind() == cAlgDocument::Class)
+        editor->setParamBtnText(QCoreApplication::translate("cMainWindow", "Задать переменные класса"));
     // An empty extra widget keeps the property panel shown.
     editor->setPropertyWidget(new QWidget(editor));
     return editor;
-}
-
-} // namespace
-
-cEditor* createItemEditor(const QString& id, const QString& name, QWidget* parent)
-{
-    if (id.startsWith(QLatin1String("FUNCTION__")) || id.startsWith(QLatin1String("CLASS_METHOD__")))
-        return algEditor(cAlgEditor::FunctionEditor, id, name, parent);
-    if (id.startsWith(QLatin1String("CLASS__"))) {
-        cAlgEditor* editor = algEditor(cAlgEditor::ClassEditor, id, name, parent);
-        editor->setTypeEnabled(false);
-        editor->setParamBtnText(QCoreApplication::translate("cMainWindow", "Задать переменные класса"));
-        return editor;
-    }
-    if (id.startsWith(QLatin1String("CLASS_INSERTION__")) || id.startsWith(QLatin1String("VARIABLE__")))
-        return new cNameEditor(id, name, parent);
-    if (id.startsWith(QLatin1String("PROGRAM__")))
-        return algEditor(cAlgEditor::ProgramEditor, id, name, parent);
-    return nullptr;
 }

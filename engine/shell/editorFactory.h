@@ -1,13 +1,11 @@
 #ifndef EDITORFACTORY_H
 #define EDITORFACTORY_H
 
-#include <QString>
-
 class cEditor;
+class cItemDocument;
 class QWidget;
 
-// Builds the editor that an item ID's prefix asks for, set up for its kind;
-// null for IDs without an editor (sections, devices, roots, add-button cells).
-cEditor* createItemEditor(const QString& id, const QString& name, QWidget* parent);
+// Builds the view a document's kind asks for, set up for that kind.
+cEditor* createItemEditor(cItemDocument* document, QWidget* parent);
 
 #endif

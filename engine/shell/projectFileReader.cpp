@@ -1,9 +1,9 @@
 #include "projectFileReader.h"
 
-#include "cEditor.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
-#include "projectHost.h"
 #include "projectTree.h"
 
 #include <QDir>
@@ -37,7 +37,7 @@ QString idOf(const QDomElement& e)
 
 } // namespace
 
-ProjectFileReader::ProjectFileReader(ProjectHost& host)
+ProjectFileReader::ProjectFileReader(cProject& host)
     : host(host)
 {
 }
@@ -96,7 +96,7 @@ bool ProjectFileReader::readData(const QByteArray& data)
         QStringList names;
         for (const QDomElement& platform : platformElements)
             names.append(nameOf(platform));
-        host.setupProject(1, name, names);
+        host.setup(1, name, names);
         rebuilt = true;
         for (const QDomElement& platform : platformElements) {
             if (!readPlatform(platform))
@@ -105,7 +105,7 @@ bool ProjectFileReader::readData(const QByteArray& data)
         return true;
     }
     if (type == QLatin1String("library")) {
-        host.setupProject(2, name, QStringList());
+        host.setup(2, name, QStringList());
         rebuilt = true;
         return readLibrary(root);
     }
@@ -116,7 +116,7 @@ bool ProjectFileReader::readPlatform(const QDomElement& platform)
 {
     const QString platformName = nameOf(platform);
     qDebug() << "Restoring platform:" << platformName;
-    cProjectModel* model = host.hostModel();
+    cProjectModel* model = host.model();
     QStandardItem* device = model->deviceItem(platformName);
     if (!device)
         return fail(tr("Устройство \"%1\" не найдено в дереве проекта.").arg(platformName));
@@ -156,7 +156,7 @@ bool ProjectFileReader::readLibrary(const QDomElement& root)
         return fail(tr("В библиотеке нет элемента \"functions\"."));
     if (classes.isNull())
         return fail(tr("В библиотеке нет элемента \"classes\"."));
-    cProjectModel* model = host.hostModel();
+    cProjectModel* model = host.model();
     restoreFunctions(functions, model->findItemByKind(FUNCTIONS), QString());
     restoreClasses(classes, model->findItemByKind(CLASSES), QString());
     return true;
@@ -169,13 +169,13 @@ void ProjectFileReader::restoreFunctions(const QDomElement& functions, QStandard
     for (const QDomElement& e : childElements(functions, QStringLiteral("function"))) {
         if (!device.isNull())
             qDebug() << "function" << device << nameOf(e) << idOf(e);
-        restoreEditor(host.hostModel()->appendFunction(nameOf(e), idOf(e), section), e);
+        restoreEditor(host.model()->appendFunction(nameOf(e), idOf(e), section), e);
     }
 }
 
 void ProjectFileReader::restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device)
 {
-    cProjectModel* model = host.hostModel();
+    cProjectModel* model = host.model();
     for (const QDomElement& e : childElements(classes, QStringLiteral("class"))) {
         if (!device.isNull())
             qDebug() << "class" << device << nameOf(e) << idOf(e);
@@ -199,7 +199,7 @@ void ProjectFileReader::restorePrograms(const QDomElement& programs, QStandardIt
 {
     for (const QDomElement& e : childElements(programs, QStringLiteral("program"))) {
         qDebug() << "program" << device << nameOf(e) << idOf(e);
-        restoreEditor(host.hostModel()->appendProgram(nameOf(e), idOf(e), section), e);
+        restoreEditor(host.model()->appendProgram(nameOf(e), idOf(e), section), e);
     }
 }
 
@@ -217,12 +217,12 @@ void ProjectFileReader::restoreNames(const QDomElement& list, const QString& tag
     }
 }
 
-// The item may carry a fresh ID instead of the saved one; its editor is found by the ID it has.
+// The item may carry a fresh ID instead of the saved one; its document is found by the ID it has.
 void ProjectFileReader::restoreEditor(QStandardItem* item, const QDomElement& element, bool withData)
 {
     if (!item)
         return;
-    cEditor* editor = host.restoringEditor(cProjectModel::itemId(item));
-    if (editor && withData)
-        editor->restore(element);
+    cItemDocument* document = host.documentFor(cProjectModel::itemId(item));
+    if (document && withData)
+        document->restore(element);
 }

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-class ProjectHost;
+class cProject;
 class QDomElement;
 class QStandardItem;
 
@@ -16,7 +16,7 @@ class ProjectFileReader
     Q_DECLARE_TR_FUNCTIONS(ProjectFileReader)
 
 public:
-    explicit ProjectFileReader(ProjectHost& host);
+    explicit ProjectFileReader(cProject& host);
 
     bool read(const QString& fileName);
     bool readData(const QByteArray& data);
@@ -36,7 +36,7 @@ private:
     void restoreEditor(QStandardItem* item, const QDomElement& element, bool withData = true);
     bool fail(const QString& reason);
 
-    ProjectHost& host;
+    cProject& host;
     QString error;
     bool rebuilt = false;
 };

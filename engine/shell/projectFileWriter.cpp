@@ -1,10 +1,10 @@
 #include "projectFileWriter.h"
 
 #include "atomicFile.h"
-#include "cEditor.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
-#include "projectHost.h"
 #include "projectTree.h"
 
 #include <QHash>
@@ -25,8 +25,9 @@ public:
 
 } // namespace
 
-ProjectFileWriter::ProjectFileWriter(const ProjectHost& host)
+ProjectFileWriter::ProjectFileWriter(const cProject& host, bool recoveryCopy)
     : host(host)
+    , recoveryCopy(recoveryCopy)
 {
 }
 
@@ -36,23 +37,23 @@ QDomDocument ProjectFileWriter::document() const
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(QStringLiteral("project"));
-    const int type = host.hostProjectType();
+    const int type = host.type();
     root.setAttribute(QStringLiteral("type"), type == 1   ? QStringLiteral("project")
                                               : type == 2 ? QStringLiteral("library")
                                                           : QStringLiteral("unknown"));
-    root.setAttribute(QStringLiteral("name"), host.hostProjectName());
+    root.setAttribute(QStringLiteral("name"), host.name());
     doc.appendChild(root);
 
     if (type == 1) {
         QDomElement platformsElement = doc.createElement(QStringLiteral("platforms"));
         root.appendChild(platformsElement);
-        for (const QString& platform : host.hostPlatforms()) {
+        for (const QString& platform : host.platforms()) {
             QDomElement platformElement = doc.createElement(QStringLiteral("platform"));
             platformElement.setAttribute(QStringLiteral("name"), platform);
             platformsElement.appendChild(platformElement);
             writeSections(doc, platformElement, platform);
             // The user's global variables: a reader that knows only the sections skips them.
-            writeNames(doc, platformElement, deviceUserVariables(host.hostModel()->deviceItem(platform)),
+            writeNames(doc, platformElement, deviceUserVariables(host.model()->deviceItem(platform)),
                        QStringLiteral("variables"), QStringLiteral("variable"));
         }
     } else if (type == 2) {
@@ -63,7 +64,7 @@ QDomDocument ProjectFileWriter::document() const
 
 void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const
 {
-    const cProjectModel* model = host.hostModel();
+    const cProjectModel* model = host.model();
     QDomElement functions = doc.createElement(QStringLiteral("functions"));
     parent.appendChild(functions);
     for (cProjectItem* item : model->functionItems(deviceName))
@@ -83,7 +84,7 @@ void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, co
 void ProjectFileWriter::writeClass(QDomDocument& doc, QDomElement& classes, QStandardItem* classItem) const
 {
     QDomElement classElement = writeItemElement(doc, classes, classItem, QStringLiteral("class"));
-    const QList<cProjectItem*> methods = host.hostModel()->classMethodItems(classItem);
+    const QList<cProjectItem*> methods = host.model()->classMethodItems(classItem);
     if (!methods.isEmpty()) {
         QDomElement methodsElement = doc.createElement(QStringLiteral("methods"));
         classElement.appendChild(methodsElement);
@@ -101,9 +102,9 @@ QDomElement ProjectFileWriter::writeItemElement(QDomDocument& doc, QDomElement& 
     const QString id = cProjectModel::itemId(item);
     element.setAttribute(QStringLiteral("name"), item->text());
     element.setAttribute(QStringLiteral("id"), id);
-    if (cEditor* editor = host.registeredEditor(id)) {
-        qDebug() << "saving editor data for:" << editor->id();
-        editor->save(doc, element);
+    if (cItemDocument* document = host.document(id)) {
+        qDebug() << "saving editor data for:" << document->id();
+        document->save(doc, element, recoveryCopy ? cItemDocument::RecoveryCopy : cItemDocument::UserSave);
     }
     parent.appendChild(element);
     return element;
@@ -135,10 +136,11 @@ bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) co
             *errorMessage = tr("Не указано имя файла.");
         return false;
     }
-    QByteArray bytes;
-    {
-        const StableAttributeOrder stableOrder;
-        bytes = document().toByteArray(2);
-    }
-    return writeFileAtomically(fileName, bytes, errorMessage);
+    return writeFileAtomically(fileName, bytes(), errorMessage);
+}
+
+QByteArray ProjectFileWriter::bytes() const
+{
+    const StableAttributeOrder stableOrder;
+    return document().toByteArray(2);
 }

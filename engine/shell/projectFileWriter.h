@@ -6,19 +6,22 @@
 #include <QDomElement>
 #include <QString>
 
-class ProjectHost;
+class cProject;
 class QStandardItem;
 
-// Builds the project document from the host's tree and editors and writes it atomically.
+// Builds the project document from the project's tree and documents and writes it atomically.
 class ProjectFileWriter
 {
     Q_DECLARE_TR_FUNCTIONS(ProjectFileWriter)
 
 public:
-    explicit ProjectFileWriter(const ProjectHost& host);
+    // A recovery copy leaves open what the user is editing; a save closes it, as it always did.
+    explicit ProjectFileWriter(const cProject& host, bool recoveryCopy = false);
 
     QDomDocument document() const;
-    // Makes, fills and appends one item element; the item's editor adds its own data.
+    // The file's bytes, with its attributes in a stable order.
+    QByteArray bytes() const;
+    // Makes, fills and appends one item element; the item's document adds its own data.
     QDomElement writeItemElement(QDomDocument& doc, QDomElement& parent, QStandardItem* item,
                                  const QString& tag) const;
     // False with a reason when the file name is empty or the file cannot be replaced.
@@ -30,7 +33,8 @@ private:
     void writeNames(QDomDocument& doc, QDomElement& parent, QStandardItem* section,
                     const QString& listTag, const QString& tag) const;
 
-    const ProjectHost& host;
+    const cProject& host;
+    bool recoveryCopy;
 };
 
 #endif

@@ -41,8 +41,10 @@ void cAlgModel::callReset()
 
 void cAlgModel::beginStep(const QString& name)
 {
-    if (stepDepth++ == 0)
-        stepName = name;
+    if (stepDepth++ > 0)
+        return;
+    stepName = name;
+    emit stepStarted();
 }
 
 void cAlgModel::endStep()

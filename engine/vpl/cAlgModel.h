@@ -118,6 +118,7 @@ signals:
     void itemAboutToBeRemoved(const QStandardItem* item);
     void closeEverything();
     void modelCleared();
+    void stepStarted();
     void stepFinished(const QString& name);
 
 public slots:

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,6 +33,9 @@ void tst_launcher::initTestCase()
     // Run by ctest with its own HOME; never delete the settings of a real user.
     QVERIFY2(QDir::homePath().contains(QLatin1String("testhome")), "run through ctest");
     QFile::remove(QDir::homePath() + QStringLiteral("/.config/Brastel/Tarvik Editor.conf"));
+    // A copy left by an earlier run that was killed would be offered at the first show.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery"))
+        .removeRecursively();
 }
 
 void tst_launcher::loopEndsWithWindow_data()
@@ -62,7 +66,7 @@ void tst_launcher::loopEndsWithWindow()
             if (QMessageBox* box = qobject_cast<QMessageBox*>(w)) {
                 if (box->isVisible()) {
                     // Refuse once, then agree.
-                    box->button(closeRequests == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+                    box->button(closeRequests == 1 ? QMessageBox::Cancel : QMessageBox::Discard)->click();
                     return;
                 }
             }

@@ -5,7 +5,7 @@
 #include "deviceCode.h"
 #include "projectFileReader.h"
 #include "projectFileWriter.h"
-#include "standaloneProject.h"
+#include "documents/cProject.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -35,11 +35,11 @@ QApplication* application()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     application();
-    StandaloneProject project;
+    cProject project;
     ProjectFileReader reader(project);
     reader.readData(QByteArray(reinterpret_cast<const char*>(data), int(size)));
     ProjectFileWriter(project).document().toByteArray(2);
-    for (const QString& platform : project.hostPlatforms())
+    for (const QString& platform : project.platforms())
         deviceCodeText(project, platform);
     return 0;
 }

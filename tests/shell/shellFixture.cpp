@@ -1,10 +1,15 @@
 #include "shellFixture.h"
 
+#include "documents/cProject.h"
+
 #include "cMainWindow.h"
 #include "cProjectModel.h"
+#include "cRecoveryStore.h"
 #include "engineInstance.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QStackedWidget>
@@ -34,7 +39,16 @@ QAction* toolAction(cMainWindow* window, const QString& text)
 
 cEditor* editorOf(const QString& id)
 {
-    return editorRegistry.value(id);
+    if (cEditor* editor = editorRegistry.value(id))
+        return editor;
+    // Editors are made when first shown; ask for one as a click in the tree would, but only
+    // for an item that has a document.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<cMainWindow*>(top);
+        if (window && window->project()->document(id))
+            return window->editorFor(id).second;
+    }
+    return nullptr;
 }
 
 QStandardItem* itemById(cMainWindow* window, const QString& id)
@@ -103,6 +117,8 @@ LogCatcher::~LogCatcher()
 
 cMainWindow* shownWindow(int width, int height)
 {
+    // A copy left by an earlier run that was killed would be offered at the first show.
+    QDir(cRecoveryStore::directory()).removeRecursively();
     auto* window = new cMainWindow;
     window->resize(width, height);
     window->show();

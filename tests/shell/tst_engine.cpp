@@ -34,7 +34,7 @@ struct MessageBoxAnswerer
 {
     QString title;
     QString text;
-    bool defaultIsYes = false;
+    bool defaultIsSave = false;
     int asked = 0;
     QTimer timer;
 
@@ -49,7 +49,7 @@ struct MessageBoxAnswerer
                 ++asked;
                 title = box->windowTitle();
                 text = box->text();
-                defaultIsYes = box->defaultButton() == qobject_cast<QPushButton*>(box->button(QMessageBox::Yes));
+                defaultIsSave = box->defaultButton() == qobject_cast<QPushButton*>(box->button(QMessageBox::Save));
                 timer.stop();
                 box->button(button)->click();
                 return;
@@ -97,6 +97,9 @@ void tst_engine::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Brastel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvik Editor"));
+    // A copy left by an earlier run that was killed would be offered at the first show.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery"))
+        .removeRecursively();
 }
 
 void tst_engine::init()
@@ -184,9 +187,9 @@ void tst_engine::closeQuestion_data()
     QTest::addColumn<bool>("modified");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("no changes: no question") << false << int(QMessageBox::No) << true;
-    QTest::newRow("changes, Yes") << true << int(QMessageBox::Yes) << true;
-    QTest::newRow("changes, No") << true << int(QMessageBox::No) << false;
+    QTest::newRow("no changes: no question") << false << int(QMessageBox::Cancel) << true;
+    QTest::newRow("changes, don't save") << true << int(QMessageBox::Discard) << true;
+    QTest::newRow("changes, cancel") << true << int(QMessageBox::Cancel) << false;
 }
 
 void tst_engine::closeQuestion()
@@ -207,9 +210,10 @@ void tst_engine::closeQuestion()
     QCOMPARE(window->isVisible(), !closes);
     QCOMPARE(answerer.asked, modified ? 1 : 0);
     if (modified) {
-        QCOMPARE(answerer.title, QStringLiteral("Exit?"));
-        QCOMPARE(answerer.text, QStringLiteral("Your project has unsaved changes. Exit?"));
-        QVERIFY(answerer.defaultIsYes);
+        QCOMPARE(answerer.title, QStringLiteral("Выход"));
+        QVERIFY2(answerer.text.startsWith(QStringLiteral("Сохранить изменения в проекте «")), qPrintable(answerer.text));
+        // Enter keeps the work.
+        QVERIFY(answerer.defaultIsSave);
     }
     QTest::qWait(50);
 }
@@ -263,8 +267,8 @@ void tst_engine::toolBar()
     // An empty text marks a separator or the spacer.
     const Entry expected[] = {
         {"Новый проект", true}, {"", true}, {"Открыть проект", true}, {"Сохранить проект", false},
-        {"Сохранить проект как...", false}, {"", true}, {"Сгенерировать код", false}, {"", true},
-        {"О программе", true},
+        {"Сохранить проект как...", false}, {"", true}, {"Отменить", false}, {"Повторить", false},
+        {"", true}, {"Сгенерировать код", false}, {"", true}, {"О программе", true},
     };
     const QList<QAction*> actions = bar->actions();
     QCOMPARE(actions.size(), int(sizeof expected / sizeof expected[0]));
@@ -276,12 +280,13 @@ void tst_engine::toolBar()
     }
     QVERIFY(actions[1]->isSeparator());
     QVERIFY(actions[5]->isSeparator());
-    QVERIFY(!actions[7]->isSeparator());
+    QVERIFY(actions[8]->isSeparator());
+    QVERIFY(!actions[10]->isSeparator());
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QWidget* about = bar->widgetForAction(actions.last());
-    QWidget* codegen = bar->widgetForAction(actions[6]);
+    QWidget* codegen = bar->widgetForAction(actions[9]);
     // The spacer pushes the about button to the far end.
     QVERIFY(bar->width() - about->geometry().right() < 16);
     QVERIFY(about->geometry().left() - codegen->geometry().right() > bar->width() / 2);

@@ -4,7 +4,7 @@
 #include "cProjectModel.h"
 #include "deviceCode.h"
 #include "projectFileReader.h"
-#include "standaloneProject.h"
+#include "documents/cProject.h"
 
 #include <QDir>
 #include <QProcess>
@@ -57,14 +57,14 @@ void tst_examples::example()
     }
 
     // The device code, as "Экспортировать" shows it, is C that compiles.
-    StandaloneProject project;
+    cProject project;
     ProjectFileReader reader(project);
     QVERIFY2(reader.read(file), qPrintable(reader.errorString()));
     const QString cc = QStandardPaths::findExecutable(QStringLiteral("cc"));
     if (cc.isEmpty())
         QSKIP("no C compiler");
     QTemporaryDir dir;
-    for (const QString& platform : project.hostPlatforms()) {
+    for (const QString& platform : project.platforms()) {
         const QString code = deviceCodeText(project, platform);
         QVERIFY(code.count(QStringLiteral("( ")) >= functions + programs);
         const QString source = dir.filePath(QStringLiteral("device.c"));

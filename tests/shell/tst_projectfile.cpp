@@ -5,6 +5,7 @@
 #include "cAlgEditor.h"
 #include "cAlgModel.h"
 #include "cMainWindow.h"
+#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
@@ -246,7 +247,7 @@ void tst_projectfile::reading()
     if (!logLine.isEmpty())
         QVERIFY2(log.lines.contains(logLine), qPrintable(log.lines.join('\n')));
     QCOMPARE(window->hostModel()->root()->text(), rootAfter);
-    const QString device = window->hostProjectType() == 1 ? platformA : QString();
+    const QString device = window->project()->type() == 1 ? platformA : QString();
     QCOMPARE(window->hostModel()->functionItems(device).size(), functionsAfter);
     // Before the rebuild nothing changes; after it the old editors are gone.
     QCOMPARE(editorOf(previousId) != nullptr && !rebuilt, !rebuilt);
@@ -347,7 +348,7 @@ void tst_projectfile::itemNamedLikePlatform()
     QCOMPARE(window->hostModel()->programItems(platformA).size(), section == PROGRAMS ? 1 : 0);
 
     // Generating the device finds the device too: every function's code is in its text.
-    const QString text = deviceCodeText(*window, platformA);
+    const QString text = deviceCodeText(*window->project(), platformA);
     for (cProjectItem* fn : window->hostModel()->functionItems(platformA))
         QVERIFY(text.contains(editorOf(cProjectModel::itemId(fn))->generate()));
     QVERIFY(text.endsWith(QStringLiteral("int main()\n{\n  return 0;\n}\n")));

@@ -5,6 +5,8 @@
 #include "cAlgEditor.h"
 #include "cAlgModel.h"
 #include "cMainWindow.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
 #include "cNameEditor.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
@@ -16,6 +18,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -48,16 +51,16 @@ private:
     QMap<QString, QString> diagramsByPlace()
     {
         QMap<QString, QString> map;
-        for (auto it = editorRegistry.cbegin(); it != editorRegistry.cend(); ++it) {
-            auto* alg = qobject_cast<cAlgEditor*>(it.value());
-            QStandardItem* item = itemById(window, it.key());
+        for (cItemDocument* document : window->project()->documents()) {
+            auto* alg = qobject_cast<cAlgDocument*>(document);
+            QStandardItem* item = itemById(window, document->id());
             if (!alg || !item)
                 continue;
             QString place;
             for (QStandardItem* i = item; i; i = i->parent())
                 place.prepend(QString::number(i->row()) + QLatin1Char('/'));
-            map.insert(place, diagramToText(alg->algorithmModel())
-                                  + (alg->parametersCreated() ? diagramToText(alg->parametersModel()) : QString()));
+            map.insert(place, diagramToText(alg->algorithmModel(), false)
+                                  + (alg->parametersCreated() ? diagramToText(alg->parametersModel(), false) : QString()));
         }
         return map;
     }
@@ -77,14 +80,14 @@ private slots:
     void setupWidensTree();
     void dispatch_data();
     void dispatch();
-    void activationMarksOnce();
+    void activationChangesNothing();
     void deleteItems_data();
     void deleteItems();
     void editsMarkChanged_data();
     void editsMarkChanged();
-    void closeAsksAfterEdit();
-    void replacingAsksFirst_data();
-    void replacingAsksFirst();
+    void savingQuestion_data();
+    void savingQuestion();
+    void markFollowsUndo();
     void saveWithoutFileAsksName();
     void failedSaveIsReported();
     void failedOpenIsReported_data();
@@ -198,7 +201,7 @@ void tst_projectlifecycle::newProjectState()
     ModalHandler handler([&](QWidget* m) { return fillNewProjectDialog(m, QStringLiteral("Либа"), {platformA}, true); });
     window->noChangesDetectedSlot();
     window->newProject();
-    QCOMPARE(window->hostProjectType(), 2);
+    QCOMPARE(window->project()->type(), 2);
     QCOMPARE(window->findChild<QDockWidget*>(QStringLiteral("projectDockWidget"))->windowTitle(),
              QStringLiteral("Библиотека"));
     QVERIFY(!window->hostModel()->findItemByKind(DEVICE));
@@ -264,17 +267,17 @@ void tst_projectlifecycle::dispatch()
     QCOMPARE(editorStack(window)->currentWidget(), editor);
 }
 
-void tst_projectlifecycle::activationMarksOnce()
+void tst_projectlifecycle::activationChangesNothing()
 {
     window->setupProject(1, QStringLiteral("П"), {platformA});
     QStandardItem* section = sectionOf(platformA, FUNCTIONS);
     QStandardItem* f1 = window->hostModel()->appendFunction(QStringLiteral("f1"), QString(), section);
     QStandardItem* f2 = window->hostModel()->appendFunction(QStringLiteral("f1"), QString(), sectionOf(platformA, PROGRAMS));
     window->noChangesDetectedSlot();
+    // Showing an item is no edit, the first time included.
     window->projectItemActivated(cProjectModel::itemId(f1));
-    QVERIFY(window->isWindowModified());
+    QVERIFY(!window->isWindowModified());
     cEditor* first = editorOf(cProjectModel::itemId(f1));
-    window->noChangesDetectedSlot();
     window->projectItemActivated(cProjectModel::itemId(f2));
     window->projectItemActivated(cProjectModel::itemId(f1));
     QCOMPARE(editorStack(window)->currentWidget(), first);
@@ -378,67 +381,117 @@ void tst_projectlifecycle::editsMarkChanged()
     QVERIFY(window->isWindowModified());
 }
 
-void tst_projectlifecycle::closeAsksAfterEdit()
-{
-    window->setupProject(1, QStringLiteral("П"), {platformA});
-    pressAdd(window, sectionOf(platformA, FUNCTIONS));
-    const QString file = path(QStringLiteral("close.xml"));
-    QVERIFY(window->writeProject(file));
-    QVERIFY(!window->isWindowModified());
-    appendAction(currentAlgEditor(window), 0, QStringLiteral("a"), QStringLiteral("a();"));
-
-    ModalHandler handler([](QWidget* m) { return answerMessageBox(m, QMessageBox::No); });
-    QVERIFY(!window->close());
-    QTRY_COMPARE(handler.messages.size(), 1);
-    QCOMPARE(handler.messages.first(), QStringLiteral("Exit?|Your project has unsaved changes. Exit?"));
-    QVERIFY(window->isVisible());
-}
-
-void tst_projectlifecycle::replacingAsksFirst_data()
+// The question before closing, "new" and "open": Enter saves, and work is dropped only on
+// "Не сохранять"; a save that fails or is cancelled cancels what was asked.
+void tst_projectlifecycle::savingQuestion_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<bool>("modified");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("dialogShown");
-    QTest::newRow("new, changes, No") << QStringLiteral("new") << true << int(QMessageBox::No) << false;
-    QTest::newRow("new, changes, Yes") << QStringLiteral("new") << true << int(QMessageBox::Yes) << true;
-    QTest::newRow("new, no changes") << QStringLiteral("new") << false << -1 << true;
-    QTest::newRow("open, changes, No") << QStringLiteral("open") << true << int(QMessageBox::No) << false;
-    QTest::newRow("open, changes, Yes") << QStringLiteral("open") << true << int(QMessageBox::Yes) << true;
-    QTest::newRow("open, no changes") << QStringLiteral("open") << false << -1 << true;
+    QTest::addColumn<QString>("file"); // "saved": a good file; "bad": saving fails; "none": save-as cancelled
+    QTest::addColumn<bool>("proceeds");
+    for (const QString command : {QStringLiteral("close"), QStringLiteral("new"), QStringLiteral("open")}) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", qPrintable(command), name);
+        };
+        row("save, saved") << command << int(QMessageBox::Save) << QStringLiteral("saved") << true;
+        row("save, save fails") << command << int(QMessageBox::Save) << QStringLiteral("bad") << false;
+        row("save, save-as cancelled") << command << int(QMessageBox::Save) << QStringLiteral("none") << false;
+        row("don't save") << command << int(QMessageBox::Discard) << QStringLiteral("saved") << true;
+        row("cancel") << command << int(QMessageBox::Cancel) << QStringLiteral("saved") << false;
+    }
 }
 
-void tst_projectlifecycle::replacingAsksFirst()
+void tst_projectlifecycle::savingQuestion()
 {
     QFETCH(QString, command);
-    QFETCH(bool, modified);
     QFETCH(int, answer);
-    QFETCH(bool, dialogShown);
+    QFETCH(QString, file);
+    QFETCH(bool, proceeds);
 
     window->setupProject(1, QStringLiteral("Текущий"), {platformA});
-    QStandardItem* fn = pressAdd(window, sectionOf(platformA, FUNCTIONS));
-    const QString id = cProjectModel::itemId(fn);
-    if (!modified)
-        window->noChangesDetectedSlot();
+    pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    const QString good = path(QStringLiteral("question.xml"));
+    QFile::remove(good);
+    if (file != QLatin1String("none")) {
+        // A folder where no file can be made, even by root.
+        window->project()->setFileName(file == QLatin1String("bad") ? QStringLiteral("/proc/tarvik-question.xml")
+                                                                      : good);
+    }
+    QVERIFY(window->isWindowModified());
 
-    bool sawDialog = false;
+    QString question;
+    QStringList buttons;
+    bool enterSaves = false;
+    int errors = 0;
+    bool nextDialog = false;
     ModalHandler handler([&](QWidget* m) {
-        if (qobject_cast<QMessageBox*>(m))
-            return !answerMessageBox(m, answer) || answer == QMessageBox::No;
-        sawDialog = true;
-        return rejectDialog(m); // cancel the new project / file dialog
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            if (box->text().startsWith(QStringLiteral("Сохранить изменения"))) {
+                question = box->text();
+                enterSaves = box->defaultButton() == box->button(QMessageBox::Save);
+                buttons = QStringList{box->button(QMessageBox::Save)->text(), box->button(QMessageBox::Discard)->text(),
+                                      box->button(QMessageBox::Cancel)->text()};
+                answerMessageBox(m, answer);
+            } else {
+                ++errors;
+                answerMessageBox(m, QMessageBox::Ok);
+            }
+            return false;
+        }
+        auto* fileDialog = qobject_cast<QFileDialog*>(m);
+        if (!fileDialog || fileDialog->acceptMode() != QFileDialog::AcceptSave)
+            nextDialog = true; // the new project or open dialog: what was asked goes on
+        rejectDialog(m);
+        return false;
     });
-    if (command == QLatin1String("new"))
+
+    bool closed = false;
+    if (command == QLatin1String("close"))
+        closed = window->close();
+    else if (command == QLatin1String("new"))
         window->newProject();
     else
         window->openProject();
 
-    QCOMPARE(handler.messages.size(), modified ? 1 : 0);
-    QCOMPARE(sawDialog, dialogShown);
-    // Cancelled or refused: the project is untouched, its editor and mark too.
+    QCOMPARE(question, QStringLiteral("Сохранить изменения в проекте «Текущий»?"));
+    QCOMPARE(buttons, QStringList({QStringLiteral("Сохранить"), QStringLiteral("Не сохранять"), QStringLiteral("Отмена")}));
+    QVERIFY(enterSaves);
+    QCOMPARE(command == QLatin1String("close") ? closed : nextDialog, proceeds);
+    const bool saved = answer == QMessageBox::Save && file == QLatin1String("saved");
+    QCOMPARE(QFile::exists(good), saved);
+    QCOMPARE(errors, file == QLatin1String("bad") ? 1 : 0);
+    // Nothing was replaced (the dialogs were cancelled): the mark says whether the work is on disk.
     QCOMPARE(window->hostModel()->root()->text(), QStringLiteral("Текущий"));
-    QVERIFY(editorOf(id));
-    QCOMPARE(window->isWindowModified(), modified);
+    QCOMPARE(window->isWindowModified(), !saved);
+    if (closed) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+}
+
+// The mark follows the history: back at the saved step it goes, one step on it comes back.
+void tst_projectlifecycle::markFollowsUndo()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    QVERIFY(window->writeProject(path(QStringLiteral("mark.xml"))));
+    QVERIFY(!window->isWindowModified());
+    cAlgEditor* editor = currentAlgEditor(window);
+    QVERIFY(editor);
+    appendAction(editor, 0, QStringLiteral("a"), QStringLiteral("a();"));
+    QVERIFY(window->isWindowModified());
+    QVERIFY(window->undoAction()->isEnabled());
+    QVERIFY(window->undoAction()->toolTip().startsWith(QStringLiteral("Отменить: ")));
+    while (window->isWindowModified() && window->undoAction()->isEnabled())
+        window->undoAction()->trigger();
+    QVERIFY(!window->isWindowModified());
+    window->redoAction()->trigger();
+    QVERIFY(window->isWindowModified());
+    // Merely showing an item changes nothing.
+    QVERIFY(window->writeProject(path(QStringLiteral("mark.xml"))));
+    window->projectItemActivated(cProjectModel::itemId(window->hostModel()->root()));
+    window->projectItemActivated(editor->id());
+    QVERIFY(!window->isWindowModified());
 }
 
 void tst_projectlifecycle::saveWithoutFileAsksName()

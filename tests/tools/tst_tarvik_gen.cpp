@@ -3,7 +3,7 @@
 #include "cProjectModel.h"
 #include "deviceCode.h"
 #include "projectFileReader.h"
-#include "standaloneProject.h"
+#include "documents/cProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,13 +97,13 @@ void tst_tarvik_gen::initTestCase()
 void tst_tarvik_gen::sameAsExport()
 {
     const QString file = example(QStringLiteral("sensor_filter.xml"));
-    StandaloneProject project;
+    cProject project;
     ProjectFileReader reader(project);
     QVERIFY(reader.read(file));
     const Run run = runGen({file});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(QString::fromUtf8(run.out), deviceCodeText(project, project.hostPlatforms().first()));
+    QCOMPARE(QString::fromUtf8(run.out), deviceCodeText(project, project.platforms().first()));
     QString errors;
     QVERIFY2(compiles(run.out, &errors), qPrintable(errors));
 }

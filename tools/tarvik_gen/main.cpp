@@ -5,10 +5,10 @@
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
+#include "documents/cProject.h"
 #include "projectFileReader.h"
-#include "standaloneProject.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStringList>
@@ -54,11 +54,9 @@ QList<QStandardItem*> devices(const cProjectModel& model)
 
 int main(int argc, char* argv[])
 {
-    // The editors are widgets, but nothing is shown: no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
+    // Documents and the generator need no display and no widgets.
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvik_gen"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
@@ -100,12 +98,12 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--device, --item and --list exclude each other."), UsageError);
 
     const QString projectFile = positional.first();
-    StandaloneProject project;
+    cProject project;
     ProjectFileReader reader(project);
     if (!reader.read(projectFile))
         return fail(QStringLiteral("cannot read project \"%1\": %2")
                         .arg(QDir::toNativeSeparators(projectFile), reader.errorString()));
-    const cProjectModel& model = *project.hostModel();
+    const cProjectModel& model = *project.model();
 
     QString text;
     if (parser.isSet(listOption)) {

@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QDataStream>
 
-QString diagramToText(vpl::cAlgModel* model)
+QString diagramToText(vpl::cAlgModel* model, bool closeOpen)
 {
     QByteArray bytes;
-    {
+    if (closeOpen) {
         QDataStream stream(&bytes, QIODevice::WriteOnly | QIODevice::Truncate);
         model->save(stream);
+    } else {
+        bytes = model->snapshot();
     }
     return QString::fromLatin1(bytes.toBase64());
 }

@@ -1,0 +1,344 @@
+#include "cAlgDocument.h"
+
+#include "diagramText.h"
+
+#include "codegen/cMethodGen.h"
+#include "codegen/transliteration.h"
+#include "codegen/typeCatalogue.h"
+#include "vpl/cAlgModel.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace {
+
+// Diagrams repeat themselves a lot; the fastest level already shrinks them several times.
+const int compressionLevel = 1;
+
+// One user edit: the document's whole state before and after it. Neighbouring steps share
+// their states, and a model an edit left alone shares its bytes with the state before.
+class SnapshotStep : public QUndoCommand
+{
+public:
+    SnapshotStep(cAlgDocument* document, const QString& name, cAlgDocument::StatePointer before,
+                 cAlgDocument::StatePointer after, cAlgDocument::ElementPath currentBefore)
+        : QUndoCommand(name)
+        , m_document(document)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_currentBefore(std::move(currentBefore))
+    {
+    }
+
+    void undo() override
+    {
+        // Redo comes back to where the user was when taking the edit back.
+        m_currentAfter = m_document->currentElementPath();
+        m_document->applyState(m_before, m_currentBefore);
+    }
+
+    void redo() override
+    {
+        // Pushed after the edit was made: the first redo has nothing to do.
+        if (m_pushed) {
+            m_pushed = false;
+            return;
+        }
+        m_document->applyState(m_after, m_currentAfter);
+    }
+
+private:
+    cAlgDocument* m_document;
+    cAlgDocument::StatePointer m_before;
+    cAlgDocument::StatePointer m_after;
+    cAlgDocument::ElementPath m_currentBefore;
+    cAlgDocument::ElementPath m_currentAfter;
+    bool m_pushed = true;
+};
+
+void loadBytes(vpl::cAlgModel* model, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    model->load(stream);
+}
+
+class SilentScope
+{
+public:
+    explicit SilentScope(int& counter) : m_counter(counter) { ++m_counter; }
+    ~SilentScope() { --m_counter; }
+    SilentScope(const SilentScope&) = delete;
+    SilentScope& operator=(const SilentScope&) = delete;
+
+private:
+    int& m_counter;
+};
+
+} // namespace
+
+cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent)
+    : cItemDocument(id, name, parent)
+    , m_kind(kind)
+    , m_algorithm(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
+    , m_parameters(new vpl::cAlgModel(kind, this))
+    , m_generator(new cMethodGen(this))
+    , m_typeEnabled(kind != Class)
+    , m_returnType(typeCatalogueRows().isEmpty() ? QString() : typeCatalogueRows().first().second)
+{
+    {
+        SilentScope silent(m_silent);
+        m_algorithm->newAlgorithm(2);
+        syncEntryName();
+    }
+
+    for (vpl::cAlgModel* model : {m_algorithm, m_parameters}) {
+        connect(model, &vpl::cAlgModel::stepStarted, this, [this] {
+            if (!m_silent)
+                m_currentBefore = currentElementPath();
+        });
+        connect(model, &vpl::cAlgModel::stepFinished, this, &cAlgDocument::record);
+        connect(model, &vpl::cAlgModel::softReset, this, &cAlgDocument::onSoftReset);
+    }
+    // Removing the panel's last element clears it: the panel is gone until created again.
+    connect(m_parameters, &vpl::cAlgModel::modelCleared, this, [this] {
+        if (m_silent || !m_parametersCreated)
+            return;
+        m_parametersCreated = false;
+        emit parametersCreatedChanged(false);
+    });
+    refreshBaseline();
+}
+
+cAlgDocument::~cAlgDocument()
+{
+    // The stack's steps point back here; they go first.
+    undoStack()->clear();
+    m_algorithm->disconnect(this);
+    m_parameters->disconnect(this);
+}
+
+void cAlgDocument::onSoftReset()
+{
+    auto* model = qobject_cast<vpl::cAlgModel*>(sender());
+    if (!m_silent && model && !model->inStep())
+        record(tr("изменение диаграммы"));
+}
+
+void cAlgDocument::setTypeEnabled(bool enabled)
+{
+    m_typeEnabled = enabled;
+}
+
+void cAlgDocument::setReturnType(const QString& shortLabel)
+{
+    if (shortLabel == m_returnType || cTypeForShortLabel(shortLabel).isEmpty())
+        return;
+    m_currentBefore = currentElementPath();
+    m_returnType = shortLabel;
+    emit returnTypeChanged(shortLabel);
+    record(tr("изменение типа"));
+}
+
+void cAlgDocument::createParameters()
+{
+    if (m_parametersCreated)
+        return;
+    m_currentBefore = currentElementPath();
+    {
+        SilentScope silent(m_silent);
+        m_parameters->newAlgorithm(6);
+    }
+    m_parametersCreated = true;
+    emit parametersCreatedChanged(true);
+    record(tr("создание параметров"));
+}
+
+void cAlgDocument::setName(const QString& name)
+{
+    cItemDocument::setName(name);
+    if (syncEntryName())
+        refreshBaseline();
+}
+
+bool cAlgDocument::syncEntryName()
+{
+    QStandardItem* entry = m_algorithm->item(0, 0);
+    if (!entry || (entry->text() == name() && entry->toolTip() == name()))
+        return false;
+    SilentScope silent(m_silent);
+    entry->setText(name());
+    entry->setToolTip(name());
+    return true;
+}
+
+cAlgDocument::StatePointer cAlgDocument::makeState(const QByteArray& algorithm, const QByteArray& parameters) const
+{
+    auto* state = new State;
+    // A model the edit left alone keeps sharing its bytes with the state before.
+    state->algorithm = m_baseline && algorithm == m_rawAlgorithm ? m_baseline->algorithm
+                                                                 : qCompress(algorithm, compressionLevel);
+    state->parameters = m_baseline && parameters == m_rawParameters ? m_baseline->parameters
+                                                                    : qCompress(parameters, compressionLevel);
+    state->parametersCreated = m_parametersCreated;
+    state->returnType = m_returnType;
+    return StatePointer(state);
+}
+
+void cAlgDocument::refreshBaseline()
+{
+    const QByteArray algorithm = m_algorithm->snapshot();
+    const QByteArray parameters = m_parameters->snapshot();
+    m_baseline = makeState(algorithm, parameters);
+    m_rawAlgorithm = algorithm;
+    m_rawParameters = parameters;
+}
+
+void cAlgDocument::record(const QString& stepName)
+{
+    if (m_silent)
+        return;
+    const QByteArray algorithm = m_algorithm->snapshot();
+    const QByteArray parameters = m_parameters->snapshot();
+    if (m_baseline && algorithm == m_rawAlgorithm && parameters == m_rawParameters
+        && m_parametersCreated == m_baseline->parametersCreated && m_returnType == m_baseline->returnType)
+        return;
+
+    StatePointer before = m_baseline;
+    StatePointer after = makeState(algorithm, parameters);
+    m_baseline = after;
+    m_rawAlgorithm = algorithm;
+    m_rawParameters = parameters;
+    undoStack()->push(new SnapshotStep(this, stepName, before, after, m_currentBefore));
+    m_currentBefore = currentElementPath();
+}
+
+void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current)
+{
+    const bool typeChanged = state->returnType != m_returnType;
+    const bool panelChanged = state->parametersCreated != m_parametersCreated;
+    {
+        SilentScope silent(m_silent);
+        if (!m_baseline || state->algorithm != m_baseline->algorithm)
+            loadBytes(m_algorithm, qUncompress(state->algorithm));
+        if (!m_baseline || state->parameters != m_baseline->parameters)
+            loadBytes(m_parameters, qUncompress(state->parameters));
+        m_parametersCreated = state->parametersCreated;
+        m_returnType = state->returnType;
+        // A rename made through the tree is no step of this stack; the entry keeps the name.
+        syncEntryName();
+    }
+    refreshBaseline();
+    m_currentBefore = current;
+
+    if (typeChanged)
+        emit returnTypeChanged(m_returnType);
+    if (panelChanged)
+        emit parametersCreatedChanged(m_parametersCreated);
+    emit currentElementRestored(indexOfPath(current));
+}
+
+void cAlgDocument::setCurrentElementSource(std::function<QModelIndex()> source)
+{
+    m_currentSource = std::move(source);
+}
+
+cAlgDocument::ElementPath cAlgDocument::currentElementPath() const
+{
+    ElementPath path;
+    QModelIndex index = m_currentSource ? m_currentSource() : QModelIndex();
+    if (index.model() != m_algorithm)
+        return path;
+    for (; index.isValid(); index = index.parent())
+        path.prepend(qMakePair(index.row(), index.column()));
+    return path;
+}
+
+QModelIndex cAlgDocument::indexOfPath(const ElementPath& path) const
+{
+    QModelIndex index;
+    for (const auto& step : path) {
+        index = m_algorithm->index(step.first, step.second, index);
+        if (!index.isValid())
+            return QModelIndex();
+    }
+    return index;
+}
+
+// The item's part of the project file, and its C function.
+
+void cAlgDocument::save(QDomDocument& doc, QDomElement& element, SaveMode mode)
+{
+    const bool closeOpen = mode == UserSave;
+    QDomElement parameters = doc.createElement(QStringLiteral("parameters"));
+    if (m_typeEnabled) {
+        QDomElement type = doc.createElement(QStringLiteral("type"));
+        type.setAttribute(QStringLiteral("short_type"), m_returnType);
+        parameters.appendChild(type);
+    }
+    if (m_parametersCreated) {
+        QDomElement algorithm = doc.createElement(QStringLiteral("algorithm"));
+        algorithm.setAttribute(QStringLiteral("store_type"), QStringLiteral("bin"));
+        algorithm.appendChild(doc.createCDATASection(diagramToText(m_parameters, closeOpen)));
+        parameters.appendChild(algorithm);
+    }
+    element.appendChild(parameters);
+
+    QDomElement algorithm = doc.createElement(QStringLiteral("algorithm"));
+    algorithm.setAttribute(QStringLiteral("store_type"), QStringLiteral("bin"));
+    algorithm.appendChild(doc.createCDATASection(diagramToText(m_algorithm, closeOpen)));
+    element.appendChild(algorithm);
+}
+
+void cAlgDocument::restore(const QDomElement& element)
+{
+    const QString typeBefore = m_returnType;
+    const bool panelBefore = m_parametersCreated;
+    {
+        SilentScope silent(m_silent);
+        const QDomElement parameters = element.firstChildElement(QStringLiteral("parameters"));
+        if (!parameters.isNull()) {
+            m_typeEnabled = false;
+            const QDomElement type = parameters.firstChildElement(QStringLiteral("type"));
+            const QString shortType = type.attribute(QStringLiteral("short_type"));
+            if (!shortType.isEmpty()) {
+                m_typeEnabled = true;
+                // A label the catalogue does not know leaves the type as it was.
+                if (!cTypeForShortLabel(shortType).isEmpty())
+                    m_returnType = shortType;
+            }
+            const QDomElement algorithm = parameters.firstChildElement(QStringLiteral("algorithm"));
+            if (!algorithm.isNull())
+                diagramFromText(m_parameters, algorithm.text());
+            m_parametersCreated = !algorithm.isNull();
+        }
+
+        const QDomElement algorithm = element.firstChildElement(QStringLiteral("algorithm"));
+        if (!algorithm.isNull())
+            diagramFromText(m_algorithm, algorithm.text());
+    }
+    refreshBaseline();
+    if (m_returnType != typeBefore)
+        emit returnTypeChanged(m_returnType);
+    if (m_parametersCreated != panelBefore)
+        emit parametersCreatedChanged(m_parametersCreated);
+}
+
+QString cAlgDocument::generate()
+{
+    const bool returnsNothing = m_kind == Class || isProgram();
+    const QString returnType = returnsNothing ? QStringLiteral("void") : cTypeForShortLabel(m_returnType);
+    const QString parameterList = isProgram() ? QString() : m_generator->parameterList(m_parameters);
+    const QString itemName = name();
+
+    return returnType + QLatin1Char(' ') + toIdentifier(itemName, true)
+           + QStringLiteral("( %1 )  // %2\n").arg(parameterList, itemName) + QStringLiteral("{\n")
+           + m_generator->functionBody(m_algorithm, m_parameters) + QStringLiteral("\n}\n");
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "cItemDocument.h"
+
+#include <QByteArray>
+#include <QModelIndex>
+#include <QPair>
+#include <QSharedPointer>
+#include <QVector>
+
+#include <functional>
+#include <utility>
+
+class cMethodGen;
+
+namespace vpl {
+class cAlgModel;
+}
+
+// An item drawn as a flowchart (function, class method, class, program): its diagram, its
+// parameter panel, its return type and whether the panel exists, with the item's part of the
+// project file and its C function. Every user edit is one undo step holding the states before
+// and after it, so undoing gives back exactly the bytes that were there.
+class cAlgDocument : public cItemDocument
+{
+    Q_OBJECT
+
+public:
+    enum Kind { Function = 2, Class = 3, Program = 4 };
+
+    cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent = nullptr);
+    ~cAlgDocument() override;
+
+    int kind() const { return m_kind; }
+    bool isProgram() const { return m_kind == Program; }
+    vpl::cAlgModel* algorithmModel() const { return m_algorithm; }
+    vpl::cAlgModel* parametersModel() const { return m_parameters; }
+
+    // Whether the item has a return type at all (a class has none); set up, not edited.
+    bool isTypeEnabled() const { return m_typeEnabled; }
+    void setTypeEnabled(bool enabled);
+    // The catalogue's short label; the user's choice is one step.
+    QString returnType() const { return m_returnType; }
+    void setReturnType(const QString& shortLabel);
+    bool parametersCreated() const { return m_parametersCreated; }
+    // The user creates the parameter panel: one step.
+    void createParameters();
+
+    void setName(const QString& name) override;
+
+    void save(QDomDocument& doc, QDomElement& element, SaveMode mode = UserSave) override;
+    void restore(const QDomElement& element) override;
+    QString generate() override;
+
+    // A view tells which element of the diagram is current, so that undo can make it current again.
+    void setCurrentElementSource(std::function<QModelIndex()> source);
+
+    // Element path: (row, column) from the top of the diagram down.
+    using ElementPath = QVector<QPair<int, int>>;
+    struct State
+    {
+        QByteArray algorithm;  // compressed bytes of the diagram
+        QByteArray parameters; // compressed bytes of the parameter panel
+        bool parametersCreated = false;
+        QString returnType;
+    };
+    using StatePointer = QSharedPointer<const State>;
+
+    // Used by the document's undo steps.
+    void applyState(const StatePointer& state, const ElementPath& current);
+    ElementPath currentElementPath() const;
+
+signals:
+    void returnTypeChanged(const QString& shortLabel);
+    void parametersCreatedChanged(bool created);
+    // An undo or redo step made this element of the diagram current again (invalid: none).
+    void currentElementRestored(const QModelIndex& index);
+
+private:
+    void record(const QString& stepName);
+    void refreshBaseline();
+    StatePointer makeState(const QByteArray& algorithm, const QByteArray& parameters) const;
+    QModelIndex indexOfPath(const ElementPath& path) const;
+    bool syncEntryName();
+    void onSoftReset();
+
+    int m_kind;
+    vpl::cAlgModel* m_algorithm;
+    vpl::cAlgModel* m_parameters;
+    cMethodGen* m_generator;
+    bool m_typeEnabled = true;
+    QString m_returnType;
+    bool m_parametersCreated = false;
+
+    // While set, model changes are the document's own (set-up, restore, undo), not edits.
+    int m_silent = 0;
+    StatePointer m_baseline;
+    QByteArray m_rawAlgorithm;
+    QByteArray m_rawParameters;
+    ElementPath m_currentBefore;
+    std::function<QModelIndex()> m_currentSource;
+};

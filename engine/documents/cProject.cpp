@@ -1,0 +1,355 @@
+#include "cProject.h"
+
+#include "cAlgDocument.h"
+#include "cItemDocument.h"
+
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+
+#include <QCoreApplication>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace {
+
+int undoLimitSteps = 200;
+
+// Rows from the top of the tree down; tree steps find their places by path, since the items
+// they take out and put back lose their persistent indexes on the way.
+using TreePath = QVector<int>;
+
+TreePath pathOf(const QStandardItem* item)
+{
+    TreePath path;
+    for (; item && item->parent(); item = item->parent())
+        path.prepend(item->row());
+    if (item)
+        path.prepend(item->row());
+    return path;
+}
+
+QStandardItem* itemAt(const cProjectModel* model, const TreePath& path)
+{
+    QStandardItem* item = nullptr;
+    for (int row : path) {
+        item = item ? item->child(row, 0) : model->item(row, 0);
+        if (!item)
+            return nullptr;
+    }
+    return item;
+}
+
+void collectIds(const QStandardItem* item, QStringList* ids)
+{
+    const QString id = item->data(IdRole).toString();
+    if (!id.isEmpty())
+        ids->append(id);
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < item->rowCount(); ++r)
+            if (const QStandardItem* child = item->child(r, c))
+                collectIds(child, ids);
+}
+
+// One row of the tree with the documents of everything in it, either in the tree or held here.
+class TreeRowStep : public QUndoCommand
+{
+public:
+    enum Kind { Addition, Removal };
+
+    TreeRowStep(cProject* project, Kind kind, const QString& name, const TreePath& parentPath, int row)
+        : QUndoCommand(name)
+        , m_project(project)
+        , m_kind(kind)
+        , m_parentPath(parentPath)
+        , m_row(row)
+    {
+    }
+
+    ~TreeRowStep() override
+    {
+        qDeleteAll(m_items);
+        qDeleteAll(m_documents);
+    }
+
+    void undo() override { m_kind == Addition ? takeOut() : putBack(); }
+    void redo() override
+    {
+        // An addition is pushed once the model has made the row.
+        if (m_kind == Addition && m_first) {
+            m_first = false;
+            return;
+        }
+        m_kind == Addition ? putBack() : takeOut();
+    }
+
+private:
+    void takeOut()
+    {
+        QStandardItem* parent = itemAt(m_project->model(), m_parentPath);
+        QStandardItem* item = parent ? parent->child(m_row, 0) : nullptr;
+        if (!item)
+            return;
+        QStringList ids;
+        collectIds(item, &ids);
+        m_project->takeDocuments(ids, &m_documents);
+        m_items = parent->takeRow(m_row);
+    }
+
+    void putBack()
+    {
+        QStandardItem* parent = itemAt(m_project->model(), m_parentPath);
+        if (!parent || m_items.isEmpty())
+            return;
+        parent->insertRow(m_row, m_items);
+        m_items.clear();
+        m_project->returnDocuments(m_documents);
+        m_documents.clear();
+    }
+
+    cProject* m_project;
+    Kind m_kind;
+    TreePath m_parentPath;
+    int m_row;
+    bool m_first = true;
+    QList<QStandardItem*> m_items;      // owned while out of the tree
+    QList<cItemDocument*> m_documents; // owned while out of the tree
+};
+
+} // namespace
+
+cProject::cProject(QObject* parent)
+    : QObject(parent)
+    , m_model(new cProjectModel(this))
+    , m_treeStack(new QUndoStack(this))
+{
+    m_treeStack->setUndoLimit(undoLimitSteps);
+    connect(m_treeStack, &QUndoStack::cleanChanged, this, &cProject::updateModified);
+}
+
+cProject::~cProject()
+{
+    // Steps hold rows and documents of this project; they go while the project is whole.
+    m_treeStack->clear();
+    qDeleteAll(m_documents);
+    m_documents.clear();
+}
+
+void cProject::setUndoLimit(int steps)
+{
+    undoLimitSteps = qMax(0, steps);
+}
+
+int cProject::undoLimit()
+{
+    return undoLimitSteps;
+}
+
+void cProject::setup(int type, const QString& name, const QStringList& platforms)
+{
+    emit aboutToSetUp();
+    m_treeStack->clear();
+    const QList<cItemDocument*> old = m_documents.values();
+    m_documents.clear();
+    qDeleteAll(old);
+
+    m_type = type;
+    m_name = name;
+    m_platforms = platforms;
+    m_fileName.clear();
+    if (type == DeviceProject)
+        m_model->createProject(name, platforms);
+    else if (type == Library)
+        m_model->createLibrary(name);
+    m_dirty = true;
+    emit projectSetUp();
+    updateModified();
+}
+
+cItemDocument* cProject::document(const QString& id) const
+{
+    return m_documents.value(id);
+}
+
+cItemDocument* cProject::documentFor(const QString& id)
+{
+    if (cItemDocument* existing = m_documents.value(id))
+        return existing;
+    const QStandardItem* item = m_model->itemFromIndex(m_model->indexById(id));
+    if (!item)
+        return nullptr;
+    const QString name = item->text();
+    cItemDocument* created = nullptr;
+    switch (item->type()) {
+    case FUNCTION:
+    case CLASS_METHOD:
+        created = new cAlgDocument(cAlgDocument::Function, id, name, this);
+        break;
+    case CLASS:
+        created = new cAlgDocument(cAlgDocument::Class, id, name, this);
+        break;
+    case PROGRAM:
+        created = new cAlgDocument(cAlgDocument::Program, id, name, this);
+        break;
+    case CLASS_INSERTION:
+    case VARIABLE:
+        created = new cItemDocument(id, name, this);
+        break;
+    default:
+        return nullptr;
+    }
+    adopt(created);
+    emit documentCreated(created);
+    return created;
+}
+
+void cProject::adopt(cItemDocument* document)
+{
+    document->setParent(this);
+    if (document->undoStack()->count() == 0)
+        document->undoStack()->setUndoLimit(undoLimitSteps);
+    m_documents.insert(document->id(), document);
+    connect(document, &cItemDocument::nameChanged, m_model, &cProjectModel::nameChanged, Qt::UniqueConnection);
+    connect(document->undoStack(), &QUndoStack::cleanChanged, this, &cProject::updateModified,
+            Qt::UniqueConnection);
+}
+
+void cProject::addItem(int kind, const QPersistentModelIndex& section)
+{
+    QStandardItem* parent = m_model->itemFromIndex(section);
+    if (!parent)
+        return;
+    const int rowsBefore = parent->rowCount();
+    QString stepName;
+    switch (kind) {
+    case FUNCTION:
+        m_model->addFunction(section);
+        stepName = tr("добавление функции");
+        break;
+    case CLASS:
+        m_model->addClass(section);
+        stepName = tr("добавление класса");
+        break;
+    case CLASS_METHOD:
+        m_model->addClassMethod(section);
+        stepName = tr("добавление метода");
+        break;
+    case PROGRAM:
+        m_model->addProgram(section);
+        stepName = tr("добавление программы");
+        break;
+    case VARIABLE:
+        m_model->addGlobalVar(section);
+        stepName = tr("добавление переменной");
+        break;
+    case CLASS_INSERTION:
+        m_model->addClassInsertion(section);
+        stepName = tr("добавление вставки");
+        break;
+    default:
+        return;
+    }
+    if (parent->rowCount() != rowsBefore + 1)
+        return;
+    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Addition, stepName, pathOf(parent), rowsBefore));
+}
+
+QStringList cProject::removeItem(const QModelIndex& index)
+{
+    QStandardItem* item = m_model->itemFromIndex(index);
+    QStandardItem* parent = item ? item->parent() : nullptr;
+    if (!parent)
+        return QStringList();
+    QString stepName;
+    switch (item->type()) {
+    case FUNCTION:
+        stepName = tr("удаление функции");
+        break;
+    case CLASS:
+        stepName = tr("удаление класса");
+        break;
+    case CLASS_METHOD:
+        stepName = tr("удаление метода");
+        break;
+    case PROGRAM:
+        stepName = tr("удаление программы");
+        break;
+    default:
+        return QStringList();
+    }
+    QStringList ids;
+    collectIds(item, &ids);
+    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Removal, stepName, pathOf(parent), item->row()));
+    return ids;
+}
+
+void cProject::takeDocuments(const QStringList& ids, QList<cItemDocument*>* taken)
+{
+    emit itemsRemoved(ids);
+    for (const QString& id : ids) {
+        if (cItemDocument* document = m_documents.take(id)) {
+            document->setParent(nullptr);
+            taken->append(document);
+        }
+    }
+    updateModified();
+}
+
+void cProject::returnDocuments(const QList<cItemDocument*>& documents)
+{
+    QStringList ids;
+    for (cItemDocument* document : documents) {
+        adopt(document);
+        ids.append(document->id());
+    }
+    emit itemsReturned(ids);
+    updateModified();
+}
+
+QList<QUndoStack*> cProject::stacks() const
+{
+    QList<QUndoStack*> list{m_treeStack};
+    for (const cItemDocument* document : m_documents)
+        list.append(document->undoStack());
+    return list;
+}
+
+bool cProject::isModified() const
+{
+    if (m_dirty)
+        return true;
+    for (const QUndoStack* stack : stacks()) {
+        if (!stack->isClean())
+            return true;
+    }
+    return false;
+}
+
+void cProject::markChanged()
+{
+    m_dirty = true;
+    updateModified();
+}
+
+void cProject::markSaved()
+{
+    m_dirty = false;
+    for (QUndoStack* stack : stacks())
+        stack->setClean();
+    updateModified();
+}
+
+void cProject::clearHistory()
+{
+    for (QUndoStack* stack : stacks())
+        stack->clear();
+    updateModified();
+}
+
+void cProject::updateModified()
+{
+    const bool modified = isModified();
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
