@@ -12,6 +12,7 @@
 #include <QDataStream>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -101,8 +102,10 @@ cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QOb
 
     for (vpl::cAlgModel* model : {m_algorithm, m_parameters}) {
         connect(model, &vpl::cAlgModel::stepStarted, this, [this] {
-            if (!m_silent)
-                m_currentBefore = currentElementPath();
+            if (m_silent)
+                return;
+            commitPendingEdit();
+            m_currentBefore = currentElementPath();
         });
         connect(model, &vpl::cAlgModel::stepFinished, this, &cAlgDocument::record);
         connect(model, &vpl::cAlgModel::softReset, this, &cAlgDocument::onSoftReset);
@@ -128,8 +131,19 @@ cAlgDocument::~cAlgDocument()
 void cAlgDocument::onSoftReset()
 {
     auto* model = qobject_cast<vpl::cAlgModel*>(sender());
-    if (!m_silent && model && !model->inStep())
-        record(tr("изменение диаграммы"));
+    if (m_silent || !model || model->inStep() || m_pendingEdit)
+        return;
+    // One operation may change the diagram several times; it is one edit.
+    m_pendingEdit = true;
+    QTimer::singleShot(0, this, &cAlgDocument::commitPendingEdit);
+}
+
+void cAlgDocument::commitPendingEdit()
+{
+    if (!m_pendingEdit)
+        return;
+    m_pendingEdit = false;
+    record(tr("изменение диаграммы"));
 }
 
 void cAlgDocument::setTypeEnabled(bool enabled)
@@ -222,6 +236,8 @@ void cAlgDocument::record(const QString& stepName)
 
 void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current)
 {
+    // A change still waiting to be recorded would be lost under the state put back.
+    m_pendingEdit = false;
     const bool typeChanged = state->returnType != m_returnType;
     const bool panelChanged = state->parametersCreated != m_parametersCreated;
     {
@@ -276,6 +292,7 @@ QModelIndex cAlgDocument::indexOfPath(const ElementPath& path) const
 
 void cAlgDocument::save(QDomDocument& doc, QDomElement& element, SaveMode mode)
 {
+    commitPendingEdit();
     const bool closeOpen = mode == UserSave;
     QDomElement parameters = doc.createElement(QStringLiteral("parameters"));
     if (m_typeEnabled) {

@@ -47,6 +47,7 @@ public:
     void createParameters();
 
     void setName(const QString& name) override;
+    void commitPendingEdit() override;
 
     void save(QDomDocument& doc, QDomElement& element, SaveMode mode = UserSave) override;
     void restore(const QDomElement& element) override;
@@ -94,6 +95,7 @@ private:
 
     // While set, model changes are the document's own (set-up, restore, undo), not edits.
     int m_silent = 0;
+    bool m_pendingEdit = false;
     StatePointer m_baseline;
     QByteArray m_rawAlgorithm;
     QByteArray m_rawParameters;

@@ -30,6 +30,9 @@ public:
     // A recovery copy is written while the user works: nothing open on a diagram may close for it.
     enum SaveMode { UserSave, RecoveryCopy };
     virtual void save(QDomDocument& doc, QDomElement& element, SaveMode mode = UserSave);
+    // An edit made outside any named step is recorded once the change is complete, when control
+    // returns to the event loop; undo and saving ask for it at once.
+    virtual void commitPendingEdit() {}
     virtual void restore(const QDomElement& element);
     virtual QString generate();
 

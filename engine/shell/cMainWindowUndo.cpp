@@ -60,8 +60,21 @@ void cMainWindow::buildUndoActions(QToolBar* toolBar)
     redoAct->setShortcuts({QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)});
     for (QAction* action : {undoAct, redoAct})
         action->setShortcutContext(Qt::WindowShortcut);
-    connect(undoAct, &QAction::triggered, undoStacks, &QUndoGroup::undo);
-    connect(redoAct, &QAction::triggered, undoStacks, &QUndoGroup::redo);
+    // An edit still waiting to become a step is what undo must take back first.
+    const auto commitPending = [this] {
+        if (QUndoStack* stack = undoStacks->activeStack()) {
+            if (auto* document = qobject_cast<cItemDocument*>(stack->parent()))
+                document->commitPendingEdit();
+        }
+    };
+    connect(undoAct, &QAction::triggered, this, [this, commitPending] {
+        commitPending();
+        undoStacks->undo();
+    });
+    connect(redoAct, &QAction::triggered, this, [this, commitPending] {
+        commitPending();
+        undoStacks->redo();
+    });
     connect(undoStacks, &QUndoGroup::canUndoChanged, this, &cMainWindow::updateUndoActions);
     connect(undoStacks, &QUndoGroup::canRedoChanged, this, &cMainWindow::updateUndoActions);
     connect(undoStacks, &QUndoGroup::undoTextChanged, this, &cMainWindow::updateUndoActions);

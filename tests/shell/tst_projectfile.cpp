@@ -12,6 +12,7 @@
 #include "diagramText.h"
 #include "engineInstance.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -84,6 +85,8 @@ private slots:
     void variablesAndInsertionsSurvive();
     void itemNamedLikePlatform_data();
     void itemNamedLikePlatform();
+    void deleteAndUndo_data();
+    void deleteAndUndo();
 };
 
 void tst_projectfile::initTestCase()
@@ -352,6 +355,66 @@ void tst_projectfile::itemNamedLikePlatform()
     for (cProjectItem* fn : window->hostModel()->functionItems(platformA))
         QVERIFY(text.contains(editorOf(cProjectModel::itemId(fn))->generate()));
     QVERIFY(text.endsWith(QStringLiteral("int main()\n{\n  return 0;\n}\n")));
+}
+
+// The tree's "Удалить" is one step: undo brings the item back with everything in it (a class's
+// methods), its documents and diagrams, and the file saved afterwards is the file saved before.
+void tst_projectfile::deleteAndUndo_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("function") << int(FUNCTION);
+    QTest::newRow("class with methods") << int(CLASS);
+    QTest::newRow("method") << int(CLASS_METHOD);
+    QTest::newRow("program") << int(PROGRAM);
+}
+
+void tst_projectfile::deleteAndUndo()
+{
+    QFETCH(int, kind);
+    window->setupProject(1, QStringLiteral("Удаление"), {platformA});
+    QStandardItem* device = window->hostModel()->deviceItem(platformA);
+    QStandardItem* function = pressAdd(window, descendantOfKind(device, FUNCTIONS));
+    appendAction(currentAlgEditor(window), 0, QStringLiteral("f"), QStringLiteral("f();"));
+    QStandardItem* classItem = pressAdd(window, descendantOfKind(device, CLASSES));
+    QStandardItem* method = nullptr;
+    for (const QString name : {QStringLiteral("m1"), QStringLiteral("m2")}) {
+        method = pressAdd(window, descendantOfKind(classItem, CLASS_METHODS));
+        appendAction(currentAlgEditor(window), 1, name, name + QStringLiteral("();"));
+    }
+    QStandardItem* program = pressAdd(window, descendantOfKind(device, PROGRAMS));
+    appendLoop(currentAlgEditor(window), 0, QStringLiteral("пока"), QStringLiteral("x < 3"));
+
+    const QString file = dir.filePath(QStringLiteral("delete.xml"));
+    QVERIFY(window->writeProject(file));
+    const QByteArray before = readFile(file);
+
+    QStandardItem* victim = kind == FUNCTION ? function : kind == CLASS ? classItem : kind == CLASS_METHOD ? method : program;
+    QStringList ids{cProjectModel::itemId(victim)};
+    if (kind == CLASS) {
+        for (cProjectItem* m : window->hostModel()->classMethodItems(classItem))
+            ids << cProjectModel::itemId(m);
+    }
+    window->deleteItem(victim->index());
+    QVERIFY(window->isWindowModified());
+    for (const QString& id : ids) {
+        QVERIFY2(!window->hostModel()->indexById(id).isValid(), qPrintable(id));
+        QVERIFY(!editorRegistry.contains(id));
+        QVERIFY(!window->project()->document(id));
+    }
+    QCOMPARE(window->undoAction()->toolTip().left(10), QStringLiteral("Отменить: "));
+
+    window->undoAction()->trigger();
+    QVERIFY(!window->isWindowModified());
+    for (const QString& id : ids)
+        QVERIFY2(window->project()->document(id), qPrintable(id));
+    QVERIFY(window->writeProject(file));
+    QCOMPARE(readFile(file), before);
+
+    // Redo takes it away again; the next save lacks it.
+    window->redoAction()->trigger();
+    QVERIFY(window->writeProject(file));
+    QVERIFY(readFile(file) != before);
+    QVERIFY(!window->project()->document(ids.first()));
 }
 
 QTEST_MAIN(tst_projectfile)

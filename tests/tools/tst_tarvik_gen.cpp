@@ -21,16 +21,15 @@ struct Run
     QByteArray err;
 };
 
-Run runGen(const QStringList& arguments, bool withoutPlatform = true)
+Run runGen(const QStringList& arguments)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The tool picks the offscreen platform itself when none is set.
-    if (withoutPlatform) {
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    }
+    // Generating needs no display: a display platform that does not exist must not matter
+    // (a program that made a widget would abort on it).
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVIK_GEN_PATH), arguments);
     Run run;
