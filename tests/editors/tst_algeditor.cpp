@@ -546,7 +546,8 @@ void tst_algeditor::contentChangedContract()
     QCOMPARE(changes.count(), 0);
 
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
-    QVERIFY(changes.count() > 0);
+    // Outside a user's action the edit is recorded once control returns to the loop.
+    QTRY_VERIFY(changes.count() > 0);
     changes.clear();
 
     // Looking is not editing: pressing, hovering until the tool bar shows, repainting.
@@ -572,7 +573,7 @@ void tst_algeditor::contentChangedContract()
 
     // In-place renaming of a branch goes straight into the model.
     model->item(0, 0)->child(0, 0)->setText(QStringLiteral("Начало"));
-    QVERIFY(changes.count() > 0);
+    QTRY_VERIFY(changes.count() > 0);
     changes.clear();
 
     QLineEdit* edit = editor.findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"));

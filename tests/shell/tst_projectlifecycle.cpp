@@ -378,7 +378,8 @@ void tst_projectlifecycle::editsMarkChanged()
     } else if (edit == QLatin1String("type")) {
         setReturnType(alg, QStringLiteral("ВЕЩ(64)"));
     }
-    QVERIFY(window->isWindowModified());
+    // A model operation made outside a user's action is recorded when control returns to the loop.
+    QTRY_VERIFY(window->isWindowModified());
 }
 
 // The question before closing, "new" and "open": Enter saves, and work is dropped only on
