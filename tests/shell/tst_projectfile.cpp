@@ -377,7 +377,7 @@ void tst_projectfile::deleteAndUndo()
     appendAction(currentAlgEditor(window), 0, QStringLiteral("f"), QStringLiteral("f();"));
     QStandardItem* classItem = pressAdd(window, descendantOfKind(device, CLASSES));
     QStandardItem* method = nullptr;
-    for (const QString name : {QStringLiteral("m1"), QStringLiteral("m2")}) {
+    for (const QString& name : {QStringLiteral("m1"), QStringLiteral("m2")}) {
         method = pressAdd(window, descendantOfKind(classItem, CLASS_METHODS));
         appendAction(currentAlgEditor(window), 1, name, name + QStringLiteral("();"));
     }

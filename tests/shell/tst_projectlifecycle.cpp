@@ -390,7 +390,7 @@ void tst_projectlifecycle::savingQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("file"); // "saved": a good file; "bad": saving fails; "none": save-as cancelled
     QTest::addColumn<bool>("proceeds");
-    for (const QString command : {QStringLiteral("close"), QStringLiteral("new"), QStringLiteral("open")}) {
+    for (const QString& command : {QStringLiteral("close"), QStringLiteral("new"), QStringLiteral("open")}) {
         const auto row = [&](const char* name) -> QTestData& {
             return QTest::addRow("%s, %s", qPrintable(command), name);
         };
