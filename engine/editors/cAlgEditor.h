@@ -33,6 +33,7 @@ public:
     void save(QDomDocument& doc, QDomElement& element) override;
     void restore(const QDomElement& element) override;
     QString generate() override;
+    vpl::LoadReport restoreReport() const override { return lastRestore; }
 
     bool isTypeEnabled() const { return typeEnabled; }
     bool parametersCreated() const { return paramsCreated; }
@@ -91,6 +92,7 @@ private:
     // Set while the editor itself writes into its diagrams (construction, save,
     // restore, commits), so that only the user's edits count as content changes.
     bool quiet = false;
+    vpl::LoadReport lastRestore;
 };
 
 #endif // CALGEDITOR_H

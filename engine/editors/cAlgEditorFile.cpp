@@ -43,6 +43,7 @@ void cAlgEditor::save(QDomDocument& doc, QDomElement& element)
 void cAlgEditor::restore(const QDomElement& element)
 {
     QScopedValueRollback<bool> silent(quiet, true);
+    lastRestore = vpl::LoadReport();
 
     const QDomElement parameters = element.firstChildElement(QStringLiteral("parameters"));
     if (!parameters.isNull()) {
@@ -58,7 +59,7 @@ void cAlgEditor::restore(const QDomElement& element)
         }
         const QDomElement algorithm = parameters.firstChildElement(QStringLiteral("algorithm"));
         if (!algorithm.isNull()) {
-            diagramFromText(paramModel, algorithm.text());
+            lastRestore.add(diagramFromText(paramModel, algorithm.text()));
             paramButton->hide();
             paramsCreated = true;
         } else {
@@ -72,7 +73,7 @@ void cAlgEditor::restore(const QDomElement& element)
     const QDomElement algorithm = element.firstChildElement(QStringLiteral("algorithm"));
     if (!algorithm.isNull()) {
         qDebug() << algorithm.text();
-        diagramFromText(mainModel, algorithm.text());
+        lastRestore.add(diagramFromText(mainModel, algorithm.text()));
     }
     updateBtnGeometry();
 }

@@ -1,5 +1,7 @@
 #include "cEditor.h"
 
+#include "project/itemNames.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
@@ -161,6 +163,11 @@ void cEditor::updateWidgetGeometry()
     setPropertyContainerCollapsed(collapsed);
 }
 
+void cEditor::setNameReadOnly(bool readOnly)
+{
+    nameEdit->setReadOnly(readOnly);
+}
+
 void cEditor::okBtnPressed()
 {
     setPropertyContainerCollapsed(true);
@@ -168,7 +175,14 @@ void cEditor::okBtnPressed()
 
 void cEditor::nameEditorChanged(QString str)
 {
-    emit nameChanged(editorId, str);
+    // A pasted control character would reach the file and the generated comment.
+    const QString clean = cleanItemName(str);
+    if (clean != str) {
+        const int cursor = nameEdit->cursorPosition();
+        nameEdit->setText(clean);
+        nameEdit->setCursorPosition(qMin(cursor, clean.size()));
+    }
+    emit nameChanged(editorId, clean);
     emit contentChanged();
 }
 

@@ -1,6 +1,8 @@
 #ifndef DIAGRAMTEXT_H
 #define DIAGRAMTEXT_H
 
+#include "vpl/loadReport.h"
+
 #include <QString>
 
 namespace vpl {
@@ -11,7 +13,7 @@ class cAlgModel;
 // padded) of the model's byte form.
 QString diagramToText(vpl::cAlgModel* model);
 // Replaces the model's diagram by the one in the text; whatever the model's reader
-// makes of bad data is what the model then holds.
-void diagramFromText(vpl::cAlgModel* model, const QString& text);
+// makes of bad data is what the model then holds, and the report says so.
+vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text);
 
 #endif // DIAGRAMTEXT_H

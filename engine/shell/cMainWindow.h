@@ -36,7 +36,9 @@ public:
     // Both return false with a reason for the user; a failed read tells whether the tree was
     // already replaced.
     bool writeProject(const QString& fileName, QString* errorMessage = nullptr);
-    bool readProject(const QString& fileName, QString* errorMessage = nullptr, bool* rebuilt = nullptr);
+    // damageMessage: what could not be read whole (ReadDamage::message), empty when all was.
+    bool readProject(const QString& fileName, QString* errorMessage = nullptr, bool* rebuilt = nullptr,
+                     QString* damageMessage = nullptr);
 
     cProjectModel* hostModel() const override { return projectModel; }
     int hostProjectType() const override { return projectType; }
@@ -74,6 +76,8 @@ private:
     QString askFileName(const QString& caption, bool forSaving);
     void saveAs(const QString& fileName);
     void reportFileError(const QString& title, const QString& message, const QString& reason);
+    // True when the file was read-only and the user was asked about saving elsewhere.
+    bool offerSaveAsForReadOnly(const QString& fileName);
     void showCode(const QString& text, const QString& suggestedName);
 
     bool changesDetected = false;

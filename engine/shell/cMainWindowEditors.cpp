@@ -8,6 +8,7 @@
 #include "deviceCode.h"
 #include "editorFactory.h"
 #include "engineInstance.h"
+#include "projectTree.h"
 #include "transliteration.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     cEditor* editor = createItemEditor(id, projectModel->nameById(id), this);
     if (!editor)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
+    editor->setNameReadOnly(isPlatformVariable(projectModel->itemFromIndex(projectModel->indexById(id))));
     connect(editor, &cEditor::nameChanged, projectModel, &cProjectModel::nameChanged);
     // Every edit the user makes inside an editor is an unsaved change of the project.
     connect(editor, &cEditor::contentChanged, this, &cMainWindow::changesDetectedSlot);
@@ -122,7 +124,7 @@ void cMainWindow::generateItem(QModelIndex index)
             return;
         break;
     case DEVICE:
-        text = deviceCodeText(*this, item->text());
+        text = deviceCodeText(*this, item);
         break;
     default:
         return;

@@ -1,5 +1,6 @@
 #include "cMainWindow.h"
 
+#include "atomicFile.h"
 #include "cEditor.h"
 #include "cNewProjectDialog.h"
 #include "cProjectModel.h"
@@ -128,7 +129,11 @@ void cMainWindow::openProject()
         return;
     QString reason;
     bool rebuilt = false;
-    if (readProject(file, &reason, &rebuilt)) {
+    QString damage;
+    const bool opened = readProject(file, &reason, &rebuilt, &damage);
+    if (!damage.isEmpty())
+        QMessageBox::warning(this, tr("Открыть проект"), damage);
+    if (opened) {
         projectFileName = file;
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
@@ -147,10 +152,27 @@ void cMainWindow::openProject()
 void cMainWindow::saveAs(const QString& fileName)
 {
     QString reason;
-    if (!writeProject(fileName, &reason))
-        reportFileError(tr("Сохранить проект"),
-                        tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
-                        reason);
+    if (writeProject(fileName, &reason))
+        return;
+    if (offerSaveAsForReadOnly(fileName))
+        return;
+    reportFileError(tr("Сохранить проект"),
+                    tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
+                    reason);
+}
+
+bool cMainWindow::offerSaveAsForReadOnly(const QString& fileName)
+{
+    if (!isReadOnlyFile(fileName))
+        return false;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("Сохранить проект"),
+        tr("Файл \"%1\" доступен только для чтения, проект в него не сохранён. Сохранить проект в другой файл?")
+            .arg(QDir::toNativeSeparators(fileName)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        saveProjectAs();
+    return true;
 }
 
 void cMainWindow::saveProject()
@@ -179,7 +201,8 @@ bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
     return true;
 }
 
-bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bool* rebuilt)
+bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bool* rebuilt,
+                              QString* damageMessage)
 {
     ProjectFileReader reader(*this);
     const bool ok = reader.read(fileName);
@@ -187,6 +210,8 @@ bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bo
         *errorMessage = reader.errorString();
     if (rebuilt)
         *rebuilt = reader.treeRebuilt();
+    if (damageMessage)
+        *damageMessage = reader.damage().message();
     if (ok)
         noChangesDetectedSlot();
     return ok;

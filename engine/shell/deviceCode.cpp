@@ -4,6 +4,7 @@
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "projectHost.h"
+#include "projectTree.h"
 
 namespace {
 
@@ -25,24 +26,34 @@ QString sectionCode(const ProjectHost& host, const QList<cProjectItem*>& items)
     return text;
 }
 
-} // namespace
-
-QString deviceCodeText(const ProjectHost& host, const QString& deviceName)
+QString codeOf(const ProjectHost& host, const QList<cProjectItem*>& functions, const QList<cProjectItem*>& programs)
 {
-    const cProjectModel* model = host.hostModel();
     QString text = QStringLiteral("#include <stdio.h>\n"
                                   "#include <stdbool.h>\n"
                                   "#include <time.h>\n");
     text += heading(QStringLiteral("Functions"));
-    text += sectionCode(host, model->functionItems(deviceName));
+    text += sectionCode(host, functions);
     text += heading(QStringLiteral("Programs"));
-    text += sectionCode(host, model->programItems(deviceName));
+    text += sectionCode(host, programs);
     text += heading(QStringLiteral("main()"));
     text += QStringLiteral("int main()\n"
                            "{\n"
                            "  return 0;\n"
                            "}\n");
     return text;
+}
+
+} // namespace
+
+QString deviceCodeText(const ProjectHost& host, const QString& deviceName)
+{
+    const cProjectModel* model = host.hostModel();
+    return codeOf(host, model->functionItems(deviceName), model->programItems(deviceName));
+}
+
+QString deviceCodeText(const ProjectHost& host, QStandardItem* device)
+{
+    return codeOf(host, sectionItems(device, FUNCTIONS), sectionItems(device, PROGRAMS));
 }
 
 bool itemCodeText(const ProjectHost& host, const QStandardItem* item, QString* text)

@@ -1,8 +1,11 @@
 #ifndef PROJECTFILEREADER_H
 #define PROJECTFILEREADER_H
 
+#include "readDamage.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 class ProjectHost;
@@ -25,9 +28,11 @@ public:
     QString errorString() const { return error; }
     // True once the host's tree was replaced, even when the read failed afterwards.
     bool treeRebuilt() const { return rebuilt; }
+    // The items whose saved data was read as far as it went, or without some of its values.
+    const ReadDamage& damage() const { return damaged; }
 
 private:
-    bool readPlatform(const QDomElement& platform);
+    bool readPlatform(const QDomElement& platform, QStandardItem* device);
     bool readLibrary(const QDomElement& root);
     void restoreFunctions(const QDomElement& functions, QStandardItem* section, const QString& device);
     void restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device);
@@ -39,6 +44,7 @@ private:
     ProjectHost& host;
     QString error;
     bool rebuilt = false;
+    ReadDamage damaged;
 };
 
 #endif

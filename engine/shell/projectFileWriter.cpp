@@ -4,6 +4,7 @@
 #include "cEditor.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "itemNames.h"
 #include "projectHost.h"
 #include "projectTree.h"
 
@@ -40,43 +41,46 @@ QDomDocument ProjectFileWriter::document() const
     root.setAttribute(QStringLiteral("type"), type == 1   ? QStringLiteral("project")
                                               : type == 2 ? QStringLiteral("library")
                                                           : QStringLiteral("unknown"));
-    root.setAttribute(QStringLiteral("name"), host.hostProjectName());
+    root.setAttribute(QStringLiteral("name"), cleanItemName(host.hostProjectName()));
     doc.appendChild(root);
 
     if (type == 1) {
         QDomElement platformsElement = doc.createElement(QStringLiteral("platforms"));
         root.appendChild(platformsElement);
-        for (const QString& platform : host.hostPlatforms()) {
+        // Entry i is device i, also when a platform is listed twice.
+        const QStringList platforms = host.hostPlatforms();
+        const QList<QStandardItem*> devices = deviceItems(host.hostModel());
+        for (int i = 0; i < platforms.size(); ++i) {
+            QStandardItem* device = devices.value(i);
             QDomElement platformElement = doc.createElement(QStringLiteral("platform"));
-            platformElement.setAttribute(QStringLiteral("name"), platform);
+            platformElement.setAttribute(QStringLiteral("name"), cleanItemName(platforms.at(i)));
             platformsElement.appendChild(platformElement);
-            writeSections(doc, platformElement, platform);
+            writeSections(doc, platformElement, device);
             // The user's global variables: a reader that knows only the sections skips them.
-            writeNames(doc, platformElement, deviceUserVariables(host.hostModel()->deviceItem(platform)),
-                       QStringLiteral("variables"), QStringLiteral("variable"));
+            writeNames(doc, platformElement, deviceUserVariables(device), QStringLiteral("variables"),
+                       QStringLiteral("variable"));
         }
     } else if (type == 2) {
-        writeSections(doc, root, QString());
+        writeSections(doc, root, host.hostModel()->root());
     }
     return doc;
 }
 
-void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const
+void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, QStandardItem* owner) const
 {
-    const cProjectModel* model = host.hostModel();
     QDomElement functions = doc.createElement(QStringLiteral("functions"));
     parent.appendChild(functions);
-    for (cProjectItem* item : model->functionItems(deviceName))
+    for (cProjectItem* item : sectionItems(owner, FUNCTIONS))
         writeItemElement(doc, functions, item, QStringLiteral("function"));
 
     QDomElement classes = doc.createElement(QStringLiteral("classes"));
     parent.appendChild(classes);
-    for (cProjectItem* item : model->classItems(deviceName))
+    for (cProjectItem* item : sectionItems(owner, CLASSES))
         writeClass(doc, classes, item);
 
     QDomElement programs = doc.createElement(QStringLiteral("programs"));
     parent.appendChild(programs);
-    for (cProjectItem* item : model->programItems(deviceName))
+    for (cProjectItem* item : sectionItems(owner, PROGRAMS))
         writeItemElement(doc, programs, item, QStringLiteral("program"));
 }
 
@@ -99,8 +103,8 @@ QDomElement ProjectFileWriter::writeItemElement(QDomDocument& doc, QDomElement& 
 {
     QDomElement element = doc.createElement(tag);
     const QString id = cProjectModel::itemId(item);
-    element.setAttribute(QStringLiteral("name"), item->text());
-    element.setAttribute(QStringLiteral("id"), id);
+    element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
+    element.setAttribute(QStringLiteral("id"), cleanItemName(id));
     if (cEditor* editor = host.registeredEditor(id)) {
         qDebug() << "saving editor data for:" << editor->id();
         editor->save(doc, element);
@@ -121,8 +125,8 @@ void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStan
         if (!item)
             continue;
         QDomElement element = doc.createElement(tag);
-        element.setAttribute(QStringLiteral("name"), item->text());
-        element.setAttribute(QStringLiteral("id"), cProjectModel::itemId(item));
+        element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
+        element.setAttribute(QStringLiteral("id"), cleanItemName(cProjectModel::itemId(item)));
         list.appendChild(element);
     }
     parent.appendChild(list);

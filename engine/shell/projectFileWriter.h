@@ -21,11 +21,13 @@ public:
     // Makes, fills and appends one item element; the item's editor adds its own data.
     QDomElement writeItemElement(QDomDocument& doc, QDomElement& parent, QStandardItem* item,
                                  const QString& tag) const;
-    // False with a reason when the file name is empty or the file cannot be replaced.
+    // False with a reason when the file name is empty or the file cannot be replaced
+    // (read-only, not a regular file, no room ...); the old file then stays as it was.
     bool write(const QString& fileName, QString* errorMessage) const;
 
 private:
-    void writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const;
+    // The sections of a device, or of a library's root.
+    void writeSections(QDomDocument& doc, QDomElement& parent, QStandardItem* owner) const;
     void writeClass(QDomDocument& doc, QDomElement& classes, QStandardItem* classItem) const;
     void writeNames(QDomDocument& doc, QDomElement& parent, QStandardItem* section,
                     const QString& listTag, const QString& tag) const;

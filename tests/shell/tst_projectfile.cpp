@@ -164,12 +164,12 @@ void tst_projectfile::libraryDocument()
     QCOMPARE(elementStructure(readFile(file)),
              QStringLiteral("project Либ\n  functions\n    function Новая функция\n      parameters\n        type\n"
                             "      algorithm\n  classes\n  programs\n"));
-    // Programs in a library file are not read back.
+    // A library's programs are read back like its functions.
     const QByteArray withPrograms = readFile(file).replace(
         "<programs/>", "<programs><program name=\"p\" id=\"PROGRAM__1\"/></programs>");
     QVERIFY(writeFile(file, withPrograms));
     QVERIFY(window->readProject(file));
-    QVERIFY(window->hostModel()->programItems(QString()).isEmpty());
+    QCOMPARE(window->hostModel()->programItems(QString()).size(), 1);
     QCOMPARE(window->hostModel()->functionItems(QString()).size(), 1);
 }
 
@@ -259,7 +259,8 @@ void tst_projectfile::reading()
     }
 }
 
-// A saved ID at or below the running counter is replaced; the editor data still lands on its item.
+// A saved ID is kept while no other item has it, even below the running counter; an element
+// without one gets a fresh ID past every kept one. The editor data lands on its item.
 void tst_projectfile::freshIdsKeepTheirEditors()
 {
     cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
@@ -276,8 +277,8 @@ void tst_projectfile::freshIdsKeepTheirEditors()
     const QList<cProjectItem*> items = window->hostModel()->functionItems(platformA);
     QCOMPARE(items.size(), 3);
     QCOMPARE(cProjectModel::itemId(items[0]), QStringLiteral("FUNCTION__5"));
-    QCOMPARE(cProjectModel::itemId(items[1]), QStringLiteral("FUNCTION__6"));
-    QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__7"));
+    QCOMPARE(cProjectModel::itemId(items[1]), QStringLiteral("FUNCTION__3"));
+    QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__6"));
     const QStringList expected{three, two, three};
     for (int i = 0; i < 3; ++i) {
         auto* alg = qobject_cast<cAlgEditor*>(editorOf(cProjectModel::itemId(items[i])));

@@ -245,7 +245,10 @@ void tst_algstream::hostile_data()
                                                              + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
     QTest::newRow("byte array length of four billion") << variantHead + be32(QMetaType::QByteArray) + char(0)
                                                             + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
-    QTest::newRow("pixmap value") << variantHead + be32(QMetaType::QPixmap) + char(0) + QByteArray(64, 0) << 0;
+    QTest::newRow("null pixmap: value left out, item kept") << variantHead + be32(QMetaType::QPixmap) + char(0)
+                                                                  + QByteArray(64, 0) << 1;
+    QTest::newRow("pixmap that is no PNG") << variantHead + be32(QMetaType::QPixmap) + char(0) + be32(1)
+                                                  + QByteArray(64, 0) << 0;
     QTest::newRow("user type value") << variantHead + be32(QMetaType::User) + char(0) + be32(4) + "Blob"
                                           + QByteArray(16, 0) << 0;
     QTest::newRow("data ends inside the kind") << begin + char(ITEM_BEGIN) + char(0) << 0;

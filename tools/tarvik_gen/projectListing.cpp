@@ -3,12 +3,32 @@
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 
+QString escapedForTerminal(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 namespace {
 
 void listItem(QString& out, const QStandardItem* item, int depth)
 {
-    out += QString(depth * 2, QLatin1Char(' ')) + cProjectModel::itemId(item) + QLatin1Char('\t') + item->text()
-           + QLatin1Char('\n');
+    out += QString(depth * 2, QLatin1Char(' ')) + escapedForTerminal(cProjectModel::itemId(item)) + QLatin1Char('\t')
+           + escapedForTerminal(item->text()) + QLatin1Char('\n');
 }
 
 void listSections(QString& out, const cProjectModel& model, const QString& deviceName, int depth)
