@@ -88,8 +88,8 @@ public:
         }();
         if (id != offsetFromUtc)
             return true;
-        // ID, country, name, abbreviation, comment, offset.
-        return string() && skip(4) && string() && string() && string() && skip(4);
+        // ID, offset, name, abbreviation, country, comment.
+        return string() && skip(4) && string() && string() && skip(4) && string();
     }
 
     // QImage, QPixmap and QBitmap: a null flag, then a PNG, measured by its chunks.
