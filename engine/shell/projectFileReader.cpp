@@ -85,13 +85,14 @@ bool ProjectFileReader::readData(const QByteArray& data)
     rebuilt = false;
     damaged.clear();
     QString reason;
-    if (!checkProjectXml(data, &reason))
+    const QByteArray text = withoutControlCharacters(data);
+    if (!checkProjectXml(text, &reason))
         return fail(reason);
     QDomDocument doc;
     QString parseError;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(data, &parseError, &line, &column))
+    if (!doc.setContent(text, &parseError, &line, &column))
         return fail(tr("Файл не является правильным документом XML (строка %1, столбец %2).")
                         .arg(line)
                         .arg(column));

@@ -132,6 +132,12 @@ void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStan
     parent.appendChild(list);
 }
 
+QByteArray ProjectFileWriter::bytes() const
+{
+    const StableAttributeOrder stableOrder;
+    return document().toByteArray(2);
+}
+
 bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) const
 {
     if (fileName.isEmpty()) {
@@ -139,10 +145,5 @@ bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) co
             *errorMessage = tr("Не указано имя файла.");
         return false;
     }
-    QByteArray bytes;
-    {
-        const StableAttributeOrder stableOrder;
-        bytes = document().toByteArray(2);
-    }
-    return writeFileAtomically(fileName, bytes, errorMessage);
+    return writeFileAtomically(fileName, bytes(), errorMessage);
 }

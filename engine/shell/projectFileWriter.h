@@ -1,6 +1,7 @@
 #ifndef PROJECTFILEWRITER_H
 #define PROJECTFILEWRITER_H
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomElement>
@@ -18,6 +19,8 @@ public:
     explicit ProjectFileWriter(const ProjectHost& host);
 
     QDomDocument document() const;
+    // The document as written to the file, attributes in a stable order.
+    QByteArray bytes() const;
     // Makes, fills and appends one item element; the item's editor adds its own data.
     QDomElement writeItemElement(QDomDocument& doc, QDomElement& parent, QStandardItem* item,
                                  const QString& tag) const;

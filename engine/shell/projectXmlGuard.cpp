@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 
+#include <cctype>
+
 namespace {
 
 QString tr(const char* text)
@@ -23,6 +25,56 @@ QString parseProblem(const QXmlStreamReader& xml)
 }
 
 } // namespace
+
+namespace {
+
+bool forbidden(uint c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// How many bytes at i make a forbidden character, raw or as "&#1;" / "&#x1b;"; 0 for anything else.
+int forbiddenAt(const QByteArray& data, int i)
+{
+    if (forbidden(uchar(data.at(i))))
+        return 1;
+    if (data.at(i) != '&' || i + 2 >= data.size() || data.at(i + 1) != '#')
+        return 0;
+    const bool hex = data.at(i + 2) == 'x';
+    const int digits = i + (hex ? 3 : 2);
+    int end = digits;
+    while (end < data.size() && end - digits < 8 && isxdigit(uchar(data.at(end))))
+        ++end;
+    if (end == digits || end >= data.size() || data.at(end) != ';')
+        return 0;
+    bool ok = false;
+    const uint value = data.mid(digits, end - digits).toUInt(&ok, hex ? 16 : 10);
+    return ok && forbidden(value) ? end - i + 1 : 0;
+}
+
+} // namespace
+
+QByteArray withoutControlCharacters(const QByteArray& data)
+{
+    // Wide encodings start with a byte order mark or with a zero byte in the first characters.
+    if (data.left(4).contains('\0') || data.startsWith("\xfe\xff") || data.startsWith("\xff\xfe"))
+        return data;
+    QByteArray out;
+    bool changed = false;
+    for (int i = 0; i < data.size(); ++i) {
+        const int skip = forbiddenAt(data, i);
+        if (skip > 0) {
+            if (!changed)
+                out = data.left(i);
+            changed = true;
+            i += skip - 1;
+            continue;
+        }
+        if (changed)
+            out.append(data.at(i));
+    }
+    return changed ? out : data;
+}
 
 QString projectFileTooLarge(qint64 size)
 {

@@ -12,6 +12,11 @@ constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
 constexpr int maxNesting = 256;
 } // namespace projectXmlLimits
 
+// The bytes without the control characters XML 1.0 forbids, raw or as character references.
+// Earlier versions wrote names with them unescaped, and such files must still open; the names
+// lose them anyway. UTF-16 and UTF-32 text is passed on unchanged.
+QByteArray withoutControlCharacters(const QByteArray& data);
+
 // Walks the document once without building anything. False with a reason for the user when it
 // is not well-formed, declares entities (the format has none), nests too deep or is too large.
 bool checkProjectXml(const QByteArray& data, QString* reason);

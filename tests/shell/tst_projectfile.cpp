@@ -486,6 +486,11 @@ void tst_projectfile::soundFiles_data()
         << true << QString() << "[FUNCTION__2,FUNCTION__1][][PROGRAM__9,PROGRAM__3]" << QString();
     QTest::newRow("ID given twice: the second is fresh")
         << projectXml({sections(one + one)}) << true << QString() << "[FUNCTION__1,FUNCTION__2][][]" << QString();
+    QTest::newRow("raw control characters of an earlier save still open")
+        << QByteArray("<project type=\"project\" name=\"a\x01b\"><platforms><platform name=\"")
+               + platformA.toUtf8() + "\"><functions><function name=\"c\x1b[1md&#x7;\" id=\"FUNCTION__4\"/></functions>"
+               "<classes/></platform></platforms></project>"
+        << true << QString() << "[FUNCTION__4][][]" << QString();
     QTest::newRow("nesting at the limit") << nested(projectXmlLimits::maxNesting - 3) << true << QString() << "" << QString();
     QTest::newRow("nesting beyond the limit") << nested(projectXmlLimits::maxNesting) << false << "вложены глубже"
                                               << QString() << QString();

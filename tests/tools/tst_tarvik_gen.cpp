@@ -95,6 +95,7 @@ private slots:
     void failures();
     void damagedDiagrams();
     void listingEscapes();
+    void devicesOfOneName();
     void specialTargets();
     void fileSizeLimit();
 };
@@ -311,6 +312,29 @@ void tst_tarvik_gen::listingEscapes()
     QCOMPARE(lines.at(2), QStringLiteral("    FUNCTION__2\ta\\nb\\\\c"));
     // A tab is no line break: the name lost it on reading.
     QCOMPARE(lines.at(3), QStringLiteral("    FUNCTION__1\txy"));
+}
+
+// A platform listed twice is two devices, each listed and generated with its own items.
+void tst_tarvik_gen::devicesOfOneName()
+{
+    const QString file = dir.filePath(QStringLiteral("twice.xml"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<project type=\"project\" name=\"x\"><platforms>"
+            "<platform name=\"P\"><functions><function name=\"alpha\" id=\"FUNCTION__1\"/></functions><classes/></platform>"
+            "<platform name=\"P\"><functions><function name=\"beta\" id=\"FUNCTION__2\"/></functions><classes/></platform>"
+            "</platforms></project>");
+    f.close();
+    const Run list = runGen({QStringLiteral("--list"), file});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(list.out), QStringLiteral("PROJECT_ROOT__1\tx\n  DEVICE__1\tP\n    FUNCTION__1\talpha\n"
+                                                         "  DEVICE__2\tP\n    FUNCTION__2\tbeta\n"));
+    const Run all = runGen({file});
+    QCOMPARE(all.exitCode, 0);
+    const int alpha = all.out.indexOf(" alpha(");
+    const int beta = all.out.indexOf(" beta(");
+    QVERIFY2(alpha > 0 && beta > alpha, all.out.constData());
+    QCOMPARE(all.out.count(" alpha("), 1);
 }
 
 // A device or pipe given to -o is written into, never replaced by a regular file.

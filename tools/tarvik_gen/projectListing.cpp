@@ -2,6 +2,7 @@
 
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "projectTree.h"
 
 QString escapedForTerminal(const QString& text)
 {
@@ -31,16 +32,17 @@ void listItem(QString& out, const QStandardItem* item, int depth)
            + escapedForTerminal(item->text()) + QLatin1Char('\n');
 }
 
-void listSections(QString& out, const cProjectModel& model, const QString& deviceName, int depth)
+// The sections of a device, or of a library's root; by place, so two devices of one name stay apart.
+void listSections(QString& out, const cProjectModel& model, QStandardItem* owner, int depth)
 {
-    for (const cProjectItem* item : model.functionItems(deviceName))
+    for (const cProjectItem* item : sectionItems(owner, FUNCTIONS))
         listItem(out, item, depth);
-    for (cProjectItem* item : model.classItems(deviceName)) {
+    for (cProjectItem* item : sectionItems(owner, CLASSES)) {
         listItem(out, item, depth);
         for (const cProjectItem* method : model.classMethodItems(item))
             listItem(out, method, depth + 1);
     }
-    for (const cProjectItem* item : model.programItems(deviceName))
+    for (const cProjectItem* item : sectionItems(owner, PROGRAMS))
         listItem(out, item, depth);
 }
 
@@ -54,15 +56,12 @@ QString projectListing(const cProjectModel& model)
         return out;
     listItem(out, root, 0);
     if (model.currentProjectType() == 2) {
-        listSections(out, model, QString(), 1);
+        listSections(out, model, model.root(), 1);
         return out;
     }
-    for (int row = 0; row < root->rowCount(); ++row) {
-        const QStandardItem* device = root->child(row, 0);
-        if (!device || device->type() != DEVICE)
-            continue;
+    for (QStandardItem* device : deviceItems(&model)) {
         listItem(out, device, 1);
-        listSections(out, model, device->text(), 2);
+        listSections(out, model, device, 2);
     }
     return out;
 }
