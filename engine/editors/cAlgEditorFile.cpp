@@ -84,7 +84,8 @@ QString cAlgEditor::generate()
     const QString returnType = returnsNothing ? QStringLiteral("void")
                                               : cTypeSelector::cTypeFor(typeSelector->currentType());
     const QString parameterList = isProgram() ? QString() : generator->parameterList(paramModel);
-    const QString name = nameEdit->text();
+    // A line break in the name would split the identifier and end the comment early.
+    const QString name = QString(nameEdit->text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 
     return returnType + QLatin1Char(' ') + toIdentifier(name, true)
            + QStringLiteral("( %1 )  // %2\n").arg(parameterList, name) + QStringLiteral("{\n")

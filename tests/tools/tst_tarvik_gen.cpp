@@ -312,6 +312,10 @@ void tst_tarvik_gen::listingEscapes()
     QCOMPARE(lines.at(2), QStringLiteral("    FUNCTION__2\ta\\nb\\\\c"));
     // A tab is no line break: the name lost it on reading.
     QCOMPARE(lines.at(3), QStringLiteral("    FUNCTION__1\txy"));
+    // In the code the name's identifier and comment stay on one line.
+    const Run code = runGen({QStringLiteral("--item"), QStringLiteral("FUNCTION__2"), file});
+    QCOMPARE(code.exitCode, 0);
+    QVERIFY2(code.out.startsWith("bool a_b_c(  )  // a b\\c\n{\n"), code.out.constData());
 }
 
 // A platform listed twice is two devices, each listed and generated with its own items.
