@@ -1,5 +1,17 @@
 #include "readDamage.h"
 
+namespace {
+
+// The user sees what the value was, not Qt's class name.
+QString typeText(const QString& type)
+{
+    if (type == QLatin1String("QImage") || type == QLatin1String("QPixmap") || type == QLatin1String("QBitmap"))
+        return ReadDamage::tr("изображение");
+    return type;
+}
+
+} // namespace
+
 void ReadDamage::add(const QString& id, const QString& name, const vpl::LoadReport& report)
 {
     if (!report.isWhole())
@@ -23,8 +35,12 @@ QString ReadDamage::message() const
         const QString line = tr("%1 «%2»").arg(item.id, item.name);
         if (item.report.damaged)
             damaged.append(line);
-        if (!item.report.refusedTypes.isEmpty())
-            refused.append(line + QStringLiteral(": ") + item.report.refusedTypes.join(QStringLiteral(", ")));
+        QStringList types;
+        for (const QString& type : item.report.refusedTypes)
+            if (!types.contains(typeText(type)))
+                types.append(typeText(type));
+        if (!types.isEmpty())
+            refused.append(line + QStringLiteral(": ") + types.join(QStringLiteral(", ")));
     }
     QString text;
     if (!damaged.isEmpty())

@@ -530,8 +530,11 @@ void tst_projectfile::soundFiles()
     }
     QCOMPARE(shapeOf(window->hostModel()), shape);
     QCOMPARE(damageOf(reader.damage()), damage);
-    if (!damage.isEmpty())
-        QVERIFY(reader.damage().message().contains(damage.section(' ', 0, 0)));
+    const QString message = reader.damage().message();
+    QCOMPARE(message.isEmpty(), damage.isEmpty());
+    QVERIFY2(message.contains(damage.section(' ', 0, 0)), qPrintable(message));
+    QCOMPARE(message.contains(QStringLiteral("пропущены значения")), damage.contains(QStringLiteral("without")));
+    QCOMPARE(message.contains(QStringLiteral("изображение")), damage.contains(QStringLiteral("QImage")));
 
     const QString first = dir.filePath(QStringLiteral("first.xml"));
     const QString second = dir.filePath(QStringLiteral("second.xml"));
