@@ -94,6 +94,8 @@ bool checkProjectXml(const QByteArray& data, QString* reason)
         return false;
     }
     QXmlStreamReader xml(data);
+    // As the DOM parser reads the file: a prefix without its namespace declaration is no error.
+    xml.setNamespaceProcessing(false);
     int depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {

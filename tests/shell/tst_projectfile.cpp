@@ -502,6 +502,9 @@ void tst_projectfile::soundFiles_data()
     QTest::newRow("document type without entities")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE project><project type=\"project\" name=\"x\"><platforms/></project>")
         << true << QString() << "" << QString();
+    QTest::newRow("prefix without namespace declaration")
+        << QByteArray("<project type=\"project\" name=\"x\" t:extra=\"1\"><platforms/><t:note/></project>") << true
+        << QString() << "" << QString();
     QTest::newRow("not well-formed, said in Russian") << QByteArray("<project type=\"project\"><platforms></project>")
                                                       << false << "нарушена разметка XML" << QString() << QString();
     QTest::newRow("cut off, said in Russian") << QByteArray("<project type=\"project\"><platforms>") << false
