@@ -54,7 +54,10 @@ cNewProjectDialog::cNewProjectDialog(QWidget* parent)
 
     platformList = new QListWidget(this);
     platformList->setSelectionMode(QAbstractItemView::NoSelection);
-    for (const QString& platform : platformNames()) {
+    // The catalogue may list a name twice; a project still gets one device per name chosen here.
+    QStringList offered = platformNames();
+    offered.removeDuplicates();
+    for (const QString& platform : qAsConst(offered)) {
         auto* row = new QListWidgetItem(platform, platformList);
         row->setCheckState(Qt::Unchecked);
     }

@@ -318,6 +318,7 @@ void cAlgDocument::restore(const QDomElement& element)
 {
     const QString typeBefore = m_returnType;
     const bool panelBefore = m_parametersCreated;
+    m_lastRestore = vpl::LoadReport();
     {
         SilentScope silent(m_silent);
         const QDomElement parameters = element.firstChildElement(QStringLiteral("parameters"));
@@ -333,13 +334,13 @@ void cAlgDocument::restore(const QDomElement& element)
             }
             const QDomElement algorithm = parameters.firstChildElement(QStringLiteral("algorithm"));
             if (!algorithm.isNull())
-                diagramFromText(m_parameters, algorithm.text());
+                m_lastRestore.add(diagramFromText(m_parameters, algorithm.text()));
             m_parametersCreated = !algorithm.isNull();
         }
 
         const QDomElement algorithm = element.firstChildElement(QStringLiteral("algorithm"));
         if (!algorithm.isNull())
-            diagramFromText(m_algorithm, algorithm.text());
+            m_lastRestore.add(diagramFromText(m_algorithm, algorithm.text()));
     }
     refreshBaseline();
     if (m_returnType != typeBefore)
@@ -353,7 +354,8 @@ QString cAlgDocument::generate()
     const bool returnsNothing = m_kind == Class || isProgram();
     const QString returnType = returnsNothing ? QStringLiteral("void") : cTypeForShortLabel(m_returnType);
     const QString parameterList = isProgram() ? QString() : m_generator->parameterList(m_parameters);
-    const QString itemName = name();
+    // A line break in the name would split the identifier and end the comment early.
+    const QString itemName = QString(name()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 
     return returnType + QLatin1Char(' ') + toIdentifier(itemName, true)
            + QStringLiteral("( %1 )  // %2\n").arg(parameterList, itemName) + QStringLiteral("{\n")

@@ -52,6 +52,7 @@ public:
     void save(QDomDocument& doc, QDomElement& element, SaveMode mode = UserSave) override;
     void restore(const QDomElement& element) override;
     QString generate() override;
+    vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
     // A view tells which element of the diagram is current, so that undo can make it current again.
     void setCurrentElementSource(std::function<QModelIndex()> source);
@@ -96,6 +97,7 @@ private:
     // While set, model changes are the document's own (set-up, restore, undo), not edits.
     int m_silent = 0;
     bool m_pendingEdit = false;
+    vpl::LoadReport m_lastRestore;
     StatePointer m_baseline;
     QByteArray m_rawAlgorithm;
     QByteArray m_rawParameters;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vpl/loadReport.h"
+
 #include <QObject>
 #include <QString>
 
@@ -35,6 +37,8 @@ public:
     virtual void commitPendingEdit() {}
     virtual void restore(const QDomElement& element);
     virtual QString generate();
+    // What the last restore could not take over whole from the saved data.
+    virtual vpl::LoadReport restoreReport() const { return vpl::LoadReport(); }
 
 signals:
     void nameChanged(const QString& id, const QString& name);

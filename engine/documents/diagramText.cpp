@@ -17,9 +17,21 @@ QString diagramToText(vpl::cAlgModel* model, bool closeOpen)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-void diagramFromText(vpl::cAlgModel* model, const QString& text)
+vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text)
 {
-    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    // Line breaks and spaces may come from a hand-edited file; anything else outside the alphabet
+    // means the text was changed.
+    QByteArray base64 = text.toLatin1();
+    base64.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray()).replace('\t', QByteArray());
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    const bool textWhole = decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+    const QByteArray bytes = textWhole ? decoded.decoded : QByteArray::fromBase64(base64);
     QDataStream stream(bytes);
     model->load(stream);
+    vpl::LoadReport report = model->loadReport();
+    // The text holds one diagram and nothing after it.
+    if (!textWhole || !stream.atEnd())
+        report.damaged = true;
+    return report;
 }

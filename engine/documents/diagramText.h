@@ -1,6 +1,8 @@
 #ifndef DIAGRAMTEXT_H
 #define DIAGRAMTEXT_H
 
+#include "vpl/loadReport.h"
+
 #include <QString>
 
 namespace vpl {
@@ -12,7 +14,7 @@ class cAlgModel;
 // taken while the user works leaves it open.
 QString diagramToText(vpl::cAlgModel* model, bool closeOpen = true);
 // Replaces the model's diagram by the one in the text; whatever the model's reader
-// makes of bad data is what the model then holds.
-void diagramFromText(vpl::cAlgModel* model, const QString& text);
+// makes of bad data is what the model then holds, and the report says so.
+vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text);
 
 #endif // DIAGRAMTEXT_H

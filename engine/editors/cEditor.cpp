@@ -1,6 +1,7 @@
 #include "cEditor.h"
 
 #include "documents/cItemDocument.h"
+#include "project/itemNames.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -165,6 +166,11 @@ void cEditor::restore(const QDomElement& element)
     itemDocument->restore(element);
 }
 
+vpl::LoadReport cEditor::restoreReport() const
+{
+    return itemDocument->restoreReport();
+}
+
 QString cEditor::generate()
 {
     return itemDocument->generate();
@@ -175,6 +181,11 @@ void cEditor::updateWidgetGeometry()
     setPropertyContainerCollapsed(collapsed);
 }
 
+void cEditor::setNameReadOnly(bool readOnly)
+{
+    nameEdit->setReadOnly(readOnly);
+}
+
 void cEditor::okBtnPressed()
 {
     setPropertyContainerCollapsed(true);
@@ -182,8 +193,15 @@ void cEditor::okBtnPressed()
 
 void cEditor::nameEditorChanged(QString str)
 {
+    // A pasted control character would reach the file and the generated comment.
+    const QString clean = cleanItemName(str);
+    if (clean != str) {
+        const int cursor = nameEdit->cursorPosition();
+        nameEdit->setText(clean);
+        nameEdit->setCursorPosition(qMin(cursor, clean.size()));
+    }
     // The document tells everyone, this editor included, through nameChanged.
-    itemDocument->rename(str);
+    itemDocument->rename(clean);
 }
 
 bool cEditor::eventFilter(QObject* watched, QEvent* event)

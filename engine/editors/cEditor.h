@@ -1,6 +1,8 @@
 #ifndef CEDITOR_H
 #define CEDITOR_H
 
+#include "vpl/loadReport.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +36,11 @@ public:
     void raisePropertyContainer();
 
     bool isPropertyContainerCollapsed() const { return collapsed; }
+
+    // What the last restore could not take over whole from the saved data.
+    vpl::LoadReport restoreReport() const;
+    // For names the user does not own (the hardware's): shown, never edited.
+    void setNameReadOnly(bool readOnly);
 
 public slots:
     virtual void save(QDomDocument& doc, QDomElement& element);

@@ -2,6 +2,7 @@
 
 #include "cProjectModel.h"
 #include "itemIdCounters.h"
+#include "itemNames.h"
 
 #include <QFont>
 #include <QIcon>
@@ -39,7 +40,7 @@ bool isItalicKind(int kind)
 } // namespace
 
 cProjectItem::cProjectItem(const QString& name, int kind, const QString& id)
-    : QStandardItem(name)
+    : QStandardItem(cleanItemName(name))
     , itemKind(kind)
 {
     setData(kind, KindRole);
@@ -49,7 +50,7 @@ cProjectItem::cProjectItem(const QString& name, int kind, const QString& id)
     else
         setData(cProjectModel::makeItemId(kind), IdRole);
 
-    setData(name, Qt::ToolTipRole);
+    setData(text(), Qt::ToolTipRole);
 
     setSelectable(false);
     setData(false, DeletableRole);

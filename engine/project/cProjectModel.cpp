@@ -2,6 +2,7 @@
 
 #include "cProjectItem.h"
 #include "itemIdCounters.h"
+#include "itemNames.h"
 
 #include <QDebug>
 
@@ -115,11 +116,12 @@ cProjectItem* cProjectModel::appendClass(const QString& name, const QString& id,
     return parent ? buildClass(parent, name, id) : nullptr;
 }
 
-void cProjectModel::nameChanged(const QString& id, const QString& name)
+void cProjectModel::nameChanged(const QString& id, const QString& typed)
 {
     const QModelIndex index = indexById(id);
     if (!index.isValid())
         return;
+    const QString name = cleanItemName(typed);
     setData(index, name, Qt::DisplayRole);
     setData(index, name, Qt::ToolTipRole);
 }

@@ -1,15 +1,23 @@
 #include "itemIdCounters.h"
 
 #include <QHash>
-#include <QStringList>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
-// 64-bit so that an accepted INT_MAX can still be followed by a fresh number.
-QHash<QString, qint64>& table()
+struct Table
 {
-    static QHash<QString, qint64> counters;
-    return counters;
+    // 64-bit so that an accepted INT_MAX can still be followed by a fresh number.
+    QHash<QString, qint64> counters;
+    // Every ID handed out or accepted since the last clear, so no two items share one.
+    QSet<QString> taken;
+};
+
+Table& table()
+{
+    static Table t;
+    return t;
 }
 
 } // namespace
@@ -18,34 +26,39 @@ namespace itemIdCounters {
 
 QString next(const QString& prefix)
 {
-    qint64& counter = table()[prefix];
-    ++counter;
-    return QStringLiteral("%1__%2").arg(prefix).arg(counter);
+    Table& t = table();
+    qint64& counter = t.counters[prefix];
+    QString id;
+    do
+        id = QStringLiteral("%1__%2").arg(prefix).arg(++counter);
+    while (t.taken.contains(id));
+    t.taken.insert(id);
+    return id;
 }
 
 bool accept(const QString& id)
 {
-    const QStringList parts = id.split(QStringLiteral("__"), Qt::KeepEmptyParts);
-    QString key;
-    qint64 number = -1;
-    if (parts.size() == 2) {
-        key = parts.at(0);
-        bool ok = false;
-        number = parts.at(1).toInt(&ok, 10);
-        if (!ok)
-            number = 0;
-    }
-    auto& counters = table();
-    const auto it = counters.constFind(key);
-    const bool acceptable = it != counters.constEnd() ? number > it.value() : number > 0;
-    if (acceptable)
-        counters[key] = number;
-    return acceptable;
+    // Only the form the model writes: a plain prefix and a decimal number without leading zeros,
+    // so an ID can never hold anything a terminal or a script would take for more than a name.
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*)__([1-9][0-9]{0,9})$"));
+    const QRegularExpressionMatch match = form.match(id);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const int number = match.captured(2).toInt(&ok, 10);
+    Table& t = table();
+    if (!ok || t.taken.contains(id))
+        return false;
+    t.taken.insert(id);
+    qint64& counter = t.counters[match.captured(1)];
+    counter = qMax<qint64>(counter, number);
+    return true;
 }
 
 void clear()
 {
-    table().clear();
+    table().counters.clear();
+    table().taken.clear();
 }
 
 } // namespace itemIdCounters

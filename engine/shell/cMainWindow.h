@@ -40,7 +40,9 @@ public:
     // Both return false with a reason for the user; a failed read tells whether the tree was
     // already replaced.
     bool writeProject(const QString& fileName, QString* errorMessage = nullptr);
-    bool readProject(const QString& fileName, QString* errorMessage = nullptr, bool* rebuilt = nullptr);
+    // damageMessage: what could not be read whole (ReadDamage::message), empty when all was.
+    bool readProject(const QString& fileName, QString* errorMessage = nullptr, bool* rebuilt = nullptr,
+                     QString* damageMessage = nullptr);
 
     cProjectModel* hostModel() const { return projectModel; }
     QStringList hostPlatforms() const;
@@ -94,7 +96,10 @@ private:
     QString askFileName(const QString& caption, bool forSaving);
     bool saveAs(const QString& fileName);
     bool saveChecked();
+    bool saveUnderNewName();
     void reportFileError(const QString& title, const QString& message, const QString& reason);
+    // True when the file was read-only and the user was asked about saving elsewhere.
+    bool offerSaveAsForReadOnly(const QString& fileName);
     void showCode(const QString& text, const QString& suggestedName);
 
     QString baseTitle;

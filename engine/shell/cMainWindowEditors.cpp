@@ -10,6 +10,7 @@
 #include "documents/cProject.h"
 #include "editorFactory.h"
 #include "engineInstance.h"
+#include "projectTree.h"
 #include "transliteration.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     if (!document)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
     cEditor* editor = createItemEditor(document, this);
+    editor->setNameReadOnly(isPlatformVariable(projectModel->itemFromIndex(projectModel->indexById(id))));
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
     return qMakePair(index, editor);
@@ -117,7 +119,7 @@ void cMainWindow::generateItem(QModelIndex index)
             return;
         break;
     case DEVICE:
-        text = deviceCodeText(*currentProject, item->text());
+        text = deviceCodeText(*currentProject, item);
         break;
     default:
         return;

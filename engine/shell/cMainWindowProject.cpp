@@ -1,5 +1,6 @@
 #include "cMainWindow.h"
 
+#include "atomicFile.h"
 #include "cEditor.h"
 #include "cNewProjectDialog.h"
 #include "cProjectModel.h"
@@ -147,7 +148,11 @@ void cMainWindow::openProject()
         return;
     QString reason;
     bool rebuilt = false;
-    if (readProject(file, &reason, &rebuilt)) {
+    QString damage;
+    const bool opened = readProject(file, &reason, &rebuilt, &damage);
+    if (!damage.isEmpty())
+        QMessageBox::warning(this, tr("Открыть проект"), damage);
+    if (opened) {
         currentProject->setFileName(file);
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
@@ -168,10 +173,23 @@ bool cMainWindow::saveAs(const QString& fileName)
     QString reason;
     if (writeProject(fileName, &reason))
         return true;
+    if (isReadOnlyFile(fileName))
+        return offerSaveAsForReadOnly(fileName);
     reportFileError(tr("Сохранить проект"),
                     tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
                     reason);
     return false;
+}
+
+// True only when the project went to another file instead.
+bool cMainWindow::offerSaveAsForReadOnly(const QString& fileName)
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("Сохранить проект"),
+        tr("Файл \"%1\" доступен только для чтения, проект в него не сохранён. Сохранить проект в другой файл?")
+            .arg(QDir::toNativeSeparators(fileName)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return answer == QMessageBox::Yes && saveUnderNewName();
 }
 
 // The save path of the toolbar's button; true only when the project is now on disk.
@@ -179,11 +197,7 @@ bool cMainWindow::saveChecked()
 {
     if (!currentProject->fileName().isEmpty())
         return saveAs(currentProject->fileName());
-    const QString file = askFileName(tr("Сохранить проект как..."), true);
-    if (file.isEmpty())
-        return false;
-    currentProject->setFileName(file);
-    return saveAs(file);
+    return saveUnderNewName();
 }
 
 void cMainWindow::saveProject()
@@ -193,11 +207,16 @@ void cMainWindow::saveProject()
 
 void cMainWindow::saveProjectAs()
 {
+    saveUnderNewName();
+}
+
+bool cMainWindow::saveUnderNewName()
+{
     const QString file = askFileName(tr("Сохранить проект как..."), true);
     if (file.isEmpty())
-        return;
+        return false;
     currentProject->setFileName(file);
-    saveAs(file);
+    return saveAs(file);
 }
 
 bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
@@ -209,7 +228,8 @@ bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
     return true;
 }
 
-bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bool* rebuilt)
+bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bool* rebuilt,
+                              QString* damageMessage)
 {
     ProjectFileReader reader(*currentProject);
     const bool ok = reader.read(fileName);
@@ -219,6 +239,8 @@ bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bo
         *rebuilt = reader.treeRebuilt();
     // What was read is where history starts.
     currentProject->clearHistory();
+    if (damageMessage)
+        *damageMessage = reader.damage().message();
     if (ok)
         currentProject->markSaved();
     return ok;

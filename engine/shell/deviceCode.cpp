@@ -1,9 +1,10 @@
 #include "deviceCode.h"
 
-#include "documents/cItemDocument.h"
-#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
+#include "projectTree.h"
 
 namespace {
 
@@ -25,24 +26,34 @@ QString sectionCode(const cProject& host, const QList<cProjectItem*>& items)
     return text;
 }
 
-} // namespace
-
-QString deviceCodeText(const cProject& host, const QString& deviceName)
+QString codeOf(const cProject& host, const QList<cProjectItem*>& functions, const QList<cProjectItem*>& programs)
 {
-    const cProjectModel* model = host.model();
     QString text = QStringLiteral("#include <stdio.h>\n"
                                   "#include <stdbool.h>\n"
                                   "#include <time.h>\n");
     text += heading(QStringLiteral("Functions"));
-    text += sectionCode(host, model->functionItems(deviceName));
+    text += sectionCode(host, functions);
     text += heading(QStringLiteral("Programs"));
-    text += sectionCode(host, model->programItems(deviceName));
+    text += sectionCode(host, programs);
     text += heading(QStringLiteral("main()"));
     text += QStringLiteral("int main()\n"
                            "{\n"
                            "  return 0;\n"
                            "}\n");
     return text;
+}
+
+} // namespace
+
+QString deviceCodeText(const cProject& host, const QString& deviceName)
+{
+    const cProjectModel* model = host.model();
+    return codeOf(host, model->functionItems(deviceName), model->programItems(deviceName));
+}
+
+QString deviceCodeText(const cProject& host, QStandardItem* device)
+{
+    return codeOf(host, sectionItems(device, FUNCTIONS), sectionItems(device, PROGRAMS));
 }
 
 bool itemCodeText(const cProject& host, const QStandardItem* item, QString* text)

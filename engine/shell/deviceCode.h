@@ -9,6 +9,8 @@ class QStandardItem;
 // One C source for a device: the fixed prologue, the code of every function and program
 // that has a document, in tree order, and an empty main().
 QString deviceCodeText(const cProject& host, const QString& deviceName);
+// The same for that device item, which tells apart two devices of one platform name.
+QString deviceCodeText(const cProject& host, QStandardItem* device);
 
 // The code of one function or program from its document; false (and no text) for an
 // item without a document or of another kind.

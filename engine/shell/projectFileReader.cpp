@@ -1,10 +1,13 @@
 #include "projectFileReader.h"
 
-#include "documents/cItemDocument.h"
-#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "fileErrorText.h"
+#include "itemNames.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 #include "projectTree.h"
+#include "projectXmlGuard.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -13,6 +16,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QtDebug>
+
+#include <cerrno>
 
 namespace {
 
@@ -27,7 +32,7 @@ QList<QDomElement> childElements(const QDomElement& parent, const QString& tag)
 
 QString nameOf(const QDomElement& e)
 {
-    return e.attribute(QStringLiteral("name"));
+    return cleanItemName(e.attribute(QStringLiteral("name")));
 }
 
 QString idOf(const QDomElement& e)
@@ -52,6 +57,7 @@ bool ProjectFileReader::read(const QString& fileName)
 {
     error.clear();
     rebuilt = false;
+    damaged.clear();
     if (fileName.isEmpty())
         return fail(tr("Не указано имя файла."));
     // A pipe or a device would block or never end; only plain files hold projects.
@@ -59,11 +65,16 @@ bool ProjectFileReader::read(const QString& fileName)
     if (info.exists() && !info.isFile())
         return fail(tr("Это не обычный файл."));
     QFile file(fileName);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fail(tr("Файл не открывается: %1").arg(file.errorString()));
-    const QByteArray data = file.readAll();
+        return fail(tr("Файл не открывается: %1.").arg(fileErrorText(file, errno)));
+    if (file.size() > projectXmlLimits::maxFileSize)
+        return fail(projectFileTooLarge(file.size()));
+    errno = 0;
+    // Never more than the limit into memory, whatever size the file claims.
+    const QByteArray data = file.read(projectXmlLimits::maxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return fail(tr("Файл не читается: %1").arg(file.errorString()));
+        return fail(tr("Файл не читается: %1.").arg(fileErrorText(file, errno)));
     file.close();
     return readData(data);
 }
@@ -72,15 +83,19 @@ bool ProjectFileReader::readData(const QByteArray& data)
 {
     error.clear();
     rebuilt = false;
+    damaged.clear();
+    QString reason;
+    const QByteArray text = withoutControlCharacters(data);
+    if (!checkProjectXml(text, &reason))
+        return fail(reason);
     QDomDocument doc;
     QString parseError;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(data, &parseError, &line, &column))
-        return fail(tr("Файл не является правильным документом XML (строка %1, столбец %2): %3")
+    if (!doc.setContent(text, &parseError, &line, &column))
+        return fail(tr("Файл не является правильным документом XML (строка %1, столбец %2).")
                         .arg(line)
-                        .arg(column)
-                        .arg(parseError));
+                        .arg(column));
 
     const QDomElement root = doc.firstChildElement(QStringLiteral("project"));
     if (root.isNull())
@@ -98,8 +113,10 @@ bool ProjectFileReader::readData(const QByteArray& data)
             names.append(nameOf(platform));
         host.setup(1, name, names);
         rebuilt = true;
-        for (const QDomElement& platform : platformElements) {
-            if (!readPlatform(platform))
+        // Entry i is device i: a platform named twice is two devices, each with its own items.
+        const QList<QStandardItem*> devices = deviceItems(host.model());
+        for (int i = 0; i < platformElements.size(); ++i) {
+            if (!readPlatform(platformElements.at(i), devices.value(i)))
                 return false;
         }
         return true;
@@ -112,12 +129,11 @@ bool ProjectFileReader::readData(const QByteArray& data)
     return fail(tr("Неизвестный тип проекта \"%1\".").arg(type));
 }
 
-bool ProjectFileReader::readPlatform(const QDomElement& platform)
+bool ProjectFileReader::readPlatform(const QDomElement& platform, QStandardItem* device)
 {
     const QString platformName = nameOf(platform);
     qDebug() << "Restoring platform:" << platformName;
     cProjectModel* model = host.model();
-    QStandardItem* device = model->deviceItem(platformName);
     if (!device)
         return fail(tr("Устройство \"%1\" не найдено в дереве проекта.").arg(platformName));
     const QString deviceText = device->text();
@@ -159,6 +175,10 @@ bool ProjectFileReader::readLibrary(const QDomElement& root)
     cProjectModel* model = host.model();
     restoreFunctions(functions, model->findItemByKind(FUNCTIONS), QString());
     restoreClasses(classes, model->findItemByKind(CLASSES), QString());
+    // The writer keeps a library's programs; without this they would be lost on the next save.
+    const QDomElement programs = root.firstChildElement(QStringLiteral("programs"));
+    if (!programs.isNull())
+        restorePrograms(programs, model->findItemByKind(PROGRAMS), QString());
     return true;
 }
 
@@ -198,7 +218,8 @@ void ProjectFileReader::restorePrograms(const QDomElement& programs, QStandardIt
                                         const QString& device)
 {
     for (const QDomElement& e : childElements(programs, QStringLiteral("program"))) {
-        qDebug() << "program" << device << nameOf(e) << idOf(e);
+        if (!device.isNull())
+            qDebug() << "program" << device << nameOf(e) << idOf(e);
         restoreEditor(host.model()->appendProgram(nameOf(e), idOf(e), section), e);
     }
 }
@@ -222,7 +243,10 @@ void ProjectFileReader::restoreEditor(QStandardItem* item, const QDomElement& el
 {
     if (!item)
         return;
-    cItemDocument* document = host.documentFor(cProjectModel::itemId(item));
-    if (document && withData)
+    const QString id = cProjectModel::itemId(item);
+    cItemDocument* document = host.documentFor(id);
+    if (document && withData) {
         document->restore(element);
+        damaged.add(id, item->text(), document->restoreReport());
+    }
 }

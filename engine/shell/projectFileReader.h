@@ -1,8 +1,11 @@
 #ifndef PROJECTFILEREADER_H
 #define PROJECTFILEREADER_H
 
+#include "readDamage.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 class cProject;
@@ -10,7 +13,7 @@ class QDomElement;
 class QStandardItem;
 
 // Reads a project document into the host: a new tree from the templates, then the saved
-// items, each with its editor restored from the item's element.
+// items, each with its document restored from the item's element.
 class ProjectFileReader
 {
     Q_DECLARE_TR_FUNCTIONS(ProjectFileReader)
@@ -25,9 +28,11 @@ public:
     QString errorString() const { return error; }
     // True once the host's tree was replaced, even when the read failed afterwards.
     bool treeRebuilt() const { return rebuilt; }
+    // The items whose saved data was read as far as it went, or without some of its values.
+    const ReadDamage& damage() const { return damaged; }
 
 private:
-    bool readPlatform(const QDomElement& platform);
+    bool readPlatform(const QDomElement& platform, QStandardItem* device);
     bool readLibrary(const QDomElement& root);
     void restoreFunctions(const QDomElement& functions, QStandardItem* section, const QString& device);
     void restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device);
@@ -39,6 +44,7 @@ private:
     cProject& host;
     QString error;
     bool rebuilt = false;
+    ReadDamage damaged;
 };
 
 #endif

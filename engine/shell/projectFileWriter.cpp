@@ -1,10 +1,11 @@
 #include "projectFileWriter.h"
 
 #include "atomicFile.h"
-#include "documents/cItemDocument.h"
-#include "documents/cProject.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "itemNames.h"
+#include "documents/cItemDocument.h"
+#include "documents/cProject.h"
 #include "projectTree.h"
 
 #include <QHash>
@@ -41,43 +42,46 @@ QDomDocument ProjectFileWriter::document() const
     root.setAttribute(QStringLiteral("type"), type == 1   ? QStringLiteral("project")
                                               : type == 2 ? QStringLiteral("library")
                                                           : QStringLiteral("unknown"));
-    root.setAttribute(QStringLiteral("name"), host.name());
+    root.setAttribute(QStringLiteral("name"), cleanItemName(host.name()));
     doc.appendChild(root);
 
     if (type == 1) {
         QDomElement platformsElement = doc.createElement(QStringLiteral("platforms"));
         root.appendChild(platformsElement);
-        for (const QString& platform : host.platforms()) {
+        // Entry i is device i, also when a platform is listed twice.
+        const QStringList platforms = host.platforms();
+        const QList<QStandardItem*> devices = deviceItems(host.model());
+        for (int i = 0; i < platforms.size(); ++i) {
+            QStandardItem* device = devices.value(i);
             QDomElement platformElement = doc.createElement(QStringLiteral("platform"));
-            platformElement.setAttribute(QStringLiteral("name"), platform);
+            platformElement.setAttribute(QStringLiteral("name"), cleanItemName(platforms.at(i)));
             platformsElement.appendChild(platformElement);
-            writeSections(doc, platformElement, platform);
+            writeSections(doc, platformElement, device);
             // The user's global variables: a reader that knows only the sections skips them.
-            writeNames(doc, platformElement, deviceUserVariables(host.model()->deviceItem(platform)),
-                       QStringLiteral("variables"), QStringLiteral("variable"));
+            writeNames(doc, platformElement, deviceUserVariables(device), QStringLiteral("variables"),
+                       QStringLiteral("variable"));
         }
     } else if (type == 2) {
-        writeSections(doc, root, QString());
+        writeSections(doc, root, host.model()->root());
     }
     return doc;
 }
 
-void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const
+void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, QStandardItem* owner) const
 {
-    const cProjectModel* model = host.model();
     QDomElement functions = doc.createElement(QStringLiteral("functions"));
     parent.appendChild(functions);
-    for (cProjectItem* item : model->functionItems(deviceName))
+    for (cProjectItem* item : sectionItems(owner, FUNCTIONS))
         writeItemElement(doc, functions, item, QStringLiteral("function"));
 
     QDomElement classes = doc.createElement(QStringLiteral("classes"));
     parent.appendChild(classes);
-    for (cProjectItem* item : model->classItems(deviceName))
+    for (cProjectItem* item : sectionItems(owner, CLASSES))
         writeClass(doc, classes, item);
 
     QDomElement programs = doc.createElement(QStringLiteral("programs"));
     parent.appendChild(programs);
-    for (cProjectItem* item : model->programItems(deviceName))
+    for (cProjectItem* item : sectionItems(owner, PROGRAMS))
         writeItemElement(doc, programs, item, QStringLiteral("program"));
 }
 
@@ -100,8 +104,8 @@ QDomElement ProjectFileWriter::writeItemElement(QDomDocument& doc, QDomElement& 
 {
     QDomElement element = doc.createElement(tag);
     const QString id = cProjectModel::itemId(item);
-    element.setAttribute(QStringLiteral("name"), item->text());
-    element.setAttribute(QStringLiteral("id"), id);
+    element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
+    element.setAttribute(QStringLiteral("id"), cleanItemName(id));
     if (cItemDocument* document = host.document(id)) {
         qDebug() << "saving editor data for:" << document->id();
         document->save(doc, element, recoveryCopy ? cItemDocument::RecoveryCopy : cItemDocument::UserSave);
@@ -122,11 +126,17 @@ void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStan
         if (!item)
             continue;
         QDomElement element = doc.createElement(tag);
-        element.setAttribute(QStringLiteral("name"), item->text());
-        element.setAttribute(QStringLiteral("id"), cProjectModel::itemId(item));
+        element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
+        element.setAttribute(QStringLiteral("id"), cleanItemName(cProjectModel::itemId(item)));
         list.appendChild(element);
     }
     parent.appendChild(list);
+}
+
+QByteArray ProjectFileWriter::bytes() const
+{
+    const StableAttributeOrder stableOrder;
+    return document().toByteArray(2);
 }
 
 bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) const
@@ -137,10 +147,4 @@ bool ProjectFileWriter::write(const QString& fileName, QString* errorMessage) co
         return false;
     }
     return writeFileAtomically(fileName, bytes(), errorMessage);
-}
-
-QByteArray ProjectFileWriter::bytes() const
-{
-    const StableAttributeOrder stableOrder;
-    return document().toByteArray(2);
 }

@@ -1,6 +1,7 @@
 #ifndef PROJECTFILEWRITER_H
 #define PROJECTFILEWRITER_H
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomElement>
@@ -19,16 +20,18 @@ public:
     explicit ProjectFileWriter(const cProject& host, bool recoveryCopy = false);
 
     QDomDocument document() const;
-    // The file's bytes, with its attributes in a stable order.
+    // The document as written to the file, attributes in a stable order.
     QByteArray bytes() const;
     // Makes, fills and appends one item element; the item's document adds its own data.
     QDomElement writeItemElement(QDomDocument& doc, QDomElement& parent, QStandardItem* item,
                                  const QString& tag) const;
-    // False with a reason when the file name is empty or the file cannot be replaced.
+    // False with a reason when the file name is empty or the file cannot be replaced
+    // (read-only, not a regular file, no room ...); the old file then stays as it was.
     bool write(const QString& fileName, QString* errorMessage) const;
 
 private:
-    void writeSections(QDomDocument& doc, QDomElement& parent, const QString& deviceName) const;
+    // The sections of a device, or of a library's root.
+    void writeSections(QDomDocument& doc, QDomElement& parent, QStandardItem* owner) const;
     void writeClass(QDomDocument& doc, QDomElement& classes, QStandardItem* classItem) const;
     void writeNames(QDomDocument& doc, QDomElement& parent, QStandardItem* section,
                     const QString& listTag, const QString& tag) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cAlgItem.h"
+#include "loadReport.h"
 
 #include <QByteArray>
 #include <QList>
@@ -74,13 +75,16 @@ public:
 
     // Byte format: QDataStream version 19, markers above, QStandardItem's own data records.
     // Reading checks every count and length against the bytes left before Qt's readers see it,
-    // accepts the value types a diagram stores (numbers, texts, byte arrays, lists and maps of them),
-    // nests at most maxNesting item levels and refuses sparse tables. When the data ends inside a
-    // record or breaks one of these rules, reading stops there: every item whose own data was read
-    // whole stays, with the columns read so far; the item whose data is cut off is dropped. What
-    // was kept is normalised as after any load. The stream is left just after the diagram.
+    // accepts the value types a diagram can hold (numbers, texts, byte arrays, times and dates,
+    // colours, geometry, lists and maps of them), leaves out images (keeping their item), nests at
+    // most maxNesting item levels and refuses sparse tables. When the data ends inside a record or
+    // breaks one of these rules, reading stops there: every item whose own data was read whole
+    // stays, with the columns read so far; the item whose data is cut off is dropped. What was
+    // kept is normalised as after any load; loadReport() says what was not whole. The stream is
+    // left just after the diagram.
     void save(QDataStream& stream);
     void load(QDataStream& stream);
+    const LoadReport& loadReport() const { return lastLoad; }
     // The bytes save() writes, without closing what is open on the diagram.
     QByteArray snapshot();
     static constexpr int maxNesting = 400;
@@ -150,6 +154,7 @@ private:
     };
 
     int serialCounter = 0;
+    LoadReport lastLoad;
     int stepDepth = 0;
     QString stepName;
     WalkLists* walkLists = nullptr;

@@ -2,6 +2,7 @@
 #include "cAlgModel.h"
 #include "algTree.h"
 #include "itemDataCheck.h"
+#include "loadReport.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -52,15 +53,28 @@ public:
         }
         qint32 kind;
         stream >> kind;
+        if (kind < ENTRY || kind > INSERTION)
+            report.damaged = true;
         const qint64 start = buffer.pos();
-        const qint64 length = itemDataLength(bytes.constData() + start, bytes.size() - start);
-        if (length < 0) {
+        const ItemDataScan scan = scanItemData(bytes.constData() + start, bytes.size() - start);
+        if (scan.length < 0) {
             broken = true;
             return nullptr;
         }
         auto* result = new cAlgItem(kind);
-        result->read(stream);
-        if (stream.status() != QDataStream::Ok || buffer.pos() != start + length) {
+        bool whole;
+        if (scan.refused.isEmpty()) {
+            result->read(stream);
+            whole = stream.status() == QDataStream::Ok && buffer.pos() == start + scan.length;
+        } else {
+            // Read the record without the values left out, then go on after the whole record.
+            QDataStream kept(scan.kept);
+            kept.setVersion(streamVersion);
+            result->read(kept);
+            whole = kept.status() == QDataStream::Ok && kept.atEnd() && buffer.seek(start + scan.length);
+            report.add({false, scan.refused});
+        }
+        if (!whole) {
             delete result;
             broken = true;
             return nullptr;
@@ -72,12 +86,24 @@ public:
                 broken = true;
                 break;
             }
-            if (next != COLUMN_BEGIN)
+            if (next != COLUMN_BEGIN) {
+                if (next != ITEM_END)
+                    report.damaged = true;
                 break;
+            }
             column(result, depth, children);
         }
         return result;
     }
+
+    // Whatever did not follow the format, including an early end.
+    LoadReport result() const
+    {
+        LoadReport r = report;
+        r.damaged = r.damaged || broken;
+        return r;
+    }
+    void markDamaged() { report.damaged = true; }
 
 private:
     void column(cAlgItem* owner, int depth, qint64& children)
@@ -91,8 +117,10 @@ private:
             }
             if (next == COLUMN_END)
                 break;
-            if (next != ITEM_BEGIN)
+            if (next != ITEM_BEGIN) {
+                report.damaged = true;
                 continue;
+            }
             if (cAlgItem* child = item(depth + 1))
                 cells.append(child);
             if (broken)
@@ -121,6 +149,7 @@ private:
     QDataStream stream;
     qint64 cellBudget;
     bool broken = false;
+    LoadReport report;
 };
 
 } // namespace
@@ -177,9 +206,12 @@ void cAlgModel::load(QDataStream& stream)
 {
     emit closeEverything();
     clearTree();
+    lastLoad = LoadReport();
     QIODevice* device = stream.device();
-    if (!device)
+    if (!device) {
+        lastLoad.damaged = true;
         return;
+    }
     const qint64 start = device->isSequential() ? 0 : device->pos();
     DiagramReader reader(device->readAll());
     // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
@@ -188,19 +220,28 @@ void cAlgModel::load(QDataStream& stream)
             device->seek(start + reader.position());
     };
     if (reader.marker() != MODEL_BEGIN) {
+        lastLoad.damaged = true;
         rewind();
         return;
     }
     QStandardItem* root = invisibleRootItem();
+    bool ended = false;
     while (!reader.atEnd() && !reader.failed()) {
         const int next = reader.marker();
-        if (next == MODEL_END)
+        if (next == MODEL_END) {
+            ended = true;
             break;
-        if (next != ITEM_BEGIN)
+        }
+        if (next != ITEM_BEGIN) {
+            reader.markDamaged();
             continue;
+        }
         if (cAlgItem* top = reader.item(1))
             root->appendColumn({top});
     }
+    if (!ended)
+        reader.markDamaged();
+    lastLoad = reader.result();
     rewind();
     normalizeAll();
     callReset();

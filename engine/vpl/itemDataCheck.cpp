@@ -1,12 +1,17 @@
 #include "itemDataCheck.h"
 
 #include <QMetaType>
+#include <QVector>
+
+#include <cstring>
 
 namespace vpl {
 
 namespace {
 
 constexpr int maxValueNesting = 16;
+
+enum class Value { Accepted, Refused, Unreadable };
 
 class Scanner
 {
@@ -31,20 +36,33 @@ public:
         return true;
     }
 
+    bool u8(quint8& value)
+    {
+        if (size - pos < 1)
+            return false;
+        value = quint8(data[pos++]);
+        return true;
+    }
+
     // A count of elements each at least `minSize` bytes long must fit into what is left.
     bool count(quint32& n, qint64 minSize)
     {
         return u32(n) && qint64(n) * minSize <= size - pos;
     }
 
-    bool string()
+    bool string(QByteArray* utf16 = nullptr)
     {
         quint32 length;
         if (!u32(length))
             return false;
         if (length == 0xffffffffu)
             return true;
-        return (length & 1u) == 0 && skip(length);
+        if ((length & 1u) != 0 || size - pos < qint64(length))
+            return false;
+        if (utf16)
+            *utf16 = QByteArray(data + pos, int(length));
+        pos += length;
+        return true;
     }
 
     bool bytes()
@@ -55,64 +73,146 @@ public:
         return length == 0xffffffffu || skip(length);
     }
 
-    bool variant(int depth)
+    // QTimeZone: an IANA ID, or for a fixed offset its whole description.
+    bool timeZone()
+    {
+        QByteArray id;
+        if (!string(&id))
+            return false;
+        static const QByteArray offsetFromUtc = [] {
+            const QString name = QStringLiteral("OffsetFromUtc");
+            QByteArray b;
+            for (const QChar c : name)
+                b.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+            return b;
+        }();
+        if (id != offsetFromUtc)
+            return true;
+        // ID, offset, name, abbreviation, country, comment.
+        return string() && skip(4) && string() && string() && skip(4) && string();
+    }
+
+    // QImage, QPixmap and QBitmap: a null flag, then a PNG, measured by its chunks.
+    bool image()
+    {
+        quint32 notNull;
+        if (!u32(notNull))
+            return false;
+        if (notNull == 0)
+            return true;
+        static const char signature[] = "\x89PNG\r\n\x1a\n";
+        if (size - pos < 8 || memcmp(data + pos, signature, 8) != 0)
+            return false;
+        pos += 8;
+        for (;;) {
+            quint32 length;
+            if (!u32(length) || size - pos < 4)
+                return false;
+            const bool end = memcmp(data + pos, "IEND", 4) == 0;
+            if (!skip(4) || !skip(length) || !skip(4))
+                return false;
+            if (end)
+                return true;
+        }
+    }
+
+    Value variant(int depth, QString* refusedType)
     {
         if (depth > maxValueNesting)
-            return false;
+            return Value::Unreadable;
         quint32 type;
         if (!u32(type) || !skip(1))
-            return false;
+            return Value::Unreadable;
+        const auto accepted = [](bool ok) { return ok ? Value::Accepted : Value::Unreadable; };
         quint32 n;
         switch (type) {
         case QMetaType::UnknownType:
-            return true;
+            return Value::Accepted;
         case QMetaType::Bool:
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
-            return skip(1);
+            return accepted(skip(1));
         case QMetaType::QChar:
         case QMetaType::Short:
         case QMetaType::UShort:
-            return skip(2);
+            return accepted(skip(2));
         case QMetaType::Int:
         case QMetaType::UInt:
-            return skip(4);
+        case QMetaType::QTime:
+            return accepted(skip(4));
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Long:
         case QMetaType::ULong:
         case QMetaType::Double:
         case QMetaType::Float:
-            return skip(8);
+        case QMetaType::QDate:
+        case QMetaType::QSize:
+        case QMetaType::QPoint:
+            return accepted(skip(8));
+        case QMetaType::QColor:
+            return accepted(skip(11));
+        case QMetaType::QSizeF:
+        case QMetaType::QPointF:
+        case QMetaType::QRect:
+        case QMetaType::QLine:
+        case QMetaType::QUuid:
+            return accepted(skip(16));
+        case QMetaType::QRectF:
+        case QMetaType::QLineF:
+            return accepted(skip(32));
+        case QMetaType::QDateTime: {
+            quint8 spec;
+            if (!skip(12) || !u8(spec))
+                return Value::Unreadable;
+            if (spec == Qt::OffsetFromUTC)
+                return accepted(skip(4));
+            if (spec == Qt::TimeZone)
+                return accepted(timeZone());
+            return accepted(spec <= Qt::OffsetFromUTC);
+        }
         case QMetaType::QString:
-            return string();
+            return accepted(string());
         case QMetaType::QByteArray:
-            return bytes();
+        case QMetaType::QUrl:
+            return accepted(bytes());
+        case QMetaType::QBitArray:
+            return accepted(u32(n) && skip((qint64(n) + 7) / 8));
+        case QMetaType::QRegularExpression:
+            return accepted(string() && skip(4));
         case QMetaType::QStringList:
             if (!count(n, 4))
-                return false;
+                return Value::Unreadable;
             for (quint32 i = 0; i < n; ++i)
                 if (!string())
-                    return false;
-            return true;
+                    return Value::Unreadable;
+            return Value::Accepted;
         case QMetaType::QVariantList:
             if (!count(n, 5))
-                return false;
+                return Value::Unreadable;
             for (quint32 i = 0; i < n; ++i)
-                if (!variant(depth + 1))
-                    return false;
-            return true;
+                if (variant(depth + 1, nullptr) != Value::Accepted)
+                    return Value::Unreadable;
+            return Value::Accepted;
         case QMetaType::QVariantMap:
         case QMetaType::QVariantHash:
             if (!count(n, 9))
-                return false;
+                return Value::Unreadable;
             for (quint32 i = 0; i < n; ++i)
-                if (!string() || !variant(depth + 1))
-                    return false;
-            return true;
+                if (!string() || variant(depth + 1, nullptr) != Value::Accepted)
+                    return Value::Unreadable;
+            return Value::Accepted;
+        case QMetaType::QImage:
+        case QMetaType::QPixmap:
+        case QMetaType::QBitmap:
+            // Only at the top of a role: inside a list the whole list would have to go.
+            if (!refusedType || !image())
+                return Value::Unreadable;
+            *refusedType = QString::fromLatin1(QMetaType::typeName(int(type)));
+            return Value::Refused;
         default:
-            return false;
+            return Value::Unreadable;
         }
     }
 
@@ -123,22 +223,48 @@ private:
     qint64 size;
 };
 
+void appendU32(QByteArray& out, quint32 value)
+{
+    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+}
+
 } // namespace
 
-qint64 itemDataLength(const char* data, qint64 size)
+ItemDataScan scanItemData(const char* data, qint64 size)
 {
+    ItemDataScan result;
     if (!data || size <= 0)
-        return -1;
+        return result;
     Scanner scanner(data, size);
     quint32 roles;
     if (!scanner.count(roles, 4 + 5))
-        return -1;
-    for (quint32 i = 0; i < roles; ++i)
-        if (!scanner.skip(4) || !scanner.variant(0))
-            return -1;
+        return result;
+    // The spans of the roles kept, so that a record without the refused ones can be put together.
+    QVector<QPair<qint64, qint64>> keptSpans;
+    for (quint32 i = 0; i < roles; ++i) {
+        const qint64 start = scanner.pos;
+        QString refusedType;
+        if (!scanner.skip(4))
+            return result;
+        const Value value = scanner.variant(0, &refusedType);
+        if (value == Value::Unreadable)
+            return result;
+        if (value == Value::Refused)
+            result.refused.append(refusedType);
+        else
+            keptSpans.append({start, scanner.pos});
+    }
+    const qint64 flagsStart = scanner.pos;
     if (!scanner.skip(4))
-        return -1;
-    return scanner.pos;
+        return result;
+    result.length = scanner.pos;
+    if (!result.refused.isEmpty()) {
+        appendU32(result.kept, quint32(keptSpans.size()));
+        for (const auto& span : qAsConst(keptSpans))
+            result.kept.append(data + span.first, int(span.second - span.first));
+        result.kept.append(data + flagsStart, 4);
+    }
+    return result;
 }
 
 } // namespace vpl

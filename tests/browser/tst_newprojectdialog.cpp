@@ -68,8 +68,11 @@ private slots:
         QVERIFY(parts.project->isChecked());
         QCOMPARE(parts.name->text(), QString("Новый проект"));
         QVERIFY(!parts.ok->isEnabled());
-        QCOMPARE(parts.list->count(), 8);
-        QCOMPARE(parts.list->item(0)->text(), QString("Order"));
+        // The catalogue lists "Twice" and "Kept" twice each; the dialog offers every name once.
+        QStringList offered;
+        for (int row = 0; row < parts.list->count(); ++row)
+            offered << parts.list->item(row)->text();
+        QCOMPARE(offered, (QStringList{"Order", "NoVars", "EmptyGlobal", "", "Twice", "Kept"}));
         for (int row = 0; row < parts.list->count(); ++row)
             QCOMPARE(parts.list->item(row)->checkState(), Qt::Unchecked);
         QCOMPARE(dialog.projectType(), 1);

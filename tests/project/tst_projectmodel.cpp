@@ -63,12 +63,21 @@ private slots:
         QTest::addColumn<int>("nextKind");
         QTest::addColumn<QString>("nextId");
 
-        QTest::newRow("lower number replaced")
+        QTest::newRow("lower number kept while free")
             << QList<int>{FUNCTION, FUNCTION} << QStringList{"FUNCTION__5", "FUNCTION__3"}
-            << QStringList{"FUNCTION__5", "FUNCTION__6"} << int(FUNCTION) << "FUNCTION__7";
-        QTest::newRow("equal to counter replaced")
+            << QStringList{"FUNCTION__5", "FUNCTION__3"} << int(FUNCTION) << "FUNCTION__6";
+        QTest::newRow("ID handed out before replaced")
             << QList<int>{FUNCTION, FUNCTION} << QStringList{"", "FUNCTION__1"}
             << QStringList{"FUNCTION__1", "FUNCTION__2"} << int(FUNCTION) << "FUNCTION__3";
+        QTest::newRow("same ID twice: the second replaced")
+            << QList<int>{FUNCTION, FUNCTION, FUNCTION} << QStringList{"FUNCTION__4", "FUNCTION__4", "FUNCTION__2"}
+            << QStringList{"FUNCTION__4", "FUNCTION__5", "FUNCTION__2"} << int(FUNCTION) << "FUNCTION__6";
+        QTest::newRow("leading zero replaced")
+            << QList<int>{FUNCTION} << QStringList{"FUNCTION__07"}
+            << QStringList{"FUNCTION__1"} << int(FUNCTION) << "FUNCTION__2";
+        QTest::newRow("control character in the prefix replaced")
+            << QList<int>{FUNCTION} << QStringList{"\x1b[31m__3"}
+            << QStringList{"FUNCTION__1"} << int(FUNCTION) << "FUNCTION__2";
         QTest::newRow("no double underscore")
             << QList<int>{FUNCTION} << QStringList{"FUNCTION5"}
             << QStringList{"FUNCTION__1"} << int(FUNCTION) << "FUNCTION__2";

@@ -1,16 +1,20 @@
-// Reads arbitrary bytes as a project file into a window-less project, then saves and
-// generates from whatever came in. Nothing may crash, leak or hang.
+// Reads arbitrary bytes as a project file into a window-less project, with the shipped platform
+// catalogue, then saves and generates from whatever came in. Nothing may crash, leak or hang, and
+// what was saved must read back whole and save to the same bytes.
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
+#include "platformCatalogue.h"
 #include "projectFileReader.h"
 #include "projectFileWriter.h"
+#include "projectTree.h"
 #include "documents/cProject.h"
 
 #include <QApplication>
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -25,9 +29,22 @@ QApplication* application()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(dropMessages);
-        return new QApplication(argc, argv);
+        auto* a = new QApplication(argc, argv);
+        // Devices get the catalogue's variables, as in the editor.
+        QString error;
+        if (!loadPlatformCatalogue(QStringLiteral(TARVIK_PLATFORMS_FILE), &error)) {
+            std::fprintf(stderr, "no platform catalogue: %s\n", qPrintable(error));
+            std::abort();
+        }
+        return a;
     }();
     return app;
+}
+
+[[noreturn]] void fault(const char* what, const QByteArray& first, const QByteArray& second = QByteArray())
+{
+    std::fprintf(stderr, "%s\n--- first save:\n%s\n--- second save:\n%s\n", what, first.constData(), second.constData());
+    std::abort();
 }
 
 } // namespace
@@ -38,8 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cProject project;
     ProjectFileReader reader(project);
     reader.readData(QByteArray(reinterpret_cast<const char*>(data), int(size)));
-    ProjectFileWriter(project).document().toByteArray(2);
-    for (const QString& platform : project.platforms())
-        deviceCodeText(project, platform);
+    for (QStandardItem* device : deviceItems(project.model()))
+        deviceCodeText(project, device);
+    const QByteArray saved = ProjectFileWriter(project).bytes();
+    if (!reader.treeRebuilt())
+        return 0;
+
+    cProject reopened;
+    ProjectFileReader again(reopened);
+    if (!again.readData(saved))
+        fault(qPrintable(QStringLiteral("a saved project does not read back: ") + again.errorString()), saved);
+    if (!again.damage().isEmpty())
+        fault(qPrintable(QStringLiteral("a saved project reads back damaged: ") + again.damage().message()), saved);
+    const QByteArray savedAgain = ProjectFileWriter(reopened).bytes();
+    if (savedAgain != saved)
+        fault("saving what was read gives other bytes", saved, savedAgain);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "cProjectModel.h"
 #include "deviceCode.h"
 #include "projectFileReader.h"
+#include "projectFileWriter.h"
 #include "documents/cProject.h"
 
 #include <QDir>
@@ -45,11 +46,20 @@ void tst_examples::example()
     QFETCH(int, classes);
     QFETCH(int, programs);
 
-    // In the editor window: opens cleanly.
+    QTemporaryDir saved;
+    // In the editor window: opens cleanly, and saving gives the very same bytes.
     {
         cMainWindow window;
-        QVERIFY(window.readProject(file));
+        QString damage;
+        QVERIFY(window.readProject(file, nullptr, nullptr, &damage));
+        QVERIFY2(damage.isEmpty(), qPrintable(damage));
         QVERIFY(!window.isWindowModified());
+        const QString copy = saved.filePath(QStringLiteral("copy.xml"));
+        QVERIFY(window.writeProject(copy));
+        QFile original(file);
+        QFile written(copy);
+        QVERIFY(original.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), original.readAll());
         const QString device = window.hostPlatforms().value(0);
         QCOMPARE(window.hostModel()->functionItems(device).size(), functions);
         QCOMPARE(window.hostModel()->classItems(device).size(), classes);

@@ -11,11 +11,18 @@
 #include "deviceCode.h"
 #include "diagramText.h"
 #include "engineInstance.h"
+#include "projectFileReader.h"
+#include "projectTree.h"
+#include "projectXmlGuard.h"
 
 #include <QAction>
 #include <QDomDocument>
+#include <QImage>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTime>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace driver;
@@ -39,6 +46,72 @@ QByteArray platformXml(const QString& inner)
     return (QStringLiteral("<project type=\"project\" name=\"Файл\"><platforms><platform name=\"")
             + platformA + QStringLiteral("\">") + inner + QStringLiteral("</platform></platforms></project>"))
         .toUtf8();
+}
+
+// A new function diagram whose first branch carries the value under a role of its own.
+QString diagramWithValue(const QVariant& value)
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
+    editor.algorithmModel()->itemsOfKind(vpl::BRANCH).value(0)->setData(value, Qt::UserRole + 100);
+    return diagramToText(editor.algorithmModel());
+}
+
+QString functionXml(const QString& id, const QString& diagram)
+{
+    return QStringLiteral("<function name=\"f\" id=\"%1\"><parameters/><algorithm store_type=\"bin\"><![CDATA[%2]]>"
+                          "</algorithm></function>")
+        .arg(id, diagram);
+}
+
+QByteArray projectXml(const QStringList& platformContents)
+{
+    QString platforms;
+    for (const QString& inner : platformContents)
+        platforms += QStringLiteral("<platform name=\"%1\">%2</platform>").arg(platformA, inner);
+    return (QStringLiteral("<project type=\"project\" name=\"Файл\"><platforms>") + platforms
+            + QStringLiteral("</platforms></project>"))
+        .toUtf8();
+}
+
+QString sections(const QString& functions, const QString& programs = QString())
+{
+    return QStringLiteral("<functions>%1</functions><classes/><programs>%2</programs>").arg(functions, programs);
+}
+
+// "[functions][classes][programs]" by ID for every device in order (or the library), joined by "|".
+QString shapeOf(const cProjectModel* model)
+{
+    QList<QStandardItem*> owners = deviceItems(model);
+    if (model->currentProjectType() == 2)
+        owners = {model->root()};
+    QStringList parts;
+    for (QStandardItem* owner : owners) {
+        QString part;
+        for (int kind : {int(FUNCTIONS), int(CLASSES), int(PROGRAMS)}) {
+            QStringList ids;
+            for (cProjectItem* item : sectionItems(owner, kind))
+                ids << cProjectModel::itemId(item);
+            part += QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        parts << part;
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+QString damageOf(const ReadDamage& damage)
+{
+    QStringList lines;
+    for (const ReadDamage::Item& item : damage.items())
+        lines << item.id + (item.report.damaged ? QStringLiteral(" damaged") : QString())
+                     + (item.report.refusedTypes.isEmpty() ? QString() : QStringLiteral(" without ")
+                                                                             + item.report.refusedTypes.join(','));
+    return lines.join(QStringLiteral("; "));
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray("<project type=\"project\" name=\"x\"><platforms>") + QByteArray("<a>").repeated(depth)
+           + QByteArray("</a>").repeated(depth) + QByteArray("</platforms></project>");
 }
 
 QStringList sortedAttributes(const QByteArray& xml)
@@ -87,6 +160,12 @@ private slots:
     void itemNamedLikePlatform();
     void deleteAndUndo_data();
     void deleteAndUndo();
+    void soundFiles_data();
+    void soundFiles();
+    void tooLargeRefusedUnread();
+    void namesWellFormed();
+    void platformVariablesReadOnly();
+    void saveTargets();
 };
 
 void tst_projectfile::initTestCase()
@@ -168,12 +247,12 @@ void tst_projectfile::libraryDocument()
     QCOMPARE(elementStructure(readFile(file)),
              QStringLiteral("project Либ\n  functions\n    function Новая функция\n      parameters\n        type\n"
                             "      algorithm\n  classes\n  programs\n"));
-    // Programs in a library file are not read back.
+    // A library's programs are read back like its functions.
     const QByteArray withPrograms = readFile(file).replace(
         "<programs/>", "<programs><program name=\"p\" id=\"PROGRAM__1\"/></programs>");
     QVERIFY(writeFile(file, withPrograms));
     QVERIFY(window->readProject(file));
-    QVERIFY(window->hostModel()->programItems(QString()).isEmpty());
+    QCOMPARE(window->hostModel()->programItems(QString()).size(), 1);
     QCOMPARE(window->hostModel()->functionItems(QString()).size(), 1);
 }
 
@@ -263,7 +342,8 @@ void tst_projectfile::reading()
     }
 }
 
-// A saved ID at or below the running counter is replaced; the editor data still lands on its item.
+// A saved ID is kept while no other item has it, even below the running counter; an element
+// without one gets a fresh ID past every kept one. The editor data lands on its item.
 void tst_projectfile::freshIdsKeepTheirEditors()
 {
     cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
@@ -280,8 +360,8 @@ void tst_projectfile::freshIdsKeepTheirEditors()
     const QList<cProjectItem*> items = window->hostModel()->functionItems(platformA);
     QCOMPARE(items.size(), 3);
     QCOMPARE(cProjectModel::itemId(items[0]), QStringLiteral("FUNCTION__5"));
-    QCOMPARE(cProjectModel::itemId(items[1]), QStringLiteral("FUNCTION__6"));
-    QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__7"));
+    QCOMPARE(cProjectModel::itemId(items[1]), QStringLiteral("FUNCTION__3"));
+    QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__6"));
     const QStringList expected{three, two, three};
     for (int i = 0; i < 3; ++i) {
         auto* alg = qobject_cast<cAlgEditor*>(editorOf(cProjectModel::itemId(items[i])));
@@ -415,6 +495,210 @@ void tst_projectfile::deleteAndUndo()
     QVERIFY(window->writeProject(file));
     QVERIFY(readFile(file) != before);
     QVERIFY(!window->project()->document(ids.first()));
+}
+
+// Every row through the real reader; an accepted file saves, opens and saves again to the same bytes.
+void tst_projectfile::soundFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("damage");
+
+    const QString whole = diagramFixture();
+    const QByteArray wholeBytes = QByteArray::fromBase64(whole.toLatin1());
+    const QString cut = QString::fromLatin1(wholeBytes.left(wholeBytes.size() / 2).toBase64());
+    QByteArray flippedBytes = wholeBytes;
+    flippedBytes[flippedBytes.indexOf(char(vpl::COLUMN_BEGIN))] = char(0x55);
+    const QString flipped = QString::fromLatin1(flippedBytes.toBase64());
+    const QString one = functionXml(QStringLiteral("FUNCTION__1"), whole);
+
+    QTest::newRow("library keeps its programs")
+        << QByteArray("<project type=\"library\" name=\"L\"><functions/><classes/><programs>")
+               + QStringLiteral("<program name=\"p\" id=\"PROGRAM__4\"><algorithm><![CDATA[%1]]></algorithm></program>")
+                     .arg(whole)
+                     .toUtf8()
+               + "</programs></project>"
+        << true << QString() << "[][][PROGRAM__4]" << QString();
+    QTest::newRow("platform named twice: two devices")
+        << projectXml({sections(one), sections(functionXml(QStringLiteral("FUNCTION__2"), whole))}) << true << QString()
+        << "[FUNCTION__1][][]|[FUNCTION__2][][]" << QString();
+    QTest::newRow("time value read")
+        << projectXml({sections(functionXml(QStringLiteral("FUNCTION__1"), diagramWithValue(QTime(8, 30))) + one)})
+        << true << QString() << "[FUNCTION__1,FUNCTION__2][][]" << QString();
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QTest::newRow("image value left out, item and the rest kept")
+        << projectXml({sections(functionXml(QStringLiteral("FUNCTION__3"), diagramWithValue(image)) + one)}) << true
+        << QString() << "[FUNCTION__3,FUNCTION__1][][]" << "FUNCTION__3 without QImage";
+    QTest::newRow("diagram cut short")
+        << projectXml({sections(one + functionXml(QStringLiteral("FUNCTION__2"), cut))}) << true << QString()
+        << "[FUNCTION__1,FUNCTION__2][][]" << "FUNCTION__2 damaged";
+    QTest::newRow("marker flipped")
+        << projectXml({sections(functionXml(QStringLiteral("FUNCTION__5"), flipped))}) << true << QString()
+        << "[FUNCTION__5][][]" << "FUNCTION__5 damaged";
+    QTest::newRow("Base64 changed")
+        << projectXml({sections(functionXml(QStringLiteral("FUNCTION__1"), whole.left(20) + "*" + whole.mid(21)))})
+        << true << QString() << "[FUNCTION__1][][]" << "FUNCTION__1 damaged";
+    QTest::newRow("Base64 split over lines")
+        << projectXml({sections(functionXml(QStringLiteral("FUNCTION__1"), whole.left(40) + "\n  " + whole.mid(40)))})
+        << true << QString() << "[FUNCTION__1][][]" << QString();
+    QTest::newRow("IDs out of order kept")
+        << projectXml({sections(functionXml(QStringLiteral("FUNCTION__2"), whole) + one,
+                                QStringLiteral("<program name=\"p\" id=\"PROGRAM__9\"/><program name=\"q\" id=\"PROGRAM__3\"/>"))})
+        << true << QString() << "[FUNCTION__2,FUNCTION__1][][PROGRAM__9,PROGRAM__3]" << QString();
+    QTest::newRow("ID given twice: the second is fresh")
+        << projectXml({sections(one + one)}) << true << QString() << "[FUNCTION__1,FUNCTION__2][][]" << QString();
+    QTest::newRow("raw control characters of an earlier save still open")
+        << QByteArray("<project type=\"project\" name=\"a\x01b\"><platforms><platform name=\"")
+               + platformA.toUtf8() + "\"><functions><function name=\"c\x1b[1md&#x7;\" id=\"FUNCTION__4\"/></functions>"
+               "<classes/></platform></platforms></project>"
+        << true << QString() << "[FUNCTION__4][][]" << QString();
+    QTest::newRow("nesting at the limit") << nested(projectXmlLimits::maxNesting - 3) << true << QString() << "" << QString();
+    QTest::newRow("nesting beyond the limit") << nested(projectXmlLimits::maxNesting) << false << "вложены глубже"
+                                              << QString() << QString();
+    QTest::newRow("40000 nested elements") << nested(40000) << false << "вложены глубже" << QString() << QString();
+    QTest::newRow("entity declared")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE project [<!ENTITY a \"") + QByteArray(100000, 'x')
+               + "\">]><project type=\"project\" name=\"&a;&a;&a;&a;\"><platforms/></project>"
+        << false << "сущности" << QString() << QString();
+    QTest::newRow("document type without entities")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE project><project type=\"project\" name=\"x\"><platforms/></project>")
+        << true << QString() << "" << QString();
+    QTest::newRow("prefix without namespace declaration")
+        << QByteArray("<project type=\"project\" name=\"x\" t:extra=\"1\"><platforms/><t:note/></project>") << true
+        << QString() << "" << QString();
+    QTest::newRow("not well-formed, said in Russian") << QByteArray("<project type=\"project\"><platforms></project>")
+                                                      << false << "нарушена разметка XML" << QString() << QString();
+    QTest::newRow("cut off, said in Russian") << QByteArray("<project type=\"project\"><platforms>") << false
+                                              << "документ обрывается" << QString() << QString();
+}
+
+void tst_projectfile::soundFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, reason);
+    QFETCH(QString, shape);
+    QFETCH(QString, damage);
+
+    const QString file = dir.filePath(QStringLiteral("sound.xml"));
+    QVERIFY(writeFile(file, content));
+    ProjectFileReader reader(*window->project());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(reader.read(file), ok);
+    QVERIFY2(clock.elapsed() < 10000, "refused at once");
+    if (!ok) {
+        QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+        QVERIFY(!reader.treeRebuilt());
+        return;
+    }
+    QCOMPARE(shapeOf(window->hostModel()), shape);
+    QCOMPARE(damageOf(reader.damage()), damage);
+    const QString message = reader.damage().message();
+    QCOMPARE(message.isEmpty(), damage.isEmpty());
+    QVERIFY2(message.contains(damage.section(' ', 0, 0)), qPrintable(message));
+    QCOMPARE(message.contains(QStringLiteral("пропущены значения")), damage.contains(QStringLiteral("without")));
+    QCOMPARE(message.contains(QStringLiteral("изображение")), damage.contains(QStringLiteral("QImage")));
+
+    const QString first = dir.filePath(QStringLiteral("first.xml"));
+    const QString second = dir.filePath(QStringLiteral("second.xml"));
+    QVERIFY(window->writeProject(first));
+    ProjectFileReader again(*window->project());
+    QVERIFY(again.read(first));
+    QVERIFY(again.damage().isEmpty());
+    QCOMPARE(shapeOf(window->hostModel()), shape);
+    QVERIFY(window->writeProject(second));
+    QCOMPARE(readFile(second), readFile(first));
+}
+
+// The size is checked before anything is read: a sparse file of more than the limit costs nothing.
+void tst_projectfile::tooLargeRefusedUnread()
+{
+    const QString file = dir.filePath(QStringLiteral("large.xml"));
+    QFile big(file);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(projectXmlLimits::maxFileSize + 1));
+    big.close();
+    ProjectFileReader reader(*window->project());
+    QVERIFY(!reader.read(file));
+    QVERIFY2(reader.errorString().contains(QStringLiteral("слишком велик")), qPrintable(reader.errorString()));
+    QVERIFY(!reader.treeRebuilt());
+    QFile::remove(file);
+}
+
+// Names typed, pasted or set by any other way never put a control character into the file.
+void tst_projectfile::namesWellFormed()
+{
+    window->setupProject(1, QStringLiteral("Имя\x01"), {platformA});
+    QStandardItem* typed = pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    rename(currentAlgEditor(window), QStringLiteral("a\x1b[31mb\tc"));
+    QCOMPARE(typed->text(), QStringLiteral("a[31mbc"));
+    QStandardItem* set = pressAdd(window, sectionOf(platformA, PROGRAMS));
+    set->setText(QStringLiteral("две\nстроки\x07\xd800"));
+    const QString file = dir.filePath(QStringLiteral("names.xml"));
+    QVERIFY(window->writeProject(file));
+    const QByteArray bytes = readFile(file);
+    for (const char c : bytes)
+        QVERIFY2(uchar(c) >= 0x20 || c == '\n', qPrintable(QString::number(uchar(c))));
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd())
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+    QVERIFY(window->readProject(file));
+    QCOMPARE(window->hostModel()->root()->text(), QStringLiteral("Имя"));
+    QCOMPARE(window->hostModel()->functionItems(platformA).value(0)->text(), QStringLiteral("a[31mbc"));
+    QCOMPARE(window->hostModel()->programItems(platformA).value(0)->text(), QStringLiteral("две\nстроки"));
+}
+
+// A platform's variables carry the hardware's names: their editor shows the name and takes no typing.
+void tst_projectfile::platformVariablesReadOnly()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    QStandardItem* platformSection = sectionOf(platformA, GLOBAL_VARS_PLATFORM);
+    QStandardItem* variable = descendantOfKind(platformSection, VARIABLE);
+    QVERIFY(variable);
+    const QString name = variable->text();
+    window->projectItemActivated(cProjectModel::itemId(variable));
+    auto* field = editorOf(cProjectModel::itemId(variable))->findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"));
+    QVERIFY(field);
+    QVERIFY(field->isReadOnly());
+    window->noChangesDetectedSlot();
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QCOMPARE(variable->text(), name);
+    QVERIFY(!window->isWindowModified());
+
+    QStandardItem* own = pressAdd(window, sectionOf(platformA, GLOBAL_VARS_ROM));
+    window->projectItemActivated(cProjectModel::itemId(own));
+    QVERIFY(!editorOf(cProjectModel::itemId(own))->findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"))->isReadOnly());
+}
+
+// A device or pipe is never replaced by a project file, a read-only file never overwritten; the
+// reasons are Russian.
+void tst_projectfile::saveTargets()
+{
+    window->setupProject(1, QStringLiteral("Цели"), {platformA});
+    QString reason;
+    QVERIFY(!window->writeProject(QStringLiteral("/dev/null"), &reason));
+    QVERIFY2(reason.contains(QStringLiteral("не обычный файл")), qPrintable(reason));
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+    const QString file = dir.filePath(QStringLiteral("readonly.xml"));
+    QVERIFY(writeFile(file, "old"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QVERIFY(!window->writeProject(file, &reason));
+    QVERIFY2(reason.contains(QStringLiteral("только для чтения")), qPrintable(reason));
+    QVERIFY(!reason.contains(QStringLiteral("writable")));
+    QCOMPARE(readFile(file), QByteArray("old"));
+    QVERIFY(window->isWindowModified());
+
+    QVERIFY(!window->writeProject(dir.filePath(QStringLiteral("missing/folder/p.xml")), &reason));
+    QVERIFY2(reason.contains(QStringLiteral("Папки")), qPrintable(reason));
+    QVERIFY(!window->writeProject(dir.path(), &reason));
+    QVERIFY2(reason.contains(QStringLiteral("папка")), qPrintable(reason));
 }
 
 QTEST_MAIN(tst_projectfile)

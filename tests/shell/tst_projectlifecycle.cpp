@@ -92,6 +92,8 @@ private slots:
     void failedSaveIsReported();
     void failedOpenIsReported_data();
     void failedOpenIsReported();
+    void damageShownAfterOpening();
+    void readOnlyFileOffersSaveAs();
 #ifdef Q_OS_UNIX
     void fullDiskKeepsOldFile();
 #endif
@@ -599,12 +601,80 @@ void tst_projectlifecycle::fullDiskKeepsOldFile()
     setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY(!written);
-    QVERIFY(!reason.isEmpty());
+    QVERIFY2(reason.contains(QStringLiteral("превышен допустимый размер файла")), qPrintable(reason));
     QCOMPARE(readFile(file), before);
     QVERIFY(window->isWindowModified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("full")), QStringList{QStringLiteral("full.xml")});
 }
 #endif
+
+// One message after opening names every item whose diagram was damaged; the project is open.
+void tst_projectlifecycle::damageShownAfterOpening()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    pressAdd(window, sectionOf(platformA, PROGRAMS));
+    const QString file = path(QStringLiteral("damaged.xml"));
+    QVERIFY(window->writeProject(file));
+    // Cut the first and the last diagram short.
+    QString text = QString::fromUtf8(readFile(file));
+    const QString open = QStringLiteral("<![CDATA[");
+    const int first = text.indexOf(open) + open.size();
+    text.remove(first, 30);
+    const int last = text.lastIndexOf(open) + open.size();
+    text.remove(last, 30);
+    QVERIFY(writeFile(file, text.toUtf8()));
+
+    ModalHandler handler([&](QWidget* m) {
+        if (qobject_cast<QMessageBox*>(m))
+            return answerMessageBox(m, QMessageBox::Ok);
+        acceptFileDialog(m, file);
+        return false;
+    });
+    window->openProject();
+    QTRY_COMPARE(handler.messages.size(), 1);
+    const QString message = handler.messages.first();
+    QVERIFY2(message.startsWith(QStringLiteral("Открыть проект|Схемы этих элементов повреждены")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("FUNCTION__1")) && message.contains(QStringLiteral("PROGRAM__1")),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("FUNCTION__2")), qPrintable(message));
+    QCOMPARE(window->hostModel()->functionItems(platformA).size(), 2);
+    QVERIFY(!window->isWindowModified());
+}
+
+// Saving over a read-only project file says so and offers another file; the old one stays.
+void tst_projectlifecycle::readOnlyFileOffersSaveAs()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    const QString file = path(QStringLiteral("locked.xml"));
+    QVERIFY(window->writeProject(file));
+    {
+        ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, file); });
+        window->openProject();
+    }
+    pressAdd(window, sectionOf(platformA, FUNCTIONS));
+    const QByteArray before = readFile(file);
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+    const QString other = path(QStringLiteral("other.xml"));
+    {
+        ModalHandler handler([&](QWidget* m) {
+            if (qobject_cast<QMessageBox*>(m)) {
+                answerMessageBox(m, QMessageBox::Yes);
+                return false; // the file dialog comes next
+            }
+            return acceptFileDialog(m, other);
+        });
+        window->saveProject();
+        QTRY_COMPARE(handler.handled, 2);
+        QCOMPARE(handler.messages.size(), 1);
+        QVERIFY2(handler.messages.first().contains(QStringLiteral("доступен только для чтения")),
+                 qPrintable(handler.messages.first()));
+    }
+    QCOMPARE(readFile(file), before);
+    QVERIFY(readFile(other).contains("FUNCTION__1"));
+    QVERIFY(!window->isWindowModified());
+}
 
 QTEST_MAIN(tst_projectlifecycle)
 #include "tst_projectlifecycle.moc"

@@ -7,10 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +92,11 @@ private slots:
     void outputFile();
     void failures_data();
     void failures();
+    void damagedDiagrams();
+    void listingEscapes();
+    void devicesOfOneName();
+    void specialTargets();
+    void fileSizeLimit();
 };
 
 void tst_tarvik_gen::initTestCase()
@@ -186,6 +198,16 @@ void tst_tarvik_gen::failures_data()
                                 << QByteArray() << 1 << QStringLiteral("FUNCTION__77");
     QTest::newRow("ID of a device") << QStringList{QStringLiteral("--item"), QStringLiteral("DEVICE__1"), tl}
                                     << QByteArray() << 1 << QStringLiteral("not a function or program");
+    QTest::newRow("nested too deep")
+        << QStringList{given}
+        << QByteArray("<project type=\"project\" name=\"x\"><platforms>") + QByteArray("<a>").repeated(40000)
+               + QByteArray("</a>").repeated(40000) + "</platforms></project>"
+        << 1 << QStringLiteral("cannot read project");
+    QTest::newRow("entities declared")
+        << QStringList{given}
+        << QByteArray("<!DOCTYPE project [<!ENTITY a \"") + QByteArray(100000, 'x')
+               + "\">]><project type=\"project\" name=\"&a;\"><platforms/></project>"
+        << 1 << QStringLiteral("cannot read project");
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2 << QStringLiteral("one project file");
     QTest::newRow("two modes") << QStringList{QStringLiteral("--list"), QStringLiteral("--item"), QStringLiteral("X"), tl}
                                << QByteArray() << 2 << QStringLiteral("exclude");
@@ -212,6 +234,168 @@ void tst_tarvik_gen::failures()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(QString::fromLocal8Bit(run.err).contains(message), run.err.constData());
+}
+
+namespace {
+
+// One platform "P" with the given function elements.
+QByteArray projectWith(const QString& functions)
+{
+    return QStringLiteral("<project type=\"project\" name=\"x\"><platforms><platform name=\"P\"><functions>%1</functions>"
+                          "<classes/><programs/></platform></platforms></project>")
+        .arg(functions)
+        .toUtf8();
+}
+
+QString function(const QString& id, const QString& name, const QString& diagram)
+{
+    return QStringLiteral("<function name=\"%1\" id=\"%2\"><algorithm><![CDATA[%3]]></algorithm></function>")
+        .arg(name, id, diagram);
+}
+
+} // namespace
+
+// Code from a diagram read only in part would look whole: nothing is generated, every damaged ID named.
+void tst_tarvik_gen::damagedDiagrams()
+{
+    QFile source(example(QStringLiteral("traffic_light.xml")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const QRegularExpression diagram(QStringLiteral("<algorithm store_type=\"bin\"><!\\[CDATA\\[([^\\]]+)\\]\\]>"));
+    const QString text = diagram.match(QString::fromUtf8(whole)).captured(1);
+    QVERIFY(text.size() > 40);
+    const QString cut = QString::fromLatin1(QByteArray::fromBase64(text.toLatin1()).chopped(7).toBase64());
+
+    const QString file = dir.filePath(QStringLiteral("damaged.xml"));
+    const QByteArray content = projectWith(function(QStringLiteral("FUNCTION__1"), QStringLiteral("цел"), text)
+                                           + function(QStringLiteral("FUNCTION__4"), QStringLiteral("a"), cut)
+                                           + function(QStringLiteral("FUNCTION__2"), QStringLiteral("b"), text.left(9) + '!'));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    for (const QStringList& mode : {QStringList{}, QStringList{QStringLiteral("--device"), QStringLiteral("P")},
+                                    QStringList{QStringLiteral("--item"), QStringLiteral("FUNCTION__1")}}) {
+        const Run run = runGen(mode + QStringList{file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        const QString err = QString::fromLocal8Bit(run.err);
+        QVERIFY2(err.contains(QStringLiteral("damaged diagram in FUNCTION__4")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("damaged diagram in FUNCTION__2")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("FUNCTION__1")), qPrintable(err));
+    }
+    // The listing still shows what was read, and still fails.
+    const Run list = runGen({QStringLiteral("--list"), file});
+    QCOMPARE(list.exitCode, 1);
+    QVERIFY(list.out.contains("FUNCTION__4\ta"));
+    // The whole diagram alone generates.
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(projectWith(function(QStringLiteral("FUNCTION__1"), QStringLiteral("цел"), text)));
+    f.close();
+    QCOMPARE(runGen({file}).exitCode, 0);
+}
+
+// IDs and names reach the terminal with their control characters escaped.
+void tst_tarvik_gen::listingEscapes()
+{
+    const QString file = dir.filePath(QStringLiteral("names.xml"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(projectWith(QStringLiteral("<function name=\"a&#10;b\\c\" id=\"FUNCTION__2\"/>")
+                        + QStringLiteral("<function name=\"x&#9;y\" id=\"FUNCTION__1\"/>")));
+    f.close();
+    const Run run = runGen({QStringLiteral("--list"), file});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(2), QStringLiteral("    FUNCTION__2\ta\\nb\\\\c"));
+    // A tab is no line break: the name lost it on reading.
+    QCOMPARE(lines.at(3), QStringLiteral("    FUNCTION__1\txy"));
+    // In the code the name's identifier and comment stay on one line.
+    const Run code = runGen({QStringLiteral("--item"), QStringLiteral("FUNCTION__2"), file});
+    QCOMPARE(code.exitCode, 0);
+    QVERIFY2(code.out.startsWith("bool a_b_c(  )  // a b\\c\n{\n"), code.out.constData());
+}
+
+// A platform listed twice is two devices, each listed and generated with its own items.
+void tst_tarvik_gen::devicesOfOneName()
+{
+    const QString file = dir.filePath(QStringLiteral("twice.xml"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<project type=\"project\" name=\"x\"><platforms>"
+            "<platform name=\"P\"><functions><function name=\"alpha\" id=\"FUNCTION__1\"/></functions><classes/></platform>"
+            "<platform name=\"P\"><functions><function name=\"beta\" id=\"FUNCTION__2\"/></functions><classes/></platform>"
+            "</platforms></project>");
+    f.close();
+    const Run list = runGen({QStringLiteral("--list"), file});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(list.out), QStringLiteral("PROJECT_ROOT__1\tx\n  DEVICE__1\tP\n    FUNCTION__1\talpha\n"
+                                                         "  DEVICE__2\tP\n    FUNCTION__2\tbeta\n"));
+    const Run all = runGen({file});
+    QCOMPARE(all.exitCode, 0);
+    const int alpha = all.out.indexOf(" alpha(");
+    const int beta = all.out.indexOf(" beta(");
+    QVERIFY2(alpha > 0 && beta > alpha, all.out.constData());
+    QCOMPARE(all.out.count(" alpha("), 1);
+}
+
+// A device or pipe given to -o is written into, never replaced by a regular file.
+void tst_tarvik_gen::specialTargets()
+{
+    const QString project = example(QStringLiteral("traffic_light.xml"));
+    const QByteArray expected = runGen({project}).out;
+    QVERIFY(!expected.isEmpty());
+
+    QCOMPARE(runGen({project, QStringLiteral("-o"), QStringLiteral("/dev/null")}).exitCode, 0);
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        const Run full = runGen({project, QStringLiteral("-o"), QStringLiteral("/dev/full")});
+        QCOMPARE(full.exitCode, 1);
+        QVERIFY2(full.err.contains("/dev/full"), full.err.constData());
+        QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    }
+
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    // Opened for reading first, without waiting, so the tool's open for writing finds a reader.
+    const int fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    const Run run = runGen({project, QStringLiteral("-o"), QString::fromLocal8Bit(fifo)});
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, int(n));
+    ::close(fd);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(received, expected);
+    QVERIFY(!QFileInfo(QString::fromLocal8Bit(fifo)).isFile());
+}
+
+// Past the file size limit the write fails with a message; the old file stays whole.
+void tst_tarvik_gen::fileSizeLimit()
+{
+    const QString project = example(QStringLiteral("traffic_light.xml"));
+    const QString out = dir.filePath(QStringLiteral("limited.c"));
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old content\n");
+    old.close();
+    rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    // The tool inherits the limit; this process writes nothing meanwhile and ignores the signal.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Run run = runGen({project, QStringLiteral("-o"), out});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot write"), run.err.constData());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old content\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("limited")).size(), 1);
 }
 
 QTEST_MAIN(tst_tarvik_gen)

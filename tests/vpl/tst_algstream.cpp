@@ -3,8 +3,16 @@
 #include "diagramInvariants.h"
 #include "diagramText.h"
 
+#include <QBitArray>
 #include <QBuffer>
+#include <QColor>
 #include <QDataStream>
+#include <QImage>
+#include <QLineF>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUuid>
 #include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
@@ -87,6 +95,11 @@ private slots:
     void notADiagram_data();
     void notADiagram();
     void truncated();
+    void damageReported_data();
+    void damageReported();
+    void valueTypes_data();
+    void valueTypes();
+    void refusedValue();
     void hostile_data();
     void hostile();
     void deepNesting();
@@ -210,6 +223,7 @@ void tst_algstream::truncated()
         cAlgModel copy(1);
         loadBytes(copy, bytes.left(length));
         QVERIFY(copy.columnCount() <= 1);
+        QVERIFY2(copy.loadReport().damaged, qPrintable(QString::number(length)));
     }
     cAlgModel nearlyAll(1);
     loadBytes(nearlyAll, bytes.chopped(1)); // only the end marker is missing
@@ -221,6 +235,114 @@ void tst_algstream::truncated()
     loadBytes(part, bytes.left(cut));
     QVERIFY(part.itemsOfKind(BRANCH).size() >= 1);
     QCOMPARE(part.itemsOfKind(BRANCH).first()->text(), QStringLiteral("Ветвь 1"));
+}
+
+void tst_algstream::damageReported_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damaged");
+    cAlgModel rich(1);
+    QVERIFY(diagram::build(rich, richDiagram));
+    const QByteArray whole = saved(rich);
+    const QByteArray begin(1, char(MODEL_BEGIN));
+    QTest::newRow("whole diagram") << whole << false;
+    QTest::newRow("empty panel") << begin + char(MODEL_END) << false;
+    QTest::newRow("no bytes") << QByteArray() << true;
+    QTest::newRow("end marker missing") << whole.chopped(1) << true;
+    QTest::newRow("stray byte between items") << begin + record(GAP) + char(7) + record(GAP) + char(MODEL_END) << true;
+    QTest::newRow("stray byte in a column")
+        << begin + record(LOOP, QByteArray(1, char(COLUMN_BEGIN)) + char(99) + record(GAP) + char(COLUMN_END))
+               + char(MODEL_END)
+        << true;
+    QTest::newRow("item closed by another marker") << begin + record(GAP).chopped(1) + char(MODEL_BEGIN) + char(MODEL_END)
+                                                   << true;
+    QTest::newRow("unknown kind") << begin + record(1500) + char(MODEL_END) << true;
+    // The loop's body column opened by something else: the body is passed over, and that is said.
+    QByteArray flipped = whole;
+    const int body = flipped.indexOf(QByteArray::fromHex("0c0a000003f6")); // a column opening on a gap
+    QVERIFY(body > 0);
+    flipped[body] = char(COLUMN_END + 7);
+    QTest::newRow("column marker flipped") << flipped << true;
+}
+
+void tst_algstream::damageReported()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    cAlgModel model(1);
+    loadBytes(model, bytes);
+    QCOMPARE(model.loadReport().damaged, damaged);
+    QVERIFY(model.loadReport().refusedTypes.isEmpty());
+    // The next load starts afresh.
+    cAlgModel fresh(1);
+    fresh.makeNewAlgorithm();
+    loadBytes(model, saved(fresh));
+    QVERIFY(model.loadReport().isWhole());
+}
+
+void tst_algstream::valueTypes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("time") << QVariant(QTime(13, 5, 7, 250));
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 20));
+    QTest::newRow("local date and time") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    QTest::newRow("UTC date and time") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
+    QTest::newRow("date and time with offset")
+        << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 3 * 3600));
+    QTest::newRow("date and time in a zone")
+        << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4), QTimeZone(QByteArrayLiteral("UTC+03:00"))));
+    QTest::newRow("colour") << QVariant(QColor(10, 20, 30, 40));
+    QTest::newRow("size") << QVariant(QSize(3, 4));
+    QTest::newRow("point") << QVariant(QPointF(1.5, -2.5));
+    QTest::newRow("rectangle") << QVariant(QRect(1, 2, 3, 4));
+    QTest::newRow("line") << QVariant(QLineF(1, 2, 3, 4));
+    QTest::newRow("address") << QVariant(QUrl(QStringLiteral("https://example.com/a?b=c")));
+    QTest::newRow("UUID") << QVariant(QUuid(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")));
+    QTest::newRow("bits") << QVariant(QBitArray(11, true));
+    QTest::newRow("pattern") << QVariant(QRegularExpression(QStringLiteral("a+b"), QRegularExpression::CaseInsensitiveOption));
+    QTest::newRow("list with a time") << QVariant(QVariantList{QTime(1, 2), QStringLiteral("x")});
+}
+
+// A value of any type a diagram can hold comes back, and so does everything after it.
+void tst_algstream::valueTypes()
+{
+    QFETCH(QVariant, value);
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, richDiagram));
+    QStandardItem* action = model.itemsOfKind(ACTION).value(0);
+    QVERIFY(action);
+    action->setData(value, ValueRole);
+    const QByteArray bytes = saved(model);
+    cAlgModel copy(1);
+    loadBytes(copy, bytes);
+    QVERIFY(copy.loadReport().isWhole());
+    QCOMPARE(copy.itemsOfKind(ACTION).value(0)->data(ValueRole), value);
+    QCOMPARE(diagram::shape(copy, true), diagram::shape(model, true));
+    QCOMPARE(saved(copy), bytes);
+}
+
+// An image is left out with its role alone: the item, its other roles and the items after it stay.
+void tst_algstream::refusedValue()
+{
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, richDiagram));
+    QStandardItem* action = model.itemsOfKind(ACTION).value(0);
+    QVERIFY(action);
+    action->setData(QStringLiteral("x++;"), CodeRole);
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QByteArray withoutImage = saved(model);
+    action->setData(image, ValueRole);
+    cAlgModel copy(1);
+    loadBytes(copy, saved(model));
+    QCOMPARE(copy.loadReport().refusedTypes, QStringList{QStringLiteral("QImage")});
+    QVERIFY(!copy.loadReport().damaged);
+    QStandardItem* kept = copy.itemsOfKind(ACTION).value(0);
+    QVERIFY(kept);
+    QCOMPARE(kept->data(CodeRole).toString(), QStringLiteral("x++;"));
+    QVERIFY(!kept->data(ValueRole).isValid());
+    QCOMPARE(diagram::shape(copy, true), diagram::shape(model, true));
+    QCOMPARE(saved(copy), withoutImage);
 }
 
 void tst_algstream::hostile_data()
@@ -245,7 +367,10 @@ void tst_algstream::hostile_data()
                                                              + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
     QTest::newRow("byte array length of four billion") << variantHead + be32(QMetaType::QByteArray) + char(0)
                                                             + be32(0xfffffff0u) + QByteArray(64, 0) << 0;
-    QTest::newRow("pixmap value") << variantHead + be32(QMetaType::QPixmap) + char(0) + QByteArray(64, 0) << 0;
+    QTest::newRow("null pixmap: value left out, item kept") << variantHead + be32(QMetaType::QPixmap) + char(0)
+                                                                  + QByteArray(64, 0) << 1;
+    QTest::newRow("pixmap that is no PNG") << variantHead + be32(QMetaType::QPixmap) + char(0) + be32(1)
+                                                  + QByteArray(64, 0) << 0;
     QTest::newRow("user type value") << variantHead + be32(QMetaType::User) + char(0) + be32(4) + "Blob"
                                           + QByteArray(16, 0) << 0;
     QTest::newRow("data ends inside the kind") << begin + char(ITEM_BEGIN) + char(0) << 0;

@@ -5,8 +5,9 @@
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
-#include "documents/cProject.h"
 #include "projectFileReader.h"
+#include "projectTree.h"
+#include "documents/cProject.h"
 
 #include <QCoreApplication>
 #include <QCommandLineParser>
@@ -36,18 +37,19 @@ int fail(const QString& message, int code = Failure)
     return code;
 }
 
-QList<QStandardItem*> devices(const cProjectModel& model)
+// Says which items were not read whole. True when a diagram is damaged: code generated from what
+// could be read would look whole and be wrong, so none is written.
+bool reportDamage(const ReadDamage& damage)
 {
-    QList<QStandardItem*> list;
-    const cProjectItem* root = model.root();
-    if (model.currentProjectType() != 1 || !root)
-        return list;
-    for (int row = 0; row < root->rowCount(); ++row) {
-        QStandardItem* child = root->child(row, 0);
-        if (child && child->type() == DEVICE)
-            list.append(child);
+    for (const ReadDamage::Item& item : damage.items()) {
+        if (item.report.damaged)
+            fail(QStringLiteral("damaged diagram in %1 (%2): read as far as it goes.")
+                     .arg(item.id, escapedForTerminal(item.name)));
+        if (!item.report.refusedTypes.isEmpty())
+            fail(QStringLiteral("%1 (%2): values of type %3 left out.")
+                     .arg(item.id, escapedForTerminal(item.name), item.report.refusedTypes.join(QStringLiteral(", "))));
     }
-    return list;
+    return !damage.damagedIds().isEmpty();
 }
 
 } // namespace
@@ -76,7 +78,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("List devices and items with their IDs instead."));
     const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("Write to this file (replaced atomically)."),
+                                          QStringLiteral("Write to this file (a regular file is replaced atomically, "
+                                                         "a device or pipe written directly)."),
                                           QStringLiteral("file"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Also print the log lines of the reader and of Qt."));
@@ -104,10 +107,13 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("cannot read project \"%1\": %2")
                         .arg(QDir::toNativeSeparators(projectFile), reader.errorString()));
     const cProjectModel& model = *project.model();
+    const bool damaged = reportDamage(reader.damage());
 
     QString text;
     if (parser.isSet(listOption)) {
         text = projectListing(model);
+    } else if (damaged) {
+        return fail(QStringLiteral("nothing generated: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
     } else if (parser.isSet(itemOption)) {
         const QString id = parser.value(itemOption);
         const QStandardItem* item = model.itemFromIndex(model.indexById(id));
@@ -116,7 +122,7 @@ int main(int argc, char* argv[])
         if (!itemCodeText(project, item, &text))
             return fail(QStringLiteral("\"%1\" is not a function or program.").arg(id));
     } else {
-        const QList<QStandardItem*> all = devices(model);
+        const QList<QStandardItem*> all = deviceItems(&model);
         if (parser.isSet(deviceOption)) {
             const QString name = parser.value(deviceOption);
             if (!model.deviceItem(name))
@@ -126,8 +132,8 @@ int main(int argc, char* argv[])
             if (all.isEmpty())
                 return fail(QStringLiteral("the project has no devices; use --item for a library's functions."));
             QStringList texts;
-            for (const QStandardItem* device : all)
-                texts.append(deviceCodeText(project, device->text()));
+            for (QStandardItem* device : all)
+                texts.append(deviceCodeText(project, device));
             text = texts.join(QLatin1Char('\n'));
         }
     }
@@ -136,12 +142,12 @@ int main(int argc, char* argv[])
     if (parser.isSet(outputOption)) {
         const QString outputFile = parser.value(outputOption);
         QString reason;
-        if (!writeFileAtomically(outputFile, bytes, &reason))
+        if (!writeFileAtomically(outputFile, bytes, &reason, SpecialTarget::WriteDirectly))
             return fail(QStringLiteral("cannot write \"%1\": %2").arg(QDir::toNativeSeparators(outputFile), reason));
-        return Success;
+        return damaged ? Failure : Success;
     }
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
         || std::fflush(stdout) != 0)
         return fail(QStringLiteral("cannot write to standard output."));
-    return Success;
+    return damaged ? Failure : Success;
 }
