@@ -122,7 +122,8 @@ cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QOb
 
 cAlgDocument::~cAlgDocument()
 {
-    // The stack's steps point back here; they go first.
+    // The stack's steps point back here; they go first, without telling anyone.
+    undoStack()->blockSignals(true);
     undoStack()->clear();
     m_algorithm->disconnect(this);
     m_parameters->disconnect(this);

@@ -45,7 +45,11 @@ cItemDocument::cItemDocument(const QString& id, const QString& name, QObject* pa
 {
 }
 
-cItemDocument::~cItemDocument() = default;
+cItemDocument::~cItemDocument()
+{
+    // Whoever listens to the history must not hear it emptied by the destruction.
+    m_undoStack->blockSignals(true);
+}
 
 void cItemDocument::rename(const QString& name)
 {

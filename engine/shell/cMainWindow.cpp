@@ -102,7 +102,8 @@ cMainWindow::cMainWindow(QWidget* parent)
     });
     addStack(currentProject->treeStack());
     undoStacks->setActiveStack(currentProject->treeStack());
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
+    focusFollower = connect(qApp, &QApplication::focusChanged, this,
+                            [this](QWidget*, QWidget* now) { followFocus(now); });
 
     autosaveTimer = new QTimer(this);
     {
@@ -116,6 +117,8 @@ cMainWindow::cMainWindow(QWidget* parent)
 
 cMainWindow::~cMainWindow()
 {
+    // Focus moves while the widgets go; nothing here may follow it any more.
+    disconnect(focusFollower);
     writeSettings();
     // The editors are views of the project's documents; they go first.
     dropEditors();

@@ -120,6 +120,7 @@ private:
     cRecoveryStore* recovery = nullptr;
     QTimer* autosaveTimer = nullptr;
     bool recoveryOffered = false;
+    QMetaObject::Connection focusFollower;
     cAboutDialog* aboutDialog = nullptr;
     cCodeViewer* codeViewer = nullptr;
     QPlainTextEdit* codeText = nullptr;
