@@ -106,6 +106,34 @@ void releaseLinks(QStandardItem* item)
     }
 }
 
+int restColumn(const QStandardItem* fork)
+{
+    const QVariant marked = fork->data(GroundColumnRole);
+    if (marked.isValid())
+        return marked.toInt() == 1 ? 1 : 0;
+    // Files written before the column was followed: only the rest can hold the exit.
+    auto* self = const_cast<QStandardItem*>(fork);
+    if (fork->columnCount() > 1 && isKind(lastChildItem(self, 1), EXIT) && !isKind(lastChildItem(self, 0), EXIT))
+        return 1;
+    return 0;
+}
+
+cAlgItem* groundedBranchEnd(QStandardItem* fork)
+{
+    cAlgItem* end = nullptr;
+    for (QStandardItem* f = fork; f;) {
+        end = f->columnCount() > restColumn(f) ? lastChildItem(f, restColumn(f)) : nullptr;
+        f = isKind(end, FORK) && end->data(GroundedRole).toBool() ? end : nullptr;
+    }
+    return end;
+}
+
+void clearRole(QStandardItem* item, int role)
+{
+    if (item->data(role).isValid())
+        item->setData(QVariant(), role);
+}
+
 QStandardItem* ancestorOfKind(QStandardItem* item, int kind)
 {
     for (QStandardItem* p = item ? item->parent() : nullptr; p; p = p->parent())

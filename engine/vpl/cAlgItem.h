@@ -41,7 +41,10 @@ enum ItemRole {
     CodeRole = 268,
     BranchDeletableRole = 269,
     CategoryRole = 270,
-    FreeCodeRole = 271
+    FreeCodeRole = 271,
+    // Set (to 1) only on a grounded fork castled so that the column holding the rest of its branch
+    // is column 1; absent otherwise, so diagrams without such a fork save as before.
+    GroundColumnRole = 272
 };
 
 // Sides of an element where lines attach.

@@ -232,6 +232,9 @@ void cAlgModel::castle(QStandardItem* item)
 {
     if (!isKind(item, FORK) || !alg(item) || item->model() != this || item->columnCount() < 2)
         return;
+    // The rest of a grounded fork's branch moves with its column.
+    const bool grounded = item->data(GroundedRole).toBool();
+    const int restBefore = grounded ? restColumn(item) : 0;
     const QList<QStandardItem*> second = takeColumnCells(item, 1);
     const QList<QStandardItem*> first = takeColumnCells(item, 0);
     putColumn(item, 0, second);
@@ -239,6 +242,12 @@ void cAlgModel::castle(QStandardItem* item)
     const int yes = item->data(YesColumnRole).toInt();
     if (yes == 0 || yes == 1)
         item->setData(1 - yes, YesColumnRole);
+    if (grounded) {
+        if (restBefore == 0)
+            item->setData(1, GroundColumnRole);
+        else
+            clearRole(item, GroundColumnRole);
+    }
     finish(nullptr);
 }
 
