@@ -3,6 +3,8 @@
 
 #include "cEditor.h"
 
+#include "codegen/unitText.h"
+
 class QPushButton;
 class QStandardItem;
 class cExpEditor;
@@ -33,6 +35,8 @@ public:
     void save(QDomDocument& doc, QDomElement& element) override;
     void restore(const QDomElement& element) override;
     QString generate() override;
+    // The diagram, its panel and its head, for writing it into a larger unit.
+    FunctionSource functionSource() const;
 
     bool isTypeEnabled() const { return typeEnabled; }
     bool parametersCreated() const { return paramsCreated; }

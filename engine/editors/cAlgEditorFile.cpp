@@ -3,7 +3,7 @@
 #include "diagramText.h"
 
 #include "codegen/cMethodGen.h"
-#include "codegen/transliteration.h"
+#include "codegen/unitText.h"
 #include "properties/cTypeSelector.h"
 
 #include <QDebug>
@@ -77,15 +77,21 @@ void cAlgEditor::restore(const QDomElement& element)
     updateBtnGeometry();
 }
 
+FunctionSource cAlgEditor::functionSource() const
+{
+    FunctionSource source;
+    const bool returnsNothing = editorType == ClassEditor || isProgram();
+    source.returnType = returnsNothing ? QStringLiteral("void") : cTypeSelector::cTypeFor(typeSelector->currentType());
+    source.takesParameters = !isProgram();
+    source.name = nameEdit->text();
+    source.diagram = mainModel;
+    source.panel = paramModel;
+    return source;
+}
+
 QString cAlgEditor::generate()
 {
-    const bool returnsNothing = editorType == ClassEditor || isProgram();
-    const QString returnType = returnsNothing ? QStringLiteral("void")
-                                              : cTypeSelector::cTypeFor(typeSelector->currentType());
-    const QString parameterList = isProgram() ? QString() : generator->parameterList(paramModel);
-    const QString name = nameEdit->text();
-
-    return returnType + QLatin1Char(' ') + toIdentifier(name, true)
-           + QStringLiteral("( %1 )  // %2\n").arg(parameterList, name) + QStringLiteral("{\n")
-           + generator->functionBody(mainModel, paramModel) + QStringLiteral("\n}\n");
+    if (editorType == ClassEditor)
+        return classUnitText({ functionSource(), {} });
+    return functionUnitText(functionSource());
 }

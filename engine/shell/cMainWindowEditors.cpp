@@ -118,6 +118,7 @@ void cMainWindow::generateItem(QModelIndex index)
     switch (item->type()) {
     case FUNCTION:
     case PROGRAM:
+    case CLASS:
         if (!itemCodeText(*this, item, &text))
             return;
         break;

@@ -3,55 +3,25 @@
 #include "cEditor.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "deviceSources.h"
 #include "projectHost.h"
-
-namespace {
-
-const QString separator = QStringLiteral("// ") + QString(50, QLatin1Char('-'));
-
-QString heading(const QString& title)
-{
-    return QStringLiteral("\n\n") + separator + QStringLiteral("\n// ") + title + QLatin1Char('\n')
-           + separator + QStringLiteral("\n\n");
-}
-
-QString sectionCode(const ProjectHost& host, const QList<cProjectItem*>& items)
-{
-    QString text;
-    for (const cProjectItem* item : items) {
-        if (cEditor* editor = host.registeredEditor(cProjectModel::itemId(item)))
-            text += QStringLiteral("\n\n") + separator + QStringLiteral("\n\n") + editor->generate();
-    }
-    return text;
-}
-
-} // namespace
 
 QString deviceCodeText(const ProjectHost& host, const QString& deviceName)
 {
-    const cProjectModel* model = host.hostModel();
-    QString text = QStringLiteral("#include <stdio.h>\n"
-                                  "#include <stdbool.h>\n"
-                                  "#include <time.h>\n");
-    text += heading(QStringLiteral("Functions"));
-    text += sectionCode(host, model->functionItems(deviceName));
-    text += heading(QStringLiteral("Programs"));
-    text += sectionCode(host, model->programItems(deviceName));
-    text += heading(QStringLiteral("main()"));
-    text += QStringLiteral("int main()\n"
-                           "{\n"
-                           "  return 0;\n"
-                           "}\n");
-    return text;
+    return deviceUnitText(deviceSource(host, deviceName));
 }
 
 bool itemCodeText(const ProjectHost& host, const QStandardItem* item, QString* text)
 {
-    if (!item || (item->type() != FUNCTION && item->type() != PROGRAM))
+    if (!item || (item->type() != FUNCTION && item->type() != PROGRAM && item->type() != CLASS))
         return false;
     cEditor* editor = host.registeredEditor(cProjectModel::itemId(item));
     if (!editor)
         return false;
-    *text = editor->generate();
+    ClassSource source;
+    if (item->type() == CLASS && classSource(host, const_cast<QStandardItem*>(item), &source))
+        *text = classUnitText(source);
+    else
+        *text = editor->generate();
     return true;
 }

@@ -257,7 +257,8 @@ void tst_MethodGen::elements_data()
         << Builder([](vpl::cAlgModel& m) {
                branchEnd(firstBranch(m))->setData(QStringLiteral("Нет такой"), Qt::DisplayRole);
            })
-        << QStringLiteral("    __branch_switcher = 0;\n    break;\n");
+        << QStringLiteral("    // Нет ветви \"Нет такой\": алгоритм завершается\n"
+                          "    __branch_switcher = -1;\n    break;\n");
 }
 
 void tst_MethodGen::elements()
@@ -299,7 +300,8 @@ void tst_MethodGen::parametersAndLocals()
                        + afterLocals + twoBranchMachine(ownAddress));
 }
 
-// Every category: 1 and 2 are parameters, 4 and 5 locals, the rest generate nothing.
+// Every category: 1 and 2 are parameters, 4 and 5 locals, the rest generate nothing. The second
+// input group repeats the first one's names, which the function's scope tells apart.
 void tst_MethodGen::variableCategories()
 {
     vpl::cAlgModel panel(3);
@@ -317,7 +319,7 @@ void tst_MethodGen::variableCategories()
 
     cMethodGen generator;
     QCOMPARE(generator.parameterList(&panel),
-             QStringLiteral("bool v1, ? w1, bool v1, ? w1, bool* v2, ?* w2"));
+             QStringLiteral("bool v1, ? w1, bool v1_2, ? w1_2, bool* v2, ?* w2"));
 
     vpl::cAlgModel diagram(1);
     QCOMPARE(generator.functionBody(&diagram, &panel),
@@ -352,7 +354,7 @@ void tst_MethodGen::cyrillicNames()
     QCOMPARE(generator.functionBody(&diagram, &panel),
              header
                  + QStringLiteral("  // Переменная: Счётчик №1\n"
-                                  "  signed long long Schetchik_№1 = -1;\n"
+                                  "  signed long long Schetchik__1 = -1;\n"
                                   "\n"
                                   "  // Переменная: тип?\n"
                                   "   tip_;\n")

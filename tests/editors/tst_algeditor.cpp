@@ -410,7 +410,9 @@ void tst_algeditor::classEditor()
     const QDomElement parameters = saved(editor, doc).firstChildElement(QStringLiteral("parameters"));
     QVERIFY(!parameters.isNull());
     QVERIFY(!parameters.hasChildNodes());
-    QVERIFY(editor.generate().startsWith(QStringLiteral("void Motor(  )  // Мотор\n{\n")));
+    // A class is a struct of its variables with its own diagram as a function taking it.
+    QVERIFY2(editor.generate().startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(editor.generate()));
+    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
 
     editor.createPropAlg();
     QCOMPARE(editor.parametersModel()->mode(), 3);
@@ -418,7 +420,7 @@ void tst_algeditor::classEditor()
     const QDomElement parameters2 = saved(editor, doc2).firstChildElement(QStringLiteral("parameters"));
     QCOMPARE(parameters2.childNodes().count(), 1);
     QCOMPARE(parameters2.firstChildElement().tagName(), QStringLiteral("algorithm"));
-    QVERIFY(editor.generate().startsWith(QStringLiteral("void Motor(")));
+    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )")));
 }
 
 void tst_algeditor::programEditor()
