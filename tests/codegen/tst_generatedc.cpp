@@ -61,11 +61,7 @@ private:
 
 void tst_GeneratedC::initTestCase()
 {
-    for (const char* name : { "cc", "gcc", "clang" }) {
-        compiler = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!compiler.isEmpty())
-            break;
-    }
+    compiler = findCCompiler();
 }
 
 void tst_GeneratedC::cleanupTestCase()
@@ -86,26 +82,13 @@ QString tst_GeneratedC::runSource(const QString& source, Build build)
     QTemporaryDir dir;
     if (!dir.isValid())
         return QStringLiteral("<no temporary directory>");
-    const QString sourceFile = dir.filePath(QStringLiteral("generated.c"));
     const QString program = dir.filePath(QStringLiteral("generated"));
-    {
-        QFile file(sourceFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return QStringLiteral("<cannot write source>");
-        file.write(source.toUtf8());
-    }
-
-    QStringList arguments{ QStringLiteral("-std=c99"), QStringLiteral("-Wall"), sourceFile };
+    QStringList arguments;
     if (build == Build::Object)
         arguments << QStringLiteral("-c");
     arguments << QStringLiteral("-o") << program;
-    QProcess compile;
-    compile.setProcessChannelMode(QProcess::MergedChannels);
-    compile.start(compiler, arguments);
-    if (!compile.waitForFinished(60000))
-        return QStringLiteral("<compiler did not finish>");
-    const QString messages = QString::fromUtf8(compile.readAll());
-    if (compile.exitStatus() != QProcess::NormalExit || compile.exitCode() != 0)
+    QString messages;
+    if (!compileC(compiler, dir.path(), source, arguments, &messages))
         return QStringLiteral("<compile failed>\n") + messages + QStringLiteral("\n") + source;
     if (!messages.trimmed().isEmpty())
         warnings << QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(": ") + messages;
