@@ -74,17 +74,25 @@ QList<const QStandardItem*> classVariables(const vpl::cAlgModel* panel)
     return variables;
 }
 
+} // namespace
+
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers);
+
+namespace {
+
 // The class with its identifiers settled by the unit: the struct tag and own function take the
 // class's identifier, each method the class's identifier, "_" and its own name.
 QString classText(const ClassSource& source, const QString& identifier, const QStringList& methodIdentifiers,
                   CodeNames names)
 {
     const QList<const QStandardItem*> variables = classVariables(source.own.panel);
+    const QHash<const QStandardItem*, QString> ids = panelIdentifiers(source.own.panel, true);
     QStringList shown;
-    for (const QStandardItem* variable : variables)
+    QStringList members;
+    for (const QStandardItem* variable : variables) {
         shown << variable->data(vpl::NameRole).toString();
-    IdentifierScope memberScope;
-    const QStringList members = memberScope.assign(shown);
+        members << ids.value(variable);
+    }
 
     QString text = QStringLiteral("// Класс: ") + commentText(source.own.name) + QStringLiteral("\nstruct ")
                    + identifier + QStringLiteral("\n{\n");
@@ -147,6 +155,21 @@ QString globalDeclarations(const QList<GlobalVariable>& variables, const QString
 }
 
 } // namespace
+
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers)
+{
+    if (!classMembers)
+        return cMethodGen().variableIdentifiers(panel);
+    QHash<const QStandardItem*, QString> ids;
+    const QList<const QStandardItem*> variables = classVariables(panel);
+    QStringList shown;
+    for (const QStandardItem* variable : variables)
+        shown << variable->data(vpl::NameRole).toString();
+    const QStringList members = IdentifierScope().assign(shown);
+    for (int i = 0; i < variables.size(); ++i)
+        ids.insert(variables.at(i), members.at(i));
+    return ids;
+}
 
 QString functionUnitText(const FunctionSource& function)
 {

@@ -1,8 +1,11 @@
 #ifndef UNITTEXT_H
 #define UNITTEXT_H
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+class QStandardItem;
 
 namespace vpl {
 class cAlgModel;
@@ -43,6 +46,10 @@ struct DeviceSource
     QList<FunctionSource> functions;
     QList<FunctionSource> programs;
 };
+
+// The identifier of each variable of a panel that the generated C declares: a function's
+// parameters and locals, or every variable of a class.
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers);
 
 // One function alone, as "Экспортировать" shows it.
 QString functionUnitText(const FunctionSource& function);

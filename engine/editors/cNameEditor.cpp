@@ -11,7 +11,7 @@ cNameEditor::cNameEditor(const QString& id, const QString& name, QWidget* parent
     setObjectName(QStringLiteral("nameEditor"));
 
     auto* layout = new QHBoxLayout(this);
-    auto* column = new QVBoxLayout;
+    column = new QVBoxLayout;
     column->setSpacing(15);
     layout->addStretch(1);
     layout->addLayout(column, 2);
@@ -27,4 +27,10 @@ cNameEditor::cNameEditor(const QString& id, const QString& name, QWidget* parent
     raisePropertyContainer();
     setAutoFillBackground(true);
     setPropertyContainerCollapsed(true);
+}
+
+void cNameEditor::addBelowName(QWidget* widget)
+{
+    // Below the name field and above the closing stretch.
+    column->insertWidget(column->count() - 1, widget);
 }

@@ -9,6 +9,7 @@
 #include "editorFactory.h"
 #include "engineInstance.h"
 #include "transliteration.h"
+#include "variableData.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     if (!editor)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
     connect(editor, &cEditor::nameChanged, projectModel, &cProjectModel::nameChanged);
+    attachVariableData(editor, projectModel, id);
     // Every edit the user makes inside an editor is an unsaved change of the project.
     connect(editor, &cEditor::contentChanged, this, &cMainWindow::changesDetectedSlot);
     const int index = editorStack->addWidget(editor);

@@ -2,6 +2,7 @@
 
 #include "cAlgEditor.h"
 #include "cNameEditor.h"
+#include "cVariableEditor.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -29,8 +30,10 @@ cEditor* createItemEditor(const QString& id, const QString& name, QWidget* paren
         editor->setParamBtnText(QCoreApplication::translate("cMainWindow", "Задать переменные класса"));
         return editor;
     }
-    if (id.startsWith(QLatin1String("CLASS_INSERTION__")) || id.startsWith(QLatin1String("VARIABLE__")))
+    if (id.startsWith(QLatin1String("CLASS_INSERTION__")))
         return new cNameEditor(id, name, parent);
+    if (id.startsWith(QLatin1String("VARIABLE__")))
+        return new cVariableEditor(id, name, parent);
     if (id.startsWith(QLatin1String("PROGRAM__")))
         return algEditor(cAlgEditor::ProgramEditor, id, name, parent);
     return nullptr;
