@@ -186,7 +186,7 @@ void tst_tarvik_gen::failures_data()
     QTest::newRow("unknown ID") << QStringList{QStringLiteral("--item"), QStringLiteral("FUNCTION__77"), tl}
                                 << QByteArray() << 1 << QStringLiteral("FUNCTION__77");
     QTest::newRow("ID of a device") << QStringList{QStringLiteral("--item"), QStringLiteral("DEVICE__1"), tl}
-                                    << QByteArray() << 1 << QStringLiteral("not a function or program");
+                                    << QByteArray() << 1 << QStringLiteral("not a function, program or class");
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2 << QStringLiteral("one project file");
     QTest::newRow("two modes") << QStringList{QStringLiteral("--list"), QStringLiteral("--item"), QStringLiteral("X"), tl}
                                << QByteArray() << 2 << QStringLiteral("exclude");
