@@ -76,7 +76,20 @@ QList<const QStandardItem*> classVariables(const vpl::cAlgModel* panel)
 
 } // namespace
 
-QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers);
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers)
+{
+    if (!classMembers)
+        return cMethodGen().variableIdentifiers(panel);
+    QHash<const QStandardItem*, QString> ids;
+    const QList<const QStandardItem*> variables = classVariables(panel);
+    QStringList shown;
+    for (const QStandardItem* variable : variables)
+        shown << variable->data(vpl::NameRole).toString();
+    const QStringList members = IdentifierScope().assign(shown);
+    for (int i = 0; i < variables.size(); ++i)
+        ids.insert(variables.at(i), members.at(i));
+    return ids;
+}
 
 namespace {
 
@@ -155,21 +168,6 @@ QString globalDeclarations(const QList<GlobalVariable>& variables, const QString
 }
 
 } // namespace
-
-QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers)
-{
-    if (!classMembers)
-        return cMethodGen().variableIdentifiers(panel);
-    QHash<const QStandardItem*, QString> ids;
-    const QList<const QStandardItem*> variables = classVariables(panel);
-    QStringList shown;
-    for (const QStandardItem* variable : variables)
-        shown << variable->data(vpl::NameRole).toString();
-    const QStringList members = IdentifierScope().assign(shown);
-    for (int i = 0; i < variables.size(); ++i)
-        ids.insert(variables.at(i), members.at(i));
-    return ids;
-}
 
 QString functionUnitText(const FunctionSource& function)
 {
