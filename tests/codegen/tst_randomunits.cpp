@@ -113,7 +113,7 @@ void tst_RandomUnits::initTestCase()
 void tst_RandomUnits::units_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : { 11u, 12u, 13u, 14u })
+    for (quint32 seed : { 11u, 12u, 13u, 14u, 15u, 16u })
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
@@ -126,24 +126,35 @@ void tst_RandomUnits::units()
     QVERIFY(dir.isValid());
     vpl::cAlgModel panel(2);
     fillPanel(panel);
+    // A class whose variables the method's own variables partly hide; its own diagram is empty.
+    vpl::cAlgModel members(3);
+    members.newAlgorithm(1);
+    for (const QString& name : { QStringLiteral("счётчик"), QStringLiteral("время"), QStringLiteral("int"), QString() })
+        appendVariable(members, branchAt(members, 0), name,
+                       name == QLatin1String("время") ? QStringLiteral("ВР") : QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel classDiagram(1);
+    classDiagram.makeNewAlgorithm();
     vpl::cAlgModel diagram(1);
     diagram.makeNewAlgorithm();
     diagram::RandomEditor editor(diagram, seed);
     QRandomGenerator random(seed);
 
-    for (int round = 0; round < 4; ++round) {
-        for (int step = 0; step < 60; ++step)
+    for (int round = 0; round < 6; ++round) {
+        for (int step = 0; step < 40; ++step)
             editor.step();
         fillTexts(diagram, random);
+        const auto function = [&](const vpl::cAlgModel* body, const vpl::cAlgModel* variables) {
+            FunctionSource result;
+            result.name = pick(random, namePool);
+            result.returnType = QStringLiteral("void");
+            result.diagram = body;
+            result.panel = variables;
+            return result;
+        };
         DeviceSource device;
-        for (int i = 0; i < 3; ++i) {
-            FunctionSource function;
-            function.name = pick(random, namePool);
-            function.returnType = QStringLiteral("void");
-            function.diagram = &diagram;
-            function.panel = &panel;
-            device.functions << function;
-        }
+        device.classes << ClassSource{ function(&classDiagram, &members), { function(&diagram, &panel) } };
+        for (int i = 0; i < 3; ++i)
+            device.functions << function(&diagram, &panel);
         const QString unit = deviceUnitText(device);
         QString messages;
         QVERIFY2(compileC(compiler, dir.path(), unit, { QStringLiteral("-c"), QStringLiteral("-o"),
