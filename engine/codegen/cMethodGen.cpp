@@ -176,14 +176,14 @@ QString cMethodGen::branchMachine(const vpl::cAlgModel* diagram, const QStandard
     for (int c = 0; c < entry->columnCount(); ++c) {
         const QStandardItem* branch = entry->child(0, c);
         if (branch && branch->type() == vpl::BRANCH) {
-            branchNumbers.insert(displayText(branch), c);
+            branchNumbers.insert(displayText(branch), vpl::branchNumber(branch));
             branchColumns << c;
         }
     }
 
     for (int c : branchColumns) {
         const QStandardItem* branch = entry->child(0, c);
-        text += QStringLiteral("    case ") + QString::number(c) + QStringLiteral(":") + QStringLiteral(" // ")
+        text += QStringLiteral("    case ") + QString::number(vpl::branchNumber(branch)) + QStringLiteral(":") + QStringLiteral(" // ")
                 + commentOf(branch) + QStringLiteral("\n");
         text += QStringLiteral("    {\n");
         text += columnCode(diagram, branch, 0);

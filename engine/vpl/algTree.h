@@ -53,6 +53,13 @@ int restColumn(const QStandardItem* fork);
 // through grounded forks nested at the bottom of that column.
 cAlgItem* groundedBranchEnd(QStandardItem* fork);
 
+// Before a branch of the entry is removed: the branches right of it keep their numbers though
+// their columns move, and its own number is never given to another branch.
+void retireBranchNumber(QStandardItem* entry, QStandardItem* branch);
+// After branches came in: one whose column gives a retired number or one another branch holds
+// gets a fresh number. Nothing is written while no branch was ever removed.
+void settleBranchNumbers(QStandardItem* entry);
+
 // Removes the role from the item; an absent role stays absent (setData would store an invalid value).
 void clearRole(QStandardItem* item, int role);
 

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSignalBlocker>
 
 namespace vpl {
 
@@ -54,6 +55,11 @@ void cAlgModel::endStep()
 
 void cAlgModel::finish(cAlgItem* element)
 {
+    if (!isVariables()) {
+        // Numbers are no edit of their own; the reset below tells the views once.
+        const QSignalBlocker numbering(this);
+        settleBranchNumbers(item(0, 0));
+    }
     normalizeAll();
     callReset();
     if (element)

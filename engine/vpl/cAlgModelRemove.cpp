@@ -2,6 +2,8 @@
 #include "cAlgModel.h"
 #include "algTree.h"
 
+#include <QSignalBlocker>
+
 namespace vpl {
 
 using namespace tree;
@@ -216,6 +218,10 @@ void cAlgModel::removeElement(QStandardItem* item)
                 }
             } else {
                 neighbour = firstChildItem(parent, column + 1);
+            }
+            if (!isVariables()) {
+                const QSignalBlocker numbering(this);
+                retireBranchNumber(parent, item);
             }
             if (isKind(neighbour, CONNECTOR))
                 removeSubtree(neighbour);
