@@ -3,7 +3,7 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "typeCatalogue.h"
-#include "transliteration.h"
+#include "identifierScope.h"
 
 #include <QStandardItem>
 #include <QStringList>
@@ -26,6 +26,11 @@ QString displayText(const QStandardItem* item)
 QString codeOf(const QStandardItem* item)
 {
     return item->data(vpl::CodeRole).toString();
+}
+
+QString commentOf(const QStandardItem* item)
+{
+    return commentText(displayText(item));
 }
 
 // Variable groups of a panel, in column order, whose category is one of the two given.
@@ -54,17 +59,56 @@ cMethodGen::cMethodGen(QObject* parent)
 {
 }
 
+void cMethodGen::setOuterNames(const CodeNames& names, const QStringList& reserved)
+{
+    outerNames = names;
+    outerReserved = reserved;
+}
+
+QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::cAlgModel* panel) const
+{
+    QHash<const QStandardItem*, QString> ids;
+    const QStandardItem* entry = entryOf(panel);
+    if (!entry)
+        return ids;
+    QList<const QStandardItem*> variables;
+    QStringList shown;
+    for (int c = 0; c < entry->columnCount(); ++c) {
+        const QStandardItem* group = entry->child(0, c);
+        if (!group || group->type() != vpl::BRANCH)
+            continue;
+        const int category = group->data(vpl::CategoryRole).toInt();
+        if (category != 1 && category != 2 && category != 4 && category != 5)
+            continue;
+        for (int r = 0; r < group->rowCount(); ++r) {
+            const QStandardItem* variable = group->child(r, 0);
+            if (variable && variable->type() == vpl::ACTION) {
+                variables << variable;
+                shown << variable->data(vpl::NameRole).toString();
+            }
+        }
+    }
+    IdentifierScope scope;
+    for (const QString& word : outerReserved)
+        scope.reserve(word);
+    const QStringList identifiers = scope.assign(shown);
+    for (int i = 0; i < variables.size(); ++i)
+        ids.insert(variables.at(i), identifiers.at(i));
+    return ids;
+}
+
 QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
 {
     const QStandardItem* entry = entryOf(panel);
     if (!entry)
         return QString();
 
+    const QHash<const QStandardItem*, QString> ids = variableIdentifiers(panel);
     QStringList inputs;
     QStringList outputs;
     forEachVariable(entry, 1, 2, [&](int category, const QStandardItem* variable) {
         const QString type = cTypeForShortLabel(variable->data(vpl::TypeRole).toString());
-        const QString name = toIdentifier(variable->data(vpl::NameRole).toString(), true);
+        const QString name = ids.value(variable);
         if (category == 1)
             inputs << QStringLiteral("%1 %2").arg(type, name);
         else
@@ -75,30 +119,45 @@ QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
 
 QString cMethodGen::functionBody(const vpl::cAlgModel* diagram, const vpl::cAlgModel* panel)
 {
+    const QHash<const QStandardItem*, QString> ids = variableIdentifiers(panel);
+    names = outerNames;
+    if (const QStandardItem* entry = entryOf(panel)) {
+        const auto add = [&](int, const QStandardItem* variable) {
+            names.add(variable->data(vpl::NameRole).toString(), ids.value(variable));
+        };
+        forEachVariable(entry, 1, 2, add);
+        forEachVariable(entry, 4, 5, add);
+    }
+
     QString body = QStringLiteral("  // Локальные переменные\n\n");
     if (const QStandardItem* entry = entryOf(panel))
-        body += localDeclarations(entry);
+        body += localDeclarations(entry, ids);
     body += QStringLiteral("\n\n");
     body += QStringLiteral("  // Алгоритм\n");
     if (const QStandardItem* entry = entryOf(diagram))
         body += branchMachine(diagram, entry);
+    names = CodeNames();
     return body;
 }
 
-QString cMethodGen::localDeclarations(const QStandardItem* entry) const
+QString cMethodGen::localDeclarations(const QStandardItem* entry, const QHash<const QStandardItem*, QString>& ids) const
 {
     QStringList lines;
     forEachVariable(entry, 4, 5, [&](int, const QStandardItem* variable) {
         const QString name = variable->data(vpl::NameRole).toString();
         const QVariant initial = variable->data(vpl::ValueRole);
         const QString init = initial.isNull() ? QString() : QStringLiteral(" = %1").arg(initial.toString());
-        lines << QStringLiteral("  // Переменная: ") + name;
+        lines << QStringLiteral("  // Переменная: ") + commentText(name);
         lines << QStringLiteral("  %1 %2%3;")
-                     .arg(cTypeForShortLabel(variable->data(vpl::TypeRole).toString()),
-                          toIdentifier(name, true), init);
+                     .arg(cTypeForShortLabel(variable->data(vpl::TypeRole).toString()), ids.value(variable), init);
         lines << QString();
     });
     return lines.join(QLatin1Char('\n'));
+}
+
+QString cMethodGen::code(const QStandardItem* item) const
+{
+    return names.rewrite(codeOf(item));
 }
 
 QString cMethodGen::branchMachine(const vpl::cAlgModel* diagram, const QStandardItem* entry)
@@ -110,20 +169,22 @@ QString cMethodGen::branchMachine(const vpl::cAlgModel* diagram, const QStandard
                                   "    switch( __branch_switcher )\n"
                                   "    {\n");
 
-    // Numbers first: an address may name a branch further right.
+    // Numbers first: an address may name a branch further right. Only branches of this diagram
+    // count, so an address naming a removed branch never reaches another one.
+    branchNumbers.clear();
     QList<int> branchColumns;
     for (int c = 0; c < entry->columnCount(); ++c) {
         const QStandardItem* branch = entry->child(0, c);
         if (branch && branch->type() == vpl::BRANCH) {
-            branchNumbers.insert(displayText(branch), c);
+            branchNumbers.insert(displayText(branch), vpl::branchNumber(branch));
             branchColumns << c;
         }
     }
 
     for (int c : branchColumns) {
         const QStandardItem* branch = entry->child(0, c);
-        text += QStringLiteral("    case ") + QString::number(c) + QStringLiteral(":") + QStringLiteral(" // ")
-                + displayText(branch) + QStringLiteral("\n");
+        text += QStringLiteral("    case ") + QString::number(vpl::branchNumber(branch)) + QStringLiteral(":") + QStringLiteral(" // ")
+                + commentOf(branch) + QStringLiteral("\n");
         text += QStringLiteral("    {\n");
         text += columnCode(diagram, branch, 0);
         text += QStringLiteral("    }\n"
@@ -153,15 +214,15 @@ QString cMethodGen::elementCode(const vpl::cAlgModel* diagram, const QStandardIt
 {
     switch (item->type()) {
     case vpl::ACTION: {
-        const QString name = item->data(vpl::NameRole).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString name = commentText(item->data(vpl::NameRole).toString());
         return QStringLiteral("      // BEGIN ACTION: ") + name + QStringLiteral("\n")
-               + QStringLiteral("      ") + codeOf(item) + QStringLiteral("\n")
+               + QStringLiteral("      ") + code(item) + QStringLiteral("\n")
                + QStringLiteral("      // END ACTION: ") + name + QStringLiteral("\n\n");
     }
     case vpl::FORK:
         return forkCode(diagram, item);
     case vpl::LOOP:
-        return QStringLiteral("    while( ") + codeOf(item) + QStringLiteral(" )  // ") + displayText(item)
+        return QStringLiteral("    while( ") + code(item) + QStringLiteral(" )  // ") + commentOf(item)
                + QStringLiteral("\n    {\n") + columnCode(diagram, item, 0) + QStringLiteral("    }\n");
     case vpl::SWITCH:
         return switchCode(diagram, item);
@@ -177,7 +238,7 @@ QString cMethodGen::forkCode(const vpl::cAlgModel* diagram, const QStandardItem*
 {
     // The yes column follows castling, so the text does not depend on how the fork is drawn.
     const int yes = diagram->yesColumn(fork);
-    return QStringLiteral("      if( ") + codeOf(fork) + QStringLiteral(" )\n")
+    return QStringLiteral("      if( ") + code(fork) + QStringLiteral(" )\n")
            + QStringLiteral("      {\n") + columnCode(diagram, fork, yes) + QStringLiteral("      }\n")
            + QStringLiteral("      else\n")
            + QStringLiteral("      {\n") + columnCode(diagram, fork, 1 - yes) + QStringLiteral("      }\n");
@@ -185,14 +246,14 @@ QString cMethodGen::forkCode(const vpl::cAlgModel* diagram, const QStandardItem*
 
 QString cMethodGen::switchCode(const vpl::cAlgModel* diagram, const QStandardItem* switchItem)
 {
-    const QString selector = codeOf(switchItem);
+    const QString selector = code(switchItem);
     QString text;
     for (int c = 0; c < switchItem->columnCount(); ++c) {
         const QStandardItem* caseItem = switchItem->child(0, c);
         if (!caseItem || caseItem->type() != vpl::CASE)
             continue;
-        text += QStringLiteral("    if( ") + selector + QStringLiteral(" == ") + codeOf(caseItem)
-                + QStringLiteral(" )") + QStringLiteral("  // ") + displayText(caseItem) + QStringLiteral("\n");
+        text += QStringLiteral("    if( ") + selector + QStringLiteral(" == ") + code(caseItem)
+                + QStringLiteral(" )") + QStringLiteral("  // ") + commentOf(caseItem) + QStringLiteral("\n");
         text += QStringLiteral("    {\n") + columnCode(diagram, caseItem, 0) + QStringLiteral("    }\n");
         text += QStringLiteral("    else");
     }
@@ -203,10 +264,12 @@ QString cMethodGen::switchCode(const vpl::cAlgModel* diagram, const QStandardIte
 QString cMethodGen::addressCode(const QStandardItem* address)
 {
     const QString target = displayText(address);
-    // An address naming no branch gets case 0; the diagram already shows it as invalid.
-    auto found = branchNumbers.find(target);
-    if (found == branchNumbers.end())
-        found = branchNumbers.insert(target, 0);
+    const auto found = branchNumbers.constFind(target);
+    if (found == branchNumbers.constEnd()) {
+        // No branch of that name: the algorithm ends here rather than jump anywhere else.
+        return QStringLiteral("    // Нет ветви \"") + commentText(target) + QStringLiteral("\": алгоритм завершается\n")
+               + QStringLiteral("    __branch_switcher = -1;\n") + QStringLiteral("    break;\n");
+    }
     return QStringLiteral("    __branch_switcher = ") + QString::number(found.value()) + QStringLiteral(";\n")
            + QStringLiteral("    break;\n");
 }

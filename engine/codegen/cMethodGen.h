@@ -1,8 +1,11 @@
 #ifndef CMETHODGEN_H
 #define CMETHODGEN_H
 
+#include "codeNames.h"
+
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QStandardItem;
@@ -13,7 +16,8 @@ class cAlgModel;
 
 // Turns an algorithm diagram and its variable panel into the parameter list and the body
 // of one C function. The branches become the cases of a switch inside a while loop driven
-// by __branch_switcher; the text is written exactly as the user typed it, unchecked.
+// by __branch_switcher. The code typed into elements is written as typed, except that the
+// names of declared variables become their identifiers; names in comments stay one line.
 class cMethodGen : public QObject
 {
     Q_OBJECT
@@ -26,8 +30,16 @@ public:
     // Everything between the function's braces.
     QString functionBody(const vpl::cAlgModel* diagram, const vpl::cAlgModel* panel);
 
+    // Names the function's code may use besides its own variables (globals, a class's members),
+    // and identifiers its variables must not take (such as a method's "self").
+    void setOuterNames(const CodeNames& names, const QStringList& reserved = QStringList());
+    // Identifier of each declared variable of the panel (inputs, outputs, locals, temporaries),
+    // unique among them, in the panel's order.
+    QHash<const QStandardItem*, QString> variableIdentifiers(const vpl::cAlgModel* panel) const;
+
 private:
-    QString localDeclarations(const QStandardItem* entry) const;
+    QString localDeclarations(const QStandardItem* entry, const QHash<const QStandardItem*, QString>& ids) const;
+    QString code(const QStandardItem* item) const;
     QString branchMachine(const vpl::cAlgModel* diagram, const QStandardItem* entry);
     QString columnCode(const vpl::cAlgModel* diagram, const QStandardItem* item, int column);
     QString elementCode(const vpl::cAlgModel* diagram, const QStandardItem* item);
@@ -35,8 +47,12 @@ private:
     QString switchCode(const vpl::cAlgModel* diagram, const QStandardItem* switchItem);
     QString addressCode(const QStandardItem* address);
 
-    // Branch name -> case number; kept across generations, entries are only added or overwritten.
+    // Branch name -> case number of the branches of the diagram being generated.
     QHash<QString, int> branchNumbers;
+    CodeNames outerNames;
+    QStringList outerReserved;
+    // The outer names with the function's own variables, while a body is being written.
+    CodeNames names;
 };
 
 #endif // CMETHODGEN_H

@@ -2,8 +2,6 @@
 
 #include "diagramText.h"
 
-#include "codegen/cMethodGen.h"
-#include "codegen/transliteration.h"
 #include "codegen/typeCatalogue.h"
 #include "vpl/cAlgModel.h"
 
@@ -90,7 +88,6 @@ cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QOb
     , m_kind(kind)
     , m_algorithm(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
     , m_parameters(new vpl::cAlgModel(kind, this))
-    , m_generator(new cMethodGen(this))
     , m_typeEnabled(kind != Class)
     , m_returnType(typeCatalogueRows().isEmpty() ? QString() : typeCatalogueRows().first().second)
 {
@@ -350,15 +347,21 @@ void cAlgDocument::restore(const QDomElement& element)
         emit parametersCreatedChanged(m_parametersCreated);
 }
 
+FunctionSource cAlgDocument::functionSource() const
+{
+    FunctionSource source;
+    const bool returnsNothing = m_kind == Class || isProgram();
+    source.returnType = returnsNothing ? QStringLiteral("void") : cTypeForShortLabel(m_returnType);
+    source.takesParameters = !isProgram();
+    source.name = name();
+    source.diagram = m_algorithm;
+    source.panel = m_parameters;
+    return source;
+}
+
 QString cAlgDocument::generate()
 {
-    const bool returnsNothing = m_kind == Class || isProgram();
-    const QString returnType = returnsNothing ? QStringLiteral("void") : cTypeForShortLabel(m_returnType);
-    const QString parameterList = isProgram() ? QString() : m_generator->parameterList(m_parameters);
-    // A line break in the name would split the identifier and end the comment early.
-    const QString itemName = QString(name()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-
-    return returnType + QLatin1Char(' ') + toIdentifier(itemName, true)
-           + QStringLiteral("( %1 )  // %2\n").arg(parameterList, itemName) + QStringLiteral("{\n")
-           + m_generator->functionBody(m_algorithm, m_parameters) + QStringLiteral("\n}\n");
+    if (m_kind == Class)
+        return classUnitText({functionSource(), {}});
+    return functionUnitText(functionSource());
 }

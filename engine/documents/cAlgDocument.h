@@ -2,6 +2,8 @@
 
 #include "cItemDocument.h"
 
+#include "codegen/unitText.h"
+
 #include <QByteArray>
 #include <QModelIndex>
 #include <QPair>
@@ -10,8 +12,6 @@
 
 #include <functional>
 #include <utility>
-
-class cMethodGen;
 
 namespace vpl {
 class cAlgModel;
@@ -52,6 +52,8 @@ public:
     void save(QDomDocument& doc, QDomElement& element, SaveMode mode = UserSave) override;
     void restore(const QDomElement& element) override;
     QString generate() override;
+    // The diagram, its panel and its head, for writing it into a larger unit.
+    FunctionSource functionSource() const;
     vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
     // A view tells which element of the diagram is current, so that undo can make it current again.
@@ -89,7 +91,6 @@ private:
     int m_kind;
     vpl::cAlgModel* m_algorithm;
     vpl::cAlgModel* m_parameters;
-    cMethodGen* m_generator;
     bool m_typeEnabled = true;
     QString m_returnType;
     bool m_parametersCreated = false;

@@ -50,6 +50,15 @@ QStandardItem* takePending(QStandardItem*& pending, QStandardItemModel* model)
     return modelHolds(model, item) ? item : nullptr;
 }
 
+// A variable's text in its panel: its name, the C identifier beside it when that differs, type and value.
+QString variableLabel(const QString& name, const QString& identifier, const QString& type, const QVariant& initial)
+{
+    const bool hasValue = initial.isValid() && !initial.isNull();
+    const QString valuePart = hasValue ? QStringLiteral(" = %1").arg(initial.toString()) : QString();
+    const QString shown = identifier.isEmpty() || identifier == name ? name : QStringLiteral("%1 (%2)").arg(name, identifier);
+    return QCoreApplication::translate("vpl::cAlgModel", "%1 тип %2%3").arg(shown, type, valuePart);
+}
+
 void centreInParent(QWidget* popup)
 {
     QWidget* parent = popup->parentWidget();
@@ -286,6 +295,7 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
         value.initialValue = pendingParamItem->data(vpl::ValueRole);
         value.comment = pendingParamItem->data(vpl::VarNoteRole).toString();
         variableEditor->setValue(value);
+        variableEditor->setCName(panelIdentifiers(paramModel, editorType == ClassEditor).value(pendingParamItem));
         showCentred(variableEditor);
         break;
     }
@@ -308,16 +318,21 @@ void cAlgEditor::commitExpressionProp()
         return;
 
     const VarValue value = variableEditor->value();
-    const bool hasValue = value.initialValue.isValid() && !value.initialValue.isNull();
-    const QString valuePart = hasValue ? QStringLiteral(" = %1").arg(value.initialValue.toString()) : QString();
-    const QString label = QCoreApplication::translate("vpl::cAlgModel", "%1 тип %2%3")
-                              .arg(value.name, value.type, valuePart);
     const vpl::cAlgModel::Step step(paramModel, tr("изменение переменной"));
-    item->setText(label);
     item->setData(value.name, vpl::NameRole);
     item->setData(value.type, vpl::TypeRole);
     item->setData(value.initialValue, vpl::ValueRole);
     item->setData(value.comment, vpl::VarNoteRole);
+    // A new name can change the identifiers of the variables it now shares a name with.
+    const QHash<const QStandardItem*, QString> ids = panelIdentifiers(paramModel, editorType == ClassEditor);
+    item->setText(variableLabel(value.name, ids.value(item), value.type, value.initialValue));
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        auto* other = const_cast<QStandardItem*>(it.key());
+        const QString label = variableLabel(other->data(vpl::NameRole).toString(), it.value(),
+                                            other->data(vpl::TypeRole).toString(), other->data(vpl::ValueRole));
+        if (other != item && !other->data(vpl::NameRole).isNull() && other->text() != label)
+            other->setText(label);
+    }
 }
 
 void cAlgEditor::cancelExpressionProp()
@@ -401,4 +416,9 @@ void cAlgEditor::resizeEvent(QResizeEvent* event)
             centreInParent(popup);
     }
     updateBtnGeometry();
+}
+
+FunctionSource cAlgEditor::functionSource() const
+{
+    return algDoc->functionSource();
 }

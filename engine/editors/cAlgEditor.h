@@ -3,6 +3,8 @@
 
 #include "cEditor.h"
 
+#include "codegen/unitText.h"
+
 class QPushButton;
 class QStandardItem;
 class cAlgDocument;
@@ -33,6 +35,8 @@ public:
     ~cAlgEditor() override;
 
     void restore(const QDomElement& element) override;
+    // The diagram, its panel and its head, for writing it into a larger unit.
+    FunctionSource functionSource() const;
 
     cAlgDocument* algDocument() const { return algDoc; }
     bool isTypeEnabled() const;

@@ -19,7 +19,7 @@ cNameEditor::cNameEditor(cItemDocument* document, QWidget* parent)
     setObjectName(QStringLiteral("nameEditor"));
 
     auto* layout = new QHBoxLayout(this);
-    auto* column = new QVBoxLayout;
+    column = new QVBoxLayout;
     column->setSpacing(15);
     layout->addStretch(1);
     layout->addLayout(column, 2);
@@ -35,4 +35,10 @@ cNameEditor::cNameEditor(cItemDocument* document, QWidget* parent)
     raisePropertyContainer();
     setAutoFillBackground(true);
     setPropertyContainerCollapsed(true);
+}
+
+void cNameEditor::addBelowName(QWidget* widget)
+{
+    // Below the name field and above the closing stretch.
+    column->insertWidget(column->count() - 1, widget);
 }

@@ -3,6 +3,8 @@
 
 #include "cEditor.h"
 
+class QVBoxLayout;
+
 // Editor of items that have nothing but a name: the name field, centred.
 class cNameEditor : public cEditor
 {
@@ -11,6 +13,13 @@ class cNameEditor : public cEditor
 public:
     cNameEditor(cItemDocument* document, QWidget* parent = nullptr);
     cNameEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
+
+protected:
+    // Inserts a widget below the name field.
+    void addBelowName(QWidget* widget);
+
+private:
+    QVBoxLayout* column;
 };
 
 #endif // CNAMEEDITOR_H

@@ -37,7 +37,9 @@ enum ProjectItemRole : int {
     KindRole = Qt::UserRole + 1,   // 257, int
     IdRole = Qt::UserRole + 2,     // 258, QString "PREFIX__n"
     DeletableRole = Qt::UserRole + 3,   // 259, bool: the view offers "Удалить"
-    GeneratableRole = Qt::UserRole + 4  // 260, bool: the view offers "Экспортировать"
+    GeneratableRole = Qt::UserRole + 4, // 260, bool: the view offers "Экспортировать"
+    VariableTypeRole = Qt::UserRole + 5,  // 261, QString: a user global variable's type (short label)
+    VariableValueRole = Qt::UserRole + 6  // 262, QString: its initial value as typed
 };
 
 class cProjectItem : public QStandardItem

@@ -30,6 +30,11 @@ cVarEditor::cVarEditor(QWidget* parent)
     typeSelector = new cTypeSelector(frame);
     nameRow->addWidget(typeSelector, 3);
     layout->addLayout(nameRow);
+    cNameLabel = new QLabel(frame);
+    cNameLabel->setObjectName(QStringLiteral("varCName"));
+    cNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cNameLabel->hide();
+    layout->addWidget(cNameLabel);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(5);
@@ -98,6 +103,12 @@ void cVarEditor::setValue(const VarValue& value)
     typeSelector->setType(value.type);
     valueEdit->setText(value.initialValue.isValid() ? value.initialValue.toString() : QString());
     commentEdit->setText(value.comment);
+}
+
+void cVarEditor::setCName(const QString& identifier)
+{
+    cNameLabel->setText(tr("Имя в C: %1").arg(identifier));
+    cNameLabel->setVisible(!identifier.isEmpty());
 }
 
 void cVarEditor::okBtnPressed()

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class cTypeSelector;
 
@@ -29,6 +30,8 @@ public:
 
     VarValue value() const;
     void setValue(const VarValue& value);
+    // The identifier the generated C gives the variable, shown under its name; empty hides it.
+    void setCName(const QString& identifier);
 
 signals:
     void commit();
@@ -43,6 +46,7 @@ private:
     QLineEdit* valueEdit;
     cTypeSelector* typeSelector;
     QLineEdit* commentEdit;
+    QLabel* cNameLabel;
 };
 
 #endif // CVAREDITOR_H

@@ -12,6 +12,7 @@
 #include "engineInstance.h"
 #include "projectTree.h"
 #include "transliteration.h"
+#include "variableData.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -39,6 +40,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
     cEditor* editor = createItemEditor(document, this);
     editor->setNameReadOnly(isPlatformVariable(projectModel->itemFromIndex(projectModel->indexById(id))));
+    attachVariableData(editor, projectModel, id);
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
     return qMakePair(index, editor);
@@ -115,6 +117,7 @@ void cMainWindow::generateItem(QModelIndex index)
     switch (item->type()) {
     case FUNCTION:
     case PROGRAM:
+    case CLASS:
         if (!itemCodeText(*currentProject, item, &text))
             return;
         break;

@@ -2,6 +2,7 @@
 
 #include "cAlgEditor.h"
 #include "cNameEditor.h"
+#include "cVariableEditor.h"
 #include "documents/cAlgDocument.h"
 
 #include <QCoreApplication>
@@ -10,8 +11,11 @@
 cEditor* createItemEditor(cItemDocument* document, QWidget* parent)
 {
     auto* algDocument = qobject_cast<cAlgDocument*>(document);
-    if (!algDocument)
+    if (!algDocument) {
+        if (document->id().startsWith(QLatin1String("VARIABLE__")))
+            return new cVariableEditor(document, parent);
         return new cNameEditor(document, parent);
+    }
     auto* editor = new cAlgEditor(algDocument, parent);
     if (algDocument->kind() == cAlgDocument::Class)
         editor->setParamBtnText(QCoreApplication::translate("cMainWindow", "Задать переменные класса"));

@@ -224,7 +224,7 @@ void ProjectFileReader::restorePrograms(const QDomElement& programs, QStandardIt
     }
 }
 
-// Global variables and class insertions: a name and an ID, nothing else to restore.
+// Global variables and class insertions: a name and an ID, and a variable's type and value.
 void ProjectFileReader::restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section,
                                      int kind)
 {
@@ -233,6 +233,11 @@ void ProjectFileReader::restoreNames(const QDomElement& list, const QString& tag
     for (const QDomElement& e : childElements(list, tag)) {
         auto* item = new cProjectItem(nameOf(e), kind, idOf(e));
         item->setEditable(false);
+        // Files written before variables had types carry neither attribute.
+        if (e.hasAttribute(QStringLiteral("type")))
+            item->setData(e.attribute(QStringLiteral("type")), VariableTypeRole);
+        if (e.hasAttribute(QStringLiteral("value")))
+            item->setData(e.attribute(QStringLiteral("value")), VariableValueRole);
         section->appendRow(item);
         restoreEditor(item, e, false);
     }

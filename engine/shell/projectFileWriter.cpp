@@ -128,6 +128,13 @@ void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStan
         QDomElement element = doc.createElement(tag);
         element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
         element.setAttribute(QStringLiteral("id"), cleanItemName(cProjectModel::itemId(item)));
+        // A user variable's type and initial value, only once the user has set them.
+        for (const auto& attribute : { qMakePair(QStringLiteral("type"), int(VariableTypeRole)),
+                                       qMakePair(QStringLiteral("value"), int(VariableValueRole)) }) {
+            const QString text = cleanItemName(item->data(attribute.second).toString());
+            if (!text.isEmpty())
+                element.setAttribute(attribute.first, text);
+        }
         list.appendChild(element);
     }
     parent.appendChild(list);

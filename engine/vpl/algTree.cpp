@@ -1,5 +1,7 @@
 #include "algTree.h"
 
+#include <QSet>
+
 namespace vpl {
 namespace tree {
 
@@ -104,6 +106,80 @@ void releaseLinks(QStandardItem* item)
                 if (QStandardItem* child = current->child(r, c))
                     stack.append(child);
     }
+}
+
+int restColumn(const QStandardItem* fork)
+{
+    const QVariant marked = fork->data(GroundColumnRole);
+    if (marked.isValid())
+        return marked.toInt() == 1 ? 1 : 0;
+    // Files written before the column was followed: only the rest can hold the exit.
+    auto* self = const_cast<QStandardItem*>(fork);
+    if (fork->columnCount() > 1 && isKind(lastChildItem(self, 1), EXIT) && !isKind(lastChildItem(self, 0), EXIT))
+        return 1;
+    return 0;
+}
+
+cAlgItem* groundedBranchEnd(QStandardItem* fork)
+{
+    cAlgItem* end = nullptr;
+    for (QStandardItem* f = fork; f;) {
+        end = f->columnCount() > restColumn(f) ? lastChildItem(f, restColumn(f)) : nullptr;
+        f = isKind(end, FORK) && end->data(GroundedRole).toBool() ? end : nullptr;
+    }
+    return end;
+}
+
+void retireBranchNumber(QStandardItem* entry, QStandardItem* branch)
+{
+    if (!isKind(entry, ENTRY) || !isKind(branch, BRANCH) || branch->parent() != entry)
+        return;
+    for (int c = branch->column() + 1; c < entry->columnCount(); ++c) {
+        QStandardItem* other = entry->child(0, c);
+        if (isKind(other, BRANCH) && !other->data(BranchNumberRole).isValid())
+            other->setData(c, BranchNumberRole);
+    }
+    QVariantList retired = entry->data(RetiredNumbersRole).toList();
+    retired.append(branchNumber(branch));
+    entry->setData(retired, RetiredNumbersRole);
+}
+
+void settleBranchNumbers(QStandardItem* entry)
+{
+    if (!isKind(entry, ENTRY) || !entry->data(RetiredNumbersRole).isValid())
+        return;
+    QSet<int> taken;
+    int highest = 0;
+    for (const QVariant& number : entry->data(RetiredNumbersRole).toList()) {
+        taken.insert(number.toInt());
+        highest = qMax(highest, number.toInt());
+    }
+    QList<QStandardItem*> plain;
+    for (int c = 0; c < entry->columnCount(); ++c) {
+        QStandardItem* branch = entry->child(0, c);
+        if (!isKind(branch, BRANCH))
+            continue;
+        highest = qMax(highest, qMax(c, branchNumber(branch)));
+        if (branch->data(BranchNumberRole).isValid())
+            taken.insert(branchNumber(branch));
+        else
+            plain.append(branch);
+    }
+    for (QStandardItem* branch : plain) {
+        if (!taken.contains(branch->column())) {
+            taken.insert(branch->column());
+            continue;
+        }
+        highest += 2;
+        branch->setData(highest, BranchNumberRole);
+        taken.insert(highest);
+    }
+}
+
+void clearRole(QStandardItem* item, int role)
+{
+    if (item->data(role).isValid())
+        item->setData(QVariant(), role);
 }
 
 QStandardItem* ancestorOfKind(QStandardItem* item, int kind)

@@ -46,6 +46,23 @@ void putColumn(QStandardItem* parent, int column, const QList<QStandardItem*>& c
 // while it is in the middle of removing rows or columns, so links go before their items do.
 void releaseLinks(QStandardItem* item);
 
+// The column of a grounded fork that grounding moved the rest of the branch into: castling moves
+// it, so it is followed rather than taken to be column 0.
+int restColumn(const QStandardItem* fork);
+// The end of the branch a grounded fork took in: the last element of its rest column, followed
+// through grounded forks nested at the bottom of that column.
+cAlgItem* groundedBranchEnd(QStandardItem* fork);
+
+// Before a branch of the entry is removed: the branches right of it keep their numbers though
+// their columns move, and its own number is never given to another branch.
+void retireBranchNumber(QStandardItem* entry, QStandardItem* branch);
+// After branches came in: one whose column gives a retired number or one another branch holds
+// gets a fresh number. Nothing is written while no branch was ever removed.
+void settleBranchNumbers(QStandardItem* entry);
+
+// Removes the role from the item; an absent role stays absent (setData would store an invalid value).
+void clearRole(QStandardItem* item, int role);
+
 // The nearest ancestor of the kind, or null.
 QStandardItem* ancestorOfKind(QStandardItem* item, int kind);
 

@@ -201,6 +201,12 @@ bool isGrounded(const QStandardItem* item)
     return item ? isGrounded(item->index()) : false;
 }
 
+int branchNumber(const QStandardItem* branch)
+{
+    const QVariant number = branch->data(BranchNumberRole);
+    return number.isValid() ? number.toInt() : branch->column();
+}
+
 QString categoryLabel(int category)
 {
     switch (category) {

@@ -41,7 +41,15 @@ enum ItemRole {
     CodeRole = 268,
     BranchDeletableRole = 269,
     CategoryRole = 270,
-    FreeCodeRole = 271
+    FreeCodeRole = 271,
+    // Set (to 1) only on a grounded fork castled so that the column holding the rest of its branch
+    // is column 1; absent otherwise, so diagrams without such a fork save as before.
+    GroundColumnRole = 272,
+    // A branch's case number in the generated C when it is no longer its column (a branch left
+    // of it was removed, or its column gives a number already used); absent otherwise.
+    BranchNumberRole = 273,
+    // On the ENTRY: the numbers of removed branches, never given to another branch.
+    RetiredNumbersRole = 274
 };
 
 // Sides of an element where lines attach.
@@ -111,5 +119,7 @@ void setTargetValid(QStandardItem* item, bool valid);
 bool isGrounded(const QModelIndex& index);
 bool isGrounded(const QStandardItem* item);
 QString categoryLabel(int category);
+// The case number of a branch of the ENTRY: its BranchNumberRole, else its column.
+int branchNumber(const QStandardItem* branch);
 
 } // namespace vpl

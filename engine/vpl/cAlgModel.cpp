@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSignalBlocker>
 
 namespace vpl {
 
@@ -56,6 +57,11 @@ void cAlgModel::endStep()
 
 void cAlgModel::finish(cAlgItem* element)
 {
+    if (!isVariables()) {
+        // Numbers are no edit of their own; the reset below tells the views once.
+        const QSignalBlocker numbering(this);
+        settleBranchNumbers(item(0, 0));
+    }
     normalizeAll();
     callReset();
     if (element)
@@ -234,6 +240,9 @@ void cAlgModel::castle(QStandardItem* item)
 {
     if (!isKind(item, FORK) || !alg(item) || item->model() != this || item->columnCount() < 2)
         return;
+    // The rest of a grounded fork's branch moves with its column.
+    const bool grounded = item->data(GroundedRole).toBool();
+    const int restBefore = grounded ? restColumn(item) : 0;
     const QList<QStandardItem*> second = takeColumnCells(item, 1);
     const QList<QStandardItem*> first = takeColumnCells(item, 0);
     putColumn(item, 0, second);
@@ -241,6 +250,12 @@ void cAlgModel::castle(QStandardItem* item)
     const int yes = item->data(YesColumnRole).toInt();
     if (yes == 0 || yes == 1)
         item->setData(1 - yes, YesColumnRole);
+    if (grounded) {
+        if (restBefore == 0)
+            item->setData(1, GroundColumnRole);
+        else
+            clearRole(item, GroundColumnRole);
+    }
     finish(nullptr);
 }
 

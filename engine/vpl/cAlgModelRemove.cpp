@@ -2,6 +2,8 @@
 #include "cAlgModel.h"
 #include "algTree.h"
 
+#include <QSignalBlocker>
+
 namespace vpl {
 
 using namespace tree;
@@ -26,12 +28,23 @@ void cAlgModel::setGrounded(QStandardItem* item, bool ground)
             if (QStandardItem* cell = parent->takeChild(r, column))
                 rest.append(cell);
         QList<QStandardItem*> cells = takeColumnCells(item, 0);
+        // A shorter first column ends in empty cells; its join and last gap are above them.
+        cells.removeAll(nullptr);
         if (!cells.isEmpty() && isKind(cells.last(), JOIN))
             delete cells.takeLast();
         if (!cells.isEmpty() && isKind(cells.last(), GAP) && !rest.isEmpty() && isKind(rest.first(), GAP))
             delete cells.takeLast();
         cells.append(rest);
         cells.removeAll(nullptr);
+        // Only the lowest gap of the joined column stretches.
+        bool lowest = true;
+        for (int i = cells.size() - 1; i >= 0; --i) {
+            if (!isKind(cells.at(i), GAP))
+                continue;
+            if (!lowest && cells.at(i)->data(ResizableRole).toBool())
+                cells.at(i)->setData(false, ResizableRole);
+            lowest = false;
+        }
         putColumn(item, 0, cells);
         // The second column leaves the branch through an address.
         if (cAlgItem* join = lastChildItem(item, 1); isKind(join, JOIN)) {
@@ -39,17 +52,21 @@ void cAlgModel::setGrounded(QStandardItem* item, bool ground)
             item->setChild(join->row(), 1, make(ADDRESS, lastBranchName()));
         }
         item->setData(true, GroundedRole);
+        clearRole(item, GroundColumnRole);
         compactColumns(item);
     } else {
-        QStandardItem* end = item->columnCount() > 0 ? takeLastChildItem(item, 0) : nullptr;
-        if (cAlgItem* address = item->columnCount() > 1 ? lastChildItem(item, 1) : nullptr)
-            discardCell(item, address->row(), 1);
+        // The branch end is what grounding moved in, wherever castling has put that column since.
+        const int rest = restColumn(item);
+        QStandardItem* end = item->columnCount() > rest ? takeLastChildItem(item, rest) : nullptr;
+        if (cAlgItem* address = item->columnCount() > 1 ? lastChildItem(item, 1 - rest) : nullptr)
+            discardCell(item, address->row(), 1 - rest);
         item->appendRow({new cAlgItem(JOIN), new cAlgItem(JOIN)});
         parent->insertRows(row + 1, 2);
         parent->setChild(row + 1, column, makeGap(true));
         if (end)
             parent->setChild(row + 2, column, end);
         item->setData(false, GroundedRole);
+        clearRole(item, GroundColumnRole);
     }
     finish(nullptr);
 }
@@ -130,10 +147,23 @@ void cAlgModel::removeElement(QStandardItem* item)
     QStandardItem* parent = item->parent();
     switch (item->type()) {
     case FORK:
-        if (item->data(GroundedRole).toBool())
-            setGrounded(item, false);
-        if (item->parent())
+        if (item->data(GroundedRole).toBool() && parent) {
+            // The fork goes with all it holds, grounded forks inside included; only the end of the
+            // branch it took in stays, below a stretching gap.
+            QStandardItem* end = groundedBranchEnd(item);
+            if (end && end->parent()) {
+                releaseLinks(end);
+                end = end->parent()->takeChild(end->row(), end->column());
+            }
+            const int row = item->row();
+            parent->insertRows(row + 1, 2);
+            parent->setChild(row + 1, item->column(), makeGap(true));
+            if (end)
+                parent->setChild(row + 2, item->column(), end);
             removeWithGapAbove(item);
+        } else if (parent) {
+            removeWithGapAbove(item);
+        }
         break;
     case ACTION:
     case LOOP:
@@ -188,6 +218,10 @@ void cAlgModel::removeElement(QStandardItem* item)
                 }
             } else {
                 neighbour = firstChildItem(parent, column + 1);
+            }
+            if (!isVariables()) {
+                const QSignalBlocker numbering(this);
+                retireBranchNumber(parent, item);
             }
             if (isKind(neighbour, CONNECTOR))
                 removeSubtree(neighbour);

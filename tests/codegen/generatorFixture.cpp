@@ -5,7 +5,11 @@
 #include "cMethodGen.h"
 #include "transliteration.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QStandardItem>
+#include <QStandardPaths>
 
 QStandardItem* branchAt(const vpl::cAlgModel& model, int position)
 {
@@ -115,4 +119,35 @@ QString voidFunction(cMethodGen& generator, const vpl::cAlgModel& diagram, const
     return QStringLiteral("void ") + toIdentifier(name, true)
            + QStringLiteral("( %1 )  // %2\n").arg(generator.parameterList(&panel), name)
            + QStringLiteral("{\n") + generator.functionBody(&diagram, &panel) + QStringLiteral("\n}\n");
+}
+
+QString findCCompiler()
+{
+    for (const char* name : { "cc", "gcc", "clang" }) {
+        const QString compiler = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!compiler.isEmpty())
+            return compiler;
+    }
+    return QString();
+}
+
+bool compileC(const QString& compiler, const QString& directory, const QString& source,
+              const QStringList& arguments, QString* messages)
+{
+    const QString sourceFile = QDir(directory).filePath(QStringLiteral("generated.c"));
+    QFile file(sourceFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source.toUtf8()) < 0) {
+        *messages = QStringLiteral("<cannot write source>");
+        return false;
+    }
+    file.close();
+    QProcess compile;
+    compile.setProcessChannelMode(QProcess::MergedChannels);
+    compile.start(compiler, QStringList{ QStringLiteral("-std=c99"), QStringLiteral("-Wall"), sourceFile } + arguments);
+    if (!compile.waitForFinished(60000)) {
+        *messages = QStringLiteral("<compiler did not finish>");
+        return false;
+    }
+    *messages = QString::fromUtf8(compile.readAll());
+    return compile.exitStatus() == QProcess::NormalExit && compile.exitCode() == 0;
 }

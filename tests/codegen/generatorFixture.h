@@ -2,6 +2,7 @@
 #define GENERATORFIXTURE_H
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QStandardItem;
@@ -40,5 +41,12 @@ QStandardItem* branchEnd(QStandardItem* branch);
 // The whole C function as the algorithm editor assembles it for a void function.
 QString voidFunction(cMethodGen& generator, const vpl::cAlgModel& diagram, const vpl::cAlgModel& panel,
                      const QString& name);
+
+// The system C compiler (cc, gcc or clang), or empty when there is none.
+QString findCCompiler();
+// Compiles the source (written to a file in `directory`) with -std=c99 -Wall and the extra
+// arguments; false on failure, with the compiler's messages either way.
+bool compileC(const QString& compiler, const QString& directory, const QString& source,
+              const QStringList& arguments, QString* messages);
 
 #endif // GENERATORFIXTURE_H

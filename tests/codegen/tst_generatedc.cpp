@@ -3,6 +3,7 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "generatorFixture.h"
+#include "unitText.h"
 
 #include <QProcess>
 #include <QStandardItem>
@@ -38,11 +39,21 @@ private slots:
     void switchCases();
     void jumpToNextBranch();
     void groundedForkLeavesEarly();
+    void textsOverTwoLines();
+    void localsByShownName();
+    void badNamesInOneUnit();
+    void classWithTwoMethods();
+    void deviceDeclarations();
+    void missingBranchEndsTheAlgorithm();
+    void castledGroundedForkKeepsItsJump();
 
 private:
     // Compiles the function (named "Проверка", so its identifier is Proverka) with a main made
     // of `calls`, runs it and returns what it printed.
     QString run(const QString& function, const QString& calls);
+    // Compiles a whole source; runs it and returns what it printed, or "<compiled>" for an object.
+    enum class Build { Program, Object };
+    QString runSource(const QString& source, Build build = Build::Program);
 
     QString compiler;
     QStringList warnings;
@@ -50,11 +61,7 @@ private:
 
 void tst_GeneratedC::initTestCase()
 {
-    for (const char* name : { "cc", "gcc", "clang" }) {
-        compiler = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!compiler.isEmpty())
-            break;
-    }
+    compiler = findCCompiler();
 }
 
 void tst_GeneratedC::cleanupTestCase()
@@ -65,40 +72,35 @@ void tst_GeneratedC::cleanupTestCase()
 
 QString tst_GeneratedC::run(const QString& function, const QString& calls)
 {
+    return runSource(QStringLiteral("#include <stdbool.h>\n#include <stdio.h>\n\n") + function
+                     + QStringLiteral("\nint main(void)\n{\n    signed int r = 0;\n") + calls
+                     + QStringLiteral("    return 0;\n}\n"));
+}
+
+QString tst_GeneratedC::runSource(const QString& source, Build build)
+{
     QTemporaryDir dir;
     if (!dir.isValid())
         return QStringLiteral("<no temporary directory>");
-    const QString source = dir.filePath(QStringLiteral("generated.c"));
     const QString program = dir.filePath(QStringLiteral("generated"));
-    {
-        QFile file(source);
-        if (!file.open(QIODevice::WriteOnly))
-            return QStringLiteral("<cannot write source>");
-        file.write("#include <stdbool.h>\n#include <stdio.h>\n\n");
-        file.write(function.toUtf8());
-        file.write("\nint main(void)\n{\n    signed int r = 0;\n");
-        file.write(calls.toUtf8());
-        file.write("    return 0;\n}\n");
-    }
-
-    QProcess compile;
-    compile.setProcessChannelMode(QProcess::MergedChannels);
-    compile.start(compiler, { QStringLiteral("-std=c99"), QStringLiteral("-Wall"), source,
-                              QStringLiteral("-o"), program });
-    if (!compile.waitForFinished(60000))
-        return QStringLiteral("<compiler did not finish>");
-    const QString messages = QString::fromUtf8(compile.readAll());
-    if (compile.exitStatus() != QProcess::NormalExit || compile.exitCode() != 0)
-        return QStringLiteral("<compile failed>\n") + messages + QStringLiteral("\n") + function;
+    QStringList arguments;
+    if (build == Build::Object)
+        arguments << QStringLiteral("-c");
+    arguments << QStringLiteral("-o") << program;
+    QString messages;
+    if (!compileC(compiler, dir.path(), source, arguments, &messages))
+        return QStringLiteral("<compile failed>\n") + messages + QStringLiteral("\n") + source;
     if (!messages.trimmed().isEmpty())
         warnings << QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(": ") + messages;
+    if (build == Build::Object)
+        return QStringLiteral("<compiled>");
 
     QProcess run;
     run.start(program, QStringList());
     if (!run.waitForFinished(10000)) {
         run.kill();
         run.waitForFinished();
-        return QStringLiteral("<program did not finish>\n") + function;
+        return QStringLiteral("<program did not finish>\n") + source;
     }
     return QString::fromUtf8(run.readAllStandardOutput());
 }
@@ -236,6 +238,233 @@ void tst_GeneratedC::groundedForkLeavesEarly()
                  QStringLiteral("    Proverka(1, &r);\n    printf(\"%d \", r);\n"
                                 "    Proverka(-1, &r);\n    printf(\"%d\\n\", r);\n")),
              QStringLiteral("1202 1005\n"));
+}
+
+namespace {
+
+FunctionSource source(const QString& name, const vpl::cAlgModel& diagram, const vpl::cAlgModel* panel,
+                      const QString& returnType = QStringLiteral("void"))
+{
+    FunctionSource result;
+    result.name = name;
+    result.returnType = returnType;
+    result.diagram = &diagram;
+    result.panel = panel;
+    return result;
+}
+
+// Ветвь 1 sets r = 1 and goes on with Ветвь 2 (+10), which goes on with Ветвь 3 (+100).
+void threeBranchChain(vpl::cAlgModel& diagram)
+{
+    diagram.newAlgorithm(3);
+    const char* const codes[] = { "*r = 1;", "*r = *r + 10;", "*r = *r + 100;" };
+    for (int i = 0; i < 3; ++i)
+        appendAction(diagram, branchAt(diagram, i), 0, QString(), QString::fromLatin1(codes[i]));
+    branchEnd(branchAt(diagram, 0))->setData(QStringLiteral("Ветвь 2"), Qt::DisplayRole);
+    branchEnd(branchAt(diagram, 1))->setData(QStringLiteral("Ветвь 3"), Qt::DisplayRole);
+}
+
+} // namespace
+
+// The loop condition, the names of an action, a fork and a branch each span two lines, and the
+// second lines look like code and like a preprocessor line: all of it stays comment, and the
+// loop still sums 1..10.
+void tst_GeneratedC::textsOverTwoLines()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("Счётчик"), QStringLiteral("ЦЕЛ(32)"), 1);
+    appendVariable(panel, appendGroup(panel, 2), QStringLiteral("Сумма"), QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(1);
+    QStandardItem* branch = branchAt(diagram, 0);
+    branch->setData(QStringLiteral("Первая\n#error ветвь"), Qt::DisplayRole);
+    appendAction(diagram, branch, 0, QStringLiteral("Обнулить\n#error имя"), QStringLiteral("*Сумма = 0;"));
+    vpl::cAlgItem* loop = appendElement(diagram, branch, 0, vpl::LOOP);
+    setExpression(loop, QString(), QStringLiteral("Счётчик <=\n  10"));
+    appendAction(diagram, loop, 0, QString(), QStringLiteral("*Сумма = *Сумма + Счётчик;\nСчётчик = Счётчик + 1;"));
+    vpl::cAlgItem* fork = appendElement(diagram, branch, 0, vpl::FORK);
+    setExpression(fork, QStringLiteral("Проверка\nr = 0;"), QStringLiteral("*Сумма > 0"));
+
+    const QString function = functionUnitText(source(QStringLiteral("Проверка\n#error функция"), diagram, &panel));
+    QVERIFY2(!function.contains(QStringLiteral("\n#error")), qPrintable(function));
+    QCOMPARE(run(function, QStringLiteral("    Proverka__error_funktsiya(&r);\n    printf(\"%d\\n\", r);\n")),
+             QStringLiteral("55\n"));
+}
+
+// Code typed with the names the user gave (Cyrillic, one with a space) reaches the declared
+// parameters and locals; a name inside a string literal stays text.
+void tst_GeneratedC::localsByShownName()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("порог"), QStringLiteral("ЦЕЛ(16)"), 5);
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("шаг 2"), QStringLiteral("ЦЕЛ(16)"), 2);
+    appendVariable(panel, appendGroup(panel, 1), QStringLiteral("а"), QStringLiteral("ЦЕЛ(32)"));
+    appendVariable(panel, appendGroup(panel, 2), QStringLiteral("итог"), QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(1);
+    QStandardItem* branch = branchAt(diagram, 0);
+    appendAction(diagram, branch, 0, QString(), QStringLiteral("порог = порог + шаг 2;"));
+    appendAction(diagram, branch, 0, QString(), QStringLiteral("*итог = porog * 10 + а; printf(\"порог \");"));
+
+    const QString function = functionUnitText(source(QStringLiteral("Проверка"), diagram, &panel));
+    QVERIFY2(function.contains(QStringLiteral("  signed short porog = 5;\n")), qPrintable(function));
+    QCOMPARE(run(function, QStringLiteral("    Proverka(3, &r);\n    printf(\"%d\\n\", r);\n")),
+             QStringLiteral("порог 73\n"));
+}
+
+// Function, program and variable names that transliterate to no valid or no unique identifier,
+// together in one device, which compiles and runs its main.
+void tst_GeneratedC::badNamesInOneUnit()
+{
+    REQUIRE_COMPILER();
+    const QStringList names{ QStringLiteral("2 датчика"), QStringLiteral("Опрос-датчиков"), QStringLiteral("Дубль"),
+                             QStringLiteral("Дубль"), QStringLiteral("int"), QStringLiteral("main"),
+                             QStringLiteral("Имя\nвторая строка"), QStringLiteral("printf"), QString() };
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    for (const QString& name : names)
+        appendVariable(panel, branchAt(panel, 0), name, QStringLiteral("ЦЕЛ(32)"), 0);
+    appendVariable(panel, appendGroup(panel, 1), QStringLiteral("int"), QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(2);
+    appendAction(diagram, branchAt(diagram, 0), 0, QStringLiteral("main"), QStringLiteral("Дубль = int + 1;"));
+    vpl::cAlgModel programDiagram(1);
+    programDiagram.newAlgorithm(1);
+
+    DeviceSource device;
+    for (const QString& name : names)
+        device.functions << source(name, diagram, &panel);
+    device.programs << source(QStringLiteral("main"), programDiagram, nullptr);
+    device.programs.last().takesParameters = false;
+    const QString unit = deviceUnitText(device);
+    for (const char* head : { "void _2_datchika( signed int int_3 )", "void Opros_datchikov(", "void Dubl_(",
+                              "void Dubl__2(", "void int_2(", "void main_2(", "void Imya_vtoraya_stroka(",
+                              "void printf_2(", "void _(", "void main_3(  )" })
+        QVERIFY2(unit.contains(QString::fromUtf8(head)), head);
+    QCOMPARE(runSource(unit), QString());
+}
+
+// A class is a struct of its variables; its methods take a pointer to it and reach its variables
+// by the names the user gave them.
+void tst_GeneratedC::classWithTwoMethods()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel members(3);
+    members.newAlgorithm(1);
+    appendVariable(members, branchAt(members, 0), QStringLiteral("значение"), QStringLiteral("ЦЕЛ(32)"));
+    appendVariable(members, branchAt(members, 0), QStringLiteral("число шагов"), QStringLiteral("НАТ(8)"));
+    appendVariable(members, branchAt(members, 0), QStringLiteral("время"), QStringLiteral("ВР"));
+    vpl::cAlgModel own(1);
+    own.newAlgorithm(1);
+    appendAction(own, branchAt(own, 0), 0, QString(), QStringLiteral("значение = 0; число шагов = 0;"));
+
+    vpl::cAlgModel addPanel(2);
+    addPanel.newAlgorithm(1);
+    appendVariable(addPanel, appendGroup(addPanel, 1), QStringLiteral("шаг"), QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel add(1);
+    add.newAlgorithm(1);
+    appendAction(add, branchAt(add, 0), 0, QString(),
+                 QStringLiteral("значение = значение + шаг; self->число шагов++;"));
+    vpl::cAlgModel twice(1);
+    twice.newAlgorithm(1);
+    appendAction(twice, branchAt(twice, 0), 0, QString(), QStringLiteral("значение = значение * 2; число шагов++;"));
+    vpl::cAlgModel emptyPanel(2);
+
+    ClassSource counter{ source(QStringLiteral("Счётчик"), own, &members),
+                         { source(QStringLiteral("Добавить"), add, &addPanel),
+                           source(QStringLiteral("Удвоить"), twice, &emptyPanel) } };
+    const QString unit = classUnitText(counter);
+    QVERIFY2(unit.contains(QStringLiteral("struct Schetchik\n{\n")), qPrintable(unit));
+    QVERIFY2(unit.contains(QStringLiteral("// Нет типа C для \"ВР\": время\n")), qPrintable(unit));
+    const QString main = QStringLiteral(
+        "\n#include <stdio.h>\nint main(void)\n{\n    struct Schetchik s;\n    Schetchik(&s);\n"
+        "    Schetchik_Dobavit_(&s, 4);\n    Schetchik_Udvoit_(&s);\n    Schetchik_Dobavit_(&s, 1);\n"
+        "    printf(\"%d %d\\n\", s.znachenie, s.chislo_shagov);\n    return 0;\n}\n");
+    QCOMPARE(runSource(QStringLiteral("#include <stdbool.h>\n") + unit + main), QStringLiteral("9 3\n"));
+}
+
+// Platform variables are declared extern volatile of their catalogue types, user globals with
+// their type and initial value, and functions use both by the names shown in the tree.
+void tst_GeneratedC::deviceDeclarations()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(1);
+    appendAction(diagram, branchAt(diagram, 0), 0, QString(),
+                 QStringLiteral("PORT_A = Уставка + 1; Счёт = Счёт + 1;"));
+    vpl::cAlgModel classPanel(3);
+    vpl::cAlgModel classDiagram(1);
+    classDiagram.newAlgorithm(1);
+
+    DeviceSource device;
+    device.platformVariables << GlobalVariable{ QStringLiteral("PORT_A"), QStringLiteral("НАТ(8)"), QString(),
+                                                QStringLiteral("Порты") }
+                             << GlobalVariable{ QStringLiteral("SIM_TIME"), QStringLiteral("ВР"), QString(), QString() };
+    device.userVariables << GlobalVariable{ QStringLiteral("Уставка"), QStringLiteral("ЦЕЛ(16)"), QStringLiteral("40"),
+                                            QString() }
+                         << GlobalVariable{ QStringLiteral("Счёт"), QStringLiteral("НАТ(32)"), QString(), QString() }
+                         << GlobalVariable{ QStringLiteral("Без типа"), QString(), QString(), QString() };
+    device.classes << ClassSource{ source(QStringLiteral("Пустой"), classDiagram, &classPanel), {} };
+    device.functions << source(QStringLiteral("Шаг"), diagram, &panel);
+    const QString unit = deviceUnitText(device);
+    QVERIFY2(unit.contains(QStringLiteral("extern volatile unsigned char PORT_A;  // Порты: PORT_A\n"
+                                          "// Нет типа C для \"ВР\": SIM_TIME\n")),
+             qPrintable(unit));
+    QVERIFY2(unit.contains(QStringLiteral("signed short Ustavka = 40;  // Уставка\n"
+                                          "unsigned int Schet;  // Счёт\n"
+                                          "// Не задан тип: Без типа\n")),
+             qPrintable(unit));
+    QVERIFY2(unit.contains(QStringLiteral("      PORT_A = Ustavka + 1; Schet = Schet + 1;\n")), qPrintable(unit));
+    QCOMPARE(runSource(unit, Build::Object), QStringLiteral("<compiled>"));
+}
+
+// Ветвь 1 continues with Ветвь 2, which is then removed: the function ends after Ветвь 1 instead
+// of going on with the branch that took Ветвь 2's number (Ветвь 3), even for a generator that
+// wrote the diagram before.
+void tst_GeneratedC::missingBranchEndsTheAlgorithm()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    standardPanel(panel);
+    vpl::cAlgModel diagram(1);
+    threeBranchChain(diagram);
+    const QString calls = QStringLiteral("    Proverka(0, &r);\n    printf(\"%d\\n\", r);\n");
+
+    cMethodGen generator;
+    QCOMPARE(run(voidFunction(generator, diagram, panel, QStringLiteral("Проверка")), calls), QStringLiteral("111\n"));
+    diagram.removeElement(branchAt(diagram, 1));
+    QCOMPARE(diagram.branchNames(), QStringList({ "Ветвь 1", "Ветвь 3" }));
+    const QString function = voidFunction(generator, diagram, panel, QStringLiteral("Проверка"));
+    QVERIFY2(function.contains(QStringLiteral("    // Нет ветви \"Ветвь 2\": алгоритм завершается\n")), qPrintable(function));
+    QCOMPARE(run(function, calls), QStringLiteral("1\n"));
+}
+
+// A grounded fork castled and ungrounded again leaves its branch ending where it did: Ветвь 1
+// still continues with Ветвь 2, not with the last branch its own address named.
+void tst_GeneratedC::castledGroundedForkKeepsItsJump()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    standardPanel(panel);
+    vpl::cAlgModel diagram(1);
+    threeBranchChain(diagram);
+    vpl::cAlgItem* fork = appendElement(diagram, branchAt(diagram, 0), 0, vpl::FORK);
+    setExpression(fork, QString(), QStringLiteral("a > 0"));
+    const QString calls = QStringLiteral("    Proverka(1, &r);\n    printf(\"%d\\n\", r);\n");
+    cMethodGen generator;
+    const QString before = run(voidFunction(generator, diagram, panel, QStringLiteral("Проверка")), calls);
+    QCOMPARE(before, QStringLiteral("111\n"));
+
+    diagram.setGrounded(fork, true);
+    diagram.castle(fork);
+    diagram.setGrounded(fork, false);
+    QCOMPARE(branchEnd(branchAt(diagram, 0))->text(), QStringLiteral("Ветвь 2"));
+    QCOMPARE(run(voidFunction(generator, diagram, panel, QStringLiteral("Проверка")), calls), before);
 }
 
 QTEST_GUILESS_MAIN(tst_GeneratedC)

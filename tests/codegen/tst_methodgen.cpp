@@ -5,6 +5,7 @@
 #include "generatorFixture.h"
 
 #include <QStandardItem>
+#include <QDataStream>
 #include <QtTest>
 
 #include <functional>
@@ -93,6 +94,7 @@ private slots:
     void variableCategories();
     void cyrillicNames();
     void branchNumbersFollowColumns();
+    void removedBranchNumbersStayUnused();
     void noEntry();
 };
 
@@ -257,7 +259,8 @@ void tst_MethodGen::elements_data()
         << Builder([](vpl::cAlgModel& m) {
                branchEnd(firstBranch(m))->setData(QStringLiteral("Нет такой"), Qt::DisplayRole);
            })
-        << QStringLiteral("    __branch_switcher = 0;\n    break;\n");
+        << QStringLiteral("    // Нет ветви \"Нет такой\": алгоритм завершается\n"
+                          "    __branch_switcher = -1;\n    break;\n");
 }
 
 void tst_MethodGen::elements()
@@ -299,7 +302,8 @@ void tst_MethodGen::parametersAndLocals()
                        + afterLocals + twoBranchMachine(ownAddress));
 }
 
-// Every category: 1 and 2 are parameters, 4 and 5 locals, the rest generate nothing.
+// Every category: 1 and 2 are parameters, 4 and 5 locals, the rest generate nothing. The second
+// input group repeats the first one's names, which the function's scope tells apart.
 void tst_MethodGen::variableCategories()
 {
     vpl::cAlgModel panel(3);
@@ -317,7 +321,7 @@ void tst_MethodGen::variableCategories()
 
     cMethodGen generator;
     QCOMPARE(generator.parameterList(&panel),
-             QStringLiteral("bool v1, ? w1, bool v1, ? w1, bool* v2, ?* w2"));
+             QStringLiteral("bool v1, ? w1, bool v1_2, ? w1_2, bool* v2, ?* w2"));
 
     vpl::cAlgModel diagram(1);
     QCOMPARE(generator.functionBody(&diagram, &panel),
@@ -352,7 +356,7 @@ void tst_MethodGen::cyrillicNames()
     QCOMPARE(generator.functionBody(&diagram, &panel),
              header
                  + QStringLiteral("  // Переменная: Счётчик №1\n"
-                                  "  signed long long Schetchik_№1 = -1;\n"
+                                  "  signed long long Schetchik__1 = -1;\n"
                                   "\n"
                                   "  // Переменная: тип?\n"
                                   "   tip_;\n")
@@ -375,6 +379,40 @@ void tst_MethodGen::branchNumbersFollowColumns()
     QVERIFY2(body.contains(QStringLiteral("    case 2: // Ветвь 2\n    {\n    __branch_switcher = 0;\n    break;\n")),
              qPrintable(body));
     QVERIFY2(body.contains(QStringLiteral("    case 4: // Ветвь 3\n    {\n    }\n")), qPrintable(body));
+}
+
+// Removing a branch gives its number to no other branch: the branches right of it keep theirs,
+// and branches added later get numbers never used before, also after saving and reading.
+void tst_MethodGen::removedBranchNumbersStayUnused()
+{
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(3);
+    diagram.removeElement(branchAt(diagram, 1));
+    QStandardItem* connector = branchAt(diagram, 0)->parent()->child(0, 1);
+    QVERIFY(connector && connector->type() == vpl::CONNECTOR);
+    diagram.insertBranchAfter(connector);
+    diagram.addBranch(branchAt(diagram, 2));
+    QCOMPARE(diagram.branchNames(), QStringList({ "Ветвь 1", "Ветвь 2", "Ветвь 3", "Ветвь 4" }));
+
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        diagram.save(out);
+    }
+    vpl::cAlgModel copy(1);
+    QDataStream in(bytes);
+    copy.load(in);
+    vpl::cAlgModel panel(2);
+    cMethodGen generator;
+    for (const vpl::cAlgModel* model : { &diagram, &copy }) {
+        const QString body = generator.functionBody(model, &panel);
+        QStringList cases;
+        for (const QString& line : body.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("    case ")))
+                cases << line;
+        QCOMPARE(cases, QStringList({ "    case 0: // Ветвь 1", "    case 6: // Ветвь 2", "    case 4: // Ветвь 3",
+                                      "    case 8: // Ветвь 4" }));
+    }
 }
 
 void tst_MethodGen::noEntry()

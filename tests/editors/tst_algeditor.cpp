@@ -10,6 +10,7 @@
 #include "vpl/cAlgView.h"
 
 #include <QDomDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -159,23 +160,34 @@ void tst_algeditor::expressionThroughView()
 
 void tst_algeditor::variableCommit_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("label");
-    QTest::newRow("with value") << QStringLiteral("5") << QStringLiteral("x тип ЦЕЛ(16) = 5");
-    QTest::newRow("without value") << QString() << QStringLiteral("x тип ЦЕЛ(16)");
+    QTest::addColumn<QString>("otherLabel"); // of a variable already named "порог"
+    QTest::newRow("with value") << "x" << QStringLiteral("5") << QStringLiteral("x тип ЦЕЛ(16) = 5")
+                                << "порог (porog) тип ЛОГ(2)";
+    QTest::newRow("without value") << "x" << QString() << QStringLiteral("x тип ЦЕЛ(16)") << "порог (porog) тип ЛОГ(2)";
+    // The C name stands beside a name that is not one; a name shared with another variable
+    // makes the later one's C name differ.
+    QTest::newRow("Cyrillic name") << "счёт" << QString() << "счёт (schet) тип ЦЕЛ(16)" << "порог (porog) тип ЛОГ(2)";
+    QTest::newRow("name of the other variable") << "порог" << QString() << "порог (porog_2) тип ЦЕЛ(16)"
+                                                << "порог (porog) тип ЛОГ(2)";
 }
 
 void tst_algeditor::variableCommit()
 {
+    QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QString, label);
+    QFETCH(QString, otherLabel);
 
     cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
     QStandardItem* variable = addVariable(editor, QStringLiteral("old"), QStringLiteral("ЛОГ(2)"), QVariant());
-    QVERIFY(variable);
+    QStandardItem* other = addVariable(editor, QStringLiteral("порог"), QStringLiteral("ЛОГ(2)"), QVariant());
+    QVERIFY(variable && other);
 
     auto* popup = editor.findChild<cVarEditor*>();
     QVERIFY(doublePress(paramView(editor), variable));
@@ -183,16 +195,25 @@ void tst_algeditor::variableCommit()
     QCOMPARE(popup->value().name, QStringLiteral("old"));
     QCOMPARE(popup->value().type, QStringLiteral("ЛОГ(2)"));
 
-    popup->setValue({QStringLiteral("x"), QStringLiteral("ЦЕЛ(16)"),
+    popup->setValue({name, QStringLiteral("ЦЕЛ(16)"),
                      value.isEmpty() ? QVariant() : QVariant(value), QStringLiteral("счётчик")});
     QTest::mouseClick(button(popup, QStringLiteral("Готово")), Qt::LeftButton);
     QVERIFY(popup->isHidden());
     QCOMPARE(variable->text(), label);
-    QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("x"));
+    QCOMPARE(other->text(), otherLabel);
+    QCOMPARE(variable->data(vpl::NameRole).toString(), name);
     QCOMPARE(variable->data(vpl::TypeRole).toString(), QStringLiteral("ЦЕЛ(16)"));
     QCOMPARE(variable->data(vpl::ValueRole).isValid(), !value.isEmpty());
     QCOMPARE(variable->data(vpl::ValueRole).toString(), value);
     QCOMPARE(variable->data(vpl::VarNoteRole).toString(), QStringLiteral("счётчик"));
+
+    // Opened again, the popup names the variable's identifier in the generated C.
+    QVERIFY(doublePress(paramView(editor), variable));
+    const QString identifier = label.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1Char('('))
+                                   ? label.section(QLatin1Char(' '), 1, 1).mid(1).chopped(1)
+                                   : name;
+    QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("varCName"))->text(), QStringLiteral("Имя в C: ") + identifier);
+    QTest::mouseClick(button(popup, QStringLiteral("Отмена")), Qt::LeftButton);
 }
 
 void tst_algeditor::variablePopupBlocksUntilAnswered()
@@ -410,7 +431,9 @@ void tst_algeditor::classEditor()
     const QDomElement parameters = saved(editor, doc).firstChildElement(QStringLiteral("parameters"));
     QVERIFY(!parameters.isNull());
     QVERIFY(!parameters.hasChildNodes());
-    QVERIFY(editor.generate().startsWith(QStringLiteral("void Motor(  )  // Мотор\n{\n")));
+    // A class is a struct of its variables with its own diagram as a function taking it.
+    QVERIFY2(editor.generate().startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(editor.generate()));
+    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
 
     editor.createPropAlg();
     QCOMPARE(editor.parametersModel()->mode(), 3);
@@ -418,7 +441,7 @@ void tst_algeditor::classEditor()
     const QDomElement parameters2 = saved(editor, doc2).firstChildElement(QStringLiteral("parameters"));
     QCOMPARE(parameters2.childNodes().count(), 1);
     QCOMPARE(parameters2.firstChildElement().tagName(), QStringLiteral("algorithm"));
-    QVERIFY(editor.generate().startsWith(QStringLiteral("void Motor(")));
+    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )")));
 }
 
 void tst_algeditor::programEditor()

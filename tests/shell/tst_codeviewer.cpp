@@ -64,6 +64,13 @@ private:
     cCodeViewer* viewer() { return window->findChild<cCodeViewer*>(); }
     QString shownText() { return viewer()->findChild<QPlainTextEdit*>()->toPlainText(); }
     QAction* viewerAction(const char* name) { return viewer()->findChild<QAction*>(QLatin1String(name)); }
+    // A device whose tree shows no platform variables declares none.
+    void dropPlatformVariables(const QString& platform)
+    {
+        QStandardItem* section = sectionOf(platform, GLOBAL_VARS_PLATFORM);
+        QVERIFY(section && section->rowCount() > 0);
+        section->removeRows(0, section->rowCount());
+    }
 
 private slots:
     void initTestCase();
@@ -74,6 +81,8 @@ private slots:
     void functionsInOrder();
     void singleItem();
     void notGenerated();
+    void platformVariables();
+    void classExport();
     void viewerGeometry();
     void dismiss_data();
     void dismiss();
@@ -102,6 +111,7 @@ void tst_codeviewer::cleanup()
 void tst_codeviewer::emptyDevice()
 {
     window->setupProject(1, QStringLiteral("П"), {platformA, platformB});
+    dropPlatformVariables(platformB);
     window->generateItem(window->hostModel()->deviceItem(platformB)->index());
     QVERIFY(viewer()->isVisible());
     QCOMPARE(shownText(), prologue() + programsHeading() + mainPart());
@@ -110,6 +120,7 @@ void tst_codeviewer::emptyDevice()
 void tst_codeviewer::functionsInOrder()
 {
     window->setupProject(1, QStringLiteral("П"), {platformA});
+    dropPlatformVariables(platformA);
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("F1"));
     const QString f1 = currentAlgEditor(window)->generate();
@@ -142,12 +153,52 @@ void tst_codeviewer::notGenerated()
 {
     window->setupProject(1, QStringLiteral("П"), {platformA});
     QStandardItem* fn = window->hostModel()->appendFunction(QStringLiteral("f"), QString(), sectionOf(platformA, FUNCTIONS));
-    QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
     window->generateItem(fn->index());
-    window->generateItem(cls->index());
     window->generateItem(sectionOf(platformA, FUNCTIONS)->index());
     window->generateItem(QModelIndex());
     QVERIFY(!viewer()->isVisible());
+}
+
+// The catalogue's variables of the device, declared with their C types between the prologue and
+// the functions; one whose type has no C equivalent is named in a comment instead.
+void tst_codeviewer::platformVariables()
+{
+    window->setupProject(1, QStringLiteral("П"), {QStringLiteral("Linux (симуляция)")});
+    window->generateItem(window->hostModel()->deviceItem(QStringLiteral("Linux (симуляция)"))->index());
+    const QString text = shownText();
+    const QString head = QStringLiteral("#include <stdio.h>\n#include <stdbool.h>\n#include <time.h>\n\n\n") + sep
+                         + QStringLiteral("\n// Platform variables\n") + sep + QStringLiteral("\n\n");
+    QVERIFY2(text.startsWith(head), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\n// Нет типа C для \"ВР\": SIM_TIME\n"
+                                          "extern volatile unsigned int SIM_STEP_US;  // SIM_STEP_US\n"
+                                          "extern volatile bool SIM_RUNNING;  // SIM_RUNNING\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("extern volatile unsigned char VPORT_A;  // Виртуальные порты: VPORT_A\n")),
+             qPrintable(text));
+    QVERIFY(text.indexOf(QStringLiteral("// Platform variables")) < text.indexOf(QStringLiteral("// Functions")));
+}
+
+// "Экспортировать" on a class shows its struct, its own function and its methods.
+void tst_codeviewer::classExport()
+{
+    window->setupProject(1, QStringLiteral("П"), {platformA});
+    QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
+    rename(currentAlgEditor(window), QStringLiteral("Мотор"));
+    QStandardItem* methods = descendantOfKind(cls, CLASS_METHODS);
+    QVERIFY(methods);
+    QVERIFY(pressAdd(window, methods));
+    rename(currentAlgEditor(window), QStringLiteral("Пуск"));
+    window->generateItem(cls->index());
+    QVERIFY(viewer()->isVisible());
+    const QString text = shownText();
+    QVERIFY2(text.startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nbool Motor_Pusk( struct Motor* self )  // Пуск\n{\n")), qPrintable(text));
+
+    window->generateItem(window->hostModel()->deviceItem(platformA)->index());
+    QVERIFY2(shownText().contains(QStringLiteral("\n// Classes\n") + sep + QStringLiteral("\n\n\n\n") + sep
+                                  + QStringLiteral("\n\n") + text),
+             qPrintable(shownText()));
 }
 
 void tst_codeviewer::viewerGeometry()

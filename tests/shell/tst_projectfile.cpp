@@ -21,6 +21,10 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "cVariableEditor.h"
+#include "properties/cVarEditor.h"
+
+#include <QPushButton>
 #include <QTime>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -156,6 +160,7 @@ private slots:
     void reading();
     void freshIdsKeepTheirEditors();
     void variablesAndInsertionsSurvive();
+    void userVariableTypeSurvives();
     void itemNamedLikePlatform_data();
     void itemNamedLikePlatform();
     void deleteAndUndo_data();
@@ -401,6 +406,58 @@ void tst_projectfile::variablesAndInsertionsSurvive()
     QCOMPARE(insertions->child(0)->text(), QStringLiteral("Вставка 1"));
     QCOMPARE(cProjectModel::itemId(insertions->child(0)), insId);
     QVERIFY(!window->isWindowModified());
+}
+
+// A user variable typed in the variable popup is declared with its type and initial value, and
+// keeps both through saving and opening; one without a type is named in a comment only.
+void tst_projectfile::userVariableTypeSurvives()
+{
+    window->setupProject(1, QStringLiteral("Т"), {platformA});
+    QStandardItem* typed = pressAdd(window, sectionOf(platformA, GLOBAL_VARS_ROM));
+    auto* editor = qobject_cast<cVariableEditor*>(editorOf(cProjectModel::itemId(typed)));
+    QVERIFY(editor);
+    auto* button = editor->findChild<QPushButton*>(QStringLiteral("variableTypeBtn"));
+    QVERIFY(button && button->isVisibleTo(editor));
+    button->click();
+    auto* popup = editor->findChild<cVarEditor*>();
+    QVERIFY(popup && popup->isVisible());
+    popup->setValue({ QStringLiteral("Уставка"), QStringLiteral("ЦЕЛ(16)"), QStringLiteral("40"), QString() });
+    popup->okBtnPressed();
+    QCOMPARE(typed->text(), QStringLiteral("Уставка"));
+    QVERIFY(window->isWindowModified());
+    QStandardItem* untyped = pressAdd(window, sectionOf(platformA, GLOBAL_VARS_ROM));
+    window->hostModel()->nameChanged(cProjectModel::itemId(untyped), QStringLiteral("Без типа"));
+    // A platform variable's editor has no popup: the catalogue types it.
+    QStandardItem* platformVar = descendantOfKind(sectionOf(platformA, GLOBAL_VARS_PLATFORM), VARIABLE);
+    QVERIFY(platformVar);
+    window->projectItemActivated(cProjectModel::itemId(platformVar));
+    cEditor* platformEditor = editorOf(cProjectModel::itemId(platformVar));
+    QVERIFY(platformEditor);
+    QVERIFY(!platformEditor->findChild<QPushButton*>(QStringLiteral("variableTypeBtn"))->isVisibleTo(platformEditor));
+
+    const QString declarations = QStringLiteral("signed short Ustavka = 40;  // Уставка\n// Не задан тип: Без типа\n");
+    QVERIFY2(deviceCodeText(*window->project(), platformA).contains(declarations), qPrintable(deviceCodeText(*window->project(), platformA)));
+    const QString file = dir.filePath(QStringLiteral("typed.xml"));
+    QVERIFY(window->writeProject(file));
+    QDomDocument saved;
+    QVERIFY(saved.setContent(readFile(file)));
+    const QDomNodeList variables = saved.elementsByTagName(QStringLiteral("variable"));
+    QCOMPARE(variables.size(), 2);
+    const QDomElement first = variables.at(0).toElement();
+    QCOMPARE(first.attribute(QStringLiteral("type")), QStringLiteral("ЦЕЛ(16)"));
+    QCOMPARE(first.attribute(QStringLiteral("value")), QStringLiteral("40"));
+    // Older readers and files: a variable without a type has the two attributes it always had.
+    QCOMPARE(variables.at(1).toElement().attributes().size(), 2);
+
+    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    QVERIFY(window->readProject(file));
+    QVERIFY(deviceCodeText(*window->project(), platformA).contains(declarations));
+    QStandardItem* reread = sectionOf(platformA, GLOBAL_VARS_ROM)->child(0);
+    window->projectItemActivated(cProjectModel::itemId(reread));
+    auto* rereadEditor = qobject_cast<cVariableEditor*>(editorOf(cProjectModel::itemId(reread)));
+    QVERIFY(rereadEditor);
+    QCOMPARE(rereadEditor->variableType(), QStringLiteral("ЦЕЛ(16)"));
+    QCOMPARE(rereadEditor->initialValue(), QStringLiteral("40"));
 }
 
 void tst_projectfile::itemNamedLikePlatform_data()

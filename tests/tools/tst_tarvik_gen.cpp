@@ -197,7 +197,7 @@ void tst_tarvik_gen::failures_data()
     QTest::newRow("unknown ID") << QStringList{QStringLiteral("--item"), QStringLiteral("FUNCTION__77"), tl}
                                 << QByteArray() << 1 << QStringLiteral("FUNCTION__77");
     QTest::newRow("ID of a device") << QStringList{QStringLiteral("--item"), QStringLiteral("DEVICE__1"), tl}
-                                    << QByteArray() << 1 << QStringLiteral("not a function or program");
+                                    << QByteArray() << 1 << QStringLiteral("not a function, program or class");
     QTest::newRow("nested too deep")
         << QStringList{given}
         << QByteArray("<project type=\"project\" name=\"x\"><platforms>") + QByteArray("<a>").repeated(40000)

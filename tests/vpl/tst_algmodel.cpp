@@ -61,6 +61,8 @@ private slots:
     void operations();
     void refusedOperations_data();
     void refusedOperations();
+    void groundedForkEdits_data();
+    void groundedForkEdits();
     void canGround_data();
     void canGround();
     void castleTwice();
@@ -285,6 +287,88 @@ void tst_algmodel::refusedOperations()
     QCOMPARE(diagram::shape(model), before);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(created.count(), 0);
+}
+
+// Sequences of edits on grounded forks: what grounding moved in is followed through castling,
+// and removing a fork takes everything it holds except the end of its branch.
+void tst_algmodel::groundedForkEdits_data()
+{
+    QTest::addColumn<QString>("diagram");
+    QTest::addColumn<QStringList>("steps"); // "operation target", applied in turn
+    QTest::addColumn<QString>("expected");
+
+    const QString b = "|conn|branch\"B\"(gap*,exit\"Выход\"))";
+    const QString grounded = "entry(branch\"A\"(gap,action,gap,fork!(gap,action,gap*,address\"A\"|gap*,address\"B\"))" + b;
+    const QString ungrounded = "entry(branch\"A\"(gap,action,gap,fork(gap,action,gap*,join|gap*,join),gap*,address\"A\")" + b;
+    QTest::newRow("castle, unground: the branch keeps its own end") << grounded
+        << QStringList{"castle fork:0", "unground fork:0"}
+        << "entry(branch\"A\"(gap,action,gap,fork(gap*,join|gap,action,gap*,join),gap*,address\"A\")" + b;
+    QTest::newRow("castle twice, unground") << grounded
+        << QStringList{"castle fork:0", "castle fork:0", "unground fork:0"} << ungrounded;
+    QTest::newRow("castle, remove") << grounded << QStringList{"castle fork:0", "remove fork:0"}
+        << "entry(branch\"A\"(gap,action,gap*,address\"A\")" + b;
+    QTest::newRow("castle, unground, ground, castle, unground") << grounded
+        << QStringList{"castle fork:0", "unground fork:0", "ground fork:0", "castle fork:0", "unground fork:0"}
+        << ungrounded;
+    QTest::newRow("castled before grounding, then ungrounded") << ungrounded
+        << QStringList{"castle fork:0", "ground fork:0", "unground fork:0"}
+        << "entry(branch\"A\"(gap,action,gap,fork(gap*,join|gap,action,gap*,join),gap*,address\"A\")" + b;
+
+    const QString nested = "entry(branch\"A\"(gap,action,gap,fork!(gap,fork!(gap,action,gap*,address\"A\"|gap*,"
+                           "address\"B\")|gap*,address\"B\"))" + b;
+    QTest::newRow("remove a grounded fork holding a grounded fork") << nested << QStringList{"remove fork:0"}
+        << "entry(branch\"A\"(gap,action,gap*,address\"A\")" + b;
+    QTest::newRow("remove the inner grounded fork") << nested << QStringList{"remove fork:1"}
+        << "entry(branch\"A\"(gap,action,gap,fork!(gap*,address\"A\"|gap*,address\"B\"))" + b;
+    QTest::newRow("castle the outer fork, remove it") << nested << QStringList{"castle fork:0", "remove fork:0"}
+        << "entry(branch\"A\"(gap,action,gap*,address\"A\")" + b;
+
+    QTest::newRow("ground a fork whose second column is longer")
+        << "entry(branch\"A\"(gap,fork(gap*,join|gap,action,gap,action,gap*,join),gap,action,gap*,address\"A\")" + b
+        << QStringList{"ground fork:0"}
+        << "entry(branch\"A\"(gap,fork!(gap,action,gap*,address\"A\"|gap,action,gap,action,gap*,address\"B\"))" + b;
+    QTest::newRow("ground a fork whose first column is longer")
+        << "entry(branch\"A\"(gap,fork(gap,action,gap,action,gap*,join|gap*,join),gap,action,gap*,address\"A\")" + b
+        << QStringList{"ground fork:0"}
+        << "entry(branch\"A\"(gap,fork!(gap,action,gap,action,gap,action,gap*,address\"A\"|gap*,address\"B\"))" + b;
+}
+
+void tst_algmodel::groundedForkEdits()
+{
+    QFETCH(QString, diagram);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    cAlgModel model(1);
+    start(model, diagram);
+    for (const QString& step : steps) {
+        const QStringList parts = step.split(' ');
+        QStandardItem* item = find(model, parts.at(1));
+        QVERIFY2(item, qPrintable(step));
+        if (parts.at(0) == "castle") model.castle(item);
+        else if (parts.at(0) == "ground") model.setGrounded(item, true);
+        else if (parts.at(0) == "unground") model.setGrounded(item, false);
+        else if (parts.at(0) == "remove") model.removeElement(item);
+        else QFAIL("unknown operation");
+        const QStringList faults = diagram::faults(model);
+        QVERIFY2(faults.isEmpty(), qPrintable(step + ": " + faults.join('\n')));
+    }
+    QCOMPARE(diagram::shape(model, true), expected);
+    // Saved and read again, the diagram still knows where its branch's rest lies.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        model.save(out);
+    }
+    cAlgModel copy(1);
+    QDataStream in(bytes);
+    copy.load(in);
+    for (cAlgModel* m : {&model, &copy}) {
+        const auto forks = m->itemsOfKind(FORK);
+        for (int i = forks.size() - 1; i >= 0; --i)
+            if (isGrounded(forks.at(i)))
+                m->setGrounded(forks.at(i), false);
+    }
+    QCOMPARE(diagram::shape(copy, true), diagram::shape(model, true));
 }
 
 void tst_algmodel::canGround_data()

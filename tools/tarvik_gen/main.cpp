@@ -120,7 +120,7 @@ int main(int argc, char* argv[])
         if (!item)
             return fail(QStringLiteral("no item with the ID \"%1\" (see --list).").arg(id));
         if (!itemCodeText(project, item, &text))
-            return fail(QStringLiteral("\"%1\" is not a function or program.").arg(id));
+            return fail(QStringLiteral("\"%1\" is not a function, program or class.").arg(id));
     } else {
         const QList<QStandardItem*> all = deviceItems(&model);
         if (parser.isSet(deviceOption)) {

@@ -1,0 +1,100 @@
+#include "deviceSources.h"
+
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "platformCatalogue.h"
+#include "projectTree.h"
+
+namespace {
+
+bool functionSourceOf(const cProject& host, const QStandardItem* item, FunctionSource* source)
+{
+    auto* document = qobject_cast<cAlgDocument*>(host.document(cProjectModel::itemId(item)));
+    if (!document)
+        return false;
+    *source = document->functionSource();
+    return true;
+}
+
+QList<FunctionSource> functionSources(const cProject& host, const QList<cProjectItem*>& items)
+{
+    QList<FunctionSource> sources;
+    for (const cProjectItem* item : items) {
+        FunctionSource source;
+        if (functionSourceOf(host, item, &source))
+            sources << source;
+    }
+    return sources;
+}
+
+// The platform variables the device's tree shows, typed by the catalogue.
+QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& deviceName)
+{
+    QList<GlobalVariable> variables;
+    QStandardItem* section = childOfKind(childOfKind(device, GLOBAL_VARS), GLOBAL_VARS_PLATFORM);
+    if (!section)
+        return variables;
+    QHash<QString, QString> types;
+    for (const PlatformVariable& variable : platformVariables(deviceName))
+        types.insert(variable.varName, variable.varType);
+    const auto add = [&](const QStandardItem* item, const QString& group) {
+        variables << GlobalVariable{ item->text(), types.value(item->text()), QString(), group };
+    };
+    for (int r = 0; r < section->rowCount(); ++r) {
+        const QStandardItem* child = section->child(r, 0);
+        if (!child || child->type() != VARIABLE)
+            continue;
+        if (!child->hasChildren()) {
+            add(child, QString());
+            continue;
+        }
+        for (int g = 0; g < child->rowCount(); ++g)
+            if (const QStandardItem* member = child->child(g, 0); member && member->type() == VARIABLE)
+                add(member, child->text());
+    }
+    return variables;
+}
+
+QList<GlobalVariable> userVariablesOf(QStandardItem* device)
+{
+    QList<GlobalVariable> variables;
+    QStandardItem* section = deviceUserVariables(device);
+    for (int r = 0; section && r < section->rowCount(); ++r) {
+        const QStandardItem* item = section->child(r, 0);
+        if (item && item->type() == VARIABLE)
+            variables << GlobalVariable{ item->text(), item->data(VariableTypeRole).toString(),
+                                         item->data(VariableValueRole).toString(), QString() };
+    }
+    return variables;
+}
+
+} // namespace
+
+bool classSource(const cProject& host, QStandardItem* classItem, ClassSource* source)
+{
+    if (!functionSourceOf(host, classItem, &source->own))
+        return false;
+    source->methods = functionSources(host, host.model()->classMethodItems(classItem));
+    return true;
+}
+
+DeviceSource deviceSource(const cProject& host, QStandardItem* deviceItem)
+{
+    DeviceSource device;
+    if (!deviceItem)
+        return device;
+    // The item, not its name: a platform named twice is two devices.
+    const QString deviceName = deviceItem->text();
+    device.platformVariables = platformVariablesOf(deviceItem, deviceName);
+    device.userVariables = userVariablesOf(deviceItem);
+    for (cProjectItem* item : sectionItems(deviceItem, CLASSES)) {
+        ClassSource source;
+        if (classSource(host, item, &source))
+            device.classes << source;
+    }
+    device.functions = functionSources(host, sectionItems(deviceItem, FUNCTIONS));
+    device.programs = functionSources(host, sectionItems(deviceItem, PROGRAMS));
+    return device;
+}

@@ -1,0 +1,16 @@
+#ifndef DEVICESOURCES_H
+#define DEVICESOURCES_H
+
+#include "codegen/unitText.h"
+
+class cProject;
+class QStandardItem;
+
+// What the generator needs of a device, gathered from the project tree, the platform catalogue
+// and the documents: items without a document give no code, as ever.
+DeviceSource deviceSource(const cProject& host, QStandardItem* device);
+
+// A class with the methods that have documents; false when the class itself has none.
+bool classSource(const cProject& host, QStandardItem* classItem, ClassSource* source);
+
+#endif

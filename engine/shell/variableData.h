@@ -1,0 +1,13 @@
+#ifndef VARIABLEDATA_H
+#define VARIABLEDATA_H
+
+#include <QString>
+
+class cEditor;
+class cProjectModel;
+
+// A global variable's editor shows the type and initial value its tree item holds, and writes
+// back what the user sets; only the user's own variables ("ПЗУ") have them to set.
+void attachVariableData(cEditor* editor, cProjectModel* model, const QString& id);
+
+#endif
