@@ -115,6 +115,41 @@ private:
     QList<cItemDocument*> m_documents; // owned while out of the tree
 };
 
+// A global variable's type and value: they live in its tree item, so the step is the tree's.
+class VariableStep : public QUndoCommand
+{
+public:
+    VariableStep(cProject* project, const QString& id, const QPair<QString, QString>& before,
+                 const QPair<QString, QString>& after)
+        : QUndoCommand(QCoreApplication::translate("cProject", "изменение переменной"))
+        , m_project(project)
+        , m_id(id)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const QPair<QString, QString>& values)
+    {
+        cProjectModel* model = m_project->model();
+        QStandardItem* item = model->itemFromIndex(model->indexById(m_id));
+        if (!item)
+            return;
+        item->setData(values.first.isEmpty() ? QVariant() : QVariant(values.first), VariableTypeRole);
+        item->setData(values.second.isEmpty() ? QVariant() : QVariant(values.second), VariableValueRole);
+        emit m_project->variableChanged(m_id, values.first, values.second);
+    }
+
+    cProject* m_project;
+    QString m_id;
+    QPair<QString, QString> m_before;
+    QPair<QString, QString> m_after;
+};
+
 } // namespace
 
 cProject::cProject(QObject* parent)
@@ -280,6 +315,18 @@ QStringList cProject::removeItem(const QModelIndex& index)
     collectIds(item, &ids);
     m_treeStack->push(new TreeRowStep(this, TreeRowStep::Removal, stepName, pathOf(parent), item->row()));
     return ids;
+}
+
+void cProject::setVariable(const QString& id, const QString& type, const QString& value)
+{
+    const QStandardItem* item = m_model->itemFromIndex(m_model->indexById(id));
+    if (!item)
+        return;
+    const QPair<QString, QString> before(item->data(VariableTypeRole).toString(),
+                                         item->data(VariableValueRole).toString());
+    const QPair<QString, QString> after(type, value);
+    if (before != after)
+        m_treeStack->push(new VariableStep(this, id, before, after));
 }
 
 void cProject::takeDocuments(const QStringList& ids, QList<cItemDocument*>* taken)

@@ -45,6 +45,8 @@ public:
     // Removes a function, class (with its methods and insertions), method or program; returns the
     // IDs that left the tree (empty when the item cannot be removed).
     QStringList removeItem(const QModelIndex& index);
+    // A user global variable's type and initial value (kept in its tree item).
+    void setVariable(const QString& id, const QString& type, const QString& value);
 
     QUndoStack* treeStack() const { return m_treeStack; }
     // Every stack that holds the project's history: the tree's and each document's.
@@ -75,6 +77,7 @@ signals:
     // Items left the tree (a step or its undo): their editors must go.
     void itemsRemoved(const QStringList& ids);
     void itemsReturned(const QStringList& ids);
+    void variableChanged(const QString& id, const QString& type, const QString& value);
 
 private:
     void adopt(cItemDocument* document);

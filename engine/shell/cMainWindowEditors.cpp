@@ -40,7 +40,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
     cEditor* editor = createItemEditor(document, this);
     editor->setNameReadOnly(isPlatformVariable(projectModel->itemFromIndex(projectModel->indexById(id))));
-    attachVariableData(editor, projectModel, id);
+    attachVariableData(editor, currentProject, id);
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
     return qMakePair(index, editor);

@@ -3,21 +3,22 @@
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "cVariableEditor.h"
+#include "documents/cProject.h"
 
-void attachVariableData(cEditor* editor, cProjectModel* model, const QString& id)
+void attachVariableData(cEditor* editor, cProject* project, const QString& id)
 {
     auto* variableEditor = qobject_cast<cVariableEditor*>(editor);
+    cProjectModel* model = project->model();
     QStandardItem* item = model->itemFromIndex(model->indexById(id));
     if (!variableEditor || !item || !item->parent() || item->parent()->type() != GLOBAL_VARS_ROM)
         return;
     variableEditor->setTypeEditable(true);
     variableEditor->setVariable(item->data(VariableTypeRole).toString(), item->data(VariableValueRole).toString());
-    QObject::connect(variableEditor, &cVariableEditor::variableChanged, model,
-                     [model](const QString& variableId, const QString& type, const QString& value) {
-                         // Looked up again: the item may have been rebuilt since.
-                         if (QStandardItem* target = model->itemFromIndex(model->indexById(variableId))) {
-                             target->setData(type, VariableTypeRole);
-                             target->setData(value.isEmpty() ? QVariant() : QVariant(value), VariableValueRole);
-                         }
+    // Every change is a step of the tree's history; the editor shows whatever the tree holds.
+    QObject::connect(variableEditor, &cVariableEditor::variableChanged, project, &cProject::setVariable);
+    QObject::connect(project, &cProject::variableChanged, variableEditor,
+                     [variableEditor, id](const QString& changedId, const QString& type, const QString& value) {
+                         if (changedId == id)
+                             variableEditor->setVariable(type, value);
                      });
 }

@@ -458,6 +458,18 @@ void tst_projectfile::userVariableTypeSurvives()
     QVERIFY(rereadEditor);
     QCOMPARE(rereadEditor->variableType(), QStringLiteral("ЦЕЛ(16)"));
     QCOMPARE(rereadEditor->initialValue(), QStringLiteral("40"));
+
+    // Typing a variable is a step of the tree's history, undone like any other.
+    rereadEditor->findChild<QPushButton*>(QStringLiteral("variableTypeBtn"))->click();
+    auto* again = rereadEditor->findChild<cVarEditor*>();
+    again->setValue({ QStringLiteral("Уставка"), QStringLiteral("НАТ(8)"), QStringLiteral("7"), QString() });
+    again->okBtnPressed();
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(reread->data(VariableTypeRole).toString(), QStringLiteral("НАТ(8)"));
+    window->undoAction()->trigger();
+    QCOMPARE(reread->data(VariableTypeRole).toString(), QStringLiteral("ЦЕЛ(16)"));
+    QCOMPARE(rereadEditor->initialValue(), QStringLiteral("40"));
+    QVERIFY(!window->isWindowModified());
 }
 
 void tst_projectfile::itemNamedLikePlatform_data()
