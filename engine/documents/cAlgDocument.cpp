@@ -5,6 +5,7 @@
 #include "codegen/typeCatalogue.h"
 #include "vpl/cAlgModel.h"
 
+#include <QAtomicInteger>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -18,6 +19,9 @@ namespace {
 
 // Diagrams repeat themselves a lot; the fastest level already shrinks them several times.
 const int compressionLevel = 1;
+
+// Shared bytes count once: a state's compressed diagram is often the one of the state before.
+QAtomicInteger<qint64> stateBytes = 0;
 
 // One user edit: the document's whole state before and after it. Neighbouring steps share
 // their states, and a model an edit left alone shares its bytes with the state before.
@@ -191,6 +195,11 @@ bool cAlgDocument::syncEntryName()
     return true;
 }
 
+qint64 cAlgDocument::liveStateBytes()
+{
+    return stateBytes.loadRelaxed();
+}
+
 cAlgDocument::StatePointer cAlgDocument::makeState(const QByteArray& algorithm, const QByteArray& parameters) const
 {
     auto* state = new State;
@@ -201,7 +210,15 @@ cAlgDocument::StatePointer cAlgDocument::makeState(const QByteArray& algorithm, 
                                                                     : qCompress(parameters, compressionLevel);
     state->parametersCreated = m_parametersCreated;
     state->returnType = m_returnType;
-    return StatePointer(state);
+    // Bytes shared with the state before are not counted again.
+    const bool sharesDiagram = m_baseline && state->algorithm.constData() == m_baseline->algorithm.constData();
+    const bool sharesPanel = m_baseline && state->parameters.constData() == m_baseline->parameters.constData();
+    const qint64 own = (sharesDiagram ? 0 : state->algorithm.size()) + (sharesPanel ? 0 : state->parameters.size());
+    stateBytes.fetchAndAddRelaxed(own);
+    return StatePointer(state, [own](State* gone) {
+        stateBytes.fetchAndAddRelaxed(-own);
+        delete gone;
+    });
 }
 
 void cAlgDocument::refreshBaseline()
@@ -238,18 +255,26 @@ void cAlgDocument::applyState(const StatePointer& state, const ElementPath& curr
     m_pendingEdit = false;
     const bool typeChanged = state->returnType != m_returnType;
     const bool panelChanged = state->parametersCreated != m_parametersCreated;
+    bool renamed = false;
     {
         SilentScope silent(m_silent);
-        if (!m_baseline || state->algorithm != m_baseline->algorithm)
-            loadBytes(m_algorithm, qUncompress(state->algorithm));
-        if (!m_baseline || state->parameters != m_baseline->parameters)
-            loadBytes(m_parameters, qUncompress(state->parameters));
+        // A model whose bytes the step shares with the state now shown is left alone.
+        if (!m_baseline || state->algorithm != m_baseline->algorithm) {
+            m_rawAlgorithm = qUncompress(state->algorithm);
+            loadBytes(m_algorithm, m_rawAlgorithm);
+        }
+        if (!m_baseline || state->parameters != m_baseline->parameters) {
+            m_rawParameters = qUncompress(state->parameters);
+            loadBytes(m_parameters, m_rawParameters);
+        }
         m_parametersCreated = state->parametersCreated;
         m_returnType = state->returnType;
         // A rename made through the tree is no step of this stack; the entry keeps the name.
-        syncEntryName();
+        renamed = syncEntryName();
     }
-    refreshBaseline();
+    m_baseline = state;
+    if (renamed)
+        refreshBaseline();
     m_currentBefore = current;
 
     if (typeChanged)

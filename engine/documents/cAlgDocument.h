@@ -70,6 +70,9 @@ public:
     };
     using StatePointer = QSharedPointer<const State>;
 
+    // Bytes held by the saved states of every document's history, for measuring.
+    static qint64 liveStateBytes();
+
     // Used by the document's undo steps.
     void applyState(const StatePointer& state, const ElementPath& current);
     ElementPath currentElementPath() const;

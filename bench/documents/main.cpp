@@ -1,0 +1,319 @@
+// bench_documents: what the documents and their history cost where a user meets them.
+//   bench_documents undo [ELEMENTS [STEPS]]  undo and redo of one edit on a shown 1280 x 900 editor,
+//                                            with relayout and paint; the history's memory
+//   bench_documents list [DIAGRAMS [ELEMENTS]]  tarvik_gen --list against reading, decoding and
+//                                            loading the same diagrams alone
+//   bench_documents open [DIAGRAMS [ELEMENTS]]  opening a project in the shown main window (860 x 650)
+// Run from the source tree (the platform catalogue is read from etc/).
+#include "cAlgEditor.h"
+#include "cMainWindow.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+#include "projectFileReader.h"
+#include "projectFileWriter.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUndoStack>
+
+#include <algorithm>
+
+using namespace vpl;
+
+namespace {
+
+QTextStream out(stdout);
+
+int elementCount(const cAlgModel& model)
+{
+    int n = 0;
+    for (int kind : {ACTION, FORK, LOOP, SWITCH, INSERTION})
+        n += model.itemsOfKind(kind).size();
+    return n;
+}
+
+// Grows a diagram to `target` elements of every kind below random gaps, with a new branch now
+// and then, as users nest them.
+void grow(cAlgModel& model, int target, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    while (elementCount(model) < target) {
+        const int pick = int(random.bounded(100));
+        if (pick < 3) {
+            model.addBranch(model.itemsOfKind(BRANCH).first());
+            continue;
+        }
+        const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
+        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
+        cAlgItem* made = pick < 60 ? model.insertAction(gap)
+                         : pick < 72 ? model.insertFork(gap)
+                         : pick < 82 ? model.insertLoop(gap)
+                         : pick < 88 ? model.insertSwitch(gap)
+                                     : model.insertInsertion(gap);
+        if (made)
+            made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
+    }
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+qint64 statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void paint(cAlgView* view, QImage& frame)
+{
+    frame.fill(Qt::white);
+    view->viewport()->render(&frame);
+}
+
+int undoBench(int elements, int steps)
+{
+    cAlgEditor editor(cAlgEditor::FunctionEditor, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    editor.resize(1280, 900);
+    editor.show();
+    settle();
+    cAlgDocument* document = editor.algDocument();
+    cAlgModel* model = document->algorithmModel();
+    grow(*model, elements, 11);
+    document->commitPendingEdit();
+    document->undoStack()->clear();
+    const qint64 before = cAlgDocument::liveStateBytes();
+
+    cAlgView* view = editor.algorithmView();
+    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(view, frame);
+    QRandomGenerator random(5);
+    for (int i = 0; i < steps; ++i) {
+        const QList<cAlgItem*> gaps = model->itemsOfKind(GAP);
+        const cAlgModel::Step step(model, QStringLiteral("вставка действия"));
+        model->insertAction(gaps.at(int(random.bounded(gaps.size()))));
+    }
+    paint(view, frame);
+    const int count = document->undoStack()->count();
+    const qint64 history = cAlgDocument::liveStateBytes() - before;
+
+    QVector<double> undos, redos;
+    QElapsedTimer timer;
+    for (int i = 0; i < 40; ++i) {
+        timer.start();
+        document->undoStack()->undo();
+        paint(view, frame);
+        undos << timer.nsecsElapsed() / 1e6;
+        timer.start();
+        document->undoStack()->redo();
+        paint(view, frame);
+        redos << timer.nsecsElapsed() / 1e6;
+    }
+    // The same steps on the document alone: what the history itself takes, without the view.
+    QVector<double> bare;
+    {
+        cAlgDocument alone(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("g"));
+        grow(*alone.algorithmModel(), elements, 11);
+        alone.commitPendingEdit();
+        alone.undoStack()->clear();
+        const QList<cAlgItem*> gaps = alone.algorithmModel()->itemsOfKind(GAP);
+        {
+            const cAlgModel::Step step(alone.algorithmModel(), QStringLiteral("вставка действия"));
+            alone.algorithmModel()->insertAction(gaps.first());
+        }
+        for (int i = 0; i < 40; ++i) {
+            timer.start();
+            alone.undoStack()->undo();
+            bare << timer.nsecsElapsed() / 1e6;
+            alone.undoStack()->redo();
+        }
+    }
+    out << QStringLiteral("undo on a shown 1280 x 900 editor, %1 elements (%2 after the steps):\n")
+               .arg(elements).arg(elementCount(*model));
+    out << QStringLiteral("  undo + relayout + paint %1 ms, redo + relayout + paint %2 ms (medians of 40)\n")
+               .arg(median(undos), 0, 'f', 2).arg(median(redos), 0, 'f', 2);
+    out << QStringLiteral("  of which the document alone (no view) %1 ms\n").arg(median(bare), 0, 'f', 2);
+    out << QStringLiteral("  %1 steps of history: %2 MB of saved states (%3 KB per step)\n")
+               .arg(count).arg(history / 1048576.0, 0, 'f', 2).arg(history / 1024.0 / qMax(1, count), 0, 'f', 1);
+    return 0;
+}
+
+// A project of `diagrams` functions of `elements` elements each, written where asked.
+bool makeProject(const QString& file, int diagrams, int elements)
+{
+    cProject project;
+    const QString platform = QStringLiteral("МК 32 бит (Cortex-M)");
+    project.setup(cProject::DeviceProject, QStringLiteral("Замер"), {platform});
+    QStandardItem* functions = nullptr;
+    for (QStandardItem* item : project.model()->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive)) {
+        if (item->type() == FUNCTIONS)
+            functions = item;
+    }
+    if (!functions)
+        return false;
+    for (int i = 0; i < diagrams; ++i) {
+        project.addItem(FUNCTION, QPersistentModelIndex(functions->index()));
+        const QString id = cProjectModel::itemId(functions->child(functions->rowCount() - 1, 0));
+        auto* document = qobject_cast<cAlgDocument*>(project.documentFor(id));
+        if (!document)
+            return false;
+        grow(*document->algorithmModel(), elements, quint32(i + 1));
+        document->commitPendingEdit();
+        document->undoStack()->clear();
+    }
+    QString reason;
+    return ProjectFileWriter(project).write(file, &reason);
+}
+
+// Reading, decoding and loading the diagrams alone: the floor of any reader.
+double loadAlone(const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    QDomDocument doc;
+    doc.setContent(in.readAll());
+    const QDomNodeList algorithms = doc.elementsByTagName(QStringLiteral("algorithm"));
+    for (int i = 0; i < algorithms.size(); ++i) {
+        const QByteArray bytes = QByteArray::fromBase64(algorithms.at(i).toElement().text().toLatin1());
+        cAlgModel model(cAlgModel::AlgorithmMode);
+        QDataStream stream(bytes);
+        model.load(stream);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double runTool(const QStringList& arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(TARVIK_GEN_PATH), arguments);
+    process.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+int listBench(int diagrams, int elements)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    if (!makeProject(file, diagrams, elements))
+        return 1;
+    QVector<double> tool, floor, start, inProcess;
+    for (int i = 0; i < 7; ++i) {
+        // Interleaved, so that the machine's moods fall on both alike.
+        tool << runTool({QStringLiteral("--list"), file});
+        floor << loadAlone(file);
+        start << runTool({QStringLiteral("--version")});
+        QElapsedTimer timer;
+        timer.start();
+        {
+            cProject project;
+            ProjectFileReader(project).read(file);
+        }
+        inProcess << timer.nsecsElapsed() / 1e6;
+    }
+    out << QStringLiteral("tarvik_gen --list on %1 diagrams x %2 elements (%3 KB file), medians of 7:\n")
+               .arg(diagrams).arg(elements).arg(QFileInfo(file).size() / 1024);
+    out << QStringLiteral("  tarvik_gen --list            %1 ms (of which starting the program %2 ms)\n")
+               .arg(median(tool), 7, 'f', 1).arg(median(start), 0, 'f', 1);
+    out << QStringLiteral("  reading into the project     %1 ms (in process)\n").arg(median(inProcess), 7, 'f', 1);
+    out << QStringLiteral("  reading, decoding, loading   %1 ms (in process, the floor)\n").arg(median(floor), 7, 'f', 1);
+    out << QStringLiteral("  ratio: tool / (floor + start) %1, in process / floor %2\n")
+               .arg(median(tool) / (median(floor) + median(start)), 0, 'f', 2)
+               .arg(median(inProcess) / median(floor), 0, 'f', 2);
+    return 0;
+}
+
+int openChild(const QString& file)
+{
+    const qint64 peakBefore = statusKb("VmHWM:");
+    cMainWindow window;
+    window.resize(860, 650);
+    window.show();
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    QString reason;
+    if (!window.readProject(file, &reason))
+        return 1;
+    settle();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    out << ms << ' ' << statusKb("VmHWM:") << ' ' << peakBefore << '\n';
+    return 0;
+}
+
+int openBench(int diagrams, int elements)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("open.xml"));
+    if (!makeProject(file, diagrams, elements))
+        return 1;
+    QVector<double> times, peaks;
+    for (int i = 0; i < 3; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("open-child"), file});
+        child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 3)
+            return 1;
+        times << figures.at(0).toDouble();
+        peaks << figures.at(1).toDouble() / 1024.0;
+    }
+    out << QStringLiteral("opening %1 diagrams x %2 elements (%3 MB file) in the shown 860 x 650 window:\n")
+               .arg(diagrams).arg(elements).arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 1);
+    out << QStringLiteral("  %1 ms, peak memory %2 MB (medians of 3; the whole process)\n")
+               .arg(median(times), 0, 'f', 0).arg(median(peaks), 0, 'f', 0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString mode = args.value(0, QStringLiteral("undo"));
+    const auto number = [&](int i, int fallback) { return args.size() > i ? args.at(i).toInt() : fallback; };
+    int status = 2;
+    if (mode == QLatin1String("undo"))
+        status = undoBench(number(1, 1000), number(2, 200));
+    else if (mode == QLatin1String("list"))
+        status = listBench(number(1, 100), number(2, 200));
+    else if (mode == QLatin1String("open"))
+        status = openBench(number(1, 200), number(2, 500));
+    else if (mode == QLatin1String("open-child") && args.size() == 2)
+        status = openChild(args.at(1));
+    out.flush();
+    return status;
+}
