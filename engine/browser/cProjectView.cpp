@@ -1,6 +1,7 @@
 #include "cProjectView.h"
 
 #include "cProjectItem.h"
+#include "cProjectModel.h"
 
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
@@ -94,7 +95,7 @@ void cProjectView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid())
         return;
     const bool generatable = index.data(GeneratableRole).toBool();
-    const bool deletable = index.data(DeletableRole).toBool();
+    const bool deletable = cProjectModel::isDeletable(index);
     qDebug() << index.data(Qt::DisplayRole).toString() << "isG" << (generatable ? "true" : "false")
              << "isD" << (deletable ? "true" : "false");
     if (!generatable && !deletable)

@@ -172,6 +172,12 @@ void cEditor::nameEditorChanged(QString str)
     emit contentChanged();
 }
 
+void cEditor::rename(const QString& name)
+{
+    nameEdit->setText(name);
+    nameEditorChanged(name);
+}
+
 bool cEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == propertyMarker && event->type() == QEvent::MouseButtonRelease) {

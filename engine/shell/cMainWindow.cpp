@@ -3,6 +3,8 @@
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
 #include "engineInstance.h"
+#include "qtTranslations.h"
+#include "recentProjects.h"
 #include "styleSheets.h"
 #include "cProjectDelegate.h"
 #include "cProjectModel.h"
@@ -38,6 +40,7 @@
 cMainWindow::cMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    installQtTranslations();
     const QString productTitle = tr("Среда разработки \"Тарвик\"");
     const QString version = QStringLiteral("1.0");
     baseTitle = QStringLiteral("[*] %1 %2").arg(productTitle, version);
@@ -48,6 +51,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     setCentralWidget(editorStack);
 
     buildToolBar();
+    buildMenuBar();
     buildProjectTree();
 
     projectDock = new QDockWidget(this);
@@ -67,6 +71,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     codeViewer->setCentralWidget(codeText);
 
     buildAboutDialog(productTitle, version);
+    buildFindPanel();
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 
@@ -78,6 +83,7 @@ cMainWindow::~cMainWindow()
     writeSettings();
     // The editors die with their stack; the registry must not outlive them.
     editorRegistry.clear();
+    delete recentProjects;
 }
 
 void cMainWindow::buildToolBar()
@@ -132,6 +138,9 @@ void cMainWindow::buildProjectTree()
     connect(projectView, &cProjectView::itemActivated, this, &cMainWindow::projectItemActivated);
     connect(projectView, &cProjectView::deleteItemRequest, this, &cMainWindow::deleteItem);
     connect(projectView, &cProjectView::generateItemRequest, this, &cMainWindow::generateItem);
+    connect(projectDelegate, &cProjectDelegate::renameRequested, this, &cMainWindow::renameItem);
+    connect(projectView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &cMainWindow::treeCurrentChanged);
 }
 
 void cMainWindow::buildAboutDialog(const QString& productTitle, const QString& version)

@@ -5,12 +5,15 @@
 
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 class cAboutDialog;
 class cCodeViewer;
+class cFindPanel;
+class RecentProjects;
 class cEditor;
 class cProjectDelegate;
 class cProjectModel;
@@ -18,6 +21,7 @@ class cProjectView;
 class QAction;
 class QCloseEvent;
 class QDockWidget;
+class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
 
@@ -45,6 +49,11 @@ public:
     cEditor* registeredEditor(const QString& id) const override;
     cEditor* restoringEditor(const QString& id) override;
 
+    // The menus of the menu bar by their title ("Файл", "Правка", "Справка" ...); a title not yet
+    // there gets a new menu before "Справка", so later parts can add their own.
+    QMenu* menuFor(const QString& title);
+    QString currentProjectFile() const { return projectFileName; }
+
 public slots:
     void changesDetectedSlot();
     void noChangesDetectedSlot();
@@ -58,6 +67,13 @@ public slots:
     void projectItemActivated(QString id);
     void deleteItem(QModelIndex index);
     void generateItem(QModelIndex index);
+    // Opens the file as "Открыть" does, without the dialog; failures are shown the same way.
+    bool openProjectFile(const QString& fileName);
+    void renameCurrentItem();
+    void deleteCurrentItem();
+    void findInProject();
+    void findNext();
+    void findPrevious();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,13 +82,21 @@ private:
     void buildToolBar();
     void buildProjectTree();
     void buildAboutDialog(const QString& productTitle, const QString& version);
+    void buildMenuBar();
+    void buildFindPanel();
+    void fillRecentMenu();
+    void rememberProjectFile(const QString& fileName);
+    void renameItem(const QModelIndex& index, const QString& name);
+    void showFoundElement(const QString& id, const QPersistentModelIndex& element);
+    void treeCurrentChanged(const QModelIndex& current);
+    QString projectFolder() const;
     void readSettings();
     void writeSettings();
     void widenTree();
     void dropEditors();
     bool mayDiscardChanges(const QString& title, const QString& question);
     QString askFileName(const QString& caption, bool forSaving);
-    void saveAs(const QString& fileName);
+    bool saveAs(const QString& fileName);
     void reportFileError(const QString& title, const QString& message, const QString& reason);
     void showCode(const QString& text, const QString& suggestedName);
 
@@ -93,6 +117,10 @@ private:
     cAboutDialog* aboutDialog = nullptr;
     cCodeViewer* codeViewer = nullptr;
     QPlainTextEdit* codeText = nullptr;
+    QMenu* recentMenu = nullptr;
+    RecentProjects* recentProjects = nullptr;
+    cFindPanel* findPanel = nullptr;
+    QDockWidget* findDock = nullptr;
 };
 
 #endif

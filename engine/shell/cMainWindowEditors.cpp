@@ -53,6 +53,9 @@ void cMainWindow::projectItemActivated(QString id)
         // The code viewer stays above whatever page comes to the front.
         if (codeViewer->isVisible())
             codeViewer->raise();
+    } else {
+        // A section or device has no editor: show none rather than the previous item's.
+        editorStack->setCurrentIndex(0);
     }
 }
 
@@ -93,8 +96,16 @@ void cMainWindow::deleteItem(QModelIndex index)
         parent->removeRow(item->row());
         break;
     case CLASS_METHOD:
+    case CLASS_INSERTION:
     case FUNCTION:
     case PROGRAM:
+        parent->removeRow(item->row());
+        dropEditor(id);
+        break;
+    case VARIABLE:
+        // Only the user's own ("ПЗУ") variables; the platform's come from the catalogue.
+        if (!cProjectModel::isDeletable(item->index()))
+            return;
         parent->removeRow(item->row());
         dropEditor(id);
         break;

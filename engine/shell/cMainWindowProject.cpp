@@ -5,6 +5,7 @@
 #include "cProjectModel.h"
 #include "cProjectView.h"
 #include "engineInstance.h"
+#include "projectFileNames.h"
 #include "projectFileReader.h"
 #include "projectFileWriter.h"
 
@@ -13,11 +14,13 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScopedPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QtDebug>
 
 // The project life cycle: new, open, save, save as, and the file behind them.
@@ -26,6 +29,7 @@ namespace {
 
 // Bounds the widening of the tree dock when the scroll bar never goes away.
 const int maxWideningSteps = 2000;
+const int statusTimeout = 5000;
 
 QString projectFileFilter()
 {
@@ -99,18 +103,33 @@ void cMainWindow::newProject()
     if (dialog->exec() == QDialog::Accepted) {
         setupProject(dialog->projectType(), dialog->name(), dialog->platforms());
         projectFileName.clear();
+        projectFileNameChanged(projectFileName);
+        statusBar()->showMessage(tr("Создан проект: %1").arg(projectName), statusTimeout);
     }
+}
+
+QString cMainWindow::projectFolder() const
+{
+    if (!projectFileName.isEmpty())
+        return QFileInfo(projectFileName).absolutePath();
+    return lastProjectDir;
 }
 
 QString cMainWindow::askFileName(const QString& caption, bool forSaving)
 {
-    QFileDialog dialog(this, caption, lastProjectDir, projectFileFilter());
+    QFileDialog dialog(this, caption, projectFolder(), projectFileFilter());
     dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (forSaving) {
+        // Qt's own dialog adds the suffix itself; the chosen name gets it below in any case.
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        dialog.selectFile(proposedProjectFile(projectFileName, projectName, projectFolder()));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     lastProjectDir = dialog.directory().absolutePath();
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    return forSaving ? withProjectSuffix(chosen) : chosen;
 }
 
 void cMainWindow::reportFileError(const QString& title, const QString& message, const QString& reason)
@@ -124,33 +143,48 @@ void cMainWindow::openProject()
                            tr("В проекте есть несохранённые изменения. Открыть другой проект без сохранения?")))
         return;
     const QString file = askFileName(tr("Открыть проект..."), false);
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        openProjectFile(file);
+}
+
+bool cMainWindow::openProjectFile(const QString& fileName)
+{
+    const QString file = QFileInfo(fileName).absoluteFilePath();
     QString reason;
     bool rebuilt = false;
     if (readProject(file, &reason, &rebuilt)) {
         projectFileName = file;
+        lastProjectDir = QFileInfo(file).absolutePath();
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
-        return;
+        projectFileNameChanged(projectFileName);
+        rememberProjectFile(file);
+        statusBar()->showMessage(tr("Открыт: %1").arg(QDir::toNativeSeparators(file)), statusTimeout);
+        return true;
     }
     qCritical() << "Failed to open project";
     // A partly read tree must not be saved over the file it came from without asking.
     if (rebuilt) {
         projectFileName.clear();
+        projectFileNameChanged(projectFileName);
         reason += QStringLiteral("\n\n") + tr("Прочитанная часть проекта открыта как новый проект без файла.");
     }
     reportFileError(tr("Открыть проект"),
                     tr("Не удалось открыть проект \"%1\".").arg(QDir::toNativeSeparators(file)), reason);
+    return false;
 }
 
-void cMainWindow::saveAs(const QString& fileName)
+bool cMainWindow::saveAs(const QString& fileName)
 {
     QString reason;
-    if (!writeProject(fileName, &reason))
+    if (!writeProject(fileName, &reason)) {
         reportFileError(tr("Сохранить проект"),
                         tr("Не удалось сохранить проект в файл \"%1\".").arg(QDir::toNativeSeparators(fileName)),
                         reason);
+        return false;
+    }
+    statusBar()->showMessage(tr("Проект сохранён: %1").arg(QDir::toNativeSeparators(fileName)), statusTimeout);
+    return true;
 }
 
 void cMainWindow::saveProject()
@@ -159,7 +193,8 @@ void cMainWindow::saveProject()
         saveProjectAs();
         return;
     }
-    saveAs(projectFileName);
+    if (saveAs(projectFileName))
+        projectFileNameChanged(projectFileName);
 }
 
 void cMainWindow::saveProjectAs()
@@ -167,8 +202,12 @@ void cMainWindow::saveProjectAs()
     const QString file = askFileName(tr("Сохранить проект как..."), true);
     if (file.isEmpty())
         return;
-    projectFileName = file;
-    saveAs(projectFileName);
+    // A failed save leaves the file the project had, so "Сохранить" does not retry the bad path.
+    if (!saveAs(file))
+        return;
+    projectFileName = QFileInfo(file).absoluteFilePath();
+    projectFileNameChanged(projectFileName);
+    rememberProjectFile(projectFileName);
 }
 
 bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
