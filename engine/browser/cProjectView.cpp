@@ -108,3 +108,22 @@ void cProjectView::contextMenuEvent(QContextMenuEvent* event)
         menu.addAction(tr("Удалить"), this, &cProjectView::deleteItem);
     menu.exec(viewport()->mapToGlobal(event->pos()));
 }
+
+void cProjectView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && index.row() == current.row() && index.parent() == current.parent()) {
+        QStyleOptionViewItem highlighted = option;
+        highlighted.state |= QStyle::State_Selected;
+        QTreeView::drawRow(painter, highlighted, index);
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+}
+
+void cProjectView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    // Both whole rows change their look, not only the cells Qt repaints for focus.
+    viewport()->update();
+}

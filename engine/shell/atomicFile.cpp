@@ -1,5 +1,7 @@
 #include "atomicFile.h"
 
+#include "fileFailure.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 
@@ -9,14 +11,14 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
     // Unbuffered, so that a short write shows in write()'s result rather than vanishing in a flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
         if (errorMessage)
-            *errorMessage = file.errorString();
+            *errorMessage = writeFailureReason(fileName);
         return false;
     }
     // A full disk shows as a short write, which QSaveFile itself does not treat as an error:
     // cancel it, so commit leaves the old file in place.
     if (file.write(data) != data.size()) {
         const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
+                                   ? writeFailureReason(fileName)
                                    : QCoreApplication::translate("atomicFile", "Файл записан не полностью (нет места на диске?).");
         file.cancelWriting();
         file.commit();
@@ -26,7 +28,7 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
     }
     if (!file.commit()) {
         if (errorMessage)
-            *errorMessage = file.errorString();
+            *errorMessage = writeFailureReason(fileName);
         return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -156,6 +157,11 @@ void cMainWindow::renameCurrentItem()
     projectView->setFocus();
     projectView->edit(index);
     item->setEditable(false);
+    // The whole name is replaced by typing, as in a file manager.
+    for (QLineEdit* line : projectView->viewport()->findChildren<QLineEdit*>()) {
+        if (line->isVisible() && line->hasFocus())
+            line->selectAll();
+    }
 }
 
 void cMainWindow::renameItem(const QModelIndex& index, const QString& typed)
@@ -236,6 +242,9 @@ void cMainWindow::buildFindPanel()
 
 void cMainWindow::findInProject()
 {
+    // A strip under the editor, not half of it.
+    if (!findDock->isVisible())
+        resizeDocks({findDock}, {qMax(120, height() / 4)}, Qt::Vertical);
     findDock->show();
     findDock->raise();
     findPanel->focusField();

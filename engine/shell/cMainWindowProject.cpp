@@ -110,9 +110,12 @@ void cMainWindow::newProject()
 
 QString cMainWindow::projectFolder() const
 {
-    if (!projectFileName.isEmpty())
-        return QFileInfo(projectFileName).absolutePath();
-    return lastProjectDir;
+    QString folder = projectFileName.isEmpty() ? lastProjectDir : QFileInfo(projectFileName).absolutePath();
+    // A remembered folder may be gone (or "Documents" never made): the nearest existing one.
+    QString dir = QDir::cleanPath(QDir(folder.isEmpty() ? QDir::homePath() : folder).absolutePath());
+    while (!QFileInfo(dir).isDir() && QFileInfo(dir).absolutePath() != dir)
+        dir = QFileInfo(dir).absolutePath();
+    return QFileInfo(dir).isDir() ? dir : QDir::homePath();
 }
 
 QString cMainWindow::askFileName(const QString& caption, bool forSaving)

@@ -1,6 +1,7 @@
 #include "projectFileReader.h"
 
 #include "cEditor.h"
+#include "fileFailure.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "projectHost.h"
@@ -60,10 +61,10 @@ bool ProjectFileReader::read(const QString& fileName)
         return fail(tr("Это не обычный файл."));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fail(tr("Файл не открывается: %1").arg(file.errorString()));
+        return fail(tr("Файл не открывается: %1").arg(readFailureReason(fileName)));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(tr("Файл не читается: %1").arg(file.errorString()));
+        return fail(tr("Файл не читается: %1").arg(readFailureReason(fileName)));
     file.close();
     return readData(data);
 }
@@ -80,7 +81,7 @@ bool ProjectFileReader::readData(const QByteArray& data)
         return fail(tr("Файл не является правильным документом XML (строка %1, столбец %2): %3")
                         .arg(line)
                         .arg(column)
-                        .arg(parseError));
+                        .arg(qtXmlMessage(parseError)));
 
     const QDomElement root = doc.firstChildElement(QStringLiteral("project"));
     if (root.isNull())
