@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtDebug>
 
 namespace {
 
@@ -97,8 +98,10 @@ bool loadPlatformCatalogue(QString* errorMessage)
 {
     const QStringList paths = platformCatalogueCandidates();
     for (const QString& path : paths) {
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path)) {
+            qDebug() << "Platform catalogue:" << path;
             return loadPlatformCatalogue(path, errorMessage);
+        }
     }
     catalogue() = PlatformCatalogueData();
     if (errorMessage)
