@@ -80,6 +80,8 @@ cMainWindow::cMainWindow(QWidget* parent)
 
 cMainWindow::~cMainWindow()
 {
+    // A name still being typed in the tree is committed while the view dies: not to this window.
+    disconnect(projectDelegate, nullptr, this, nullptr);
     writeSettings();
     // The editors die with their stack; the registry must not outlive them.
     editorRegistry.clear();

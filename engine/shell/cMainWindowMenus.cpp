@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,10 +192,9 @@ void cMainWindow::renameItem(const QModelIndex& index, const QString& typed)
 
 void cMainWindow::deleteCurrentItem()
 {
-    // In a diagram the key removes the current element, as it always did there.
+    // With a diagram in focus the key goes to the diagram itself; the menu entry does the same.
     if (auto* view = qobject_cast<vpl::cAlgView*>(QApplication::focusWidget())) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &press);
+        view->removeCurrentElement();
         return;
     }
     const QModelIndex index = projectView->currentIndex().sibling(projectView->currentIndex().row(), 0);

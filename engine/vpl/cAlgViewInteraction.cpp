@@ -182,16 +182,33 @@ void cAlgView::selectStructure(QStandardItem* item, bool clearFirst)
 
 void cAlgView::keyPressEvent(QKeyEvent* event)
 {
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && event->key() == Qt::Key_Delete && m_model) {
-        const int kind = current.data(ElementKindRole).toInt();
-        const bool protectedKind =
-            kind == ENTRY || kind == EXIT || kind == GAP || kind == CONNECTOR || kind == JOIN;
-        QStandardItem* item = itemOf(current);
-        if (!protectedKind && item)
-            m_model->removeElement(item);
-    }
+    if (event->key() == Qt::Key_Delete)
+        removeCurrentElement();
     event->accept();
+}
+
+bool cAlgView::removeCurrentElement()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !m_model)
+        return false;
+    const int kind = current.data(ElementKindRole).toInt();
+    const bool protectedKind = kind == ENTRY || kind == EXIT || kind == GAP || kind == CONNECTOR || kind == JOIN;
+    QStandardItem* item = itemOf(current);
+    if (protectedKind || !item)
+        return false;
+    m_model->removeElement(item);
+    return true;
+}
+
+bool cAlgView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::event(event);
 }
 
 void cAlgView::created(const cAlgItem* item)
