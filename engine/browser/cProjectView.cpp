@@ -15,6 +15,7 @@ cProjectView::cProjectView(QWidget* parent)
     setIconSize(QSize(24, 24));
     setAnimated(true);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setTextElideMode(Qt::ElideRight);
     connect(this, &QTreeView::clicked, this, &cProjectView::indexActivated);
 }
 
@@ -40,6 +41,30 @@ void cProjectView::resizeTreeToConnents()
 {
     resizeColumnToContents(0);
     resizeColumnToContents(1);
+    fitColumns();
+}
+
+int cProjectView::contentWidth() const
+{
+    return sizeHintForColumn(0) + sizeHintForColumn(1);
+}
+
+void cProjectView::fitColumns()
+{
+    // The "[+]" column stays in sight: names give way (elided) rather than push it under the
+    // scroll bar or out of the dock.
+    if (!isVisible() || !model())
+        return;
+    const int room = viewport()->width() - columnWidth(1);
+    const int width = qMax(60, qMin(sizeHintForColumn(0), room));
+    if (columnWidth(0) != width)
+        setColumnWidth(0, width);
+}
+
+void cProjectView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    fitColumns();
 }
 
 void cProjectView::itemAdded(const QModelIndex& index)

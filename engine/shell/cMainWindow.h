@@ -77,6 +77,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildToolBar();
@@ -93,6 +94,8 @@ private:
     void readSettings();
     void writeSettings();
     void widenTree();
+    // The dock never takes more than 40 % of the window.
+    void limitProjectDock();
     void dropEditors();
     bool mayDiscardChanges(const QString& title, const QString& question);
     QString askFileName(const QString& caption, bool forSaving);

@@ -27,8 +27,6 @@
 
 namespace {
 
-// Bounds the widening of the tree dock when the scroll bar never goes away.
-const int maxWideningSteps = 2000;
 const int statusTimeout = 5000;
 
 QString projectFileFilter()
@@ -62,20 +60,31 @@ void cMainWindow::setupProject(int type, const QString& name, const QStringList&
 
 void cMainWindow::widenTree()
 {
-    // The column widths are applied by the view later; compare the content with the viewport now.
-    auto needsScrollBar = [this] {
-        return projectView->horizontalScrollBar()->isVisible()
-               || projectView->header()->length() > projectView->viewport()->width();
-    };
-    for (int step = 0; step < maxWideningSteps && needsScrollBar(); ++step) {
-        const int before = projectView->width();
-        projectView->setMinimumWidth(before + 1);
-        // The new minimum travels up through the dock to the window before the view grows.
-        for (int pass = 0; pass < 4; ++pass)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (projectView->width() <= before)
-            break; // not laid out (hidden window) or held by the screen: stop trying
-    }
+    // As wide as the names need, but never more than the dock may take: longer names are elided.
+    // A narrower project than the last one gets a narrower dock again.
+    projectView->setMinimumWidth(0);
+    projectView->resizeColumnToContents(0);
+    projectView->resizeColumnToContents(1);
+    const int chrome = projectView->width() - projectView->viewport()->width()
+                       + projectView->verticalScrollBar()->sizeHint().width();
+    // The last column stretches over the viewport, so the header's length says nothing here.
+    const int needed = projectView->contentWidth() + chrome + (projectDock->width() - projectView->width());
+    limitProjectDock();
+    resizeDocks({projectDock}, {qMin(needed, projectDock->maximumWidth())}, Qt::Horizontal);
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    projectView->resizeTreeToConnents();
+}
+
+void cMainWindow::limitProjectDock()
+{
+    projectDock->setMaximumWidth(qMax(projectDock->minimumSizeHint().width(), width() * 2 / 5));
+}
+
+void cMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    limitProjectDock();
 }
 
 void cMainWindow::dropEditors()

@@ -23,9 +23,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace driver;
@@ -98,6 +100,8 @@ private slots:
     void deleteKeyInDiagramRemovesElement();
     void findAndStep();
     void recentProjects();
+    void dockStaysNarrow();
+    void codeViewerCloseInSight();
 };
 
 void tst_desktop::initTestCase()
@@ -530,6 +534,49 @@ void tst_desktop::recentProjects()
     QCOMPARE(entries(recent), QStringList({"Очистить список"}));
     QVERIFY(!recent->actions().last()->isEnabled());
     QVERIFY(RecentProjects().files().isEmpty());
+}
+
+// A long name is elided inside a dock of at most 40 % of the window, with the [+] buttons in
+// sight; the next, short-named project gets a narrow dock again.
+void tst_desktop::dockStaysNarrow()
+{
+    auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
+    cProjectView* tree = view(window);
+    window->setupProject(1, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
+                         {platformA});
+    QTRY_VERIFY(dock->width() <= window->width() * 2 / 5);
+    QVERIFY(editorStack(window)->width() >= window->width() / 2);
+    const QModelIndex add = sectionOf(FUNCTIONS)->index().sibling(sectionOf(FUNCTIONS)->row(), 1);
+    QWidget* button = tree->indexWidget(add);
+    QVERIFY(button);
+    QVERIFY(tree->viewport()->rect().contains(button->geometry()));
+    QVERIFY(!tree->horizontalScrollBar()->isVisible());
+
+    // Where the window leaves room for the template's own names (at 860 px even they need the
+    // whole 40 %), the dock follows each project's names.
+    window->resize(1400, 650);
+    window->setupProject(1, QString(60, QLatin1Char('W')), {platformA});
+    QTRY_VERIFY(dock->width() > 500);
+    QVERIFY(dock->width() <= 1400 * 2 / 5);
+    const int wide = dock->width();
+    window->setupProject(1, "П", {platformA});
+    QTRY_VERIFY(dock->width() < wide - 100);
+}
+
+// At the default size the viewer's commands, "Закрыть" included, sit on its bar, not in the overflow.
+void tst_desktop::codeViewerCloseInSight()
+{
+    window->setupProject(1, "П", {platformA});
+    window->generateItem(window->hostModel()->deviceItem(platformA)->index());
+    auto* bar = window->findChild<QToolBar*>("codeViewerToolBar");
+    QVERIFY(bar && bar->isVisible());
+    for (const char* name : {"copyAllAction", "saveCodeAction", "closeCodeAction"}) {
+        QAction* action = bar->findChild<QAction*>(name);
+        QVERIFY(action);
+        QWidget* button = bar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible(), name);
+        QVERIFY2(bar->rect().contains(button->geometry()), name);
+    }
 }
 
 QTEST_MAIN(tst_desktop)
