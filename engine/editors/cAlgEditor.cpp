@@ -55,7 +55,11 @@ void centreInParent(QWidget* popup)
     QWidget* parent = popup->parentWidget();
     if (!parent)
         return;
-    popup->move(parent->width() / 2 - popup->width() / 2, parent->height() / 2 - popup->height() / 2);
+    // Never larger than the page it covers: a clipped popup hides its own fields.
+    const QSize room = parent->size() - QSize(8, 8);
+    if (popup->width() > room.width() || popup->height() > room.height())
+        popup->resize(popup->size().boundedTo(room).expandedTo(popup->minimumSizeHint()));
+    popup->move(qMax(0, parent->width() / 2 - popup->width() / 2), qMax(0, parent->height() / 2 - popup->height() / 2));
 }
 
 } // namespace
@@ -75,6 +79,8 @@ cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget
     setPropertyWidget(buildParametersDiagram());
 
     typeSelector = new cTypeSelector(propertyContainerInt);
+    // The variable popup has a selector of its own; this one is the return type.
+    typeSelector->setObjectName(QStringLiteral("returnTypeSelector"));
     addPropertyRowWidget(typeSelector, 1);
 
     connect(this, &cEditor::nameChanged, this, &cAlgEditor::setAlgName);
@@ -163,13 +169,16 @@ void cAlgEditor::buildPopups()
 {
     expressionEditor = new cExpEditor(mainView);
     connect(expressionEditor, &cExpEditor::commit, this, &cAlgEditor::commitExpression);
+    connect(expressionEditor, &cExpEditor::cancel, this, &cAlgEditor::dropPendingItem);
 
-    variableEditor = new cVarEditor(paramView);
+    // The parameter popups cover the whole page: the parameters view is only as wide as its panel.
+    variableEditor = new cVarEditor(this);
     connect(variableEditor, &cVarEditor::commit, this, &cAlgEditor::commitExpressionProp);
     connect(variableEditor, &cVarEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 
-    typeEditor = new cTypeEditor(paramView, editorType == ClassEditor);
+    typeEditor = new cTypeEditor(this, editorType == ClassEditor);
     connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
+    connect(typeEditor, &cTypeEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 }
 
 void cAlgEditor::watchContent()

@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -102,6 +103,8 @@ private slots:
     void recentProjects();
     void dockStaysNarrow();
     void codeViewerCloseInSight();
+    void popupsFitAndCancel_data();
+    void popupsFitAndCancel();
 };
 
 void tst_desktop::initTestCase()
@@ -577,6 +580,74 @@ void tst_desktop::codeViewerCloseInSight()
         QVERIFY2(button && button->isVisible(), name);
         QVERIFY2(bar->rect().contains(button->geometry()), name);
     }
+}
+
+void tst_desktop::popupsFitAndCancel_data()
+{
+    QTest::addColumn<QString>("popupClass");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("variable, Escape") << "cVarEditor" << true;
+    QTest::newRow("category, Отмена") << "cTypeEditor" << false;
+    QTest::newRow("category, Escape") << "cTypeEditor" << true;
+    QTest::newRow("expression, Отмена") << "cExpEditor" << false;
+    QTest::newRow("expression, Escape") << "cExpEditor" << true;
+}
+
+// At the default size every popup lies inside the editor page with each field at least as wide
+// as it needs; "Отмена" and Escape close it and leave the element as it was.
+void tst_desktop::popupsFitAndCancel()
+{
+    QFETCH(QString, popupClass);
+    QFETCH(bool, escape);
+    window->setupProject(1, "П", {platformA});
+    QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
+    cAlgEditor* editor = currentAlgEditor(window);
+    QStandardItem* variable = addVariable(editor, 1, "скорость", "ЦЕЛ(16)");
+    QStandardItem* action = appendAction(editor, 0, "шаг", "x = 1;");
+    QVERIFY(variable && action);
+    editor->setPropertyContainerCollapsed(false);
+    QStandardItem* element = popupClass == QLatin1String("cVarEditor") ? variable
+                             : popupClass == QLatin1String("cTypeEditor") ? variable->parent()
+                                                                           : action;
+    const QMap<int, QVariant> before = editor->algorithmModel()->itemData(action->index());
+    const QString category = variable->parent()->text();
+    if (popupClass == QLatin1String("cExpEditor"))
+        editor->algItemActivated(element);
+    else
+        editor->algItemActivatedProp(element);
+    QWidget* popup = nullptr;
+    for (QWidget* w : editor->findChildren<QWidget*>())
+        if (w->metaObject()->className() == popupClass)
+            popup = w;
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+
+    const QRect page = editor->rect();
+    if (qEnvironmentVariableIsSet("TARVIK_SHOTS"))
+        window->grab().save(QDir(qEnvironmentVariable("TARVIK_SHOTS")).filePath(popupClass + ".png"));
+    QVERIFY2(page.contains(QRect(popup->mapTo(editor, QPoint()), popup->size())), qPrintable(popupClass));
+    for (QWidget* field : popup->findChildren<QWidget*>()) {
+        if (!field->isVisible() || field->minimumSizeHint().width() <= 0 || !field->parentWidget()->isVisible())
+            continue;
+        const QRect shown(field->mapTo(editor, QPoint()), field->size());
+        QVERIFY2(page.contains(shown), field->metaObject()->className());
+        if (qobject_cast<QLineEdit*>(field) || qobject_cast<QLabel*>(field))
+            QVERIFY2(field->width() >= field->minimumSizeHint().width(), field->metaObject()->className());
+    }
+
+    // Typed into, then given up.
+    if (auto* name = popup->findChild<QLineEdit*>())
+        name->setText("другое");
+    if (escape) {
+        popup->findChild<QLineEdit*>()->setFocus();
+        press(QKeySequence(Qt::Key_Escape), popup->findChild<QLineEdit*>());
+    } else {
+        popup->findChild<QPushButton*>("popupCancelButton")->click();
+    }
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(editor->algorithmModel()->itemData(action->index()), before);
+    QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("скорость"));
+    QCOMPARE(variable->parent()->text(), category);
 }
 
 QTEST_MAIN(tst_desktop)
