@@ -253,7 +253,11 @@ void cAlgEditor::commitExpression()
     const ExpressionValue value = expressionEditor->value();
     {
         QScopedValueRollback<bool> silent(quiet, true);
-        item->setText(value.name.isEmpty() ? value.code : value.name);
+        // A named case shows its value too: the value is what selects it.
+        if (item->type() == vpl::CASE && !value.name.isEmpty() && !value.code.trimmed().isEmpty())
+            item->setText(QStringLiteral("%1 (%2)").arg(value.name, value.code.trimmed()));
+        else
+            item->setText(value.name.isEmpty() ? value.code : value.name);
         item->setData(value.name, vpl::NameRole);
         item->setData(value.freeCode, vpl::FreeCodeRole);
         item->setData(value.code, vpl::CodeRole);
@@ -325,11 +329,17 @@ void cAlgEditor::commitType()
         return;
 
     const TypeValue value = typeEditor->value();
+    const int category = value.index >= 0 && value.index <= 6 ? value.index + 1 : 0;
+    // A group still called after its old category takes the new one's name.
+    const int oldCategory = item->data(vpl::CategoryRole).toInt();
+    QString name = value.name;
+    if (category && (name.trimmed().isEmpty() || (category != oldCategory && name == vpl::categoryLabel(oldCategory))))
+        name = vpl::categoryLabel(category);
     {
         QScopedValueRollback<bool> silent(quiet, true);
-        item->setText(value.name);
-        item->setToolTip(value.name);
-        item->setData(value.index >= 0 && value.index <= 6 ? value.index + 1 : 0, vpl::CategoryRole);
+        item->setText(name);
+        item->setToolTip(name);
+        item->setData(category, vpl::CategoryRole);
     }
     emit contentChanged();
 }

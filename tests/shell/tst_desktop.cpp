@@ -6,6 +6,7 @@
 #include "cAlgEditor.h"
 #include "cAlgModel.h"
 #include "cAlgView.h"
+#include "cTypeEditor.h"
 #include "cMainWindow.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
@@ -105,6 +106,7 @@ private slots:
     void codeViewerCloseInSight();
     void popupsFitAndCancel_data();
     void popupsFitAndCancel();
+    void caseAndGroupLabels();
 };
 
 void tst_desktop::initTestCase()
@@ -648,6 +650,40 @@ void tst_desktop::popupsFitAndCancel()
     QCOMPARE(editor->algorithmModel()->itemData(action->index()), before);
     QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("скорость"));
     QCOMPARE(variable->parent()->text(), category);
+}
+
+// A named case shows its value as well; a group named after its category follows a new category,
+// a group with a name of its own keeps it.
+void tst_desktop::caseAndGroupLabels()
+{
+    window->setupProject(1, "П", {platformA});
+    QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
+    cAlgEditor* editor = currentAlgEditor(window);
+    vpl::cAlgModel* diagram = editor->algorithmModel();
+    QVERIFY(diagram->insertSwitch(diagram->itemsOfKind(vpl::GAP).first()));
+    QStandardItem* option = diagram->itemsOfKind(vpl::CASE).first();
+    setExpression(editor, option, "Красный", " 1 ");
+    QCOMPARE(option->text(), QStringLiteral("Красный (1)"));
+    QCOMPARE(option->data(vpl::CodeRole).toString(), QStringLiteral(" 1 "));
+    setExpression(editor, option, "", "2");
+    QCOMPARE(option->text(), QStringLiteral("2"));
+
+    QStandardItem* variable = addVariable(editor, 4, "n", "ЦЕЛ(16)");
+    QStandardItem* group = variable->parent();
+    QCOMPARE(group->text(), vpl::categoryLabel(4));
+    auto* popup = editor->findChild<cTypeEditor*>();
+    auto retype = [&](const QString& name, int category) {
+        editor->algItemActivatedProp(group);
+        popup->setValue(name, category - 1);
+        popup->okBtnPressed();
+    };
+    retype(group->text(), 1);
+    QCOMPARE(group->text(), vpl::categoryLabel(1));
+    QCOMPARE(group->data(vpl::CategoryRole).toInt(), 1);
+    retype("Датчики", 2);
+    retype("Датчики", 3);
+    QCOMPARE(group->text(), QStringLiteral("Датчики"));
+    QCOMPARE(group->data(vpl::CategoryRole).toInt(), 3);
 }
 
 QTEST_MAIN(tst_desktop)

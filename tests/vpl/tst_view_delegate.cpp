@@ -85,6 +85,7 @@ private slots:
     void sizeHints_data();
     void sizeHints();
     void textSizedForkRoundsToOddWidth();
+    void longTextsWrap();
     void variableGroupMeasuresItsCategory();
     void loopEndIsAsWideAsItsLoop();
     void decorationImages_data();
@@ -192,6 +193,28 @@ void tst_ViewDelegate::textSizedForkRoundsToOddWidth()
     OneElement element(FORK, text);
     cAlgDelegate delegate;
     QCOMPARE(delegate.sizeHint(option, element.index()), QSize(135, 43));
+}
+
+// A long action text wraps at about forty characters: the box grows downwards, not to 1,000 px.
+void tst_ViewDelegate::longTextsWrap()
+{
+    QStyleOptionViewItem option = viewOption();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    const QString words = QStringLiteral("включить насос и ждать, пока давление в магистрали не поднимется "
+                                         "выше порога, затем открыть клапан подачи и записать время");
+    cAlgDelegate delegate;
+    OneElement longOne(ACTION, words);
+    OneElement shortOne(ACTION, QStringLiteral("x = 1"));
+    const QSize longSize = delegate.sizeHint(option, longOne.index());
+    const QSize shortSize = delegate.sizeHint(option, shortOne.index());
+    QVERIFY2(longSize.width() <= option.fontMetrics.averageCharWidth() * 40 + 40, qPrintable(QString::number(longSize.width())));
+    QVERIFY(longSize.width() < option.fontMetrics.horizontalAdvance(words) / 2);
+    QVERIFY(longSize.height() >= 3 * option.fontMetrics.height());
+    QCOMPARE(shortSize.height(), delegate.sizeHint(option, OneElement(ACTION, QStringLiteral("y")).index()).height());
+
 }
 
 void tst_ViewDelegate::variableGroupMeasuresItsCategory()
@@ -473,10 +496,21 @@ void tst_ViewDelegate::branchRenameRefusesDuplicates()
     QVERIFY(line);
     QVERIFY(line->hasFrame());
 
+    QStringList refusals;
+    connect(&delegate, &cAlgDelegate::editRefused, [&](const QString& reason) { refusals << reason; });
     line->setText(second);
     delegate.setModelData(line, &model, first->index());
     QCOMPARE(first->text(), own);
     QCOMPARE(model.branchNames(), QStringList({own, second}));
+    // Refusals say why; keeping the own name is no refusal.
+    line->setText(QStringLiteral("  "));
+    delegate.setModelData(line, &model, first->index());
+    QCOMPARE(first->text(), own);
+    line->setText(own);
+    delegate.setModelData(line, &model, first->index());
+    QCOMPARE(refusals.size(), 2);
+    QVERIFY2(refusals.at(0).contains(second) && refusals.at(0).contains(QStringLiteral("уже есть")), qPrintable(refusals.at(0)));
+    QVERIFY2(refusals.at(1).contains(QStringLiteral("не может быть пустым")), qPrintable(refusals.at(1)));
 
     line->setText(QStringLiteral("Опрос"));
     delegate.setModelData(line, &model, first->index());
