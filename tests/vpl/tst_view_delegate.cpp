@@ -24,6 +24,17 @@ QStyleOptionViewItem viewOption()
     return option;
 }
 
+// The view option with a known font, for sizes that depend on the text.
+QStyleOptionViewItem fixedFontOption()
+{
+    QStyleOptionViewItem option = viewOption();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    return option;
+}
+
 // A model holding one element of the kind under an ENTRY, and (for a loop end) its loop.
 struct OneElement
 {
@@ -173,11 +184,7 @@ void tst_ViewDelegate::sizeHints()
 // A fork whose text measures 100 x 20 is 100 + 2 * 5 + 2 * 12 = 134 wide, made odd: 135.
 void tst_ViewDelegate::textSizedForkRoundsToOddWidth()
 {
-    QStyleOptionViewItem option = viewOption();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    option.font = font;
-    option.fontMetrics = QFontMetrics(font);
+    const QStyleOptionViewItem option = fixedFontOption();
     QString text;
     for (int wide = 0; wide < 40 && text.isEmpty(); ++wide) {
         for (int narrow = 0; narrow < 40; ++narrow) {
@@ -198,11 +205,7 @@ void tst_ViewDelegate::textSizedForkRoundsToOddWidth()
 // A long action text wraps at about forty characters: the box grows downwards, not to 1,000 px.
 void tst_ViewDelegate::longTextsWrap()
 {
-    QStyleOptionViewItem option = viewOption();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    option.font = font;
-    option.fontMetrics = QFontMetrics(font);
+    const QStyleOptionViewItem option = fixedFontOption();
     const QString words = QStringLiteral("включить насос и ждать, пока давление в магистрали не поднимется "
                                          "выше порога, затем открыть клапан подачи и записать время");
     cAlgDelegate delegate;
