@@ -159,6 +159,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Delete belongs to the diagram while it has the focus, not to a window's shortcut.
     bool event(QEvent* event) override;
+    // No element tool tip while the hover bar is up: it would cover the bar's buttons.
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
