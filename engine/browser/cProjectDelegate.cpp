@@ -29,8 +29,12 @@ cProjectDelegate::cProjectDelegate(QObject* parent)
 QSize cProjectDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize hint = QStyledItemDelegate::sizeHint(option, index);
-    if (kindOf(index) == ADD_ITEM)
-        return QSize(hint.height(), hint.height());
+    if (kindOf(index) == ADD_ITEM) {
+        // As tall as the section's name cell: the button's fixed height decides the row's, and an
+        // empty cell would leave out the spacing every other row has.
+        const int side = qMax(hint.height(), QStyledItemDelegate::sizeHint(option, index.siblingAtColumn(0)).height());
+        return QSize(side, side);
+    }
     return hint;
 }
 

@@ -107,6 +107,7 @@ private slots:
     void popupsFitAndCancel_data();
     void popupsFitAndCancel();
     void caseAndGroupLabels();
+    void rowSpacing();
 };
 
 void tst_desktop::initTestCase()
@@ -684,6 +685,16 @@ void tst_desktop::caseAndGroupLabels()
     retype("Датчики", 3);
     QCOMPARE(group->text(), QStringLiteral("Датчики"));
     QCOMPARE(group->data(vpl::CategoryRole).toInt(), 3);
+}
+
+// Rows with a [+] button are as tall as the others: the button does not eat the rows' spacing.
+void tst_desktop::rowSpacing()
+{
+    window->setupProject(1, "П", {platformA});
+    cProjectView* tree = view(window);
+    const int plain = tree->visualRect(descendantOfKind(window->hostModel()->root(), SCHEDULER)->index()).height();
+    const int withButton = tree->visualRect(sectionOf(FUNCTIONS)->index()).height();
+    QCOMPARE(withButton, plain);
 }
 
 QTEST_MAIN(tst_desktop)
