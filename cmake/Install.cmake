@@ -23,4 +23,5 @@ foreach(size 16 24 32 48 64 128 256)
   install(FILES ${tarvik_launcher}/icons/tarvik_editor-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tarvik_editor.png)
 endforeach()
-install(FILES ${tarvik_launcher}/icons/tarvik_editor.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/engine/resources/src/icon/app.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tarvik_editor.svg)
