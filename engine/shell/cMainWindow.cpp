@@ -72,6 +72,7 @@ cMainWindow::cMainWindow(QWidget* parent)
 
     buildAboutDialog(productTitle, version);
     buildFindPanel();
+    buildViewMenu();
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 

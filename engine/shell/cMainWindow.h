@@ -85,6 +85,7 @@ private:
     void buildAboutDialog(const QString& productTitle, const QString& version);
     void buildMenuBar();
     void buildFindPanel();
+    void buildViewMenu();
     void fillRecentMenu();
     void rememberProjectFile(const QString& fileName);
     void renameItem(const QModelIndex& index, const QString& name);

@@ -238,6 +238,18 @@ void cMainWindow::buildFindPanel()
             [this](const SearchHit& hit) { showFoundElement(hit.itemId, hit.element); });
 }
 
+void cMainWindow::buildViewMenu()
+{
+    // The docks' own show/hide actions, named as the panels are.
+    QMenu* view = menuFor(tr("Вид"));
+    QAction* tree = projectDock->toggleViewAction();
+    tree->setText(tr("Дерево проекта"));
+    view->addAction(tree);
+    QAction* search = findDock->toggleViewAction();
+    search->setText(tr("Результаты поиска"));
+    view->addAction(search);
+}
+
 void cMainWindow::findInProject()
 {
     // A strip under the editor, not half of it.

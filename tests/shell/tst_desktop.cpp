@@ -138,13 +138,23 @@ void tst_desktop::menus()
     QStringList titles;
     for (QAction* action : window->menuBar()->actions())
         titles << action->text();
-    QCOMPARE(titles, QStringList({"Файл", "Правка", "Справка"}));
+    QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Справка"}));
     QCOMPARE(entries(window->menuFor("Файл")),
              QStringList({"Новый проект", "Открыть проект…", "Недавние проекты >", "-", "Сохранить",
                           "Сохранить как…", "-", "Выход"}));
     QCOMPARE(entries(window->menuFor("Правка")),
              QStringList({"Удалить", "Переименовать", "-", "Найти…", "Найти далее", "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
+    QCOMPARE(entries(window->menuFor("Вид")), QStringList({"Дерево проекта", "Результаты поиска"}));
+    auto* results = window->findChild<QDockWidget*>("findDockWidget");
+    QVERIFY(!results->isVisible());
+    menuAction(window, "Вид", "Результаты поиска")->trigger();
+    QVERIFY(results->isVisible());
+    auto* tree = window->findChild<QDockWidget*>("projectDockWidget");
+    menuAction(window, "Вид", "Дерево проекта")->trigger();
+    QVERIFY(!tree->isVisible());
+    menuAction(window, "Вид", "Дерево проекта")->trigger();
+    QVERIFY(tree->isVisible());
 
     // Keys as the menus show them.
     const QList<QPair<QString, QString>> keys{{"Новый проект", "Ctrl+N"},  {"Открыть проект…", "Ctrl+O"},
@@ -167,7 +177,7 @@ void tst_desktop::menus()
     // Others add their menus before "Справка", and get the same one back.
     QMenu* build = window->menuFor("Сборка");
     QCOMPARE(window->menuFor("Сборка"), build);
-    QCOMPARE(window->menuBar()->actions().at(2)->text(), QStringLiteral("Сборка"));
+    QCOMPARE(window->menuBar()->actions().at(3)->text(), QStringLiteral("Сборка"));
     QCOMPARE(window->menuBar()->actions().last()->text(), QStringLiteral("Справка"));
 }
 
