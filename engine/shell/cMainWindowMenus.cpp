@@ -1,5 +1,7 @@
 #include "cMainWindow.h"
 
+#include "cAlgEditor.h"
+#include "cAlgModel.h"
 #include "cAlgView.h"
 #include "cEditor.h"
 #include "cFindPanel.h"
@@ -296,6 +298,11 @@ void cMainWindow::showFoundElement(const QString& id, const QPersistentModelInde
     for (vpl::cAlgView* view : editor->findChildren<vpl::cAlgView*>()) {
         if (view->model() != element.model())
             continue;
+        // Variables live in the sliding panel: open it so that the found one is seen.
+        auto* alg = qobject_cast<cAlgEditor*>(editor);
+        if (alg && element.model() == alg->parametersModel()
+            && alg->isPropertyContainerCollapsed())
+            alg->setPropertyContainerCollapsed(false);
         view->setCurrentIndex(element);
         view->scrollTo(element);
         view->setFocus();

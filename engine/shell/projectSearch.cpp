@@ -16,7 +16,7 @@ QString tr(const char* text)
     return QCoreApplication::translate("cMainWindow", text);
 }
 
-void searchDiagram(const QStandardItem* parent, const QString& id, const QString& itemName,
+void searchDiagram(const QStandardItem* parent, bool variables, const QString& id, const QString& itemName,
                    const QString& text, QVector<SearchHit>& hits)
 {
     for (int row = 0; row < parent->rowCount(); ++row) {
@@ -24,7 +24,12 @@ void searchDiagram(const QStandardItem* parent, const QString& id, const QString
             const QStandardItem* element = parent->child(row, column);
             if (!element)
                 continue;
-            const int kind = element->data(vpl::ElementKindRole).toInt();
+            int kind = element->data(vpl::ElementKindRole).toInt();
+            // In a variable panel actions are variables and branches their groups.
+            if (variables && kind == vpl::ACTION)
+                kind = -vpl::ACTION;
+            else if (variables && kind == vpl::BRANCH)
+                kind = -vpl::BRANCH;
             // Every text an element carries, once: the shown one is usually its name again.
             QStringList texts;
             for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
@@ -40,7 +45,7 @@ void searchDiagram(const QStandardItem* parent, const QString& id, const QString
                     break;
                 }
             }
-            searchDiagram(element, id, itemName, text, hits);
+            searchDiagram(element, variables, id, itemName, text, hits);
         }
     }
 }
@@ -61,9 +66,9 @@ void searchTree(const QStandardItem* parent, const QMap<QString, cEditor*>& edit
         if (named && item->text().contains(text, Qt::CaseInsensitive))
             hits.append(SearchHit{id, item->text(), QPersistentModelIndex(), tr("Имя"), item->text()});
         if (auto* alg = qobject_cast<cAlgEditor*>(editors.value(id))) {
-            searchDiagram(alg->algorithmModel()->invisibleRootItem(), id, item->text(), text, hits);
+            searchDiagram(alg->algorithmModel()->invisibleRootItem(), false, id, item->text(), text, hits);
             if (alg->parametersCreated())
-                searchDiagram(alg->parametersModel()->invisibleRootItem(), id, item->text(), text, hits);
+                searchDiagram(alg->parametersModel()->invisibleRootItem(), true, id, item->text(), text, hits);
         }
         searchTree(item, editors, text, hits);
     }
@@ -84,6 +89,8 @@ QString elementKindLabel(int kind)
     case vpl::SWITCH: return tr("Переключатель");
     case vpl::CASE: return tr("Ветвь переключателя");
     case vpl::INSERTION: return tr("Вставка");
+    case -vpl::ACTION: return tr("Переменная");
+    case -vpl::BRANCH: return tr("Группа переменных");
     default: return tr("Элемент");
     }
 }

@@ -25,7 +25,8 @@ struct SearchHit
 // types and values of every element of every diagram the editors hold.
 QVector<SearchHit> searchProject(const QStandardItemModel* tree, const QMap<QString, cEditor*>& editors,
                                  const QString& text);
-// "Действие", "Развилка" ...: what the results list calls an element.
+// "Действие", "Развилка" ...: what the results list calls an element; the negated kinds of an
+// action and a branch name a variable and a group of a variable panel.
 QString elementKindLabel(int kind);
 
 #endif

@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace driver;
@@ -516,6 +517,20 @@ void tst_desktop::findAndStep()
     field->setText("нет такого");
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(status(), QStringLiteral("Найдено: 0"));
+
+    // A variable is called one, and its panel slides open to show it.
+    view(window)->setCurrentIndex(first->index());
+    cAlgEditor* heating = currentAlgEditor(window);
+    QVERIFY(addVariable(heating, 1, "limit_max", "ЦЕЛ(16)"));
+    heating->setPropertyContainerCollapsed(true);
+    view(window)->setCurrentIndex(second->index());
+    field->setText("limit_max");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(status(), QStringLiteral("Найдено: 1"));
+    auto* results = window->findChild<QTreeWidget*>("findResults");
+    QCOMPARE(results->topLevelItem(0)->text(1), QStringLiteral("Переменная"));
+    QCOMPARE(currentAlgEditor(window), heating);
+    QVERIFY(!heating->isPropertyContainerCollapsed());
 }
 
 void tst_desktop::recentProjects()
