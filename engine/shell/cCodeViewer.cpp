@@ -65,8 +65,16 @@ void cCodeViewer::resizeEvent(QResizeEvent* event)
     fitBar();
 }
 
+void cCodeViewer::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitBar();
+}
+
 void cCodeViewer::fitBar()
 {
+    // Measured with the style sheet's fonts, which reach the buttons only when they are polished.
+    bar->ensurePolished();
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (bar->sizeHint().width() > width())
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
