@@ -144,7 +144,7 @@ void cMainWindow::generateItem(QModelIndex index)
 void cMainWindow::showCode(const QString& text, const QString& suggestedName)
 {
     codeText->setPlainText(text);
-    codeViewer->setSuggestedFileName(QDir(lastProjectDir).filePath(suggestedName + QStringLiteral(".c")));
+    codeViewer->setSuggestedFileName(QDir(projectFolder()).filePath(suggestedName + QStringLiteral(".c")));
     codeViewer->setGeometry(20, 20, editorStack->width() - 40, editorStack->height() - 40);
     codeViewer->show();
     codeViewer->raise();
