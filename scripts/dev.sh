@@ -16,6 +16,8 @@ packages=(
   clang libclang-rt-14-dev           # the sanitized build and the libFuzzer harnesses
   fonts-dejavu-core                  # a font with Cyrillic letters for offscreen rendering
   xvfb xauth                         # lets the editor start where there is no display
+  qttranslations5-l10n               # Qt's own Russian texts: standard buttons, file dialogs
+  desktop-file-utils shared-mime-info # the install test validates the desktop entry and file type
 )
 
 setup() {

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QIcon>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -28,14 +29,21 @@ cProjectDelegate::cProjectDelegate(QObject* parent)
 QSize cProjectDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize hint = QStyledItemDelegate::sizeHint(option, index);
-    if (kindOf(index) == ADD_ITEM)
-        return QSize(hint.height(), hint.height());
+    if (kindOf(index) == ADD_ITEM) {
+        // As tall as the section's name cell: the button's fixed height decides the row's, and an
+        // empty cell would leave out the spacing every other row has.
+        const int side = qMax(hint.height(), QStyledItemDelegate::sizeHint(option, index.siblingAtColumn(0)).height());
+        return QSize(side, side);
+    }
     return hint;
 }
 
 QWidget* cProjectDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
+    // The name cell of an item being renamed in place.
+    if (index.column() == 0 && kindOf(index) != ADD_ITEM)
+        return QStyledItemDelegate::createEditor(parent, option, index);
     if (kindOf(index) != ADD_ITEM)
         return nullptr;
 
@@ -58,6 +66,12 @@ void cProjectDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 {
     if (kindOf(index) == ADD_ITEM)
         return;
+    // A rename reaches the item's editor and the project too: the window applies it.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (line->text() != index.data(Qt::DisplayRole).toString())
+            emit const_cast<cProjectDelegate*>(this)->renameRequested(QPersistentModelIndex(index), line->text());
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 

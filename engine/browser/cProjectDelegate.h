@@ -25,6 +25,8 @@ signals:
     void addClassMethodRequest(QPersistentModelIndex ind);
     void addClassInsertionRequest(QPersistentModelIndex ind);
     void addProgramRequest(QPersistentModelIndex ind);
+    // The user typed a new name into the tree's name cell; nothing is written yet.
+    void renameRequested(QPersistentModelIndex ind, QString name);
 
 public slots:
     void addBtnPressed();

@@ -1,6 +1,7 @@
 #include "cProjectView.h"
 
 #include "cProjectItem.h"
+#include "cProjectModel.h"
 
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
@@ -14,6 +15,7 @@ cProjectView::cProjectView(QWidget* parent)
     setIconSize(QSize(24, 24));
     setAnimated(true);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setTextElideMode(Qt::ElideRight);
     connect(this, &QTreeView::clicked, this, &cProjectView::indexActivated);
 }
 
@@ -39,6 +41,30 @@ void cProjectView::resizeTreeToConnents()
 {
     resizeColumnToContents(0);
     resizeColumnToContents(1);
+    fitColumns();
+}
+
+int cProjectView::contentWidth() const
+{
+    return sizeHintForColumn(0) + sizeHintForColumn(1);
+}
+
+void cProjectView::fitColumns()
+{
+    // The "[+]" column stays in sight: names give way (elided) rather than push it under the
+    // scroll bar or out of the dock.
+    if (!isVisible() || !model())
+        return;
+    const int room = viewport()->width() - columnWidth(1);
+    const int width = qMax(60, qMin(sizeHintForColumn(0), room));
+    if (columnWidth(0) != width)
+        setColumnWidth(0, width);
+}
+
+void cProjectView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    fitColumns();
 }
 
 void cProjectView::itemAdded(const QModelIndex& index)
@@ -94,7 +120,7 @@ void cProjectView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid())
         return;
     const bool generatable = index.data(GeneratableRole).toBool();
-    const bool deletable = index.data(DeletableRole).toBool();
+    const bool deletable = cProjectModel::isDeletable(index);
     qDebug() << index.data(Qt::DisplayRole).toString() << "isG" << (generatable ? "true" : "false")
              << "isD" << (deletable ? "true" : "false");
     if (!generatable && !deletable)
@@ -106,4 +132,23 @@ void cProjectView::contextMenuEvent(QContextMenuEvent* event)
     if (deletable)
         menu.addAction(tr("Удалить"), this, &cProjectView::deleteItem);
     menu.exec(viewport()->mapToGlobal(event->pos()));
+}
+
+void cProjectView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && index.row() == current.row() && index.parent() == current.parent()) {
+        QStyleOptionViewItem highlighted = option;
+        highlighted.state |= QStyle::State_Selected;
+        QTreeView::drawRow(painter, highlighted, index);
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+}
+
+void cProjectView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    // Both whole rows change their look, not only the cells Qt repaints for focus.
+    viewport()->update();
 }

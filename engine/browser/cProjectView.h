@@ -17,6 +17,8 @@ public:
     explicit cProjectView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // Width the shown rows need without eliding, both columns.
+    int contentWidth() const;
 
 signals:
     void itemActivated(QString id);
@@ -25,6 +27,7 @@ signals:
 
 public slots:
     void resizeTreeToConnents();
+    void fitColumns();
     void itemAdded(const QModelIndex& index);
     void modelRowsInserted(const QModelIndex& parent, int first, int last);
     void modelRowsRemoved(const QModelIndex& parent, int first, int last);
@@ -34,4 +37,9 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Items are not selectable; the current one is painted as selected so that the item whose
+    // editor is shown stands out.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 };

@@ -152,6 +152,27 @@ private:
 
 } // namespace
 
+// The project's name lives in the project and in the tree's root.
+class cProject::NameStep : public QUndoCommand
+{
+public:
+    NameStep(cProject* project, const QString& before, const QString& after)
+        : QUndoCommand(QCoreApplication::translate("cProject", "переименование проекта"))
+        , m_project(project)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+
+    void undo() override { m_project->applyName(m_before); }
+    void redo() override { m_project->applyName(m_after); }
+
+private:
+    cProject* m_project;
+    QString m_before;
+    QString m_after;
+};
+
 cProject::cProject(QObject* parent)
     : QObject(parent)
     , m_model(new cProjectModel(this))
@@ -308,6 +329,15 @@ QStringList cProject::removeItem(const QModelIndex& index)
     case PROGRAM:
         stepName = tr("удаление программы");
         break;
+    case CLASS_INSERTION:
+        stepName = tr("удаление вставки");
+        break;
+    case VARIABLE:
+        // Only the user's own ("ПЗУ") variables; the platform's come from the catalogue.
+        if (!cProjectModel::isDeletable(index))
+            return QStringList();
+        stepName = tr("удаление переменной");
+        break;
     default:
         return QStringList();
     }
@@ -315,6 +345,21 @@ QStringList cProject::removeItem(const QModelIndex& index)
     collectIds(item, &ids);
     m_treeStack->push(new TreeRowStep(this, TreeRowStep::Removal, stepName, pathOf(parent), item->row()));
     return ids;
+}
+
+void cProject::renameProject(const QString& name)
+{
+    if (name != m_name)
+        m_treeStack->push(new NameStep(this, m_name, name));
+}
+
+void cProject::applyName(const QString& name)
+{
+    m_name = name;
+    if (QStandardItem* root = m_model->root()) {
+        root->setText(name);
+        root->setToolTip(name);
+    }
 }
 
 void cProject::setVariable(const QString& id, const QString& type, const QString& value)

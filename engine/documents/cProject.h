@@ -42,9 +42,12 @@ public:
 
     // Tree edits, each one step of the tree's stack.
     void addItem(int kind, const QPersistentModelIndex& section);
-    // Removes a function, class (with its methods and insertions), method or program; returns the
+    // Removes a function, class (with its methods and insertions), method, program, insertion or
+    // user variable; returns the
     // IDs that left the tree (empty when the item cannot be removed).
     QStringList removeItem(const QModelIndex& index);
+    // The project's own name (the tree's root): one step of the tree's history.
+    void renameProject(const QString& name);
     // A user global variable's type and initial value (kept in its tree item).
     void setVariable(const QString& id, const QString& type, const QString& value);
 
@@ -80,6 +83,8 @@ signals:
     void variableChanged(const QString& id, const QString& type, const QString& value);
 
 private:
+    class NameStep;
+    void applyName(const QString& name);
     void adopt(cItemDocument* document);
     void updateModified();
 

@@ -64,7 +64,11 @@ void centreInParent(QWidget* popup)
     QWidget* parent = popup->parentWidget();
     if (!parent)
         return;
-    popup->move(parent->width() / 2 - popup->width() / 2, parent->height() / 2 - popup->height() / 2);
+    // Never larger than the page it covers: a clipped popup hides its own fields.
+    const QSize room = parent->size() - QSize(8, 8);
+    if (popup->width() > room.width() || popup->height() > room.height())
+        popup->resize(popup->size().boundedTo(room).expandedTo(popup->minimumSizeHint()));
+    popup->move(qMax(0, parent->width() / 2 - popup->width() / 2), qMax(0, parent->height() / 2 - popup->height() / 2));
 }
 
 } // namespace
@@ -91,6 +95,8 @@ cAlgEditor::cAlgEditor(cAlgDocument* document, QWidget* parent)
     setPropertyWidget(buildParametersDiagram());
 
     typeSelector = new cTypeSelector(propertyContainerInt);
+    // The variable popup has a selector of its own; this one is the return type.
+    typeSelector->setObjectName(QStringLiteral("returnTypeSelector"));
     addPropertyRowWidget(typeSelector, 1);
 
     buildPopups();
@@ -182,13 +188,16 @@ void cAlgEditor::buildPopups()
 {
     expressionEditor = new cExpEditor(mainView);
     connect(expressionEditor, &cExpEditor::commit, this, &cAlgEditor::commitExpression);
+    connect(expressionEditor, &cExpEditor::cancel, this, &cAlgEditor::dropPendingItem);
 
-    variableEditor = new cVarEditor(paramView);
+    // The parameter popups cover the whole page: the parameters view is only as wide as its panel.
+    variableEditor = new cVarEditor(this);
     connect(variableEditor, &cVarEditor::commit, this, &cAlgEditor::commitExpressionProp);
     connect(variableEditor, &cVarEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 
-    typeEditor = new cTypeEditor(paramView, editorType == ClassEditor);
+    typeEditor = new cTypeEditor(this, editorType == ClassEditor);
     connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
+    connect(typeEditor, &cTypeEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 }
 
 void cAlgEditor::followDocument()
@@ -275,7 +284,11 @@ void cAlgEditor::commitExpression()
 
     const ExpressionValue value = expressionEditor->value();
     const vpl::cAlgModel::Step step(mainModel, tr("изменение выражения"));
-    item->setText(value.name.isEmpty() ? value.code : value.name);
+    // A named case shows its value too: the value is what selects it.
+    if (item->type() == vpl::CASE && !value.name.isEmpty() && !value.code.trimmed().isEmpty())
+        item->setText(QStringLiteral("%1 (%2)").arg(value.name, value.code.trimmed()));
+    else
+        item->setText(value.name.isEmpty() ? value.code : value.name);
     item->setData(value.name, vpl::NameRole);
     item->setData(value.freeCode, vpl::FreeCodeRole);
     item->setData(value.code, vpl::CodeRole);
@@ -347,10 +360,16 @@ void cAlgEditor::commitType()
         return;
 
     const TypeValue value = typeEditor->value();
+    const int category = value.index >= 0 && value.index <= 6 ? value.index + 1 : 0;
+    // A group still called after its old category takes the new one's name.
+    const int oldCategory = item->data(vpl::CategoryRole).toInt();
+    QString name = value.name;
+    if (category && (name.trimmed().isEmpty() || (category != oldCategory && name == vpl::categoryLabel(oldCategory))))
+        name = vpl::categoryLabel(category);
     const vpl::cAlgModel::Step step(paramModel, tr("изменение группы"));
-    item->setText(value.name);
-    item->setToolTip(value.name);
-    item->setData(value.index >= 0 && value.index <= 6 ? value.index + 1 : 0, vpl::CategoryRole);
+    item->setText(name);
+    item->setToolTip(name);
+    item->setData(category, vpl::CategoryRole);
 }
 
 void cAlgEditor::createPropAlg()

@@ -204,6 +204,12 @@ void cEditor::nameEditorChanged(QString str)
     itemDocument->rename(clean);
 }
 
+void cEditor::rename(const QString& name)
+{
+    nameEdit->setText(name);
+    nameEditorChanged(name);
+}
+
 bool cEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == propertyMarker && event->type() == QEvent::MouseButtonRelease) {

@@ -50,6 +50,9 @@ public slots:
     void updateWidgetGeometry();
     void okBtnPressed();
     void nameEditorChanged(QString str);
+    // A name given elsewhere (the tree's in-place rename): the field shows it and it travels
+    // as if typed.
+    void rename(const QString& name);
 
 signals:
     void nameChanged(QString id, QString name);

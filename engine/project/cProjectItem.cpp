@@ -22,6 +22,11 @@ QString iconPath(int kind)
     case FUNCTIONS: return QStringLiteral(":/project/item-function.ico");
     case PROGRAMS: return QStringLiteral(":/project/item-programs.ico");
     case SCHEDULER: return QStringLiteral(":/project/item-scheduler.ico");
+    // A class's sections borrow the icons of what they hold.
+    case CLASS_METHODS: return QStringLiteral(":/project/item-function.ico");
+    case CLASS_INSERTIONS: return QStringLiteral(":/project/item-libs.ico");
+    case CLASS_PROPERTIES: return QStringLiteral(":/project/item-global_vars.ico");
+    case CLASS_EVENTS: return QStringLiteral(":/project/item-scheduler.ico");
     default: return QString();
     }
 }
@@ -61,7 +66,7 @@ cProjectItem::cProjectItem(const QString& name, int kind, const QString& id)
         setIcon(QIcon(icon));
     if (kind == DEVICE || kind == CLASS || kind == FUNCTION || kind == PROGRAM)
         setData(true, GeneratableRole);
-    if (kind == CLASS || kind == CLASS_METHOD || kind == FUNCTION || kind == PROGRAM)
+    if (kind == CLASS || kind == CLASS_METHOD || kind == CLASS_INSERTION || kind == FUNCTION || kind == PROGRAM)
         setData(true, DeletableRole);
     if (kind == PROJECT_ROOT) {
         QFont f = font();

@@ -274,9 +274,39 @@ QString cProjectModel::itemId(const QStandardItem* item)
     return item ? item->data(IdRole).toString() : QString();
 }
 
+namespace {
+
+bool isRomVariable(const QModelIndex& index)
+{
+    return index.data(KindRole).toInt() == VARIABLE && index.parent().data(KindRole).toInt() == GLOBAL_VARS_ROM;
+}
+
+} // namespace
+
 bool cProjectModel::isDeletable(const QModelIndex& index)
 {
-    return index.isValid() && index.data(DeletableRole).toBool();
+    // Platform variables come from the catalogue and stay; the user's own ones may go.
+    return index.isValid() && (index.data(DeletableRole).toBool() || isRomVariable(index));
+}
+
+bool cProjectModel::isRenamable(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() != 0)
+        return false;
+    switch (index.data(KindRole).toInt()) {
+    case PROJECT_ROOT:
+    case LIB_ROOT:
+    case CLASS:
+    case CLASS_METHOD:
+    case CLASS_INSERTION:
+    case FUNCTION:
+    case PROGRAM:
+        return true;
+    case VARIABLE:
+        return isRomVariable(index);
+    default:
+        return false;
+    }
 }
 
 bool cProjectModel::isGeneratable(const QModelIndex& index)

@@ -48,6 +48,9 @@ public:
     static QString itemId(const QModelIndex& index);
     static QString itemId(const QStandardItem* item);
     static bool isDeletable(const QModelIndex& index);
+    // Items whose name the user chooses: the root, classes, methods, insertions, functions,
+    // programs and the variables of the "ПЗУ" section.
+    static bool isRenamable(const QModelIndex& index);
     static bool isGeneratable(const QModelIndex& index);
     static QString kindIdPrefix(int kind);
     static QString makeItemId(int kind);

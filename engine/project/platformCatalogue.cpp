@@ -1,9 +1,13 @@
 #include "platformCatalogue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
 
 namespace {
 
@@ -74,10 +78,36 @@ bool loadPlatformCatalogue(const QString& path, QString* errorMessage)
     return state.loaded;
 }
 
+QStringList platformCatalogueCandidates()
+{
+    QStringList paths{QDir(QDir::currentPath()).filePath(QStringLiteral("etc/platforms.xml"))};
+    // A program started by a desktop launcher runs in the home folder: look beside the program
+    // (the build tree) and in the installed data folders too.
+    if (QCoreApplication::instance()) {
+        const QDir program(QCoreApplication::applicationDirPath());
+        paths << program.filePath(QStringLiteral("etc/platforms.xml"))
+              << QDir::cleanPath(program.filePath(QStringLiteral("../share/tarvik/platforms.xml")));
+    }
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        paths << QDir(dir).filePath(QStringLiteral("tarvik/platforms.xml"));
+    paths.removeDuplicates();
+    return paths;
+}
+
 bool loadPlatformCatalogue(QString* errorMessage)
 {
-    return loadPlatformCatalogue(QDir(QDir::currentPath()).filePath(QStringLiteral("etc/platforms.xml")),
-                                 errorMessage);
+    const QStringList paths = platformCatalogueCandidates();
+    for (const QString& path : paths) {
+        if (QFileInfo::exists(path)) {
+            qDebug() << "Platform catalogue:" << path;
+            return loadPlatformCatalogue(path, errorMessage);
+        }
+    }
+    catalogue() = PlatformCatalogueData();
+    if (errorMessage)
+        *errorMessage = QCoreApplication::translate("platformCatalogue", "Каталог платформ не найден: %1")
+                            .arg(paths.join(QStringLiteral(", ")));
+    return false;
 }
 
 QStringList platformNames()

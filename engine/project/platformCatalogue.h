@@ -21,11 +21,14 @@ struct PlatformCatalogueData
     QHash<QString, QVector<PlatformVariable>> variables;
 };
 
-// Process-wide catalogue, read lazily from "etc/platforms.xml" in the current directory
-// and re-read on every lookup until a load succeeds.
+// Process-wide catalogue, read lazily from the first of platformCatalogueCandidates() that
+// exists, and re-read on every lookup until a load succeeds.
 QStringList platformNames();
 QVector<PlatformVariable> platformVariables(const QString& platformName);
 bool loadPlatformCatalogue(QString* errorMessage);
+// "etc/platforms.xml" of the current folder, then beside the program, then
+// "<prefix>/share/tarvik/platforms.xml" and "tarvik/platforms.xml" in the system data folders.
+QStringList platformCatalogueCandidates();
 
 // Same as above but from the given file; used to load other catalogues (tests, tools).
 bool loadPlatformCatalogue(const QString& path, QString* errorMessage);

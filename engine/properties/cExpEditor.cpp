@@ -23,8 +23,11 @@ cExpEditor::cExpEditor(QWidget* parent)
     codeEdit = new QPlainTextEdit(frame);
     layout->addWidget(codeEdit);
 
-    QPushButton* okButton = addOkButtonRow(frame, layout);
+    QPushButton* cancelButton = nullptr;
+    QPushButton* okButton = addOkButtonRow(frame, layout, &cancelButton);
     connect(okButton, &QPushButton::clicked, this, &cExpEditor::okBtnPressed);
+    connect(cancelButton, &QPushButton::clicked, this, &cExpEditor::cancelBtnPressed);
+    closeOnEscape(this, cancelButton);
 
     setAutoFillBackground(true);
     hide();
@@ -51,6 +54,13 @@ void cExpEditor::okBtnPressed()
 {
     hide();
     emit commit();
+}
+
+void cExpEditor::cancelBtnPressed()
+{
+    // Nothing is written back: the element keeps what it had.
+    hide();
+    emit cancel();
 }
 
 void cExpEditor::decorateEdit()

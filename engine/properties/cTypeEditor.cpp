@@ -22,8 +22,11 @@ cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
         categoryBox->addItems({ tr("Классы"), tr("Глобальные") });
     layout->addWidget(categoryBox);
 
-    QPushButton* okButton = addOkButtonRow(frame, layout);
+    QPushButton* cancelButton = nullptr;
+    QPushButton* okButton = addOkButtonRow(frame, layout, &cancelButton);
     connect(okButton, &QPushButton::clicked, this, &cTypeEditor::okBtnPressed);
+    connect(cancelButton, &QPushButton::clicked, this, &cTypeEditor::cancelBtnPressed);
+    closeOnEscape(this, cancelButton);
 
     setAutoFillBackground(true);
     hide();
@@ -53,4 +56,11 @@ void cTypeEditor::okBtnPressed()
 {
     hide();
     emit commit();
+}
+
+void cTypeEditor::cancelBtnPressed()
+{
+    // Nothing is written back: the element keeps what it had.
+    hide();
+    emit cancel();
 }

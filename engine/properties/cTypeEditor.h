@@ -30,9 +30,11 @@ public:
 
 signals:
     void commit();
+    void cancel();
 
 public slots:
     void okBtnPressed();
+    void cancelBtnPressed();
 
 private:
     QLineEdit* nameEdit;

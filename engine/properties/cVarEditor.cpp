@@ -26,15 +26,16 @@ cVarEditor::cVarEditor(QWidget* parent)
     nameRow->setSpacing(5);
     nameRow->addWidget(new QLabel(tr("Имя:"), frame));
     nameEdit = new QLineEdit(frame);
-    nameRow->addWidget(nameEdit, 4);
-    typeSelector = new cTypeSelector(frame);
-    nameRow->addWidget(typeSelector, 3);
+    nameRow->addWidget(nameEdit, 1);
     layout->addLayout(nameRow);
     cNameLabel = new QLabel(frame);
     cNameLabel->setObjectName(QStringLiteral("varCName"));
     cNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cNameLabel->hide();
     layout->addWidget(cNameLabel);
+    // The type has a row of its own: beside the name it squeezed both in a page of default size.
+    typeSelector = new cTypeSelector(frame);
+    layout->addWidget(typeSelector, 0, Qt::AlignLeft);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(5);
@@ -77,6 +78,7 @@ cVarEditor::cVarEditor(QWidget* parent)
     auto* cancelButton = new QPushButton(QStringLiteral("Отмена"), frame);
     cancelButton->setObjectName(QStringLiteral("varBtn"));
     connect(cancelButton, &QPushButton::clicked, this, &cVarEditor::cancelBtnPressed);
+    closeOnEscape(this, cancelButton);
     buttonRow->addWidget(cancelButton, 1);
     buttonRow->addStretch(3);
     layout->addLayout(buttonRow);

@@ -1,9 +1,11 @@
 #include "popupFrame.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QWidget* createPopupFrame(QWidget* popup, const QString& objectName)
@@ -37,13 +39,25 @@ QLineEdit* addNameRow(QWidget* frame, QBoxLayout* layout, const QString& label)
     return nameEdit;
 }
 
-QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout)
+QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout, QPushButton** cancelButton)
 {
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(3);
     auto* okButton = new QPushButton(QStringLiteral("OK"), frame);
     buttonRow->addWidget(okButton, 1);
+    auto* cancel = new QPushButton(QCoreApplication::translate("popupFrame", "Отмена"), frame);
+    cancel->setObjectName(QStringLiteral("popupCancelButton"));
+    buttonRow->addWidget(cancel, 1);
     buttonRow->addStretch(3);
     layout->addLayout(buttonRow);
+    if (cancelButton)
+        *cancelButton = cancel;
     return okButton;
+}
+
+void closeOnEscape(QWidget* popup, QPushButton* cancelButton)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), popup);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, cancelButton, &QPushButton::click);
 }

@@ -16,7 +16,11 @@ QBoxLayout* addPopupLayout(QWidget* frame);
 // A labelled name field taking the rest of its row.
 QLineEdit* addNameRow(QWidget* frame, QBoxLayout* layout, const QString& label);
 
-// A row with one "OK" button, centred at a seventh of the row's width.
-QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout);
+// A row with "OK" and "Отмена", centred, each at a seventh of the row's width. The cancel button
+// is returned through the pointer.
+QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout, QPushButton** cancelButton);
+
+// Escape anywhere in the popup does what the cancel button does.
+void closeOnEscape(QWidget* popup, QPushButton* cancelButton);
 
 #endif // POPUPFRAME_H

@@ -37,3 +37,8 @@ png src/icon/cb_down.svg 12 icon/cb_down.png
 png src/icon/cb_up.svg 12 icon/cb_up.png
 rsvg-convert -w 500 -h 500 -o image/morlen.png src/image/morlen.svg
 ico src/icon/app.svg ../../launcher/tarvik_editor.ico 16 24 32 48 64 128 256
+# The same picture for the desktop's icon theme (installed under share/icons/hicolor).
+mkdir -p ../../launcher/icons
+for s in 16 24 32 48 64 128 256; do
+  png src/icon/app.svg "$s" ../../launcher/icons/tarvik_editor-$s.png
+done

@@ -20,7 +20,7 @@ cCodeViewer::cCodeViewer(QWidget* parent)
     setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("codeViewer"));
     // A child panel has no title bar of its own: the bar above the text carries title and commands.
-    QToolBar* bar = new QToolBar(this);
+    bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("codeViewerToolBar"));
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -57,6 +57,27 @@ cCodeViewer::cCodeViewer(QWidget* parent)
     connect(closeAction, &QAction::triggered, this, &QWidget::hide);
     // The shortcut must work while the focus is in the text.
     addAction(closeAction);
+}
+
+void cCodeViewer::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitBar();
+}
+
+void cCodeViewer::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitBar();
+}
+
+void cCodeViewer::fitBar()
+{
+    // Measured with the style sheet's fonts, which reach the buttons only when they are polished.
+    bar->ensurePolished();
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (bar->sizeHint().width() > width())
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 QPlainTextEdit* cCodeViewer::textEdit() const

@@ -3,6 +3,8 @@
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
 #include "engineInstance.h"
+#include "qtTranslations.h"
+#include "recentProjects.h"
 #include "styleSheets.h"
 #include "cProjectDelegate.h"
 #include "cProjectItem.h"
@@ -45,6 +47,7 @@
 cMainWindow::cMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    installQtTranslations();
     const QString productTitle = tr("Среда разработки \"Тарвик\"");
     const QString version = QStringLiteral("1.0");
     baseTitle = QStringLiteral("[*] %1 %2").arg(productTitle, version);
@@ -63,6 +66,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     setCentralWidget(editorStack);
 
     buildToolBar();
+    buildMenuBar();
     buildProjectTree();
 
     projectDock = new QDockWidget(this);
@@ -82,6 +86,8 @@ cMainWindow::cMainWindow(QWidget* parent)
     codeViewer->setCentralWidget(codeText);
 
     buildAboutDialog(productTitle, version);
+    buildFindPanel();
+    buildViewMenu();
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 
@@ -119,11 +125,14 @@ cMainWindow::~cMainWindow()
 {
     // Focus moves while the widgets go; nothing here may follow it any more.
     disconnect(focusFollower);
+    // A name still being typed in the tree is committed while the view dies: not to this window.
+    disconnect(projectDelegate, nullptr, this, nullptr);
     writeSettings();
     // The editors are views of the project's documents; they go first.
     dropEditors();
     delete currentProject;
     currentProject = nullptr;
+    delete recentProjects;
 }
 
 void cMainWindow::buildToolBar()
@@ -185,6 +194,9 @@ void cMainWindow::buildProjectTree()
     connect(projectView, &cProjectView::itemActivated, this, &cMainWindow::projectItemActivated);
     connect(projectView, &cProjectView::deleteItemRequest, this, &cMainWindow::deleteItem);
     connect(projectView, &cProjectView::generateItemRequest, this, &cMainWindow::generateItem);
+    connect(projectDelegate, &cProjectDelegate::renameRequested, this, &cMainWindow::renameItem);
+    connect(projectView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &cMainWindow::treeCurrentChanged);
 }
 
 void cMainWindow::buildAboutDialog(const QString& productTitle, const QString& version)

@@ -3,12 +3,15 @@
 
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 class cAboutDialog;
 class cCodeViewer;
+class cFindPanel;
+class RecentProjects;
 class cEditor;
 class cProject;
 class cRecoveryStore;
@@ -18,6 +21,7 @@ class cProjectView;
 class QAction;
 class QCloseEvent;
 class QDockWidget;
+class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTimer;
@@ -58,6 +62,11 @@ public:
     // Offers the recovery files that editors which did not close cleanly left behind.
     void offerRecovery();
 
+    // The menus of the menu bar by their title ("Файл", "Правка", "Справка" ...); a title not yet
+    // there gets a new menu before "Справка", so later parts can add their own.
+    QMenu* menuFor(const QString& title);
+    QString currentProjectFile() const;
+
 public slots:
     void changesDetectedSlot();
     void noChangesDetectedSlot();
@@ -71,10 +80,18 @@ public slots:
     void projectItemActivated(QString id);
     void deleteItem(QModelIndex index);
     void generateItem(QModelIndex index);
+    // Opens the file as "Открыть" does, without the dialog; failures are shown the same way.
+    bool openProjectFile(const QString& fileName);
+    void renameCurrentItem();
+    void deleteCurrentItem();
+    void findInProject();
+    void findNext();
+    void findPrevious();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildToolBar();
@@ -88,9 +105,20 @@ private:
     void autosave();
     void buildProjectTree();
     void buildAboutDialog(const QString& productTitle, const QString& version);
+    void buildMenuBar();
+    void buildFindPanel();
+    void buildViewMenu();
+    void fillRecentMenu();
+    void rememberProjectFile(const QString& fileName);
+    void renameItem(const QModelIndex& index, const QString& name);
+    void showFoundElement(const QString& id, const QPersistentModelIndex& element);
+    void treeCurrentChanged(const QModelIndex& current);
+    QString projectFolder() const;
     void readSettings();
     void writeSettings();
     void widenTree();
+    // The dock never takes more than 40 % of the window.
+    void limitProjectDock();
     void dropEditors();
     void dropEditor(const QString& id);
     QString askFileName(const QString& caption, bool forSaving);
@@ -124,6 +152,10 @@ private:
     cAboutDialog* aboutDialog = nullptr;
     cCodeViewer* codeViewer = nullptr;
     QPlainTextEdit* codeText = nullptr;
+    QMenu* recentMenu = nullptr;
+    RecentProjects* recentProjects = nullptr;
+    cFindPanel* findPanel = nullptr;
+    QDockWidget* findDock = nullptr;
 };
 
 #endif

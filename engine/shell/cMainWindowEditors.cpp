@@ -61,6 +61,9 @@ void cMainWindow::projectItemActivated(QString id)
         // The code viewer stays above whatever page comes to the front.
         if (codeViewer->isVisible())
             codeViewer->raise();
+    } else {
+        // A section or device has no editor: show none rather than the previous item's.
+        editorStack->setCurrentIndex(0);
     }
 }
 
@@ -133,7 +136,7 @@ void cMainWindow::generateItem(QModelIndex index)
 void cMainWindow::showCode(const QString& text, const QString& suggestedName)
 {
     codeText->setPlainText(text);
-    codeViewer->setSuggestedFileName(QDir(lastProjectDir).filePath(suggestedName + QStringLiteral(".c")));
+    codeViewer->setSuggestedFileName(QDir(projectFolder()).filePath(suggestedName + QStringLiteral(".c")));
     codeViewer->setGeometry(20, 20, editorStack->width() - 40, editorStack->height() - 40);
     codeViewer->show();
     codeViewer->raise();

@@ -8,6 +8,7 @@
 #include "cRecoveryStore.h"
 #include "documents/cProject.h"
 #include "engineInstance.h"
+#include "projectFileNames.h"
 #include "projectFileReader.h"
 #include "projectFileWriter.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScopedPointer>
@@ -23,14 +25,14 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QUndoGroup>
+#include <QStatusBar>
 #include <QtDebug>
 
 // The project life cycle: new, open, save, save as, and the file behind them.
 
 namespace {
 
-// Bounds the widening of the tree dock when the scroll bar never goes away.
-const int maxWideningSteps = 2000;
+const int statusTimeout = 5000;
 
 QString projectFileFilter()
 {
@@ -64,20 +66,31 @@ void cMainWindow::projectSetUp()
 
 void cMainWindow::widenTree()
 {
-    // The column widths are applied by the view later; compare the content with the viewport now.
-    auto needsScrollBar = [this] {
-        return projectView->horizontalScrollBar()->isVisible()
-               || projectView->header()->length() > projectView->viewport()->width();
-    };
-    for (int step = 0; step < maxWideningSteps && needsScrollBar(); ++step) {
-        const int before = projectView->width();
-        projectView->setMinimumWidth(before + 1);
-        // The new minimum travels up through the dock to the window before the view grows.
-        for (int pass = 0; pass < 4; ++pass)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (projectView->width() <= before)
-            break; // not laid out (hidden window) or held by the screen: stop trying
-    }
+    // As wide as the names need, but never more than the dock may take: longer names are elided.
+    // A narrower project than the last one gets a narrower dock again.
+    projectView->setMinimumWidth(0);
+    projectView->resizeColumnToContents(0);
+    projectView->resizeColumnToContents(1);
+    const int chrome = projectView->width() - projectView->viewport()->width()
+                       + projectView->verticalScrollBar()->sizeHint().width();
+    // The last column stretches over the viewport, so the header's length says nothing here.
+    const int needed = projectView->contentWidth() + chrome + (projectDock->width() - projectView->width());
+    limitProjectDock();
+    resizeDocks({projectDock}, {qMin(needed, projectDock->maximumWidth())}, Qt::Horizontal);
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    projectView->resizeTreeToConnents();
+}
+
+void cMainWindow::limitProjectDock()
+{
+    projectDock->setMaximumWidth(qMax(projectDock->minimumSizeHint().width(), width() * 2 / 5));
+}
+
+void cMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    limitProjectDock();
 }
 
 void cMainWindow::dropEditors()
@@ -120,18 +133,37 @@ void cMainWindow::newProject()
     if (dialog->exec() == QDialog::Accepted) {
         setupProject(dialog->projectType(), dialog->name(), dialog->platforms());
         currentProject->clearHistory();
+        projectFileNameChanged(QString());
+        statusBar()->showMessage(tr("Создан проект: %1").arg(currentProject->name()), statusTimeout);
     }
+}
+
+QString cMainWindow::projectFolder() const
+{
+    const QString file = currentProject->fileName();
+    QString folder = file.isEmpty() ? lastProjectDir : QFileInfo(file).absolutePath();
+    // A remembered folder may be gone (or "Documents" never made): the nearest existing one.
+    QString dir = QDir::cleanPath(QDir(folder.isEmpty() ? QDir::homePath() : folder).absolutePath());
+    while (!QFileInfo(dir).isDir() && QFileInfo(dir).absolutePath() != dir)
+        dir = QFileInfo(dir).absolutePath();
+    return QFileInfo(dir).isDir() ? dir : QDir::homePath();
 }
 
 QString cMainWindow::askFileName(const QString& caption, bool forSaving)
 {
-    QFileDialog dialog(this, caption, lastProjectDir, projectFileFilter());
+    QFileDialog dialog(this, caption, projectFolder(), projectFileFilter());
     dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (forSaving) {
+        // Qt's own dialog adds the suffix itself; the chosen name gets it below in any case.
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        dialog.selectFile(proposedProjectFile(currentProject->fileName(), currentProject->name(), projectFolder()));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     lastProjectDir = dialog.directory().absolutePath();
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    return forSaving ? withProjectSuffix(chosen) : chosen;
 }
 
 void cMainWindow::reportFileError(const QString& title, const QString& message, const QString& reason)
@@ -144,8 +176,13 @@ void cMainWindow::openProject()
     if (!maySaveChanges(tr("Открыть проект")))
         return;
     const QString file = askFileName(tr("Открыть проект..."), false);
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        openProjectFile(file);
+}
+
+bool cMainWindow::openProjectFile(const QString& fileName)
+{
+    const QString file = QFileInfo(fileName).absoluteFilePath();
     QString reason;
     bool rebuilt = false;
     QString damage;
@@ -154,25 +191,33 @@ void cMainWindow::openProject()
         QMessageBox::warning(this, tr("Открыть проект"), damage);
     if (opened) {
         currentProject->setFileName(file);
+        lastProjectDir = QFileInfo(file).absolutePath();
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
-        return;
+        projectFileNameChanged(file);
+        rememberProjectFile(file);
+        statusBar()->showMessage(tr("Открыт: %1").arg(QDir::toNativeSeparators(file)), statusTimeout);
+        return true;
     }
     qCritical() << "Failed to open project";
     // A partly read tree must not be saved over the file it came from without asking.
     if (rebuilt) {
         currentProject->setFileName(QString());
+        projectFileNameChanged(QString());
         reason += QStringLiteral("\n\n") + tr("Прочитанная часть проекта открыта как новый проект без файла.");
     }
     reportFileError(tr("Открыть проект"),
                     tr("Не удалось открыть проект \"%1\".").arg(QDir::toNativeSeparators(file)), reason);
+    return false;
 }
 
 bool cMainWindow::saveAs(const QString& fileName)
 {
     QString reason;
-    if (writeProject(fileName, &reason))
+    if (writeProject(fileName, &reason)) {
+        statusBar()->showMessage(tr("Проект сохранён: %1").arg(QDir::toNativeSeparators(fileName)), statusTimeout);
         return true;
+    }
     if (isReadOnlyFile(fileName))
         return offerSaveAsForReadOnly(fileName);
     reportFileError(tr("Сохранить проект"),
@@ -215,8 +260,13 @@ bool cMainWindow::saveUnderNewName()
     const QString file = askFileName(tr("Сохранить проект как..."), true);
     if (file.isEmpty())
         return false;
-    currentProject->setFileName(file);
-    return saveAs(file);
+    // A failed save leaves the file the project had, so "Сохранить" does not retry the bad path.
+    if (!saveAs(file))
+        return false;
+    currentProject->setFileName(QFileInfo(file).absoluteFilePath());
+    projectFileNameChanged(currentProject->fileName());
+    rememberProjectFile(currentProject->fileName());
+    return true;
 }
 
 bool cMainWindow::writeProject(const QString& fileName, QString* errorMessage)
@@ -244,4 +294,9 @@ bool cMainWindow::readProject(const QString& fileName, QString* errorMessage, bo
     if (ok)
         currentProject->markSaved();
     return ok;
+}
+
+QString cMainWindow::currentProjectFile() const
+{
+    return currentProject->fileName();
 }

@@ -85,10 +85,6 @@ void cMainWindow::buildUndoActions(QToolBar* toolBar)
     toolBar->addAction(undoAct);
     toolBar->addAction(redoAct);
 
-    QMenu* edit = menuBar()->addMenu(tr("Правка"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    edit->addAction(undoAct);
-    edit->addAction(redoAct);
     updateUndoActions();
 }
 

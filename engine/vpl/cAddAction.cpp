@@ -11,7 +11,16 @@ cAddAction::cAddAction(cAlgModel* model, const QModelIndex& index, int kind)
     QString step;
     switch (kind) {
     case BRANCH: text = tr("Добавить ветвь алгоритма"); step = tr("добавление ветви"); break;
-    case ACTION: text = tr("Добавить действие"); step = tr("вставка действия"); break;
+    case ACTION:
+        // In a variable panel the element is a variable.
+        if (model && model->mode() != cAlgModel::AlgorithmMode) {
+            text = tr("Добавить переменную");
+            step = tr("вставка переменной");
+        } else {
+            text = tr("Добавить действие");
+            step = tr("вставка действия");
+        }
+        break;
     case FORK: text = tr("Добавить развилку"); step = tr("вставка развилки"); break;
     case LOOP: text = tr("Добавить цикл"); step = tr("вставка цикла"); break;
     case SWITCH: text = tr("Добавить переключатель"); step = tr("вставка переключателя"); break;

@@ -13,6 +13,9 @@ namespace vpl {
 
 namespace {
 
+const int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+
 const cAlgModel* algModelOf(const QModelIndex& index)
 {
     return qobject_cast<const cAlgModel*>(index.model());
@@ -200,7 +203,9 @@ QSize cAlgDelegate::textExtent(const QStyleOptionViewItem& option, const QString
     }
     auto it = extents.constFind(text);
     if (it == extents.constEnd()) {
-        const QRect box = option.fontMetrics.boundingRect(QRect(0, 0, 10, 10), Qt::AlignCenter, text, 2);
+        // Long texts wrap at about forty characters rather than make boxes as wide as the text.
+        const int readable = option.fontMetrics.averageCharWidth() * 40;
+        const QRect box = option.fontMetrics.boundingRect(QRect(0, 0, readable, 10), textFlags, text, 2);
         it = extents.insert(text, box.size());
     }
     return it.value();

@@ -56,6 +56,10 @@ public:
     virtual int insetA(int length, bool inverse = false) const;
     virtual int insetB(int length, bool inverse = false) const;
 
+signals:
+    // A typed branch name was not taken; the reason is shown beside the field as well.
+    void editRefused(const QString& reason);
+
 private:
     struct TextBox
     {

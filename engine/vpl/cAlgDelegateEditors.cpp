@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace vpl {
 
@@ -74,10 +75,21 @@ void cAlgDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         break;
     case BRANCH:
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            const QString name = line->text();
-            // Addresses find their branch by name, so two branches may never share one.
-            if (algModel->branchNames().contains(name, Qt::CaseSensitive))
+            const QString name = line->text().trimmed();
+            if (name == item->text())
                 return;
+            // Addresses find their branch by name, so two branches may never share one, and an
+            // empty name could not be chosen as an address.
+            QString refusal;
+            if (name.isEmpty())
+                refusal = tr("Имя ветви не может быть пустым: оставлено \"%1\".").arg(item->text());
+            else if (algModel->branchNames().contains(name, Qt::CaseSensitive))
+                refusal = tr("Ветвь \"%1\" уже есть: имена ветвей не повторяются.").arg(name);
+            if (!refusal.isEmpty()) {
+                emit const_cast<cAlgDelegate*>(this)->editRefused(refusal);
+                QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), refusal, editor->parentWidget());
+                return;
+            }
             item->setData(name, Qt::DisplayRole);
             item->setData(name, Qt::ToolTipRole);
         }

@@ -202,7 +202,7 @@ void cAlgDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
         const int hb = py.extent;
         if (option.state & QStyle::State_Selected)
             painter->setPen(option.palette.color(QPalette::HighlightedText));
-        painter->drawText(QRect(x, y, tb + padX, hb + padY), Qt::AlignHCenter, box.text);
+        painter->drawText(QRect(x, y, tb + padX, hb + padY), Qt::AlignHCenter | Qt::TextWordWrap, box.text);
         if (!box.category.isEmpty()) {
             QFont font = painter->font();
             font.setItalic(true);

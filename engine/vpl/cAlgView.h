@@ -142,6 +142,8 @@ public slots:
     void stopTimeout();
     void created(const vpl::cAlgItem* item);
     void closeEverything();
+    // Removes the current element unless it is one the diagram cannot lose; false when nothing went.
+    bool removeCurrentElement();
 
 protected slots:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -155,6 +157,10 @@ protected slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Delete belongs to the diagram while it has the focus, not to a window's shortcut.
+    bool event(QEvent* event) override;
+    // No element tool tip while the hover bar is up: it would cover the bar's buttons.
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "cAlgToolBar.h"
 
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 
 namespace vpl {
@@ -182,16 +183,42 @@ void cAlgView::selectStructure(QStandardItem* item, bool clearFirst)
 
 void cAlgView::keyPressEvent(QKeyEvent* event)
 {
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && event->key() == Qt::Key_Delete && m_model) {
-        const int kind = current.data(ElementKindRole).toInt();
-        const bool protectedKind =
-            kind == ENTRY || kind == EXIT || kind == GAP || kind == CONNECTOR || kind == JOIN;
-        QStandardItem* item = itemOf(current);
-        if (!protectedKind && item)
-            m_model->removeElement(item);
-    }
+    if (event->key() == Qt::Key_Delete)
+        removeCurrentElement();
     event->accept();
+}
+
+bool cAlgView::removeCurrentElement()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !m_model)
+        return false;
+    const int kind = current.data(ElementKindRole).toInt();
+    const bool protectedKind = kind == ENTRY || kind == EXIT || kind == GAP || kind == CONNECTOR || kind == JOIN;
+    QStandardItem* item = itemOf(current);
+    if (protectedKind || !item)
+        return false;
+    m_model->removeElement(item);
+    return true;
+}
+
+bool cAlgView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && bar && bar->isVisible()) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+bool cAlgView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::event(event);
 }
 
 void cAlgView::created(const cAlgItem* item)
@@ -223,6 +250,26 @@ void cAlgView::doubleClickedSlot(const QModelIndex&)
 
 // ---- hover tool bar ------------------------------------------------------------------------
 
+namespace {
+
+// Beside the element on the right, where the pointer is; on its left when the right has no room;
+// above or below it when neither side has; always inside the area and never over the element
+// while there is any room around it.
+QPoint hoverBarPlace(const QRect& element, const QSize& bar, const QPoint& preferred, const QRect& area)
+{
+    const int y = qBound(area.top(), preferred.y(), qMax(area.top(), area.bottom() + 1 - bar.height()));
+    if (preferred.x() + bar.width() <= area.right() + 1)
+        return QPoint(qMax(area.left(), preferred.x()), y);
+    if (element.left() - bar.width() >= area.left())
+        return QPoint(element.left() - bar.width(), y);
+    const int x = qBound(area.left(), element.left(), qMax(area.left(), area.right() + 1 - bar.width()));
+    if (element.bottom() + 1 + bar.height() <= area.bottom() + 1)
+        return QPoint(x, element.bottom() + 1);
+    return QPoint(x, qMax(area.top(), element.top() - bar.height()));
+}
+
+} // namespace
+
 void cAlgView::enteredSlot(const QModelIndex& index)
 {
     const ElementImage* e = entry(index);
@@ -245,9 +292,11 @@ void cAlgView::startTimeout()
         return;
     bar->setShownActions(actions);
     bar->adjustSize();
-    bar->move(toolBarPos);
+    bar->move(hoverBarPlace(visualRect(hovered), bar->size(), toolBarPos, viewport()->rect()));
     bar->show();
     bar->raise();
+    // The element's tool tip would lie over the bar's buttons.
+    QToolTip::hideText();
 }
 
 void cAlgView::stopTimeout()

@@ -137,12 +137,10 @@ private slots:
         QStandardItem* functions = at("Beta/Функции");
         QToolButton* button = buttonOf(functions);
         QVERIFY(button);
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        const QModelIndex cell = functions->index().siblingAtColumn(1);
-        const int side = delegate->sizeHint(option, cell).height();
+        // As tall as the row of a section without a button, so rows keep their spacing.
+        const int side = view->visualRect(functions->index()).height();
         QVERIFY(side > 0);
-        QCOMPARE(delegate->sizeHint(option, cell).width(), side);
+        QCOMPARE(view->visualRect(at("Beta/Планировщик")->index()).height(), side);
         QCOMPARE(button->minimumSize(), QSize(side, side));
         QCOMPARE(button->maximumSize(), QSize(side, side));
         view->setColumnWidth(1, 300);

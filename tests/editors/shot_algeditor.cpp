@@ -47,7 +47,7 @@ int main(int argc, char** argv)
 
     cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("Расчёт скорости"));
     editor.setAlgName(editor.id(), QStringLiteral("Расчёт скорости"));
-    editor.findChild<cTypeSelector*>()->setType(QStringLiteral("ЦЕЛ(32)"));
+    editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ЦЕЛ(32)"));
     editor.resize(1100, 750);
     editor.show();
     QTest::qWait(400);

@@ -381,7 +381,7 @@ void tst_algeditor::saveRestoreRoundTrip()
     if (returnType.isEmpty())
         source.setTypeEnabled(false);
     else
-        source.findChild<cTypeSelector*>()->setType(returnType);
+        source.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(returnType);
     vpl::cAlgModel* model = source.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 1));
     action->setText(QStringLiteral("Шаг"));
@@ -401,7 +401,7 @@ void tst_algeditor::saveRestoreRoundTrip()
     QCOMPARE(copy.parametersCreated(), withParameters);
     QCOMPARE(copy.isTypeEnabled(), !returnType.isEmpty());
     if (!returnType.isEmpty())
-        QCOMPARE(copy.findChild<cTypeSelector*>()->currentType(), returnType);
+        QCOMPARE(copy.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->currentType(), returnType);
 
     QDomDocument doc2;
     const QDomElement second = saved(copy, doc2);
@@ -423,7 +423,7 @@ void tst_algeditor::classEditor()
     editor.setParamBtnText(QStringLiteral("Задать переменные класса"));
     showEditor(editor);
     openPanel(editor);
-    QVERIFY(!editor.findChild<cTypeSelector*>()->isVisible());
+    QVERIFY(!editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->isVisible());
     QCOMPARE(editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->text(),
              QStringLiteral("Задать переменные класса"));
 
@@ -449,7 +449,7 @@ void tst_algeditor::programEditor()
     cAlgEditor editor(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
     showEditor(editor);
     openPanel(editor);
-    auto* selector = editor.findChild<cTypeSelector*>();
+    auto* selector = editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"));
     QVERIFY(!selector->isVisible());
     QVERIFY(!editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->isVisible());
     QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("algEditorPropertiesContainer"))->isVisible());
@@ -463,16 +463,16 @@ void tst_algeditor::programEditor()
     reopened.restore(element);
     showEditor(reopened);
     openPanel(reopened);
-    QVERIFY(!reopened.findChild<cTypeSelector*>()->isVisible());
+    QVERIFY(!reopened.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->isVisible());
     QVERIFY(!reopened.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->isVisible());
     reopened.setTypeEnabled(true);
-    QVERIFY(!reopened.findChild<cTypeSelector*>()->isVisible());
+    QVERIFY(!reopened.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->isVisible());
 }
 
 void tst_algeditor::functionHead()
 {
     cAlgEditor editor(2, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
-    editor.findChild<cTypeSelector*>()->setType(QStringLiteral("ЦЕЛ(32)"));
+    editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ЦЕЛ(32)"));
     editor.createPropAlg();
     vpl::cAlgModel* panel = editor.parametersModel();
     panel->item(0, 0)->child(0, 0)->setData(1, vpl::CategoryRole);
@@ -590,7 +590,7 @@ void tst_algeditor::contentChangedContract()
     QCOMPARE(changes.count(), 1);
     changes.clear();
 
-    editor.findChild<cTypeSelector*>()->setType(QStringLiteral("ВЕЩ(32)"));
+    editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ВЕЩ(32)"));
     QCOMPARE(changes.count(), 1);
     changes.clear();
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -159,6 +160,34 @@ private slots:
         QCOMPARE(describe(platformVariables("Mixed")), QStringList{"yes|НАТ(8)|"});
         installCatalogue("");
         QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
+    }
+
+    // Started elsewhere (a desktop launcher starts in the home folder) the catalogue is found
+    // beside the program or in an installed data folder; the current folder still comes first.
+    void lookupOrder()
+    {
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkpath("tarvik"));
+        QVERIFY(QFile::copy(testSourcePath("tests/project/fixtures/case-inside.xml"),
+                            QDir(data.path()).filePath("tarvik/platforms.xml")));
+        qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+
+        const QDir program(QCoreApplication::applicationDirPath());
+        const QStringList candidates = platformCatalogueCandidates();
+        QCOMPARE(candidates.mid(0, 3),
+                 (QStringList{QDir(work.path()).filePath("etc/platforms.xml"), program.filePath("etc/platforms.xml"),
+                              QDir::cleanPath(program.filePath("../share/tarvik/platforms.xml"))}));
+        QVERIFY(candidates.contains(QDir(data.path()).filePath("tarvik/platforms.xml")));
+
+        QDir(work.filePath("etc")).removeRecursively();
+        forgetCatalogue();
+        QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
+        // A catalogue in the current folder is taken before the installed one.
+        installCatalogue("rules.xml");
+        forgetCatalogue();
+        QVERIFY(platformNames().contains("Order"));
+        QVERIFY(!platformNames().contains("Upper"));
+        qunsetenv("XDG_DATA_DIRS");
     }
 };
 

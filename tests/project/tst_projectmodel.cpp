@@ -160,8 +160,9 @@ private slots:
         QTest::addColumn<bool>("icon");
         const QList<int> italic{LIB, VARIABLE, CLASS, CLASS_METHOD, CLASS_INSERTION, FUNCTION, PROGRAM};
         const QList<int> icons{PROJECT_ROOT, LIB_ROOT, DEVICES, DEVICE, LIBS, GLOBAL_VARS,
-                               CLASSES, FUNCTIONS, PROGRAMS, SCHEDULER};
-        const QList<int> deletable{CLASS, CLASS_METHOD, FUNCTION, PROGRAM};
+                               CLASSES, CLASS_METHODS, CLASS_INSERTIONS, CLASS_PROPERTIES, CLASS_EVENTS,
+                               FUNCTIONS, PROGRAMS, SCHEDULER};
+        const QList<int> deletable{CLASS, CLASS_METHOD, CLASS_INSERTION, FUNCTION, PROGRAM};
         const QList<int> generatable{DEVICE, CLASS, FUNCTION, PROGRAM};
         for (int kind = PROJECT_ROOT; kind <= ADD_ITEM; ++kind) {
             QTest::newRow(qPrintable(cProjectModel::kindIdPrefix(kind)))

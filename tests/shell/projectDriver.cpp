@@ -216,7 +216,7 @@ QStandardItem* addVariable(cAlgEditor* editor, int category, const QString& name
 
 void setReturnType(cAlgEditor* editor, const QString& shortType)
 {
-    editor->findChild<cTypeSelector*>()->setType(shortType);
+    editor->findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(shortType);
 }
 
 ModalHandler::ModalHandler(std::function<bool(QWidget*)> h)

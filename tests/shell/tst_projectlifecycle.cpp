@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QFileDialog>
@@ -264,8 +265,14 @@ void tst_projectlifecycle::dispatch()
     QVERIFY(selector);
     QCOMPARE(selector->isVisible(), typeShown);
 
-    // A section click leaves the editor in front.
-    window->projectItemActivated(cProjectModel::itemId(sectionOf(platformA, sectionKind)));
+    // The page always belongs to the highlighted item: a section has none, and keys move both.
+    cProjectView* tree = view(window);
+    const QModelIndex section = sectionOf(platformA, sectionKind)->index();
+    tree->setCurrentIndex(section);
+    QCOMPARE(editorStack(window)->currentIndex(), 0);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentIndex(), item->index());
     QCOMPARE(editorStack(window)->currentWidget(), editor);
 }
 
@@ -524,11 +531,12 @@ void tst_projectlifecycle::failedSaveIsReported()
         QVERIFY(handler.messages.first().split(QStringLiteral("\n\n")).size() >= 2); // a reason follows
     }
     QVERIFY(window->isWindowModified());
-    // Save as kept the name: a plain save tries the same file again without a dialog.
-    ModalHandler handler([](QWidget* m) { return answerMessageBox(m, QMessageBox::Ok); });
+    QVERIFY(!window->windowTitle().contains(QStringLiteral("tarvik-test-project")));
+    // The failed name is not kept: a plain save asks for a file again instead of retrying it.
+    ModalHandler handler([](QWidget* m) { return qobject_cast<QFileDialog*>(m) && rejectDialog(m); });
     window->saveProject();
-    QCOMPARE(handler.messages.size(), 1);
-    QVERIFY(handler.messages.first().contains(QDir::toNativeSeparators(bad)));
+    QCOMPARE(handler.handled, 1);
+    QVERIFY(handler.messages.isEmpty());
     QVERIFY(!QFile::exists(bad));
 }
 

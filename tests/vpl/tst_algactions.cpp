@@ -62,7 +62,7 @@ void tst_algactions::offered_data()
     QTest::addColumn<QString>("expected");
     const QString add = "Добавить действие, Добавить вставку, Добавить развилку, Добавить цикл, Добавить переключатель";
     QTest::newRow("gap") << 1 << int(GAP) << 0 << add;
-    QTest::newRow("gap of a panel") << 2 << int(GAP) << 0 << "Добавить действие";
+    QTest::newRow("gap of a panel") << 2 << int(GAP) << 0 << "Добавить переменную";
     QTest::newRow("branch") << 1 << int(BRANCH) << 0 << "Удалить";
     QTest::newRow("group") << 2 << int(BRANCH) << 0 << "Добавить ветвь алгоритма, Удалить";
     QTest::newRow("connector of the entry") << 1 << int(CONNECTOR) << 1 << "Добавить ветвь алгоритма";

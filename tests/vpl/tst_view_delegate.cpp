@@ -24,6 +24,17 @@ QStyleOptionViewItem viewOption()
     return option;
 }
 
+// The view option with a known font, for sizes that depend on the text.
+QStyleOptionViewItem fixedFontOption()
+{
+    QStyleOptionViewItem option = viewOption();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
+    return option;
+}
+
 // A model holding one element of the kind under an ENTRY, and (for a loop end) its loop.
 struct OneElement
 {
@@ -85,6 +96,7 @@ private slots:
     void sizeHints_data();
     void sizeHints();
     void textSizedForkRoundsToOddWidth();
+    void longTextsWrap();
     void variableGroupMeasuresItsCategory();
     void loopEndIsAsWideAsItsLoop();
     void decorationImages_data();
@@ -172,11 +184,7 @@ void tst_ViewDelegate::sizeHints()
 // A fork whose text measures 100 x 20 is 100 + 2 * 5 + 2 * 12 = 134 wide, made odd: 135.
 void tst_ViewDelegate::textSizedForkRoundsToOddWidth()
 {
-    QStyleOptionViewItem option = viewOption();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    option.font = font;
-    option.fontMetrics = QFontMetrics(font);
+    const QStyleOptionViewItem option = fixedFontOption();
     QString text;
     for (int wide = 0; wide < 40 && text.isEmpty(); ++wide) {
         for (int narrow = 0; narrow < 40; ++narrow) {
@@ -192,6 +200,24 @@ void tst_ViewDelegate::textSizedForkRoundsToOddWidth()
     OneElement element(FORK, text);
     cAlgDelegate delegate;
     QCOMPARE(delegate.sizeHint(option, element.index()), QSize(135, 43));
+}
+
+// A long action text wraps at about forty characters: the box grows downwards, not to 1,000 px.
+void tst_ViewDelegate::longTextsWrap()
+{
+    const QStyleOptionViewItem option = fixedFontOption();
+    const QString words = QStringLiteral("включить насос и ждать, пока давление в магистрали не поднимется "
+                                         "выше порога, затем открыть клапан подачи и записать время");
+    cAlgDelegate delegate;
+    OneElement longOne(ACTION, words);
+    OneElement shortOne(ACTION, QStringLiteral("x = 1"));
+    const QSize longSize = delegate.sizeHint(option, longOne.index());
+    const QSize shortSize = delegate.sizeHint(option, shortOne.index());
+    QVERIFY2(longSize.width() <= option.fontMetrics.averageCharWidth() * 40 + 40, qPrintable(QString::number(longSize.width())));
+    QVERIFY(longSize.width() < option.fontMetrics.horizontalAdvance(words) / 2);
+    QVERIFY(longSize.height() >= 3 * option.fontMetrics.height());
+    QCOMPARE(shortSize.height(), delegate.sizeHint(option, OneElement(ACTION, QStringLiteral("y")).index()).height());
+
 }
 
 void tst_ViewDelegate::variableGroupMeasuresItsCategory()
@@ -473,10 +499,21 @@ void tst_ViewDelegate::branchRenameRefusesDuplicates()
     QVERIFY(line);
     QVERIFY(line->hasFrame());
 
+    QStringList refusals;
+    connect(&delegate, &cAlgDelegate::editRefused, [&](const QString& reason) { refusals << reason; });
     line->setText(second);
     delegate.setModelData(line, &model, first->index());
     QCOMPARE(first->text(), own);
     QCOMPARE(model.branchNames(), QStringList({own, second}));
+    // Refusals say why; keeping the own name is no refusal.
+    line->setText(QStringLiteral("  "));
+    delegate.setModelData(line, &model, first->index());
+    QCOMPARE(first->text(), own);
+    line->setText(own);
+    delegate.setModelData(line, &model, first->index());
+    QCOMPARE(refusals.size(), 2);
+    QVERIFY2(refusals.at(0).contains(second) && refusals.at(0).contains(QStringLiteral("уже есть")), qPrintable(refusals.at(0)));
+    QVERIFY2(refusals.at(1).contains(QStringLiteral("не может быть пустым")), qPrintable(refusals.at(1)));
 
     line->setText(QStringLiteral("Опрос"));
     delegate.setModelData(line, &model, first->index());

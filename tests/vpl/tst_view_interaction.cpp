@@ -72,6 +72,7 @@ private slots:
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
+    void toolBarStaysInsideTheView();
     void toolBarActionEditsAndHides();
     void toolBarForRemovedElementStaysHidden();
     void removedElementIsForgotten_data();
@@ -244,6 +245,31 @@ void tst_ViewInteraction::toolBarOffersTheElementsActions()
     QVERIFY(bar->actions().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull());
+}
+
+// At the view's right edge the bar moves to the element's left: all five actions reachable, inside
+// the view, off the element it serves.
+void tst_ViewInteraction::toolBarStaysInsideTheView()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    QToolBar* bar = shown.view.toolBar();
+    cAlgItem* gap = dynamic_cast<cAlgItem*>(shown.model.itemsOfKind(BRANCH).at(1)->child(0, 0));
+    QVERIFY(gap);
+    const QRect element = shown.view.visualRect(gap->index());
+    // The viewport ends a little right of the element.
+    shown.view.resize(shown.view.width() - shown.view.viewport()->width() + element.right() + 20, shown.view.height());
+    QTRY_COMPARE(shown.view.viewport()->width(), element.right() + 20);
+    QCOMPARE(shown.view.visualRect(gap->index()), element);
+    shown.hover(element.center());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    QCOMPARE(bar->actions().size(), 5);
+    QVERIFY2(shown.view.viewport()->rect().contains(bar->geometry()), "bar inside the view");
+    QVERIFY(!bar->geometry().intersects(element));
+    for (QAction* action : bar->actions()) {
+        QWidget* button = bar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()), qPrintable(action->text()));
+    }
 }
 
 void tst_ViewInteraction::toolBarStaysWhilePointedAt()
