@@ -299,8 +299,16 @@ int openBench(int diagrams, int elements)
 
 } // namespace
 
+// The reader's and writer's trace lines would bury the figures.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        QTextStream(stderr) << message << '\n';
+}
+
 int main(int argc, char* argv[])
 {
+    qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString mode = args.value(0, QStringLiteral("undo"));
