@@ -76,8 +76,9 @@ public:
     // Byte format: QDataStream version 19, markers above, QStandardItem's own data records.
     // Reading checks every count and length against the bytes left before Qt's readers see it,
     // accepts the value types a diagram can hold (numbers, texts, byte arrays, times and dates,
-    // colours, geometry, lists and maps of them), leaves out images (keeping their item), nests at
-    // most maxNesting item levels and refuses sparse tables. When the data ends inside a record or
+    // colours, geometry, lists and maps of them), leaves out images (keeping their item) and items
+    // of unknown kinds (with what they hold), nests at most maxNesting item levels and refuses
+    // sparse tables. When the data ends inside a record or
     // breaks one of these rules, reading stops there: every item whose own data was read whole
     // stays, with the columns read so far; the item whose data is cut off is dropped. What was
     // kept is normalised as after any load; loadReport() says what was not whole. The stream is

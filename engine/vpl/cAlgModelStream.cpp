@@ -53,7 +53,11 @@ public:
         }
         qint32 kind;
         stream >> kind;
-        if (kind < ENTRY || kind > INSERTION)
+        // A kind this format does not have is damage; the record is still read to the end so that
+        // what follows stays in step, but it is not kept: the model would write it back and the
+        // next read would call the saved file damaged again.
+        const bool known = kind >= ENTRY && kind <= INSERTION;
+        if (!known)
             report.damaged = true;
         const qint64 start = buffer.pos();
         const ItemDataScan scan = scanItemData(bytes.constData() + start, bytes.size() - start);
@@ -92,6 +96,10 @@ public:
                 break;
             }
             column(result, depth, children);
+        }
+        if (!known) {
+            delete result;
+            return nullptr;
         }
         return result;
     }

@@ -92,6 +92,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void skippedBytes();
+    void unknownKind_data();
+    void unknownKind();
     void notADiagram_data();
     void notADiagram();
     void truncated();
@@ -183,13 +185,53 @@ void tst_algstream::skippedBytes()
     const QByteArray item = record(LOOP, column).chopped(1) + char(MODEL_END);
     cAlgModel other(1);
     loadBytes(other, QByteArray(1, char(MODEL_BEGIN)) + item + record(1500));
-    QCOMPARE(other.columnCount(), 2);
+    QCOMPARE(other.columnCount(), 1);
     QCOMPARE(diagram::shape(other.item(0, 0)), QStringLiteral("loop(gap)"));
-    const auto* unknown = dynamic_cast<cAlgItem*>(other.item(0, 1));
-    QVERIFY(unknown);
-    QCOMPARE(unknown->type(), 1500);
-    QCOMPARE(unknown->connPointCount(), 0);
-    QCOMPARE(int(unknown->flags()), 39);
+}
+
+void tst_algstream::unknownKind_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("without");
+    const auto column = [](const QByteArray& items) -> QByteArray {
+        return QByteArray(1, char(COLUMN_BEGIN)) + items + char(COLUMN_END);
+    };
+    const auto diagramOf = [](const QByteArray& items) -> QByteArray {
+        return QByteArray(1, char(MODEL_BEGIN)) + items + char(MODEL_END);
+    };
+    const QByteArray loopStart = record(GAP) + record(ACTION);
+    const QByteArray loopEnd = record(GAP) + record(LOOP_END);
+    QTest::newRow("top level") << diagramOf(record(1500) + record(GAP)) << diagramOf(record(GAP));
+    QTest::newRow("between siblings") << diagramOf(record(LOOP, column(loopStart + record(0) + loopEnd)))
+                                      << diagramOf(record(LOOP, column(loopStart + loopEnd)));
+    QTest::newRow("holding items of its own")
+        << diagramOf(record(LOOP, column(loopStart + record(-7, column(record(ACTION) + record(GAP))) + loopEnd)))
+        << diagramOf(record(LOOP, column(loopStart + loopEnd)));
+    QTest::newRow("in a column of its own")
+        << diagramOf(record(FORK, column(record(GAP)) + column(record(INSERTION + 1)) + column(record(GAP))))
+        << diagramOf(record(FORK, column(record(GAP)) + column(QByteArray()) + column(record(GAP))));
+}
+
+// An item of a kind the format does not have is damage, and it is left out with all it holds, as
+// if its record were not there: kept, it would be written back, and every later read of the saved
+// diagram would call it damaged again.
+void tst_algstream::unknownKind()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, without);
+    cAlgModel model(1);
+    loadBytes(model, bytes);
+    QVERIFY(model.loadReport().damaged);
+    cAlgModel clean(1);
+    loadBytes(clean, without);
+    QVERIFY(clean.loadReport().isWhole());
+    QCOMPARE(diagram::shape(model, true), diagram::shape(clean, true));
+    const QByteArray again = saved(model);
+    QCOMPARE(again, saved(clean));
+    cAlgModel copy(1);
+    loadBytes(copy, again);
+    QVERIFY(copy.loadReport().isWhole());
+    QCOMPARE(saved(copy), again);
 }
 
 void tst_algstream::notADiagram_data()
@@ -375,7 +417,7 @@ void tst_algstream::hostile_data()
                                           + QByteArray(16, 0) << 0;
     QTest::newRow("data ends inside the kind") << begin + char(ITEM_BEGIN) + char(0) << 0;
     QTest::newRow("unknown kind and wrong markers") << begin + record(-7) + char(COLUMN_END) + record(0)
-                                                         + char(ITEM_END) + char(MODEL_END) << 2;
+                                                         + char(ITEM_END) + char(MODEL_END) << 0;
     // A column of many items followed by thousands of empty columns would need rows x columns cells:
     // the reader stops at the first column that leaves the table sparse.
     QByteArray wide = begin + char(ITEM_BEGIN) + be32(BRANCH) + be32(0) + be32(39) + char(COLUMN_BEGIN);
@@ -396,10 +438,11 @@ void tst_algstream::hostile()
     QCOMPARE(model.columnCount(), topItems);
     if (topItems == 1)
         QVERIFY(model.item(0, 0)->columnCount() <= 2);
-    // Whatever was kept saves and reads back to the same bytes.
+    // Whatever was kept saves, reads back whole and saves to the same bytes.
     const QByteArray again = saved(model);
     cAlgModel copy(1);
     loadBytes(copy, again);
+    QVERIFY(copy.loadReport().isWhole());
     QCOMPARE(saved(copy), again);
 }
 
