@@ -105,6 +105,7 @@ private slots:
     void hostile_data();
     void hostile();
     void deepNesting();
+    void sparseTablesOfRealDiagrams();
     void streamPosition();
     void seedCorpus();
 };
@@ -427,6 +428,32 @@ void tst_algstream::hostile_data()
     for (int i = 0; i < 20000; ++i)
         wide += QByteArray(1, char(COLUMN_BEGIN)) + char(COLUMN_END);
     QTest::newRow("rows times empty columns") << wide << 1;
+}
+
+// A switch with one long case and two short ones is a table far from dense; what the model builds
+// and saves, it reads back whole.
+void tst_algstream::sparseTablesOfRealDiagrams()
+{
+    cAlgModel model(1);
+    model.makeNewAlgorithm();
+    cAlgItem* sw = model.insertSwitch(model.itemsOfKind(GAP).first());
+    QVERIFY(sw);
+    QStandardItem* connector = nullptr;
+    for (int c = 0; c < sw->columnCount() && !connector; ++c) {
+        if (sw->child(0, c) && sw->child(0, c)->type() == CONNECTOR)
+            connector = sw->child(0, c);
+    }
+    QVERIFY(connector);
+    QVERIFY(model.insertCase(connector));
+    QStandardItem* longCase = sw->child(0, 0);
+    for (int i = 0; i < 80; ++i)
+        QVERIFY(model.insertAction(model.itemsOfKind(GAP, longCase).first()));
+    const QByteArray first = saved(model);
+    cAlgModel copy(1);
+    loadBytes(copy, first);
+    QVERIFY(!copy.loadReport().damaged);
+    QCOMPARE(copy.itemsOfKind(ACTION).size(), 80);
+    QCOMPARE(saved(copy), first);
 }
 
 void tst_algstream::hostile()
