@@ -1,6 +1,9 @@
 #include "cAlgEditor.h"
 
 #include "codegen/cMethodGen.h"
+#include "documents/cAlgDocument.h"
+#include "vpl/cAddAction.h"
+#include "vpl/cDeleteAction.h"
 #include "properties/cExpEditor.h"
 #include "properties/cTypeEditor.h"
 #include "properties/cTypeSelector.h"
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QtTest>
 
 // The algorithm editor: popups over both diagrams, the parameters diagram on demand,
@@ -91,6 +95,7 @@ private:
     }
 
 private slots:
+    void undoBringsBackCurrent();
     void expressionThroughView_data();
     void expressionThroughView();
     void variableCommit_data();
@@ -617,6 +622,47 @@ void tst_algeditor::resizeRecentresPopup()
     editor.resize(1200, 900);
     expectCentred(popup);
     QVERIFY(popup->x() > 1000 / 2 - popup->width() / 2);
+}
+
+// Undo puts back the diagram that was there, with the element that was current current again;
+// redo comes back to where the user was.
+void tst_algeditor::undoBringsBackCurrent()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    QUndoStack* stack = editor.algDocument()->undoStack();
+    vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
+    vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::FORK).trigger();
+    QCOMPARE(stack->count(), 2);
+    QCOMPARE(stack->undoText(), QStringLiteral("вставка развилки"));
+
+    QStandardItem* fork = model->itemsOfKind(vpl::FORK).first();
+    const QPersistentModelIndex forkPlace = fork->index();
+    QVector<QPair<int, int>> path;
+    for (QModelIndex i = forkPlace; i.isValid(); i = i.parent())
+        path.prepend(qMakePair(i.row(), i.column()));
+    const QByteArray before = model->snapshot();
+    mainView(editor)->setCurrentIndex(forkPlace);
+    vpl::cDeleteAction(model, forkPlace).trigger();
+    QVERIFY(model->itemsOfKind(vpl::FORK).isEmpty());
+    QCOMPARE(stack->undoText(), QStringLiteral("удаление"));
+    const QModelIndex elsewhere = model->itemsOfKind(vpl::ACTION).first()->index();
+    mainView(editor)->setCurrentIndex(elsewhere);
+
+    stack->undo();
+    QCOMPARE(model->snapshot(), before);
+    QModelIndex current = mainView(editor)->currentIndex();
+    QVector<QPair<int, int>> now;
+    for (QModelIndex i = current; i.isValid(); i = i.parent())
+        now.prepend(qMakePair(i.row(), i.column()));
+    QCOMPARE(now, path);
+    QCOMPARE(model->itemFromIndex(current)->type(), int(vpl::FORK));
+
+    stack->redo();
+    QVERIFY(model->itemsOfKind(vpl::FORK).isEmpty());
+    QVERIFY(mainView(editor)->currentIndex().isValid());
+    QCOMPARE(model->itemFromIndex(mainView(editor)->currentIndex())->type(), int(vpl::ACTION));
 }
 
 QTEST_MAIN(tst_algeditor)
