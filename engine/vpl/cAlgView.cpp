@@ -228,6 +228,7 @@ void cAlgView::clearCache()
     for (auto& kept : elements)
         releasePicture(kept.second);
     elements.clear();
+    paintIndexValid = false;
     renewNoteStamp();
     forgetMetrics();
 }
@@ -246,6 +247,7 @@ void cAlgView::forgetSubtree(const QStandardItem* item)
     if (it != elements.end()) {
         releasePicture(it->second);
         elements.erase(it);
+        paintIndexValid = false;
         renewNoteStamp();
     }
     for (int c = 0; c < item->columnCount(); ++c) {
@@ -367,12 +369,17 @@ QRect cAlgView::visualRect(const QModelIndex& index) const
 
 QModelIndex cAlgView::indexAt(const QPoint& point) const
 {
-    ensureLayout();
-    for (const auto& element : elements) {
-        const ElementImage& e = element.second;
-        const QPoint local = point - e.pos;
-        if (e.bounds.contains(local) && e.shape.contains(local))
-            return element.first->index();
+    auto* self = const_cast<cAlgView*>(this);
+    self->ensurePaintIndex();
+    const QRect spot(point + scrollPosition(), QSize(1, 1));
+    for (int number : paintIndex.find(ViewPaintIndex::Elements, spot)) {
+        const QStandardItem* item = paintItems.at(number);
+        const ElementImage* e = self->entryOf(item);
+        if (!e)
+            continue;
+        const QPoint local = point - e->pos;
+        if (e->bounds.contains(local) && e->shape.contains(local))
+            return item->index();
     }
     return QModelIndex();
 }

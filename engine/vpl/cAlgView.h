@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cAlgDelegate.h"
+#include "viewPaintIndex.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <functional>
 #include <unordered_map>
 
 class QStandardItem;
@@ -73,6 +75,9 @@ struct ElementImage
     QRegion shape;  // in image coordinates
     QPixmap image;  // transparent outside the shape
     QPoint offset;  // where the image stands in the element: a gap's holds only its bar
+    // A stretched gap: no picture (it can be taller than a picture may be), drawn when painted.
+    bool live = false;
+    int liveWidth = 0; // the columns of it that a picture would hold, from offset
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -239,6 +244,27 @@ private:
     bool renderGuard = true;
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
     QRect exposed;                   // the area the current paint event repaints
+
+    // What paint and hit tests look up by place, built after a layout pass when first needed.
+    struct PaintLine
+    {
+        QPoint from; // content coordinates
+        int side;
+        QPoint to;
+        int targetSide;
+    };
+    using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
+                                           int targetSide)>;
+    ViewPaintIndex paintIndex;
+    bool paintIndexValid = false;
+    QVector<const QStandardItem*> paintItems;
+    QVector<PaintLine> paintLines;
+    QVector<const QStandardItem*> paintForks;
+    QPoint scrollPosition() const;
+    void ensurePaintIndex();
+    void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
+    void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
+                   QStyleOptionViewItem option);
 
     // Within one layout pass the tree does not change, so the recursive metrics are remembered
     // until an element they depend on is re-rendered.

@@ -117,6 +117,7 @@ ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelInd
 ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                                     const ElementImage* shown)
 {
+    const bool stretched = option.rect.height() > 0; // only a filler is rendered with a height
     const QSize size = m_delegate->sizeHint(option, index);
     if (size.width() <= 0 || size.height() <= 0)
         return nullptr;
@@ -134,6 +135,7 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
 
     ElementImage element;
     element.look = look;
+    element.pass = passNumber;
     // A gap is a thin bar down the middle of its column's width, and a stretched one as tall as
     // the column's spare height: its picture holds only the columns the bar (with its frame) can
     // touch. Cut sideways only, so the vertical gradient's pixels stay exactly as drawn in full.
@@ -146,6 +148,15 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
             drawn = QRect(left, 0, right - left + 1, size.height());
     }
     element.offset = drawn.topLeft();
+    if (look.kind == GAP && stretched) {
+        // A stretched gap keeps no picture: it is drawn where it is exposed (see paintLive). Its
+        // shape is its rectangle, the clip the delegate leaves for a plain kind.
+        element.live = true;
+        element.liveWidth = drawn.width();
+        element.shape = QRegion(option.rect);
+        element.bounds = option.rect;
+        return &pictures.insert(look, element).value();
+    }
     element.image = QPixmap(drawn.size());
     element.image.fill(Qt::transparent);
     QPainter painter(&element.image);
@@ -154,7 +165,6 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
     element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
     element.bounds = element.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    element.pass = passNumber;
     return &pictures.insert(look, element).value();
 }
 
@@ -171,6 +181,8 @@ void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
     element.bounds = shown.bounds;
     element.image = shown.image;
     element.offset = shown.offset;
+    element.live = shown.live;
+    element.liveWidth = shown.liveWidth;
     element.look = shown.look;
     element.picture = picture;
     if (picture)

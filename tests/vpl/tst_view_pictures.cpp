@@ -7,6 +7,8 @@
 #include "diagramRandomEditor.h"
 #include "diagramText.h"
 
+#include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace vpl;
@@ -64,6 +66,7 @@ private slots:
     void keptPicturesMatchAFreshView_data();
     void keptPicturesMatchAFreshView();
     void picturesNobodyShowsGo();
+    void tallStretchedGapIsDrawnEverywhere();
 };
 
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
@@ -217,6 +220,64 @@ void tst_ViewPictures::picturesNobodyShowsGo()
     model.removeElement(action);
     QVERIFY(!view.visualRect(model.index(0, 0)).isNull());
     QVERIFY(view.pictureCount() < before);
+}
+
+// A gap stretched along a branch taller than the raster engine's 32,767 rows: where a picture of
+// it could be drawn, the view shows exactly that picture's pixels; below, its bar is still drawn.
+void tst_ViewPictures::tallStretchedGapIsDrawnEverywhere()
+{
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    model.newAlgorithm(2);
+    cAlgItem* tall = model.itemsOfKind(BRANCH).at(0);
+    for (int i = 0; i < 900; ++i)
+        model.insertAction(lowestGap(tall));
+    cAlgView view;
+    view.resize(800, 600);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    cAlgItem* gap = lowestGap(model.itemsOfKind(BRANCH).at(1));
+    const QSize size = view.elementSize(gap);
+    QVERIFY2(size.height() > 40000, qPrintable(QString::number(size.height())));
+
+    // The picture the view kept before: the delegate's drawing at the gap's full size.
+    const int pictureRows = 32767;
+    QImage picture(size.width(), pictureRows, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), size);
+        option.palette = view.itemViewOptions(nullptr).palette;
+        delegate.paint(&painter, option, gap->index());
+    }
+    const auto barAt = [&](int top) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value()
+                                           + view.visualRect(gap->index()).top() + top);
+        const QRect shown = view.visualRect(gap->index());
+        return std::make_pair(shown.topLeft(), view.viewport()->grab().toImage()
+                                                   .convertToFormat(QImage::Format_RGB32));
+    };
+
+    for (int top : {0, 20000, pictureRows - 300}) {
+        const auto [origin, frame] = barAt(top);
+        QImage expected(frame.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(origin, picture);
+        int compared = 0;
+        for (int y = qMax(0, origin.y()); y < frame.height() && y - origin.y() < pictureRows; ++y)
+            for (int x = origin.x(); x < origin.x() + size.width(); ++x, ++compared)
+                QVERIFY2(frame.pixel(x, y) == expected.pixel(x, y),
+                         qPrintable(QStringLiteral("row %1 of the gap").arg(y - origin.y())));
+        QVERIFY(compared > 0);
+    }
+    const auto [origin, frame] = barAt(pictureRows + 1000);
+    for (int y = qMax(0, origin.y()); y < frame.height(); ++y) {
+        int black = 0;
+        for (int x = origin.x(); x < origin.x() + size.width(); ++x)
+            black += frame.pixel(x, y) == qRgb(0, 0, 0);
+        QVERIFY2(black == 2, qPrintable(QStringLiteral("row %1 of the gap").arg(y - origin.y())));
+    }
 }
 
 QTEST_MAIN(tst_ViewPictures)
