@@ -77,7 +77,8 @@ struct ElementImage
     QPoint offset;  // where the image stands in the element: a gap's holds only its bar
     // A stretched gap: no picture (it can be taller than a picture may be), drawn when painted.
     bool live = false;
-    int liveWidth = 0; // the columns of it that a picture would hold, from offset
+    int drawnWidth = 0; // the columns of the element its picture holds, from offset
+    quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -107,6 +108,8 @@ public:
     int elementCount() const;
     // Distinct element pictures kept (elements that look alike share one).
     int pictureCount() const;
+    // Of those, the ones holding an image: those out of sight let it go once there are many.
+    int imageCount() const { return heldImages; }
     int branchHeight(const QStandardItem* item) const;
     int branchWidth(const QStandardItem* item) const;
     int colWidth(const QStandardItem* item, int column) const;
@@ -205,6 +208,10 @@ private:
     ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                               const ElementImage* shown);
     void takePicture(ElementImage& element, ElementImage* picture);
+    void drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
+                     const QModelIndex& index);
+    const QPixmap& imageForPaint(ElementImage& e, const QStandardItem* item);
+    void evictImages();
     void releasePicture(ElementImage& element);
     ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
                        const QSize& size) const;
@@ -278,6 +285,9 @@ private:
     // Pictures no element shows any more; the end of a pass drops those it did not use.
     QVector<ElementLook> unusedPictures;
     quint32 passNumber = 1;  // of the last or running pass
+    quint32 paintNumber = 1; // of the last or running paint
+    int heldImages = 0;      // pictures that hold an image
+    static constexpr int imageBudget = 1024;
     size_t metInPass = 0;    // entries the running pass has rendered so far
     quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
     quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it

@@ -166,8 +166,8 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
     constexpr int rasterRows = 32767;
     const int first = area.top();
     const int rows = qMin(area.bottom() + 1, rasterRows) - first;
-    if (rows > 0 && e.liveWidth > 0) {
-        QImage slice(e.liveWidth, rows, QImage::Format_ARGB32_Premultiplied);
+    if (rows > 0 && e.drawnWidth > 0) {
+        QImage slice(e.drawnWidth, rows, QImage::Format_ARGB32_Premultiplied);
         slice.fill(Qt::transparent);
         // An image as tall as the gap whose rows above the slice are never touched: the clip
         // keeps the painter within the slice's own rows.
@@ -199,18 +199,20 @@ void cAlgView::paintEvent(QPaintEvent* event)
     const QRect wanted = exposed.translated(scrollPosition());
     QPainter painter(viewport());
     const QStyleOptionViewItem options = viewOptions();
+    ++paintNumber;
     for (int number : paintIndex.find(ViewPaintIndex::Elements, wanted)) {
         const QStandardItem* item = paintItems.at(number);
-        const ElementImage* e = entryOf(item);
+        ElementImage* e = entryOf(item);
         if (!e)
             continue;
         if (e->live) {
             if (exposed.intersects(e->bounds.translated(e->pos)))
                 paintLive(&painter, item, *e, options);
-        } else if (!e->image.isNull()
-                   && exposed.intersects(QRect(e->pos + e->offset, e->image.size()))) {
-            painter.drawPixmap(e->pos + e->offset, e->image);
+            continue;
         }
+        const QPixmap& image = imageForPaint(*e, item);
+        if (!image.isNull() && exposed.intersects(QRect(e->pos + e->offset, image.size())))
+            painter.drawPixmap(e->pos + e->offset, image);
     }
     drawForkLabels(&painter);
     drawFocusFrame(&painter);
@@ -229,6 +231,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
         linePainter = nullptr;
     }
     exposed = QRect();
+    evictImages();
 }
 
 void cAlgView::drawConnections(QStandardItem* item)

@@ -83,6 +83,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
         && b.font == options.font)
         return;
     pictures.clear();
+    heldImages = 0;
     unusedPictures.clear();
     ++renderEpoch;
     for (auto& kept : elements) {
@@ -148,24 +149,77 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
             drawn = QRect(left, 0, right - left + 1, size.height());
     }
     element.offset = drawn.topLeft();
+    element.drawnWidth = drawn.width();
     if (look.kind == GAP && stretched) {
         // A stretched gap keeps no picture: it is drawn where it is exposed (see paintLive). Its
         // shape is its rectangle, the clip the delegate leaves for a plain kind.
         element.live = true;
-        element.liveWidth = drawn.width();
         element.shape = QRegion(option.rect);
         element.bounds = option.rect;
         return &pictures.insert(look, element).value();
     }
-    element.image = QPixmap(drawn.size());
-    element.image.fill(Qt::transparent);
-    QPainter painter(&element.image);
+    drawPicture(element, option, index);
+    return &pictures.insert(look, element).value();
+}
+
+// Draws the picture's image as its look and offset say; the option's rectangle is the element's.
+void cAlgView::drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
+                           const QModelIndex& index)
+{
+    const QSize size = picture.look.size;
+    const QRect drawn(picture.offset, QSize(picture.drawnWidth, size.height()));
+    picture.image = QPixmap(drawn.size());
+    picture.image.fill(Qt::transparent);
+    QPainter painter(&picture.image);
     painter.translate(-drawn.topLeft());
     m_delegate->paint(&painter, option, index);
-    element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
-    element.bounds = element.shape.boundingRect();
+    picture.shape = painter.clipRegion(); // in the element's coordinates, as it was set
+    picture.bounds = picture.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    return &pictures.insert(look, element).value();
+    picture.shownInPaint = paintNumber;
+    ++heldImages;
+}
+
+// An element's image for a paint: pictures of elements long out of sight are let go (see
+// evictImages) and drawn again when shown.
+const QPixmap& cAlgView::imageForPaint(ElementImage& e, const QStandardItem* item)
+{
+    ElementImage* picture = e.picture;
+    if (!picture)
+        return e.image;
+    picture->shownInPaint = paintNumber;
+    if (!e.image.isNull() || !m_delegate)
+        return e.image;
+    const QModelIndex index = item->index();
+    if (picture->image.isNull() && index.isValid()) {
+        QStyleOptionViewItem option = viewOptions();
+        option.state = QStyle::State(picture->look.state);
+        option.rect = QRect(QPoint(0, 0), picture->look.size);
+        const QRegion shape = picture->shape;
+        drawPicture(*picture, option, index);
+        picture->shape = shape; // the same drawing leaves the same clip; the entries share this one
+    }
+    e.image = picture->image;
+    return e.image;
+}
+
+// After a paint: when more pictures hold images than a few screens show, the images of those
+// this paint did not show go; the looks and shapes stay for the layout.
+void cAlgView::evictImages()
+{
+    if (heldImages <= imageBudget)
+        return;
+    for (ElementImage& picture : pictures) {
+        if (!picture.image.isNull() && picture.shownInPaint != paintNumber) {
+            picture.image = QPixmap();
+            --heldImages;
+        }
+    }
+    for (auto& element : elements) {
+        ElementImage& e = element.second;
+        if (e.picture && e.picture->image.isNull())
+            e.image = QPixmap();
+    }
 }
 
 void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
@@ -182,7 +236,7 @@ void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
     element.image = shown.image;
     element.offset = shown.offset;
     element.live = shown.live;
-    element.liveWidth = shown.liveWidth;
+    element.drawnWidth = shown.drawnWidth;
     element.look = shown.look;
     element.picture = picture;
     if (picture)
@@ -209,6 +263,8 @@ void cAlgView::dropUnusedPictures()
         if (it == pictures.end())
             continue;
         if (it->users == 0 && it->pass != passNumber) {
+            if (!it->image.isNull())
+                --heldImages;
             pictures.erase(it);
         } else if (it->users == 0) {
             unusedPictures[kept++] = look;

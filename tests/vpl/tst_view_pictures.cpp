@@ -39,6 +39,9 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     fresh.resize(live.size());
     fresh.setAlgModel(&model);
     fresh.setAlgDelegate(&delegate);
+    fresh.visualRect(model.index(0, 0)); // laid out, so the scroll ranges are set
+    fresh.horizontalScrollBar()->setValue(live.horizontalScrollBar()->value());
+    fresh.verticalScrollBar()->setValue(live.verticalScrollBar()->value());
     fresh.selectionModel()->select(live.selectionModel()->selection(), QItemSelectionModel::Select);
     fresh.selectionModel()->setCurrentIndex(live.currentIndex(), QItemSelectionModel::NoUpdate);
 
@@ -67,6 +70,7 @@ private slots:
     void keptPicturesMatchAFreshView();
     void picturesNobodyShowsGo();
     void tallStretchedGapIsDrawnEverywhere();
+    void imagesOutOfSightGoAndComeBack();
 };
 
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
@@ -278,6 +282,42 @@ void tst_ViewPictures::tallStretchedGapIsDrawnEverywhere()
             black += frame.pixel(x, y) == qRgb(0, 0, 0);
         QVERIFY2(black == 2, qPrintable(QStringLiteral("row %1 of the gap").arg(y - origin.y())));
     }
+}
+
+// A large diagram keeps images only for what was shown lately; scrolled back, the elements look
+// as they did, and edits and hit tests meanwhile still know every element's shape.
+void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
+{
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    model.newAlgorithm(2);
+    cAlgItem* branch = model.itemsOfKind(BRANCH).at(0);
+    for (int i = 0; i < 1500; ++i)
+        model.insertAction(lowestGap(branch))->setText(QStringLiteral("x%1 = %1").arg(i));
+    cAlgView view;
+    view.resize(800, 600);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    QVERIFY(view.pictureCount() > 1500);
+    const QImage top = view.viewport()->grab().toImage();
+    QVERIFY2(view.imageCount() < 100, qPrintable(QString::number(view.imageCount())));
+
+    const QList<cAlgItem*> actions = model.itemsOfKind(ACTION);
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(!view.viewport()->grab().isNull());
+    bar->setValue(0);
+    QCOMPARE(view.viewport()->grab().toImage(), top);
+    cAlgItem* far = actions.at(700);
+    const QRect before = view.visualRect(far->index());
+    QCOMPARE(view.indexAt(before.center()), far->index());
+    far->setText(QStringLiteral("a much longer text than before = 1"));
+    QVERIFY(view.visualRect(far->index()).width() > before.width());
+    bar->setValue(view.visualRect(far->index()).top() - 100);
+    const QStringList faults = differencesFromFresh(view, model, delegate);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 QTEST_MAIN(tst_ViewPictures)
