@@ -29,6 +29,15 @@ cAlgItem* lowestGap(QStandardItem* item, int column = 0)
     return nullptr;
 }
 
+// A new algorithm whose first branch holds that many actions, each with a text of its own.
+void growFirstBranch(cAlgModel& model, int actions)
+{
+    model.newAlgorithm(2);
+    cAlgItem* branch = model.itemsOfKind(BRANCH).at(0);
+    for (int i = 0; i < actions; ++i)
+        model.insertAction(lowestGap(branch))->setText(QStringLiteral("x%1 = %1").arg(i));
+}
+
 // Differences between the live view and a fresh view of the same model, current element and
 // selection: pixels of the viewport and every element's rectangle.
 QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
@@ -232,10 +241,7 @@ void tst_ViewPictures::tallStretchedGapIsDrawnEverywhere()
 {
     cAlgModel model(1);
     cAlgDelegate delegate;
-    model.newAlgorithm(2);
-    cAlgItem* tall = model.itemsOfKind(BRANCH).at(0);
-    for (int i = 0; i < 900; ++i)
-        model.insertAction(lowestGap(tall));
+    growFirstBranch(model, 900);
     cAlgView view;
     view.resize(800, 600);
     view.setAlgModel(&model);
@@ -290,10 +296,7 @@ void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
 {
     cAlgModel model(1);
     cAlgDelegate delegate;
-    model.newAlgorithm(2);
-    cAlgItem* branch = model.itemsOfKind(BRANCH).at(0);
-    for (int i = 0; i < 1500; ++i)
-        model.insertAction(lowestGap(branch))->setText(QStringLiteral("x%1 = %1").arg(i));
+    growFirstBranch(model, 1500);
     cAlgView view;
     view.resize(800, 600);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
