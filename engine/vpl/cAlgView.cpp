@@ -404,11 +404,6 @@ void cAlgView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags)
 {
 }
 
-QModelIndex cAlgView::moveCursor(CursorAction, Qt::KeyboardModifiers)
-{
-    return QModelIndex();
-}
-
 int cAlgView::horizontalOffset() const
 {
     return 70 - horizontalScrollBar()->value();

@@ -167,6 +167,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -190,6 +191,10 @@ protected:
     void placeItem(QStandardItem* item, const QPoint& pos, const QPoint& cursor, int axisWidth,
                    bool recursive);
     void selectStructure(QStandardItem* item, bool clearFirst);
+    void chooseElement(const QModelIndex& index);
+    void openElement(const QModelIndex& index);
+    QModelIndex gapAfter(const QModelIndex& index) const;
+    void showInsertMenu(const QModelIndex& index);
 
 private:
     // Keyed by item: a persistent index per element would cost an allocation and the model's

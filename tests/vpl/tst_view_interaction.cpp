@@ -6,7 +6,9 @@
 #include "diagramText.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QtTest>
 
@@ -68,7 +70,12 @@ private slots:
     void insertionDoublePressVersusCreation();
     void deleteKey_data();
     void deleteKey();
-    void arrowKeysDoNothing();
+    void keyboardMoves_data();
+    void keyboardMoves();
+    void keyboardOpensAndAnnounces();
+    void insertKeyOffersTheGapsActions_data();
+    void insertKeyOffersTheGapsActions();
+    void contextMenuOffersTheToolBarsActions();
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
@@ -192,16 +199,166 @@ void tst_ViewInteraction::deleteKey()
     QCOMPARE(shown.model.itemsOfKind(kind).size() < count, removed);
 }
 
-void tst_ViewInteraction::arrowKeysDoNothing()
+namespace {
+
+const QString everyKind = QStringLiteral(
+    "entry\"Вход\"(branch!\"Ветвь 1\"(gap,action,gap,fork(gap,action,gap*,join|gap*,join),gap,"
+    "loop(gap,action,gap*,loopend),gap,switch(case(gap*,join)|conn|case(gap,action,gap*,join)),"
+    "gap,insert,gap*,address\"Ветвь 2\")|conn|branch!\"Ветвь 2\"(gap,action,gap*,exit\"Выход\"))");
+
+const QHash<QString, int> kindNames{{"entry", ENTRY}, {"exit", EXIT}, {"branch", BRANCH},
+                                    {"address", ADDRESS}, {"action", ACTION}, {"fork", FORK},
+                                    {"loop", LOOP}, {"loopend", LOOP_END}, {"switch", SWITCH},
+                                    {"case", CASE}, {"insert", INSERTION}, {"gap", GAP}};
+
+// "kind:n" is the n-th element of the kind in depth-first order.
+QStandardItem* named(const cAlgModel& model, const QString& name)
+{
+    const QStringList parts = name.split(':');
+    return model.itemsOfKind(kindNames.value(parts.value(0))).value(parts.value(1).toInt());
+}
+
+QString nameOf(const cAlgModel& model, const QModelIndex& index)
+{
+    for (auto it = kindNames.cbegin(); it != kindNames.cend(); ++it) {
+        const QList<cAlgItem*> items = model.itemsOfKind(it.value());
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i)->index() == index)
+                return QStringLiteral("%1:%2").arg(it.key()).arg(i);
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+void tst_ViewInteraction::keyboardMoves_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("to");
+    const int none = Qt::NoModifier;
+    QTest::newRow("down the branch") << "branch:0" << int(Qt::Key_Down) << none << "action:0";
+    QTest::newRow("down onto a fork") << "action:0" << int(Qt::Key_Down) << none << "fork:0";
+    QTest::newRow("down into the yes side") << "fork:0" << int(Qt::Key_Down) << none << "action:1";
+    QTest::newRow("down out of the fork") << "action:1" << int(Qt::Key_Down) << none << "loop:0";
+    QTest::newRow("down into the loop") << "loop:0" << int(Qt::Key_Down) << none << "action:2";
+    QTest::newRow("down to the loop end") << "action:2" << int(Qt::Key_Down) << none << "loopend:0";
+    QTest::newRow("down to the switch") << "loopend:0" << int(Qt::Key_Down) << none << "switch:0";
+    QTest::newRow("down to the first case") << "switch:0" << int(Qt::Key_Down) << none << "case:0";
+    QTest::newRow("down past the cases") << "case:0" << int(Qt::Key_Down) << none << "insert:0";
+    QTest::newRow("down to the address") << "insert:0" << int(Qt::Key_Down) << none << "address:0";
+    QTest::newRow("nothing below the end") << "address:0" << int(Qt::Key_Down) << none << "address:0";
+    QTest::newRow("up the branch") << "fork:0" << int(Qt::Key_Up) << none << "action:0";
+    QTest::newRow("up to the title") << "branch:0" << int(Qt::Key_Up) << none << "entry:0";
+    QTest::newRow("right to the other case") << "case:0" << int(Qt::Key_Right) << none << "case:1";
+    QTest::newRow("left out of a case") << "action:3" << int(Qt::Key_Left) << none << "case:0";
+    QTest::newRow("left back to the first case") << "case:1" << int(Qt::Key_Left) << none << "case:0";
+    QTest::newRow("right to the next branch") << "branch:0" << int(Qt::Key_Right) << none << "branch:1";
+    QTest::newRow("left to the previous branch") << "action:4" << int(Qt::Key_Left) << none << "action:0";
+    QTest::newRow("home: the branch head") << "insert:0" << int(Qt::Key_Home) << none << "branch:0";
+    QTest::newRow("end: the branch end") << "action:0" << int(Qt::Key_End) << none << "address:0";
+    QTest::newRow("end of the last branch") << "action:4" << int(Qt::Key_End) << none << "exit:0";
+    QTest::newRow("ctrl+home: the title") << "action:4" << int(Qt::Key_Home) << int(Qt::ControlModifier) << "entry:0";
+    QTest::newRow("ctrl+end: the exit") << "action:0" << int(Qt::Key_End) << int(Qt::ControlModifier) << "exit:0";
+    QTest::newRow("nothing current: the title") << "" << int(Qt::Key_Down) << none << "entry:0";
+}
+
+// Arrows, Home and End move the current element; nothing in the diagram changes.
+void tst_ViewInteraction::keyboardMoves()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, to);
+    Shown shown;
+    shown.view.resize(900, 1400);
+    QVERIFY(diagram::build(shown.model, everyKind));
+    const QString before = diagram::shape(shown.model, true);
+    QStandardItem* start = from.isEmpty() ? nullptr : named(shown.model, from);
+    QVERIFY(from.isEmpty() || start);
+    shown.view.selectionModel()->setCurrentIndex(start ? start->index() : QModelIndex(),
+                                                 QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(nameOf(shown.model, shown.view.currentIndex()), to);
+    QCOMPARE(diagram::shape(shown.model, true), before);
+}
+
+// Enter opens what a double press opens; a command is announced as a press announces it.
+void tst_ViewInteraction::keyboardOpensAndAnnounces()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    const QStandardItem* reported = nullptr;
+    QObject::connect(&shown.view, &cAlgView::doubleClickedItem,
+                     [&](const QStandardItem* item) { reported = item; });
+    shown.view.selectionModel()->setCurrentIndex(named(shown.model, "action:0")->index(),
+                                                 QItemSelectionModel::NoUpdate);
+    shown.signalsSeen.clear();
+    QTest::keyClick(&shown.view, Qt::Key_Down);
+    QCOMPARE(shown.signalsSeen, QStringList({"activatedItem", "clickedItem"}));
+    QTest::keyClick(&shown.view, Qt::Key_Return);
+    QCOMPARE(reported, named(shown.model, "fork:0"));
+
+    shown.view.selectionModel()->setCurrentIndex(named(shown.model, "branch:1")->index(),
+                                                 QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Enter);
+    QVERIFY(shown.view.findChild<QLineEdit*>());
+}
+
+// Insert and the Menu key offer the insert actions of the gap below the current element; the
+// one chosen goes there.
+void tst_ViewInteraction::insertKeyOffersTheGapsActions_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("insert") << int(Qt::Key_Insert);
+    QTest::newRow("menu") << int(Qt::Key_Menu);
+}
+
+void tst_ViewInteraction::insertKeyOffersTheGapsActions()
+{
+    QFETCH(int, key);
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* action = named(shown.model, "action:0");
+    shown.view.selectionModel()->setCurrentIndex(action->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key(key));
+    QMenu* menu = shown.view.findChild<QMenu*>();
+    QVERIFY(menu);
+    QStringList texts;
+    QAction* addFork = nullptr;
+    for (QAction* offered : menu->actions()) {
+        texts << offered->text();
+        if (offered->text() == QStringLiteral("Добавить развилку"))
+            addFork = offered;
+    }
+    QVERIFY2(addFork, qPrintable(texts.join(", ")));
+    addFork->trigger();
+    QStandardItem* parent = action->parent();
+    QCOMPARE(parent->child(action->row() + 2, 0)->type(), int(FORK));
+    menu->close();
+}
+
+// A right press on an element offers the actions its hover tool bar offers and makes it current.
+void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
 {
     Shown shown;
     cAlgItem* action = shown.addAction();
-    shown.view.setCurrentIndex(action->index());
-    const QString before = diagram::shape(shown.model);
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab})
-        QTest::keyClick(&shown.view, key);
+    QStringList expected;
+    for (QAction* offered : shown.model.createActions(action->index(), &shown.model))
+        expected << offered->text();
+    QVERIFY(!expected.isEmpty());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, shown.centreOf(action),
+                            shown.view.viewport()->mapToGlobal(shown.centreOf(action)));
+    QApplication::sendEvent(shown.view.viewport(), &event);
+    QMenu* menu = shown.view.findChild<QMenu*>();
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction* offered : menu->actions())
+        texts << offered->text();
+    QCOMPARE(texts, expected);
     QCOMPARE(shown.view.currentIndex(), action->index());
-    QCOMPARE(diagram::shape(shown.model), before);
+    menu->close();
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()
