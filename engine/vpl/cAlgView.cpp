@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include <atomic>
+#include <cmath>
 
 namespace vpl {
 
@@ -59,6 +60,7 @@ cAlgView::cAlgView(QWidget* parent)
     setSelectionBehavior(SelectItems);
     setSelectionMode(ExtendedSelection);
     setTabKeyNavigation(true);
+    createViewActions();
 }
 
 cAlgView::~cAlgView()
@@ -364,20 +366,23 @@ QPoint cAlgView::elementPos(const QStandardItem* item) const
 QRect cAlgView::visualRect(const QModelIndex& index) const
 {
     const ElementImage* e = entry(index);
-    return e ? e->bounds.translated(e->pos) : QRect();
+    return e ? toDevice(e->bounds.translated(e->pos)) : QRect();
 }
 
 QModelIndex cAlgView::indexAt(const QPoint& point) const
 {
     auto* self = const_cast<cAlgView*>(this);
     self->ensurePaintIndex();
-    const QRect spot(point + scrollPosition(), QSize(1, 1));
+    const QPoint at = m_zoom == 1.0 ? point
+                                    : QPoint(int(std::floor(point.x() / m_zoom)),
+                                             int(std::floor(point.y() / m_zoom)));
+    const QRect spot(at + scrollPosition(), QSize(1, 1));
     for (int number : paintIndex.find(ViewPaintIndex::Elements, spot)) {
         const QStandardItem* item = paintItems.at(number);
         const ElementImage* e = self->entryOf(item);
         if (!e)
             continue;
-        const QPoint local = point - e->pos;
+        const QPoint local = at - e->pos;
         if (e->bounds.contains(local) && e->shape.contains(local))
             return item->index();
     }
@@ -390,7 +395,8 @@ QRegion cAlgView::visualRegionForSelection(const QItemSelection& selection) cons
     QRegion region;
     for (const QModelIndex& index : selection.indexes()) {
         if (const ElementImage* e = entry(index))
-            region += e->shape.translated(e->pos);
+            region += m_zoom == 1.0 ? e->shape.translated(e->pos)
+                                    : QRegion(toDevice(e->bounds.translated(e->pos)));
     }
     return region;
 }

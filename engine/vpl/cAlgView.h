@@ -116,6 +116,14 @@ public:
     int zeroColWidth(const QStandardItem* item, int column) const;
     QString describeGeometry(const QStandardItem* item) const;
 
+    // Zoom: the layout and every geometry query above stay at 100 %; what is shown, hit tests
+    // and visualRect are scaled. The scroll bars count pixels at 100 %.
+    qreal zoom() const { return m_zoom; }
+    static constexpr qreal minZoom = 0.1;
+    static constexpr qreal maxZoom = 4.0;
+    // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
+    QList<QAction*> viewActions() const { return m_viewActions; }
+
     const int hMargin = 80;
     const int vMargin = 30;
     const int hGap = 10;
@@ -141,6 +149,11 @@ signals:
     void doubleClickedItem(const QStandardItem* item);
 
 public slots:
+    // Keeps the diagram point under `anchor` (viewport coordinates; the centre when null) in place.
+    void setZoom(qreal zoom, const QPoint& anchor = QPoint());
+    void zoomIn();
+    void zoomOut();
+    void zoomToFit();
     void reset() override;
     virtual void enteredSlot(const QModelIndex& index);
     virtual void clickedSlot(const QModelIndex& index);
@@ -168,6 +181,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -267,6 +281,12 @@ private:
     };
     using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
                                            int targetSide)>;
+    qreal m_zoom = 1.0;
+    QList<QAction*> m_viewActions;
+    void createViewActions();
+    QRect toDevice(const QRect& logical) const;
+    QRect toLogical(const QRect& device) const;
+    void paintZoomed(QPainter& painter, const QRect& wanted);
     ViewPaintIndex paintIndex;
     bool paintIndexValid = false;
     QVector<const QStandardItem*> paintItems;

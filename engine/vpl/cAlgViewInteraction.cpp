@@ -426,7 +426,9 @@ void cAlgView::enteredSlot(const QModelIndex& index)
     const ElementImage* e = entry(index);
     if (!e)
         return;
-    toolBarPos = QPoint(e->pos.x() + e->bounds.width(), mousePos.y());
+    const int right = m_zoom == 1.0 ? e->pos.x() + e->bounds.width()
+                                    : toDevice(e->bounds.translated(e->pos)).right() + 1;
+    toolBarPos = QPoint(right, mousePos.y());
     hovered = index;
     showTimer.stop();
     hideTimer.stop();

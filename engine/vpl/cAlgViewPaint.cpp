@@ -163,7 +163,8 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
     const QRect area = (exposed & e.bounds.translated(e.pos)).translated(-e.pos);
     if (area.isEmpty())
         return;
-    constexpr int rasterRows = 32767;
+    // Scaled, nothing would come out as the picture did: all of it is drawn straight.
+    const int rasterRows = m_zoom == 1.0 ? 32767 : 0;
     const int first = area.top();
     const int rows = qMin(area.bottom() + 1, rasterRows) - first;
     if (rows > 0 && e.drawnWidth > 0) {
@@ -195,12 +196,17 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
 void cAlgView::paintEvent(QPaintEvent* event)
 {
     ensurePaintIndex();
-    exposed = event->rect();
+    exposed = toLogical(event->rect());
     const QRect wanted = exposed.translated(scrollPosition());
     QPainter painter(viewport());
     const QStyleOptionViewItem options = viewOptions();
     ++paintNumber;
-    for (int number : paintIndex.find(ViewPaintIndex::Elements, wanted)) {
+    const QVector<int> shown = m_zoom == 1.0
+                                   ? paintIndex.find(ViewPaintIndex::Elements, wanted)
+                                   : QVector<int>();
+    if (m_zoom != 1.0)
+        paintZoomed(painter, exposed);
+    for (int number : shown) {
         const QStandardItem* item = paintItems.at(number);
         ElementImage* e = entryOf(item);
         if (!e)
@@ -357,7 +363,7 @@ void cAlgView::updateGeometries()
         return;
     }
     const QSize content = contentSize();
-    const QSize port = viewport()->size();
+    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
     horizontalScrollBar()->setPageStep(port.width());
     horizontalScrollBar()->setRange(0, qMax(0, content.width() - port.width()));
     verticalScrollBar()->setPageStep(port.height());
@@ -375,14 +381,17 @@ void cAlgView::scrollContentsBy(int dx, int dy)
 {
     for (auto& element : elements)
         element.second.pos += QPoint(dx, dy);
-    viewport()->scroll(dx, dy);
+    if (m_zoom == 1.0)
+        viewport()->scroll(dx, dy);
     viewport()->update();
 }
 
 void cAlgView::scrollTo(const QModelIndex& index, ScrollHint)
 {
-    const QRect r = visualRect(index);
-    const QSize port = viewport()->size();
+    // In pixels at 100 %, as the scroll bars count.
+    const ElementImage* e = entry(index);
+    const QRect r = e ? e->bounds.translated(e->pos) : QRect();
+    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     if (r.left() < 0)

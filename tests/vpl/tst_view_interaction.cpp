@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QtTest>
 
@@ -76,6 +77,9 @@ private slots:
     void insertKeyOffersTheGapsActions_data();
     void insertKeyOffersTheGapsActions();
     void contextMenuOffersTheToolBarsActions();
+    void zoomScalesWhatIsShownAndHit_data();
+    void zoomScalesWhatIsShownAndHit();
+    void zoomControls();
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
@@ -359,6 +363,84 @@ void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
     QCOMPARE(texts, expected);
     QCOMPARE(shown.view.currentIndex(), action->index());
     menu->close();
+}
+
+void tst_ViewInteraction::zoomScalesWhatIsShownAndHit_data()
+{
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("200 %") << 2.0;
+    QTest::newRow("50 %") << 0.5;
+    QTest::newRow("125 %") << 1.25;
+}
+
+// The layout stays at 100 %; rectangles, hits and the hover tool bar follow the zoom.
+void tst_ViewInteraction::zoomScalesWhatIsShownAndHit()
+{
+    QFETCH(qreal, zoom);
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QHash<const QStandardItem*, QRect> atFull;
+    for (QStandardItem* item : diagram::allItems(shown.model))
+        atFull.insert(item, QRect(shown.view.elementPos(item), shown.view.elementSize(item)));
+    shown.view.setZoom(zoom);
+    for (QStandardItem* item : diagram::allItems(shown.model)) {
+        const QRect logical = QRect(shown.view.elementPos(item), shown.view.elementSize(item));
+        QCOMPARE(logical.size(), atFull.value(item).size());
+        const QRectF scaled(QPointF(logical.topLeft()) * zoom, QSizeF(logical.size()) * zoom);
+        const QRect shownRect = shown.view.visualRect(item->index());
+        QVERIFY2(qAbs(shownRect.left() - scaled.left()) < 1 && qAbs(shownRect.top() - scaled.top()) < 1
+                     && qAbs(shownRect.width() - scaled.width()) < 2
+                     && qAbs(shownRect.height() - scaled.height()) < 2,
+                 qPrintable(nameOf(shown.model, item->index())));
+        const int kind = item->type();
+        if (kind == ACTION || kind == FORK || kind == BRANCH || kind == LOOP || kind == SWITCH)
+            QCOMPARE(shown.view.indexAt(shownRect.center()), item->index());
+    }
+    QStandardItem* action = named(shown.model, "action:0");
+    shown.hover(shown.centreOf(action));
+    shown.view.enteredSlot(action->index());
+    shown.view.startTimeout();
+    QVERIFY(shown.view.toolBar()->isVisible());
+    QCOMPARE(shown.view.toolBar()->x(), shown.view.visualRect(action->index()).right() + 1);
+}
+
+// Ctrl+wheel zooms around the pointer; the actions step through the zoom levels within
+// 10 %..400 % and fit the diagram into the window.
+void tst_ViewInteraction::zoomControls()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* fork = named(shown.model, "fork:0");
+    const QPoint pointer = shown.centreOf(fork);
+    QWheelEvent wheel(QPointF(pointer), QPointF(shown.view.viewport()->mapToGlobal(pointer)),
+                      QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.view.viewport(), &wheel);
+    QVERIFY(shown.view.zoom() > 1.0);
+    QCOMPARE(shown.view.indexAt(pointer), fork->index());
+
+    const QList<QAction*> actions = shown.view.viewActions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    QCOMPARE(actions.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("По размеру окна"));
+    for (int i = 0; i < 30; ++i)
+        actions.at(0)->trigger();
+    QCOMPARE(shown.view.zoom(), cAlgView::maxZoom);
+    for (int i = 0; i < 30; ++i)
+        actions.at(1)->trigger();
+    QCOMPARE(shown.view.zoom(), cAlgView::minZoom);
+    actions.at(2)->trigger();
+    QCOMPARE(shown.view.zoom(), 1.0);
+    actions.at(3)->trigger();
+    const QSize content = shown.view.contentSize();
+    const QSize port = shown.view.viewport()->size();
+    QVERIFY(shown.view.zoom() < 1.0);
+    QVERIFY(content.width() * shown.view.zoom() <= port.width() + 1);
+    QVERIFY(content.height() * shown.view.zoom() <= port.height() + 1);
+    QVERIFY(qAbs(content.height() * shown.view.zoom() - port.height()) <= 1
+            || qAbs(content.width() * shown.view.zoom() - port.width()) <= 1);
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()

@@ -48,7 +48,10 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     fresh.resize(live.size());
     fresh.setAlgModel(&model);
     fresh.setAlgDelegate(&delegate);
-    fresh.visualRect(model.index(0, 0)); // laid out, so the scroll ranges are set
+    fresh.setZoom(live.zoom());
+    // Both laid out, so the scroll ranges are set.
+    live.visualRect(model.index(0, 0));
+    fresh.visualRect(model.index(0, 0));
     fresh.horizontalScrollBar()->setValue(live.horizontalScrollBar()->value());
     fresh.verticalScrollBar()->setValue(live.verticalScrollBar()->value());
     fresh.selectionModel()->select(live.selectionModel()->selection(), QItemSelectionModel::Select);
@@ -57,9 +60,11 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     QStringList faults;
     for (QStandardItem* item : allItems(model)) {
         const QRect shown = live.visualRect(item->index());
-        if (shown != fresh.visualRect(item->index()) || shown.isNull())
-            faults << QStringLiteral("kind %1 at %2,%3 %4x%5").arg(item->type()).arg(shown.x())
-                          .arg(shown.y()).arg(shown.width()).arg(shown.height());
+        const QRect expected = fresh.visualRect(item->index());
+        if (shown != expected || shown.isNull())
+            faults << QStringLiteral("kind %1 at %2,%3 %4x%5, fresh at %6,%7 %8x%9").arg(item->type())
+                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                          .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
     }
     const QImage a = live.viewport()->grab().toImage();
     const QImage b = fresh.viewport()->grab().toImage();
@@ -85,26 +90,34 @@ private slots:
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
 {
     QTest::addColumn<int>("change");
-    QTest::newRow("text of the same size") << int(TextOfSameSize);
-    QTest::newRow("longer text") << int(LongerText);
-    QTest::newRow("selected") << int(Selected);
-    QTest::newRow("deselected") << int(Deselected);
-    QTest::newRow("made current") << int(Current);
-    QTest::newRow("address names no branch") << int(InvalidAddress);
-    QTest::newRow("element removed") << int(Removed);
-    QTest::newRow("fork castled") << int(Castled);
-    QTest::newRow("fork grounded") << int(Grounded);
-    // The view's entries of items that outlive them must not be found again.
-    QTest::newRow("element taken out and put back") << int(TakenAndPutBack);
-    QTest::newRow("another model shown, then this one") << int(OtherModelAndBack);
-    QTest::newRow("bigger font") << int(BiggerFont);
-    QTest::newRow("longer loop text (its end follows)") << int(LongerLoopText);
-    QTest::newRow("random edits") << int(RandomEdits);
+    QTest::addColumn<qreal>("zoom");
+    const QVector<std::pair<const char*, Change>> changes{
+        {"text of the same size", TextOfSameSize},
+        {"longer text", LongerText},
+        {"selected", Selected},
+        {"deselected", Deselected},
+        {"made current", Current},
+        {"address names no branch", InvalidAddress},
+        {"element removed", Removed},
+        {"fork castled", Castled},
+        {"fork grounded", Grounded},
+        // The view's entries of items that outlive them must not be found again.
+        {"element taken out and put back", TakenAndPutBack},
+        {"another model shown, then this one", OtherModelAndBack},
+        {"bigger font", BiggerFont},
+        {"longer loop text (its end follows)", LongerLoopText},
+        {"random edits", RandomEdits}};
+    for (qreal zoom : {1.0, 2.0, 0.5}) {
+        for (const auto& [name, change] : changes)
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2 %").arg(name).arg(zoom * 100)))
+                << int(change) << zoom;
+    }
 }
 
 void tst_ViewPictures::keptPicturesMatchAFreshView()
 {
     QFETCH(int, change);
+    QFETCH(qreal, zoom);
     cAlgModel model(1);
     cAlgDelegate delegate;
     cAlgView view;
@@ -123,6 +136,8 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     view.setAlgModel(&model);
     view.setAlgDelegate(&delegate);
     view.selectionModel()->select(fork->index(), QItemSelectionModel::Select);
+    view.setZoom(zoom);
+    QCOMPARE(view.zoom(), zoom);
     QVERIFY(!view.viewport()->grab().isNull()); // every picture drawn once
 
     QItemSelectionModel* selection = view.selectionModel();
