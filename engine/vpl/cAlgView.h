@@ -195,6 +195,8 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     QStyleOptionViewItem viewOptions() const override;
+    // Below minZoom, for a view that only shows (the overview of a large diagram).
+    void setLowestZoom(qreal zoom) { m_lowestZoom = zoom; }
 
     // The layout pass and its steps.
     void relayout();
@@ -282,6 +284,7 @@ private:
     using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
                                            int targetSide)>;
     qreal m_zoom = 1.0;
+    qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;
     void createViewActions();
     QRect toDevice(const QRect& logical) const;

@@ -63,7 +63,7 @@ QRect cAlgView::toLogical(const QRect& device) const
 
 void cAlgView::setZoom(qreal zoom, const QPoint& anchor)
 {
-    zoom = qBound(minZoom, zoom, maxZoom);
+    zoom = qBound(m_lowestZoom, zoom, maxZoom);
     if (qFuzzyCompare(zoom, m_zoom))
         return;
     ensureLayout();

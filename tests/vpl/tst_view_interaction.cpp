@@ -3,12 +3,14 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "cAlgView.h"
+#include "cAlgViewOverview.h"
 #include "diagramText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolBar>
 #include <QtTest>
@@ -80,6 +82,7 @@ private slots:
     void zoomScalesWhatIsShownAndHit_data();
     void zoomScalesWhatIsShownAndHit();
     void zoomControls();
+    void overviewShowsAndScrolls();
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
@@ -327,7 +330,7 @@ void tst_ViewInteraction::insertKeyOffersTheGapsActions()
     QStandardItem* action = named(shown.model, "action:0");
     shown.view.selectionModel()->setCurrentIndex(action->index(), QItemSelectionModel::NoUpdate);
     QTest::keyClick(&shown.view, Qt::Key(key));
-    QMenu* menu = shown.view.findChild<QMenu*>();
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(menu);
     QStringList texts;
     QAction* addFork = nullptr;
@@ -355,7 +358,7 @@ void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
     QContextMenuEvent event(QContextMenuEvent::Mouse, shown.centreOf(action),
                             shown.view.viewport()->mapToGlobal(shown.centreOf(action)));
     QApplication::sendEvent(shown.view.viewport(), &event);
-    QMenu* menu = shown.view.findChild<QMenu*>();
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(menu);
     QStringList texts;
     for (QAction* offered : menu->actions())
@@ -441,6 +444,39 @@ void tst_ViewInteraction::zoomControls()
     QVERIFY(content.height() * shown.view.zoom() <= port.height() + 1);
     QVERIFY(qAbs(content.height() * shown.view.zoom() - port.height()) <= 1
             || qAbs(content.width() * shown.view.zoom() - port.width()) <= 1);
+}
+
+// The overview fits the whole diagram, frames what the view shows and scrolls it on a press.
+void tst_ViewInteraction::overviewShowsAndScrolls()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    for (int i = 0; i < 30; ++i)
+        shown.model.insertAction(shown.model.itemsOfKind(GAP).first());
+    cAlgViewOverview overview;
+    overview.resize(200, 300);
+    overview.setWatchedView(&shown.view);
+    overview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    const QSize content = overview.contentSize();
+    QVERIFY(overview.zoom() < 1.0);
+    QVERIFY(content.width() * overview.zoom() <= overview.viewport()->width() + 1);
+    QVERIFY(content.height() * overview.zoom() <= overview.viewport()->height() + 1);
+    const QRect atTop = overview.visibleFrame();
+    QCOMPARE(atTop.topLeft(), QPoint(0, 0));
+    shown.view.selectionModel()->clearCurrentIndex();
+
+    QTest::mouseClick(overview.viewport(), Qt::LeftButton, {},
+                      QPoint(atTop.center().x(), overview.viewport()->height() - 10));
+    QScrollBar* bar = shown.view.verticalScrollBar();
+    QVERIFY(bar->value() > 0);
+    const QRect moved = overview.visibleFrame();
+    QVERIFY(moved.top() > atTop.top());
+    QVERIFY(qAbs(moved.top() - bar->value() * overview.zoom()) <= 1);
+
+    // Pressing in the overview makes nothing current and opens nothing.
+    QCOMPARE(shown.view.currentIndex(), QModelIndex());
+    QVERIFY(!overview.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()
