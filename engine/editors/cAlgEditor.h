@@ -38,6 +38,7 @@ public:
     bool parametersCreated() const { return paramsCreated; }
     vpl::cAlgModel* algorithmModel() const { return mainModel; }
     vpl::cAlgModel* parametersModel() const { return paramModel; }
+    vpl::cAlgView* diagramView() const { return mainView; }
 
 public slots:
     void setAlgName(QString id, QString name);
