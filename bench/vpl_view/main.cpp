@@ -179,6 +179,17 @@ int editFigures(const QVector<int>& sizes, QTextStream& out)
                               " bytes per element\n")
                    .arg(items).arg(medianOf(times), 0, 'f', 2).arg(medianOf(paints), 0, 'f', 2)
                    .arg(perElement);
+        // The whole diagram fitted into the window (zoom bounded below at 10 %).
+        view.zoomToFit();
+        QVector<double> fitted;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            paintViewport(view);
+            fitted << timer.nsecsElapsed() / 1e6;
+        }
+        out << QStringLiteral("    fit view at %1 %: paint %2 ms (median)\n")
+                   .arg(view.zoom() * 100, 0, 'f', 1).arg(medianOf(fitted), 0, 'f', 2);
         out.flush();
     }
     return 0;
