@@ -1,6 +1,8 @@
 // bench_vpl_view: times the diagram view's layout pass with one paint for diagrams of about
 // 100, 1000 and 5000 elements, and one complete edit (an add action triggered, the model
 // finishing, the layout pass, the paint) on about 1000 elements. Also the cache's memory.
+// "edit N...": the complete edit, the paint and the memory per element for each size (1000,
+// 5000 and 25000 without sizes); "instructions N": one edit for callgrind to count.
 #include "vpl/cAddAction.h"
 #include "vpl/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
@@ -37,10 +39,18 @@ void grow(cAlgModel& model, int target, quint32 seed)
 {
     QRandomGenerator random(seed);
     model.newAlgorithm(2);
-    while (countItems(model.invisibleRootItem()) < target) {
+    // Counting the whole tree after every insert would make growing quadratic: the count is
+    // carried along and taken exactly only near the target.
+    int count = countItems(model.invisibleRootItem());
+    while (true) {
+        if (count >= target - 64)
+            count = countItems(model.invisibleRootItem());
+        if (count >= target)
+            break;
         const int pick = int(random.bounded(100));
         if (pick < 3) {
             model.addBranch(model.itemsOfKind(BRANCH).first());
+            count += 4;
             continue;
         }
         const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
@@ -58,6 +68,8 @@ void grow(cAlgModel& model, int target, quint32 seed)
             made = model.insertInsertion(gap);
         if (made)
             made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
+        if (made)
+            count += 2 + countItems(made);
     }
 }
 
@@ -80,6 +92,129 @@ void paintOnce(cAlgView& view, QImage& target)
     view.viewport()->render(&target);
 }
 
+// A view as a user has it: shown at the stated size, so its viewport is what is left of
+// 1280 x 900 beside the scroll bars.
+void showView(cAlgView& view, cAlgModel& model, cAlgDelegate& delegate)
+{
+    view.resize(1280, 900);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    view.show();
+    QCoreApplication::processEvents();
+}
+
+// A full repaint of the viewport through its own paint event, as the window system asks for it.
+void paintViewport(cAlgView& view)
+{
+    view.viewport()->repaint();
+}
+
+// A user's insert: the action of the hover tool bar triggered, the model finishing, the view
+// laying out and painting its whole viewport. Not inlined, so callgrind can count it alone
+// (--toggle-collect=benchOneEdit).
+void completeEdit(cAlgView& view, cAlgModel& model, cAlgItem* gap)
+{
+    cAddAction action(&model, gap->index(), ACTION);
+    action.trigger();
+    paintViewport(view);
+}
+
+extern "C" Q_NEVER_INLINE void benchOneEdit(cAlgView* view, cAlgModel* model, cAlgItem* gap)
+{
+    completeEdit(*view, *model, gap);
+}
+
+// Gaps spread over the whole diagram, away from its top where a viewport shows little.
+QVector<cAlgItem*> editTargets(cAlgModel& model, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
+    QVector<cAlgItem*> picked;
+    for (int i = 0; i < count; ++i)
+        picked << gaps.at(int(random.bounded(gaps.size())));
+    return picked;
+}
+
+// "bench_vpl_view edit N...": for each size the complete edit (median), the paint of a full
+// viewport and the view's memory per element.
+int editFigures(const QVector<int>& sizes, QTextStream& out)
+{
+    const int edits = 15;
+    out << "complete edit (add action triggered -> model -> relayout -> paint of a full viewport),"
+           " paint of a full viewport, view memory; medians of " << edits << " runs\n";
+    for (int size : sizes) {
+        cAlgModel model(1);
+        grow(model, size, 42);
+        const int items = countItems(model.invisibleRootItem());
+        cAlgDelegate delegate;
+
+        // Memory: what a shown, laid out and painted view holds, per element.
+        size_t perElement = 0;
+        {
+            const size_t before = heapInUse();
+            cAlgView view;
+            showView(view, model, delegate);
+            paintViewport(view);
+            perElement = (heapInUse() - before) / size_t(qMax(1, view.elementCount()));
+        }
+
+        cAlgView view;
+        showView(view, model, delegate);
+        paintViewport(view);
+        QVector<double> paints, times;
+        for (cAlgItem* gap : editTargets(model, edits, 7)) {
+            if (!gap->index().isValid())
+                continue;
+            view.scrollTo(gap->index());
+            paintViewport(view);
+            QElapsedTimer timer;
+            timer.start();
+            paintViewport(view);
+            paints << timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            benchOneEdit(&view, &model, gap);
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        out << QStringLiteral("  %1 elements: complete edit %2 ms (median), paint %3 ms, memory %4"
+                              " bytes per element\n")
+                   .arg(items).arg(medianOf(times), 0, 'f', 2).arg(medianOf(paints), 0, 'f', 2)
+                   .arg(perElement);
+        // The whole diagram fitted into the window (zoom bounded below at 10 %).
+        view.zoomToFit();
+        QVector<double> fitted;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            paintViewport(view);
+            fitted << timer.nsecsElapsed() / 1e6;
+        }
+        out << QStringLiteral("    fit view at %1 %: paint %2 ms (median)\n")
+                   .arg(view.zoom() * 100, 0, 'f', 1).arg(medianOf(fitted), 0, 'f', 2);
+        out.flush();
+    }
+    return 0;
+}
+
+// "bench_vpl_view instructions N": one complete edit on about N elements after a warm-up edit,
+// for valgrind --tool=callgrind --collect-atstart=no --toggle-collect=benchOneEdit.
+int instructionRun(int size)
+{
+    cAlgModel model(1);
+    grow(model, size, 42);
+    cAlgDelegate delegate;
+    cAlgView view;
+    showView(view, model, delegate);
+    paintViewport(view);
+    const QVector<cAlgItem*> targets = editTargets(model, 2, 7);
+    view.scrollTo(targets.at(0)->index());
+    paintViewport(view);
+    completeEdit(view, model, targets.at(0));
+    view.scrollTo(targets.at(1)->index());
+    paintViewport(view);
+    benchOneEdit(&view, &model, targets.at(1));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -90,6 +225,16 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     const int runs = 7;
 
+    const QString mode = app.arguments().value(1);
+    if (mode == QLatin1String("edit")) {
+        QVector<int> sizes;
+        for (const QString& arg : app.arguments().mid(2))
+            sizes << arg.toInt();
+        return editFigures(sizes.isEmpty() ? QVector<int>{1000, 5000, 25000} : sizes, out);
+    }
+    if (mode == QLatin1String("instructions"))
+        return instructionRun(app.arguments().value(2, QStringLiteral("1000")).toInt());
+
     // "bench_vpl_view repeat N [SIZE [paint]]": only N layout passes (each with a paint) on about
     // SIZE (1000) elements, for a profiler.
     if (app.arguments().value(1) == QLatin1String("repeat")) {
@@ -97,9 +242,7 @@ int main(int argc, char* argv[])
         grow(model, app.arguments().size() > 3 ? app.arguments().at(3).toInt() : 1000, 42);
         cAlgDelegate delegate;
         cAlgView view;
-        view.resize(1280, 900);
-        view.setAlgModel(&model);
-        view.setAlgDelegate(&delegate);
+        showView(view, model, delegate);
         const bool paint = app.arguments().value(4) == QLatin1String("paint");
         QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int i = app.arguments().value(2).toInt(); i > 0; --i) {
@@ -128,9 +271,7 @@ int main(int argc, char* argv[])
         const int items = countItems(model.invisibleRootItem());
         cAlgDelegate delegate;
         cAlgView view;
-        view.resize(1280, 900);
-        view.setAlgModel(&model);
-        view.setAlgDelegate(&delegate);
+        showView(view, model, delegate);
         QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 
         QVector<double> layout, paint;
@@ -183,9 +324,7 @@ int main(int argc, char* argv[])
         grow(model, 1000, 7);
         cAlgDelegate delegate;
         cAlgView view;
-        view.resize(1280, 900);
-        view.setAlgModel(&model);
-        view.setAlgDelegate(&delegate);
+        showView(view, model, delegate);
         QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         paintOnce(view, frame);
         editItems = countItems(model.invisibleRootItem());

@@ -141,6 +141,17 @@ cAlgItem* cAlgModel::insertBelowGap(QStandardItem* gap, int kind)
     parent->insertRows(row + 1, 2);
     parent->setChild(row + 1, column, element);
     parent->setChild(row + 2, column, gap2);
+    if (parent->columnCount() == 1) {
+        // In a single column the new rows leave no hole and move no item out of its index, the
+        // column stays normal (the new element parts the gaps) and no branch or address comes or
+        // goes: only the links of the gap above, the element's own and the new gap's change.
+        buildConnections(gap);
+        buildConnections(element);
+        buildConnections(gap2);
+        callReset();
+        emit created(element);
+        return element;
+    }
     finish(element);
     return element;
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include <atomic>
+#include <cmath>
 
 namespace vpl {
 
@@ -59,6 +60,7 @@ cAlgView::cAlgView(QWidget* parent)
     setSelectionBehavior(SelectItems);
     setSelectionMode(ExtendedSelection);
     setTabKeyNavigation(true);
+    createViewActions();
 }
 
 cAlgView::~cAlgView()
@@ -228,6 +230,7 @@ void cAlgView::clearCache()
     for (auto& kept : elements)
         releasePicture(kept.second);
     elements.clear();
+    paintIndexValid = false;
     renewNoteStamp();
     forgetMetrics();
 }
@@ -246,6 +249,7 @@ void cAlgView::forgetSubtree(const QStandardItem* item)
     if (it != elements.end()) {
         releasePicture(it->second);
         elements.erase(it);
+        paintIndexValid = false;
         renewNoteStamp();
     }
     for (int c = 0; c < item->columnCount(); ++c) {
@@ -362,17 +366,25 @@ QPoint cAlgView::elementPos(const QStandardItem* item) const
 QRect cAlgView::visualRect(const QModelIndex& index) const
 {
     const ElementImage* e = entry(index);
-    return e ? e->bounds.translated(e->pos) : QRect();
+    return e ? toDevice(e->bounds.translated(e->pos)) : QRect();
 }
 
 QModelIndex cAlgView::indexAt(const QPoint& point) const
 {
-    ensureLayout();
-    for (const auto& element : elements) {
-        const ElementImage& e = element.second;
-        const QPoint local = point - e.pos;
-        if (e.bounds.contains(local) && e.shape.contains(local))
-            return element.first->index();
+    auto* self = const_cast<cAlgView*>(this);
+    self->ensurePaintIndex();
+    const QPoint at = m_zoom == 1.0 ? point
+                                    : QPoint(int(std::floor(point.x() / m_zoom)),
+                                             int(std::floor(point.y() / m_zoom)));
+    const QRect spot(at + scrollPosition(), QSize(1, 1));
+    for (int number : paintIndex.find(ViewPaintIndex::Elements, spot)) {
+        const QStandardItem* item = paintItems.at(number);
+        const ElementImage* e = self->entryOf(item);
+        if (!e)
+            continue;
+        const QPoint local = at - e->pos;
+        if (e->bounds.contains(local) && e->shape.contains(local))
+            return item->index();
     }
     return QModelIndex();
 }
@@ -383,7 +395,8 @@ QRegion cAlgView::visualRegionForSelection(const QItemSelection& selection) cons
     QRegion region;
     for (const QModelIndex& index : selection.indexes()) {
         if (const ElementImage* e = entry(index))
-            region += e->shape.translated(e->pos);
+            region += m_zoom == 1.0 ? e->shape.translated(e->pos)
+                                    : QRegion(toDevice(e->bounds.translated(e->pos)));
     }
     return region;
 }
@@ -395,11 +408,6 @@ bool cAlgView::isIndexHidden(const QModelIndex&) const
 
 void cAlgView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags)
 {
-}
-
-QModelIndex cAlgView::moveCursor(CursorAction, Qt::KeyboardModifiers)
-{
-    return QModelIndex();
 }
 
 int cAlgView::horizontalOffset() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cAlgDelegate.h"
+#include "viewPaintIndex.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <functional>
 #include <unordered_map>
 
 class QStandardItem;
@@ -73,6 +75,10 @@ struct ElementImage
     QRegion shape;  // in image coordinates
     QPixmap image;  // transparent outside the shape
     QPoint offset;  // where the image stands in the element: a gap's holds only its bar
+    // A stretched gap: no picture (it can be taller than a picture may be), drawn when painted.
+    bool live = false;
+    int drawnWidth = 0; // the columns of the element its picture holds, from offset
+    quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -102,11 +108,21 @@ public:
     int elementCount() const;
     // Distinct element pictures kept (elements that look alike share one).
     int pictureCount() const;
+    // Of those, the ones holding an image: those out of sight let it go once there are many.
+    int imageCount() const { return heldImages; }
     int branchHeight(const QStandardItem* item) const;
     int branchWidth(const QStandardItem* item) const;
     int colWidth(const QStandardItem* item, int column) const;
     int zeroColWidth(const QStandardItem* item, int column) const;
     QString describeGeometry(const QStandardItem* item) const;
+
+    // Zoom: the layout and every geometry query above stay at 100 %; what is shown, hit tests
+    // and visualRect are scaled. The scroll bars count pixels at 100 %.
+    qreal zoom() const { return m_zoom; }
+    static constexpr qreal minZoom = 0.1;
+    static constexpr qreal maxZoom = 4.0;
+    // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
+    QList<QAction*> viewActions() const { return m_viewActions; }
 
     const int hMargin = 80;
     const int vMargin = 30;
@@ -133,6 +149,11 @@ signals:
     void doubleClickedItem(const QStandardItem* item);
 
 public slots:
+    // Keeps the diagram point under `anchor` (viewport coordinates; the centre when null) in place.
+    void setZoom(qreal zoom, const QPoint& anchor = QPoint());
+    void zoomIn();
+    void zoomOut();
+    void zoomToFit();
     void reset() override;
     virtual void enteredSlot(const QModelIndex& index);
     virtual void clickedSlot(const QModelIndex& index);
@@ -165,6 +186,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -178,6 +201,8 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     QStyleOptionViewItem viewOptions() const override;
+    // Below minZoom, for a view that only shows (the overview of a large diagram).
+    void setLowestZoom(qreal zoom) { m_lowestZoom = zoom; }
 
     // The layout pass and its steps.
     void relayout();
@@ -188,6 +213,10 @@ protected:
     void placeItem(QStandardItem* item, const QPoint& pos, const QPoint& cursor, int axisWidth,
                    bool recursive);
     void selectStructure(QStandardItem* item, bool clearFirst);
+    void chooseElement(const QModelIndex& index);
+    void openElement(const QModelIndex& index);
+    QModelIndex gapAfter(const QModelIndex& index) const;
+    void showInsertMenu(const QModelIndex& index);
 
 private:
     // Keyed by item: a persistent index per element would cost an allocation and the model's
@@ -206,6 +235,10 @@ private:
     ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                               const ElementImage* shown);
     void takePicture(ElementImage& element, ElementImage* picture);
+    void drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
+                     const QModelIndex& index);
+    const QPixmap& imageForPaint(ElementImage& e, const QStandardItem* item);
+    void evictImages();
     void releasePicture(ElementImage& element);
     ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
                        const QSize& size) const;
@@ -246,6 +279,34 @@ private:
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
     QRect exposed;                   // the area the current paint event repaints
 
+    // What paint and hit tests look up by place, built after a layout pass when first needed.
+    struct PaintLine
+    {
+        QPoint from; // content coordinates
+        int side;
+        QPoint to;
+        int targetSide;
+    };
+    using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
+                                           int targetSide)>;
+    qreal m_zoom = 1.0;
+    qreal m_lowestZoom = minZoom;
+    QList<QAction*> m_viewActions;
+    void createViewActions();
+    QRect toDevice(const QRect& logical) const;
+    QRect toLogical(const QRect& device) const;
+    void paintZoomed(QPainter& painter, const QRect& wanted);
+    ViewPaintIndex paintIndex;
+    bool paintIndexValid = false;
+    QVector<const QStandardItem*> paintItems;
+    QVector<PaintLine> paintLines;
+    QVector<const QStandardItem*> paintForks;
+    QPoint scrollPosition() const;
+    void ensurePaintIndex();
+    void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
+    void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
+                   QStyleOptionViewItem option);
+
     // Within one layout pass the tree does not change, so the recursive metrics are remembered
     // until an element they depend on is re-rendered.
     bool inPass = false;
@@ -258,6 +319,9 @@ private:
     // Pictures no element shows any more; the end of a pass drops those it did not use.
     QVector<ElementLook> unusedPictures;
     quint32 passNumber = 1;  // of the last or running pass
+    quint32 paintNumber = 1; // of the last or running paint
+    int heldImages = 0;      // pictures that hold an image
+    static constexpr int imageBudget = 1024;
     size_t metInPass = 0;    // entries the running pass has rendered so far
     quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
     quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it

@@ -5,8 +5,11 @@
 #include "cAlgModel.h"
 #include "cAlgToolBar.h"
 
+#include <QContextMenuEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QToolTip>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace vpl {
@@ -83,17 +86,7 @@ void cAlgView::mouseDoubleClickEvent(QMouseEvent* event)
         selection->clearSelection();
         selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     }
-    if (isCommand(kind)) {
-        emit doubleClickedItem(item);
-    } else if (kind == BRANCH || kind == ADDRESS) {
-        const int mode = m_model->mode();
-        if (mode == cAlgModel::VariablesMode || mode == cAlgModel::ClassVariablesMode)
-            emit doubleClickedItem(item);
-        else
-            edit(index);
-    } else {
-        emit leaveItems();
-    }
+    openElement(index);
     emit doubleClicked(index);
 }
 
@@ -183,9 +176,214 @@ void cAlgView::selectStructure(QStandardItem* item, bool clearFirst)
 
 void cAlgView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Delete)
+    const QModelIndex current = currentIndex();
+    switch (event->key()) {
+    case Qt::Key_Delete:
         removeCurrentElement();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        static const QHash<int, CursorAction> moves{
+            {Qt::Key_Up, MoveUp}, {Qt::Key_Down, MoveDown}, {Qt::Key_Left, MoveLeft},
+            {Qt::Key_Right, MoveRight}, {Qt::Key_Home, MoveHome}, {Qt::Key_End, MoveEnd}};
+        const QModelIndex next = moveCursor(moves.value(event->key()), event->modifiers());
+        if (next.isValid() && next != current)
+            chooseElement(next);
+        break;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current.isValid())
+            openElement(current);
+        break;
+    case Qt::Key_Insert:
+    case Qt::Key_Menu:
+        showInsertMenu(current);
+        break;
+    default:
+        break;
+    }
     event->accept();
+}
+
+// What a press on the element does, from the keyboard: it becomes current and is announced.
+void cAlgView::chooseElement(const QModelIndex& index)
+{
+    QStandardItem* item = itemOf(index);
+    if (!item || !selectionModel())
+        return;
+    hideToolBar();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+    if (isCommand(item->type())) {
+        emit activatedItem(item);
+        emit clickedItem(item);
+    } else {
+        emit leaveItems();
+    }
+}
+
+// What a double press on the element opens: the property panel, or the in-place editor of a
+// branch name or an address.
+void cAlgView::openElement(const QModelIndex& index)
+{
+    QStandardItem* item = itemOf(index);
+    if (!item || !m_model)
+        return;
+    const int kind = item->type();
+    if (isCommand(kind)) {
+        emit doubleClickedItem(item);
+    } else if (kind == BRANCH || kind == ADDRESS) {
+        const int mode = m_model->mode();
+        if (mode == cAlgModel::VariablesMode || mode == cAlgModel::ClassVariablesMode)
+            emit doubleClickedItem(item);
+        else
+            edit(index);
+    } else {
+        emit leaveItems();
+    }
+}
+
+// The gap new elements go into from the element: the top of a branch's or case's column, else
+// the gap right below the element.
+QModelIndex cAlgView::gapAfter(const QModelIndex& index) const
+{
+    QStandardItem* item = itemOf(index);
+    if (!item)
+        return QModelIndex();
+    QStandardItem* gap = nullptr;
+    if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP)
+        gap = item->child(0, 0);
+    else if (QStandardItem* parent = item->parent())
+        gap = parent->child(item->row() + 1, item->column());
+    return gap && gap->type() == GAP ? gap->index() : QModelIndex();
+}
+
+// The insert actions of the current element's gap as a menu at that gap.
+void cAlgView::showInsertMenu(const QModelIndex& index)
+{
+    const QModelIndex gap = gapAfter(index);
+    if (!gap.isValid() || !m_model)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<QAction*> actions = m_model->createActions(gap, menu);
+    if (actions.isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->addActions(actions);
+    scrollTo(gap);
+    menu->popup(viewport()->mapToGlobal(visualRect(gap).center()));
+}
+
+// The hover tool bar's actions of the element under the pointer.
+void cAlgView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || !m_model)
+        return;
+    showTimer.stop();
+    hideToolBar();
+    if (!cannotBeCurrent(index.data(ElementKindRole).toInt()))
+        chooseElement(index);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(m_model->createActions(index, menu));
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+// Arrow keys go to the nearest element in that direction that can be current: up and down along
+// the element's vertical line, left and right to the nearest column; Home and End go to the head
+// and the end of the element's branch (with Ctrl, to the title and the exit of the diagram).
+QModelIndex cAlgView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    ensureLayout();
+    if (!m_model)
+        return QModelIndex();
+    const QModelIndex current = currentIndex();
+    QStandardItem* item = itemOf(current);
+    const ElementImage* from = entry(item);
+    QStandardItem* top = m_model->invisibleRootItem()->child(0, 0);
+    if (!from)
+        return top && (action == MoveHome || action == MoveDown || action == MoveRight)
+                   ? top->index() : QModelIndex();
+    if (action == MoveHome || action == MoveEnd) {
+        QStandardItem* head = (modifiers & Qt::ControlModifier) ? nullptr : item;
+        while (head && head->type() != BRANCH)
+            head = head->parent();
+        if (action == MoveHome)
+            return head ? head->index() : (top ? top->index() : QModelIndex());
+        if (!head) {
+            const QList<cAlgItem*> exits = m_model->itemsOfKind(EXIT);
+            return exits.isEmpty() ? QModelIndex() : exits.first()->index();
+        }
+        for (int r = head->rowCount() - 1; r >= 0; --r) {
+            if (QStandardItem* last = head->child(r, 0))
+                return last->index();
+        }
+        return QModelIndex();
+    }
+
+    const QRect r = from->bounds.translated(from->pos);
+    const int cx = r.center().x();
+    const QStandardItem* best = nullptr;
+    qint64 bestScore = 0;
+    for (const auto& element : elements) {
+        const QStandardItem* candidate = element.first;
+        if (candidate == item || cannotBeCurrent(candidate->type()))
+            continue;
+        const ElementImage& e = element.second;
+        const QRect t = e.bounds.translated(e.pos);
+        const int dx = t.left() > r.right() ? t.left() - r.right()
+                       : t.right() < r.left() ? r.left() - t.right() : 0;
+        const int dy = t.top() > r.bottom() ? t.top() - r.bottom()
+                       : t.bottom() < r.top() ? r.top() - t.bottom() : 0;
+        qint64 score = -1;
+        switch (action) {
+        case MoveDown:
+            if (t.top() > r.bottom() && t.left() <= cx && t.right() >= cx)
+                score = dy;
+            break;
+        case MoveUp:
+            if (t.bottom() < r.top() && t.left() <= cx && t.right() >= cx)
+                score = dy;
+            break;
+        case MoveRight:
+            if (t.left() > r.right())
+                score = qint64(dx) + 8 * qint64(dy);
+            break;
+        case MoveLeft:
+            if (t.right() < r.left())
+                score = qint64(dx) + 8 * qint64(dy);
+            break;
+        default:
+            break;
+        }
+        if (score < 0)
+            continue;
+        // Ties go to the one higher up, then further left, so a move does not depend on the
+        // order the elements are kept in.
+        const auto before = [&](const QStandardItem* other) {
+            const ElementImage* o = entryOf(other);
+            return t.top() != o->pos.y() + o->bounds.top() ? t.top() < o->pos.y() + o->bounds.top()
+                                                           : t.left() < o->pos.x() + o->bounds.left();
+        };
+        if (!best || score < bestScore || (score == bestScore && before(best))) {
+            best = candidate;
+            bestScore = score;
+        }
+    }
+    return best ? best->index() : QModelIndex();
 }
 
 bool cAlgView::removeCurrentElement()
@@ -198,6 +396,7 @@ bool cAlgView::removeCurrentElement()
     QStandardItem* item = itemOf(current);
     if (protectedKind || !item)
         return false;
+    const cAlgModel::Step step(m_model, tr("удаление"));
     m_model->removeElement(item);
     return true;
 }
@@ -275,7 +474,9 @@ void cAlgView::enteredSlot(const QModelIndex& index)
     const ElementImage* e = entry(index);
     if (!e)
         return;
-    toolBarPos = QPoint(e->pos.x() + e->bounds.width(), mousePos.y());
+    const int right = m_zoom == 1.0 ? e->pos.x() + e->bounds.width()
+                                    : toDevice(e->bounds.translated(e->pos)).right() + 1;
+    toolBarPos = QPoint(right, mousePos.y());
     hovered = index;
     showTimer.stop();
     hideTimer.stop();

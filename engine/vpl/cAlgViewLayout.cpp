@@ -176,6 +176,7 @@ void cAlgView::relayout()
     if (!m_model)
         return;
     ++passNumber;
+    paintIndexValid = false;
     forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
@@ -245,8 +246,12 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         if (!inPass)
             checkPictures(option);
         option.state = state;
+        const QRect drawn(e.offset, e.image.size());
+        const bool live = e.live;
         takePicture(e, renderImage(option, index, &e));
         e.cleanEpoch = renderEpoch;
+        if (!inPass && (drawn != QRect(e.offset, e.image.size()) || live != e.live))
+            paintIndexValid = false; // it no longer stands where the index has it
     }
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.

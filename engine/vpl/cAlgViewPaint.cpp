@@ -49,37 +49,13 @@ QPoint cAlgView::connectionPoint(const QModelIndex& index, int side) const
 
 // ---- painting ------------------------------------------------------------------------------
 
-void cAlgView::paintEvent(QPaintEvent* event)
+QPoint cAlgView::scrollPosition() const
 {
-    ensureLayout();
-    exposed = event->rect();
-    QPainter painter(viewport());
-    for (const auto& element : elements) {
-        const ElementImage& e = element.second;
-        if (!e.image.isNull() && exposed.intersects(QRect(e.pos + e.offset, e.image.size())))
-            painter.drawPixmap(e.pos + e.offset, e.image);
-    }
-    drawForkLabels(&painter);
-    drawFocusFrame(&painter);
-
-    if (m_model) {
-        // One painter for all lines instead of one per line: the result is the same.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-        painter.setBrush(Qt::NoBrush);
-        linePainter = &painter;
-        const QStandardItem* root = m_model->invisibleRootItem();
-        for (int c = 0; c < root->columnCount(); ++c) {
-            for (int r = 0; r < root->rowCount(); ++r) {
-                if (QStandardItem* top = root->child(r, c))
-                    drawConnections(top);
-            }
-        }
-        linePainter = nullptr;
-    }
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
-void cAlgView::drawConnections(QStandardItem* item)
+// Every link of the item's subtree with its end points in viewport coordinates, in tree order.
+void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit) const
 {
     const ElementImage* e = entry(item);
     if (!e)
@@ -95,17 +71,180 @@ void cAlgView::drawConnections(QStandardItem* item)
                     continue;
                 const auto target = elements.find(itemOf(link.key()));
                 if (target != elements.end())
-                    drawConnector(src, point.side, sidePoint(target->second, link.value()),
-                                  link.value());
+                    visit(src, point.side, sidePoint(target->second, link.value()), link.value());
             }
         }
     }
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r) {
             if (QStandardItem* child = item->child(r, c))
-                drawConnections(child);
+                forEachLink(child, visit);
         }
     }
+}
+
+namespace {
+
+// What drawConnector can touch for a link, in the coordinates of its end points.
+QRect connectorBounds(const QPoint& from, int side, const QPoint& to, int targetSide, int marginX,
+                      int hGap, int vGap)
+{
+    QRect box = QRect(from, to).normalized().adjusted(-hGap, -vGap, hGap, vGap);
+    if (side == SideBottom && targetSide == SideTop && from.y() > to.y())
+        box |= QRect(marginX, to.y() - vGap, 1, from.y() - to.y() + 2 * vGap);
+    return box.adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+void cAlgView::ensurePaintIndex()
+{
+    ensureLayout();
+    if (paintIndexValid)
+        return;
+    paintIndexValid = true;
+    paintIndex.clear();
+    paintItems.clear();
+    paintLines.clear();
+    paintForks.clear();
+    const QPoint scroll = scrollPosition();
+    for (const auto& element : elements) {
+        const ElementImage& e = element.second;
+        const QRect drawn = e.live ? e.bounds.translated(e.pos)
+                                   : QRect(e.pos + e.offset, e.image.size());
+        paintIndex.add(ViewPaintIndex::Elements, (drawn | e.bounds.translated(e.pos)).translated(scroll));
+        paintItems.append(element.first);
+    }
+    if (!m_model)
+        return;
+    const QStandardItem* root = m_model->invisibleRootItem();
+    const int marginX = hMargin / 2;
+    for (int c = 0; c < root->columnCount(); ++c) {
+        for (int r = 0; r < root->rowCount(); ++r) {
+            QStandardItem* top = root->child(r, c);
+            if (!top)
+                continue;
+            forEachLink(top, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
+                const PaintLine line{from + scroll, side, to + scroll, targetSide};
+                paintIndex.add(ViewPaintIndex::Lines,
+                               connectorBounds(line.from, side, line.to, targetSide, marginX,
+                                               hGap, vGap));
+                paintLines.append(line);
+            });
+        }
+    }
+    // The labels stand right of and below their fork, a few letters wide.
+    const QFontMetrics metrics(font());
+    const int labelWidth = qMax(metrics.horizontalAdvance(tr("Да")),
+                                metrics.horizontalAdvance(tr("Нет"))) + 10;
+    const int labelHeight = 2 * metrics.height() + 10;
+    for (const cAlgItem* fork : m_model->itemsOfKind(FORK)) {
+        const ElementImage* e = entry(fork);
+        if (!e)
+            continue;
+        paintIndex.add(ViewPaintIndex::Labels, e->bounds.translated(e->pos + scroll)
+                                                   .adjusted(-labelWidth, -labelHeight,
+                                                             labelWidth, labelHeight));
+        paintForks.append(fork);
+    }
+}
+
+// A stretched gap, drawn into the exposed part only. Where a picture of it could be drawn (above
+// the raster engine's 32,767 rows), the rows are drawn in the picture's own coordinates, into a
+// buffer that holds only them, so they come out exactly as the picture would show them.
+void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
+                         QStyleOptionViewItem option)
+{
+    const QModelIndex index = item->index();
+    if (!m_delegate || !index.isValid())
+        return;
+    option.state = QStyle::State(e.look.state);
+    option.rect = QRect(QPoint(0, 0), e.look.size);
+    const QRect area = (exposed & e.bounds.translated(e.pos)).translated(-e.pos);
+    if (area.isEmpty())
+        return;
+    // Scaled, nothing would come out as the picture did: all of it is drawn straight.
+    const int rasterRows = m_zoom == 1.0 ? 32767 : 0;
+    const int first = area.top();
+    const int rows = qMin(area.bottom() + 1, rasterRows) - first;
+    if (rows > 0 && e.drawnWidth > 0) {
+        QImage slice(e.drawnWidth, rows, QImage::Format_ARGB32_Premultiplied);
+        slice.fill(Qt::transparent);
+        // An image as tall as the gap whose rows above the slice are never touched: the clip
+        // keeps the painter within the slice's own rows.
+        QImage whole(slice.bits() - qsizetype(first) * slice.bytesPerLine(), slice.width(),
+                     first + rows, slice.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+        QPainter picture(&whole);
+        picture.setClipRect(QRect(0, first, slice.width(), rows));
+        picture.translate(-e.offset.x(), 0);
+        m_delegate->paint(&picture, option, index);
+        picture.end();
+        painter->drawImage(e.pos + QPoint(e.offset.x(), first), slice);
+    }
+    if (area.bottom() >= rasterRows) {
+        // No picture could hold these rows: drawn straight on the viewport.
+        painter->save();
+        painter->setClipRect(QRect(area.left(), qMax(area.top(), rasterRows), area.width(),
+                                   area.bottom() + 1 - qMax(area.top(), rasterRows))
+                                 .translated(e.pos));
+        painter->translate(e.pos);
+        m_delegate->paint(painter, option, index);
+        painter->restore();
+    }
+}
+
+void cAlgView::paintEvent(QPaintEvent* event)
+{
+    ensurePaintIndex();
+    exposed = toLogical(event->rect());
+    const QRect wanted = exposed.translated(scrollPosition());
+    QPainter painter(viewport());
+    const QStyleOptionViewItem options = viewOptions();
+    ++paintNumber;
+    const QVector<int> shown = m_zoom == 1.0
+                                   ? paintIndex.find(ViewPaintIndex::Elements, wanted)
+                                   : QVector<int>();
+    if (m_zoom != 1.0)
+        paintZoomed(painter, exposed);
+    for (int number : shown) {
+        const QStandardItem* item = paintItems.at(number);
+        ElementImage* e = entryOf(item);
+        if (!e)
+            continue;
+        if (e->live) {
+            if (exposed.intersects(e->bounds.translated(e->pos)))
+                paintLive(&painter, item, *e, options);
+            continue;
+        }
+        const QPixmap& image = imageForPaint(*e, item);
+        if (!image.isNull() && exposed.intersects(QRect(e->pos + e->offset, image.size())))
+            painter.drawPixmap(e->pos + e->offset, image);
+    }
+    drawForkLabels(&painter);
+    drawFocusFrame(&painter);
+
+    if (m_model) {
+        // One painter for all lines instead of one per line: the result is the same.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        linePainter = &painter;
+        const QPoint scroll = scrollPosition();
+        for (int number : paintIndex.find(ViewPaintIndex::Lines, wanted)) {
+            const PaintLine& line = paintLines.at(number);
+            drawConnector(line.from - scroll, line.side, line.to - scroll, line.targetSide);
+        }
+        linePainter = nullptr;
+    }
+    exposed = QRect();
+    evictImages();
+}
+
+void cAlgView::drawConnections(QStandardItem* item)
+{
+    forEachLink(item, [this](const QPoint& from, int side, const QPoint& to, int targetSide) {
+        drawConnector(from, side, to, targetSide);
+    });
 }
 
 void cAlgView::drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide)
@@ -160,7 +299,17 @@ void cAlgView::drawForkLabels(QPainter* painter)
     const QFontMetrics metrics = painter->fontMetrics();
     const int yesHeight = metrics.boundingRect(yes).height();
     const int noHeight = metrics.boundingRect(no).height();
-    for (const cAlgItem* fork : m_model->itemsOfKind(FORK)) {
+    // In a paint only the forks near the exposed rectangle, otherwise all.
+    QList<const QStandardItem*> forks;
+    if (exposed.isNull() || !paintIndexValid) {
+        for (const cAlgItem* fork : m_model->itemsOfKind(FORK))
+            forks << fork;
+    } else {
+        for (int number : paintIndex.find(ViewPaintIndex::Labels,
+                                          exposed.translated(scrollPosition())))
+            forks << paintForks.at(number);
+    }
+    for (const QStandardItem* fork : qAsConst(forks)) {
         const int yesColumn = m_model->yesColumn(fork);
         if (yesColumn != 0 && yesColumn != 1)
             continue;
@@ -214,7 +363,7 @@ void cAlgView::updateGeometries()
         return;
     }
     const QSize content = contentSize();
-    const QSize port = viewport()->size();
+    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
     horizontalScrollBar()->setPageStep(port.width());
     horizontalScrollBar()->setRange(0, qMax(0, content.width() - port.width()));
     verticalScrollBar()->setPageStep(port.height());
@@ -232,14 +381,17 @@ void cAlgView::scrollContentsBy(int dx, int dy)
 {
     for (auto& element : elements)
         element.second.pos += QPoint(dx, dy);
-    viewport()->scroll(dx, dy);
+    if (m_zoom == 1.0)
+        viewport()->scroll(dx, dy);
     viewport()->update();
 }
 
 void cAlgView::scrollTo(const QModelIndex& index, ScrollHint)
 {
-    const QRect r = visualRect(index);
-    const QSize port = viewport()->size();
+    // In pixels at 100 %, as the scroll bars count.
+    const ElementImage* e = entry(index);
+    const QRect r = e ? e->bounds.translated(e->pos) : QRect();
+    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     if (r.left() < 0)

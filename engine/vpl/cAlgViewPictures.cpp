@@ -83,6 +83,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
         && b.font == options.font)
         return;
     pictures.clear();
+    heldImages = 0;
     unusedPictures.clear();
     ++renderEpoch;
     for (auto& kept : elements) {
@@ -117,6 +118,7 @@ ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelInd
 ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                                     const ElementImage* shown)
 {
+    const bool stretched = option.rect.height() > 0; // only a filler is rendered with a height
     const QSize size = m_delegate->sizeHint(option, index);
     if (size.width() <= 0 || size.height() <= 0)
         return nullptr;
@@ -134,6 +136,7 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
 
     ElementImage element;
     element.look = look;
+    element.pass = passNumber;
     // A gap is a thin bar down the middle of its column's width, and a stretched one as tall as
     // the column's spare height: its picture holds only the columns the bar (with its frame) can
     // touch. Cut sideways only, so the vertical gradient's pixels stay exactly as drawn in full.
@@ -146,16 +149,77 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
             drawn = QRect(left, 0, right - left + 1, size.height());
     }
     element.offset = drawn.topLeft();
-    element.image = QPixmap(drawn.size());
-    element.image.fill(Qt::transparent);
-    QPainter painter(&element.image);
+    element.drawnWidth = drawn.width();
+    if (look.kind == GAP && stretched) {
+        // A stretched gap keeps no picture: it is drawn where it is exposed (see paintLive). Its
+        // shape is its rectangle, the clip the delegate leaves for a plain kind.
+        element.live = true;
+        element.shape = QRegion(option.rect);
+        element.bounds = option.rect;
+        return &pictures.insert(look, element).value();
+    }
+    drawPicture(element, option, index);
+    return &pictures.insert(look, element).value();
+}
+
+// Draws the picture's image as its look and offset say; the option's rectangle is the element's.
+void cAlgView::drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
+                           const QModelIndex& index)
+{
+    const QSize size = picture.look.size;
+    const QRect drawn(picture.offset, QSize(picture.drawnWidth, size.height()));
+    picture.image = QPixmap(drawn.size());
+    picture.image.fill(Qt::transparent);
+    QPainter painter(&picture.image);
     painter.translate(-drawn.topLeft());
     m_delegate->paint(&painter, option, index);
-    element.shape = painter.clipRegion(); // in the element's coordinates, as it was set
-    element.bounds = element.shape.boundingRect();
+    picture.shape = painter.clipRegion(); // in the element's coordinates, as it was set
+    picture.bounds = picture.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    element.pass = passNumber;
-    return &pictures.insert(look, element).value();
+    picture.shownInPaint = paintNumber;
+    ++heldImages;
+}
+
+// An element's image for a paint: pictures of elements long out of sight are let go (see
+// evictImages) and drawn again when shown.
+const QPixmap& cAlgView::imageForPaint(ElementImage& e, const QStandardItem* item)
+{
+    ElementImage* picture = e.picture;
+    if (!picture)
+        return e.image;
+    picture->shownInPaint = paintNumber;
+    if (!e.image.isNull() || !m_delegate)
+        return e.image;
+    const QModelIndex index = item->index();
+    if (picture->image.isNull() && index.isValid()) {
+        QStyleOptionViewItem option = viewOptions();
+        option.state = QStyle::State(picture->look.state);
+        option.rect = QRect(QPoint(0, 0), picture->look.size);
+        const QRegion shape = picture->shape;
+        drawPicture(*picture, option, index);
+        picture->shape = shape; // the same drawing leaves the same clip; the entries share this one
+    }
+    e.image = picture->image;
+    return e.image;
+}
+
+// After a paint: when more pictures hold images than a few screens show, the images of those
+// this paint did not show go; the looks and shapes stay for the layout.
+void cAlgView::evictImages()
+{
+    if (heldImages <= imageBudget)
+        return;
+    for (ElementImage& picture : pictures) {
+        if (!picture.image.isNull() && picture.shownInPaint != paintNumber) {
+            picture.image = QPixmap();
+            --heldImages;
+        }
+    }
+    for (auto& element : elements) {
+        ElementImage& e = element.second;
+        if (e.picture && e.picture->image.isNull())
+            e.image = QPixmap();
+    }
 }
 
 void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
@@ -171,6 +235,8 @@ void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
     element.bounds = shown.bounds;
     element.image = shown.image;
     element.offset = shown.offset;
+    element.live = shown.live;
+    element.drawnWidth = shown.drawnWidth;
     element.look = shown.look;
     element.picture = picture;
     if (picture)
@@ -197,6 +263,8 @@ void cAlgView::dropUnusedPictures()
         if (it == pictures.end())
             continue;
         if (it->users == 0 && it->pass != passNumber) {
+            if (!it->image.isNull())
+                --heldImages;
             pictures.erase(it);
         } else if (it->users == 0) {
             unusedPictures[kept++] = look;

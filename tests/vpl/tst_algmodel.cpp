@@ -1,6 +1,7 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "diagramInvariants.h"
+#include "diagramRandomEditor.h"
 #include "diagramText.h"
 
 #include <QSignalSpy>
@@ -49,6 +50,38 @@ void start(cAlgModel& model, const QString& diagram)
         QVERIFY2(diagram::build(model, diagram), qPrintable(diagram));
 }
 
+// Where an item stands: its row and column in each ancestor, from the top.
+QString pathOf(const QModelIndex& index)
+{
+    QStringList cells;
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        cells.prepend(QStringLiteral("%1.%2").arg(i.row()).arg(i.column()));
+    return cells.join(QLatin1Char('/'));
+}
+
+// Every link and every address of the diagram, with targets by place: what a repair leaves.
+QStringList linksAndAddresses(const cAlgModel& model)
+{
+    QStringList lines;
+    for (QStandardItem* item : diagram::allItems(model)) {
+        const auto* element = dynamic_cast<const cAlgItem*>(item);
+        for (int i = 0; element && i < element->connPointCount(); ++i) {
+            const ConnPoint point = element->connPoint(i);
+            for (auto link = point.links.cbegin(); link != point.links.cend(); ++link)
+                lines << QStringLiteral("%1 #%2 -> %3 side %4").arg(pathOf(item->index())).arg(i)
+                             .arg(pathOf(link.key())).arg(link.value());
+        }
+    }
+    const auto addresses = model.addresses();
+    for (auto it = addresses.cbegin(); it != addresses.cend(); ++it)
+        lines << QStringLiteral("address %1 -> %2").arg(pathOf(it.key())).arg(pathOf(it.value()));
+    for (const cAlgItem* address : model.itemsOfKind(ADDRESS))
+        lines << QStringLiteral("valid %1 %2").arg(pathOf(address->index()))
+                     .arg(address->data(TargetValidRole).toBool());
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
 class tst_algmodel : public QObject
@@ -70,6 +103,7 @@ private slots:
     void removeSubtreeAnnounces();
     void names();
     void untouchedIndexesSurvive();
+    void insertRepairsAsTheWholeDiagram();
 };
 
 void tst_algmodel::newDiagram()
@@ -484,6 +518,47 @@ void tst_algmodel::untouchedIndexesSurvive()
     for (int i = 0; i < kept.size(); ++i) {
         QVERIFY2(indexes.at(i).isValid(), qPrintable(QString::number(i)));
         QCOMPARE(model.itemFromIndex(indexes.at(i)), kept.at(i));
+    }
+}
+
+// An insert repairs only what it touches; whatever the place and kind, a repair of the whole
+// diagram afterwards must find nothing to change.
+void tst_algmodel::insertRepairsAsTheWholeDiagram()
+{
+    const QVector<int> kinds{ACTION, FORK, LOOP, SWITCH, INSERTION};
+    for (quint32 seed : {3u, 11u, 29u}) {
+        cAlgModel model(1);
+        model.makeNewAlgorithm();
+        diagram::RandomEditor editor(model, seed);
+        editor.setGapBias(80);
+        for (int i = 0; i < 60; ++i)
+            editor.step();
+        QRandomGenerator random(seed);
+        for (int i = 0; i < 40; ++i) {
+            const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
+            cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
+            const int kind = kinds.at(i % kinds.size());
+            const QString where = QStringLiteral("seed %1, insert %2 of kind %3 at %4")
+                                      .arg(seed).arg(i).arg(kind).arg(pathOf(gap->index()));
+            QSignalSpy resets(&model, &cAlgModel::softReset);
+            QObject scope; // the connection goes with each insert
+            QList<const cAlgItem*> created;
+            connect(&model, &cAlgModel::created, &scope,
+                    [&created](const cAlgItem* item) { created << item; });
+            cAlgItem* made = kind == ACTION ? model.insertAction(gap)
+                             : kind == FORK ? model.insertFork(gap)
+                             : kind == LOOP ? model.insertLoop(gap)
+                             : kind == SWITCH ? model.insertSwitch(gap)
+                                              : model.insertInsertion(gap);
+            QVERIFY2(made, qPrintable(where));
+            QVERIFY2(resets.count() >= 1 && created == QList<const cAlgItem*>{made},
+                     qPrintable(where));
+            const QByteArray bytes = model.snapshot();
+            const QStringList links = linksAndAddresses(model);
+            model.normalizeAll();
+            QVERIFY2(model.snapshot() == bytes, qPrintable(where));
+            QCOMPARE(linksAndAddresses(model), links);
+        }
     }
 }
 

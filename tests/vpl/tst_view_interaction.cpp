@@ -3,10 +3,15 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "cAlgView.h"
+#include "cAlgViewOverview.h"
 #include "diagramText.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <QtTest>
 
@@ -68,7 +73,16 @@ private slots:
     void insertionDoublePressVersusCreation();
     void deleteKey_data();
     void deleteKey();
-    void arrowKeysDoNothing();
+    void keyboardMoves_data();
+    void keyboardMoves();
+    void keyboardOpensAndAnnounces();
+    void insertKeyOffersTheGapsActions_data();
+    void insertKeyOffersTheGapsActions();
+    void contextMenuOffersTheToolBarsActions();
+    void zoomScalesWhatIsShownAndHit_data();
+    void zoomScalesWhatIsShownAndHit();
+    void zoomControls();
+    void overviewShowsAndScrolls();
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
@@ -193,16 +207,277 @@ void tst_ViewInteraction::deleteKey()
     QCOMPARE(shown.model.itemsOfKind(kind).size() < count, removed);
 }
 
-void tst_ViewInteraction::arrowKeysDoNothing()
+namespace {
+
+const QString everyKind = QStringLiteral(
+    "entry\"Вход\"(branch!\"Ветвь 1\"(gap,action,gap,fork(gap,action,gap*,join|gap*,join),gap,"
+    "loop(gap,action,gap*,loopend),gap,switch(case(gap*,join)|conn|case(gap,action,gap*,join)),"
+    "gap,insert,gap*,address\"Ветвь 2\")|conn|branch!\"Ветвь 2\"(gap,action,gap*,exit\"Выход\"))");
+
+const QHash<QString, int> kindNames{{"entry", ENTRY}, {"exit", EXIT}, {"branch", BRANCH},
+                                    {"address", ADDRESS}, {"action", ACTION}, {"fork", FORK},
+                                    {"loop", LOOP}, {"loopend", LOOP_END}, {"switch", SWITCH},
+                                    {"case", CASE}, {"insert", INSERTION}, {"gap", GAP}};
+
+// "kind:n" is the n-th element of the kind in depth-first order.
+QStandardItem* named(const cAlgModel& model, const QString& name)
+{
+    const QStringList parts = name.split(':');
+    return model.itemsOfKind(kindNames.value(parts.value(0))).value(parts.value(1).toInt());
+}
+
+QString nameOf(const cAlgModel& model, const QModelIndex& index)
+{
+    for (auto it = kindNames.cbegin(); it != kindNames.cend(); ++it) {
+        const QList<cAlgItem*> items = model.itemsOfKind(it.value());
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i)->index() == index)
+                return QStringLiteral("%1:%2").arg(it.key()).arg(i);
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+void tst_ViewInteraction::keyboardMoves_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("to");
+    const int none = Qt::NoModifier;
+    QTest::newRow("down the branch") << "branch:0" << int(Qt::Key_Down) << none << "action:0";
+    QTest::newRow("down onto a fork") << "action:0" << int(Qt::Key_Down) << none << "fork:0";
+    QTest::newRow("down into the yes side") << "fork:0" << int(Qt::Key_Down) << none << "action:1";
+    QTest::newRow("down out of the fork") << "action:1" << int(Qt::Key_Down) << none << "loop:0";
+    QTest::newRow("down into the loop") << "loop:0" << int(Qt::Key_Down) << none << "action:2";
+    QTest::newRow("down to the loop end") << "action:2" << int(Qt::Key_Down) << none << "loopend:0";
+    QTest::newRow("down to the switch") << "loopend:0" << int(Qt::Key_Down) << none << "switch:0";
+    QTest::newRow("down to the first case") << "switch:0" << int(Qt::Key_Down) << none << "case:0";
+    QTest::newRow("down past the cases") << "case:0" << int(Qt::Key_Down) << none << "insert:0";
+    QTest::newRow("down to the address") << "insert:0" << int(Qt::Key_Down) << none << "address:0";
+    QTest::newRow("nothing below the end") << "address:0" << int(Qt::Key_Down) << none << "address:0";
+    QTest::newRow("up the branch") << "fork:0" << int(Qt::Key_Up) << none << "action:0";
+    QTest::newRow("up to the title") << "branch:0" << int(Qt::Key_Up) << none << "entry:0";
+    QTest::newRow("right to the other case") << "case:0" << int(Qt::Key_Right) << none << "case:1";
+    QTest::newRow("left out of a case") << "action:3" << int(Qt::Key_Left) << none << "case:0";
+    QTest::newRow("left back to the first case") << "case:1" << int(Qt::Key_Left) << none << "case:0";
+    QTest::newRow("right to the next branch") << "branch:0" << int(Qt::Key_Right) << none << "branch:1";
+    QTest::newRow("left to the previous branch") << "action:4" << int(Qt::Key_Left) << none << "action:0";
+    QTest::newRow("home: the branch head") << "insert:0" << int(Qt::Key_Home) << none << "branch:0";
+    QTest::newRow("end: the branch end") << "action:0" << int(Qt::Key_End) << none << "address:0";
+    QTest::newRow("end of the last branch") << "action:4" << int(Qt::Key_End) << none << "exit:0";
+    QTest::newRow("ctrl+home: the title") << "action:4" << int(Qt::Key_Home) << int(Qt::ControlModifier) << "entry:0";
+    QTest::newRow("ctrl+end: the exit") << "action:0" << int(Qt::Key_End) << int(Qt::ControlModifier) << "exit:0";
+    QTest::newRow("nothing current: the title") << "" << int(Qt::Key_Down) << none << "entry:0";
+}
+
+// Arrows, Home and End move the current element; nothing in the diagram changes.
+void tst_ViewInteraction::keyboardMoves()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, to);
+    Shown shown;
+    shown.view.resize(900, 1400);
+    QVERIFY(diagram::build(shown.model, everyKind));
+    const QString before = diagram::shape(shown.model, true);
+    QStandardItem* start = from.isEmpty() ? nullptr : named(shown.model, from);
+    QVERIFY(from.isEmpty() || start);
+    shown.view.selectionModel()->setCurrentIndex(start ? start->index() : QModelIndex(),
+                                                 QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(nameOf(shown.model, shown.view.currentIndex()), to);
+    QCOMPARE(diagram::shape(shown.model, true), before);
+}
+
+// Enter opens what a double press opens; a command is announced as a press announces it.
+void tst_ViewInteraction::keyboardOpensAndAnnounces()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    const QStandardItem* reported = nullptr;
+    QObject::connect(&shown.view, &cAlgView::doubleClickedItem,
+                     [&](const QStandardItem* item) { reported = item; });
+    shown.view.selectionModel()->setCurrentIndex(named(shown.model, "action:0")->index(),
+                                                 QItemSelectionModel::NoUpdate);
+    shown.signalsSeen.clear();
+    QTest::keyClick(&shown.view, Qt::Key_Down);
+    QCOMPARE(shown.signalsSeen, QStringList({"activatedItem", "clickedItem"}));
+    QTest::keyClick(&shown.view, Qt::Key_Return);
+    QCOMPARE(reported, named(shown.model, "fork:0"));
+
+    shown.view.selectionModel()->setCurrentIndex(named(shown.model, "branch:1")->index(),
+                                                 QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Enter);
+    QVERIFY(shown.view.findChild<QLineEdit*>());
+}
+
+// Insert and the Menu key offer the insert actions of the gap below the current element; the
+// one chosen goes there.
+void tst_ViewInteraction::insertKeyOffersTheGapsActions_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("insert") << int(Qt::Key_Insert);
+    QTest::newRow("menu") << int(Qt::Key_Menu);
+}
+
+void tst_ViewInteraction::insertKeyOffersTheGapsActions()
+{
+    QFETCH(int, key);
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* action = named(shown.model, "action:0");
+    shown.view.selectionModel()->setCurrentIndex(action->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key(key));
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(menu);
+    QStringList texts;
+    QAction* addFork = nullptr;
+    for (QAction* offered : menu->actions()) {
+        texts << offered->text();
+        if (offered->text() == QStringLiteral("Добавить развилку"))
+            addFork = offered;
+    }
+    QVERIFY2(addFork, qPrintable(texts.join(", ")));
+    addFork->trigger();
+    QStandardItem* parent = action->parent();
+    QCOMPARE(parent->child(action->row() + 2, 0)->type(), int(FORK));
+    menu->close();
+}
+
+// A right press on an element offers the actions its hover tool bar offers and makes it current.
+void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
 {
     Shown shown;
     cAlgItem* action = shown.addAction();
-    shown.view.setCurrentIndex(action->index());
-    const QString before = diagram::shape(shown.model);
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab})
-        QTest::keyClick(&shown.view, key);
+    QStringList expected;
+    for (QAction* offered : shown.model.createActions(action->index(), &shown.model))
+        expected << offered->text();
+    QVERIFY(!expected.isEmpty());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, shown.centreOf(action),
+                            shown.view.viewport()->mapToGlobal(shown.centreOf(action)));
+    QApplication::sendEvent(shown.view.viewport(), &event);
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction* offered : menu->actions())
+        texts << offered->text();
+    QCOMPARE(texts, expected);
     QCOMPARE(shown.view.currentIndex(), action->index());
-    QCOMPARE(diagram::shape(shown.model), before);
+    menu->close();
+}
+
+void tst_ViewInteraction::zoomScalesWhatIsShownAndHit_data()
+{
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("200 %") << 2.0;
+    QTest::newRow("50 %") << 0.5;
+    QTest::newRow("125 %") << 1.25;
+}
+
+// The layout stays at 100 %; rectangles, hits and the hover tool bar follow the zoom.
+void tst_ViewInteraction::zoomScalesWhatIsShownAndHit()
+{
+    QFETCH(qreal, zoom);
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QHash<const QStandardItem*, QRect> atFull;
+    for (QStandardItem* item : diagram::allItems(shown.model))
+        atFull.insert(item, QRect(shown.view.elementPos(item), shown.view.elementSize(item)));
+    shown.view.setZoom(zoom);
+    for (QStandardItem* item : diagram::allItems(shown.model)) {
+        const QRect logical = QRect(shown.view.elementPos(item), shown.view.elementSize(item));
+        QCOMPARE(logical.size(), atFull.value(item).size());
+        const QRectF scaled(QPointF(logical.topLeft()) * zoom, QSizeF(logical.size()) * zoom);
+        const QRect shownRect = shown.view.visualRect(item->index());
+        QVERIFY2(qAbs(shownRect.left() - scaled.left()) < 1 && qAbs(shownRect.top() - scaled.top()) < 1
+                     && qAbs(shownRect.width() - scaled.width()) < 2
+                     && qAbs(shownRect.height() - scaled.height()) < 2,
+                 qPrintable(nameOf(shown.model, item->index())));
+        const int kind = item->type();
+        if (kind == ACTION || kind == FORK || kind == BRANCH || kind == LOOP || kind == SWITCH)
+            QCOMPARE(shown.view.indexAt(shownRect.center()), item->index());
+    }
+    QStandardItem* action = named(shown.model, "action:0");
+    shown.hover(shown.centreOf(action));
+    shown.view.enteredSlot(action->index());
+    shown.view.startTimeout();
+    QVERIFY(shown.view.toolBar()->isVisible());
+    QCOMPARE(shown.view.toolBar()->x(), shown.view.visualRect(action->index()).right() + 1);
+}
+
+// Ctrl+wheel zooms around the pointer; the actions step through the zoom levels within
+// 10 %..400 % and fit the diagram into the window.
+void tst_ViewInteraction::zoomControls()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* fork = named(shown.model, "fork:0");
+    const QPoint pointer = shown.centreOf(fork);
+    QWheelEvent wheel(QPointF(pointer), QPointF(shown.view.viewport()->mapToGlobal(pointer)),
+                      QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.view.viewport(), &wheel);
+    QVERIFY(shown.view.zoom() > 1.0);
+    QCOMPARE(shown.view.indexAt(pointer), fork->index());
+
+    const QList<QAction*> actions = shown.view.viewActions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    QCOMPARE(actions.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("По размеру окна"));
+    for (int i = 0; i < 30; ++i)
+        actions.at(0)->trigger();
+    QCOMPARE(shown.view.zoom(), cAlgView::maxZoom);
+    for (int i = 0; i < 30; ++i)
+        actions.at(1)->trigger();
+    QCOMPARE(shown.view.zoom(), cAlgView::minZoom);
+    actions.at(2)->trigger();
+    QCOMPARE(shown.view.zoom(), 1.0);
+    actions.at(3)->trigger();
+    const QSize content = shown.view.contentSize();
+    const QSize port = shown.view.viewport()->size();
+    QVERIFY(shown.view.zoom() < 1.0);
+    QVERIFY(content.width() * shown.view.zoom() <= port.width() + 1);
+    QVERIFY(content.height() * shown.view.zoom() <= port.height() + 1);
+    QVERIFY(qAbs(content.height() * shown.view.zoom() - port.height()) <= 1
+            || qAbs(content.width() * shown.view.zoom() - port.width()) <= 1);
+}
+
+// The overview fits the whole diagram, frames what the view shows and scrolls it on a press.
+void tst_ViewInteraction::overviewShowsAndScrolls()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    for (int i = 0; i < 30; ++i)
+        shown.model.insertAction(shown.model.itemsOfKind(GAP).first());
+    cAlgViewOverview overview;
+    overview.resize(200, 300);
+    overview.setWatchedView(&shown.view);
+    overview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    const QSize content = overview.contentSize();
+    QVERIFY(overview.zoom() < 1.0);
+    QVERIFY(content.width() * overview.zoom() <= overview.viewport()->width() + 1);
+    QVERIFY(content.height() * overview.zoom() <= overview.viewport()->height() + 1);
+    const QRect atTop = overview.visibleFrame();
+    QCOMPARE(atTop.topLeft(), QPoint(0, 0));
+    shown.view.selectionModel()->clearCurrentIndex();
+
+    QTest::mouseClick(overview.viewport(), Qt::LeftButton, {},
+                      QPoint(atTop.center().x(), overview.viewport()->height() - 10));
+    QScrollBar* bar = shown.view.verticalScrollBar();
+    QVERIFY(bar->value() > 0);
+    const QRect moved = overview.visibleFrame();
+    QVERIFY(moved.top() > atTop.top());
+    QVERIFY(qAbs(moved.top() - bar->value() * overview.zoom()) <= 1);
+
+    // Pressing in the overview makes nothing current and opens nothing.
+    QCOMPARE(shown.view.currentIndex(), QModelIndex());
+    QVERIFY(!overview.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()

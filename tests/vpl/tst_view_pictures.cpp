@@ -7,6 +7,8 @@
 #include "diagramRandomEditor.h"
 #include "diagramText.h"
 
+#include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace vpl;
@@ -27,6 +29,15 @@ cAlgItem* lowestGap(QStandardItem* item, int column = 0)
     return nullptr;
 }
 
+// A new algorithm whose first branch holds that many actions, each with a text of its own.
+void growFirstBranch(cAlgModel& model, int actions)
+{
+    model.newAlgorithm(2);
+    cAlgItem* branch = model.itemsOfKind(BRANCH).at(0);
+    for (int i = 0; i < actions; ++i)
+        model.insertAction(lowestGap(branch))->setText(QStringLiteral("x%1 = %1").arg(i));
+}
+
 // Differences between the live view and a fresh view of the same model, current element and
 // selection: pixels of the viewport and every element's rectangle.
 QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
@@ -37,15 +48,23 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     fresh.resize(live.size());
     fresh.setAlgModel(&model);
     fresh.setAlgDelegate(&delegate);
+    fresh.setZoom(live.zoom());
+    // Both laid out, so the scroll ranges are set.
+    live.visualRect(model.index(0, 0));
+    fresh.visualRect(model.index(0, 0));
+    fresh.horizontalScrollBar()->setValue(live.horizontalScrollBar()->value());
+    fresh.verticalScrollBar()->setValue(live.verticalScrollBar()->value());
     fresh.selectionModel()->select(live.selectionModel()->selection(), QItemSelectionModel::Select);
     fresh.selectionModel()->setCurrentIndex(live.currentIndex(), QItemSelectionModel::NoUpdate);
 
     QStringList faults;
     for (QStandardItem* item : allItems(model)) {
         const QRect shown = live.visualRect(item->index());
-        if (shown != fresh.visualRect(item->index()) || shown.isNull())
-            faults << QStringLiteral("kind %1 at %2,%3 %4x%5").arg(item->type()).arg(shown.x())
-                          .arg(shown.y()).arg(shown.width()).arg(shown.height());
+        const QRect expected = fresh.visualRect(item->index());
+        if (shown != expected || shown.isNull())
+            faults << QStringLiteral("kind %1 at %2,%3 %4x%5, fresh at %6,%7 %8x%9").arg(item->type())
+                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                          .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
     }
     const QImage a = live.viewport()->grab().toImage();
     const QImage b = fresh.viewport()->grab().toImage();
@@ -64,31 +83,41 @@ private slots:
     void keptPicturesMatchAFreshView_data();
     void keptPicturesMatchAFreshView();
     void picturesNobodyShowsGo();
+    void tallStretchedGapIsDrawnEverywhere();
+    void imagesOutOfSightGoAndComeBack();
 };
 
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
 {
     QTest::addColumn<int>("change");
-    QTest::newRow("text of the same size") << int(TextOfSameSize);
-    QTest::newRow("longer text") << int(LongerText);
-    QTest::newRow("selected") << int(Selected);
-    QTest::newRow("deselected") << int(Deselected);
-    QTest::newRow("made current") << int(Current);
-    QTest::newRow("address names no branch") << int(InvalidAddress);
-    QTest::newRow("element removed") << int(Removed);
-    QTest::newRow("fork castled") << int(Castled);
-    QTest::newRow("fork grounded") << int(Grounded);
-    // The view's entries of items that outlive them must not be found again.
-    QTest::newRow("element taken out and put back") << int(TakenAndPutBack);
-    QTest::newRow("another model shown, then this one") << int(OtherModelAndBack);
-    QTest::newRow("bigger font") << int(BiggerFont);
-    QTest::newRow("longer loop text (its end follows)") << int(LongerLoopText);
-    QTest::newRow("random edits") << int(RandomEdits);
+    QTest::addColumn<qreal>("zoom");
+    const QVector<std::pair<const char*, Change>> changes{
+        {"text of the same size", TextOfSameSize},
+        {"longer text", LongerText},
+        {"selected", Selected},
+        {"deselected", Deselected},
+        {"made current", Current},
+        {"address names no branch", InvalidAddress},
+        {"element removed", Removed},
+        {"fork castled", Castled},
+        {"fork grounded", Grounded},
+        // The view's entries of items that outlive them must not be found again.
+        {"element taken out and put back", TakenAndPutBack},
+        {"another model shown, then this one", OtherModelAndBack},
+        {"bigger font", BiggerFont},
+        {"longer loop text (its end follows)", LongerLoopText},
+        {"random edits", RandomEdits}};
+    for (qreal zoom : {1.0, 2.0, 0.5}) {
+        for (const auto& [name, change] : changes)
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2 %").arg(name).arg(zoom * 100)))
+                << int(change) << zoom;
+    }
 }
 
 void tst_ViewPictures::keptPicturesMatchAFreshView()
 {
     QFETCH(int, change);
+    QFETCH(qreal, zoom);
     cAlgModel model(1);
     cAlgDelegate delegate;
     cAlgView view;
@@ -107,6 +136,8 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     view.setAlgModel(&model);
     view.setAlgDelegate(&delegate);
     view.selectionModel()->select(fork->index(), QItemSelectionModel::Select);
+    view.setZoom(zoom);
+    QCOMPARE(view.zoom(), zoom);
     QVERIFY(!view.viewport()->grab().isNull()); // every picture drawn once
 
     QItemSelectionModel* selection = view.selectionModel();
@@ -217,6 +248,94 @@ void tst_ViewPictures::picturesNobodyShowsGo()
     model.removeElement(action);
     QVERIFY(!view.visualRect(model.index(0, 0)).isNull());
     QVERIFY(view.pictureCount() < before);
+}
+
+// A gap stretched along a branch taller than the raster engine's 32,767 rows: where a picture of
+// it could be drawn, the view shows exactly that picture's pixels; below, its bar is still drawn.
+void tst_ViewPictures::tallStretchedGapIsDrawnEverywhere()
+{
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    growFirstBranch(model, 900);
+    cAlgView view;
+    view.resize(800, 600);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    cAlgItem* gap = lowestGap(model.itemsOfKind(BRANCH).at(1));
+    const QSize size = view.elementSize(gap);
+    QVERIFY2(size.height() > 40000, qPrintable(QString::number(size.height())));
+
+    // The picture the view kept before: the delegate's drawing at the gap's full size.
+    const int pictureRows = 32767;
+    QImage picture(size.width(), pictureRows, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), size);
+        option.palette = view.itemViewOptions(nullptr).palette;
+        delegate.paint(&painter, option, gap->index());
+    }
+    const auto barAt = [&](int top) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value()
+                                           + view.visualRect(gap->index()).top() + top);
+        const QRect shown = view.visualRect(gap->index());
+        return std::make_pair(shown.topLeft(), view.viewport()->grab().toImage()
+                                                   .convertToFormat(QImage::Format_RGB32));
+    };
+
+    for (int top : {0, 20000, pictureRows - 300}) {
+        const auto [origin, frame] = barAt(top);
+        QImage expected(frame.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(origin, picture);
+        int compared = 0;
+        for (int y = qMax(0, origin.y()); y < frame.height() && y - origin.y() < pictureRows; ++y)
+            for (int x = origin.x(); x < origin.x() + size.width(); ++x, ++compared)
+                QVERIFY2(frame.pixel(x, y) == expected.pixel(x, y),
+                         qPrintable(QStringLiteral("row %1 of the gap").arg(y - origin.y())));
+        QVERIFY(compared > 0);
+    }
+    const auto [origin, frame] = barAt(pictureRows + 1000);
+    for (int y = qMax(0, origin.y()); y < frame.height(); ++y) {
+        int black = 0;
+        for (int x = origin.x(); x < origin.x() + size.width(); ++x)
+            black += frame.pixel(x, y) == qRgb(0, 0, 0);
+        QVERIFY2(black == 2, qPrintable(QStringLiteral("row %1 of the gap").arg(y - origin.y())));
+    }
+}
+
+// A large diagram keeps images only for what was shown lately; scrolled back, the elements look
+// as they did, and edits and hit tests meanwhile still know every element's shape.
+void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
+{
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    growFirstBranch(model, 1500);
+    cAlgView view;
+    view.resize(800, 600);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    QVERIFY(view.pictureCount() > 1500);
+    const QImage top = view.viewport()->grab().toImage();
+    QVERIFY2(view.imageCount() < 100, qPrintable(QString::number(view.imageCount())));
+
+    const QList<cAlgItem*> actions = model.itemsOfKind(ACTION);
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(!view.viewport()->grab().isNull());
+    bar->setValue(0);
+    QCOMPARE(view.viewport()->grab().toImage(), top);
+    cAlgItem* far = actions.at(700);
+    const QRect before = view.visualRect(far->index());
+    QCOMPARE(view.indexAt(before.center()), far->index());
+    far->setText(QStringLiteral("a much longer text than before = 1"));
+    QVERIFY(view.visualRect(far->index()).width() > before.width());
+    bar->setValue(view.visualRect(far->index()).top() - 100);
+    const QStringList faults = differencesFromFresh(view, model, delegate);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 QTEST_MAIN(tst_ViewPictures)

@@ -1,0 +1,160 @@
+// Zoom of the diagram view: the layout stays at 100 %; painting, hit tests and the rectangles
+// the item view places editors by are scaled.
+#include "cAlgView.h"
+
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace vpl {
+
+namespace {
+
+// The steps Ctrl+= and Ctrl+- go through.
+const qreal zoomSteps[] = {0.1, 0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75,
+                           2.0, 2.5, 3.0, 4.0};
+
+} // namespace
+
+void cAlgView::createViewActions()
+{
+    const auto add = [this](const QString& text, const QList<QKeySequence>& keys, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        m_viewActions << action;
+    };
+    add(tr("Увеличить"), {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        &cAlgView::zoomIn);
+    add(tr("Уменьшить"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &cAlgView::zoomOut);
+    add(tr("Исходный размер"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { setZoom(1.0); });
+    add(tr("По размеру окна"), {}, &cAlgView::zoomToFit);
+}
+
+QRect cAlgView::toDevice(const QRect& logical) const
+{
+    if (m_zoom == 1.0 || logical.isNull())
+        return logical;
+    const int left = int(std::floor(logical.left() * m_zoom));
+    const int top = int(std::floor(logical.top() * m_zoom));
+    const int right = int(std::ceil((logical.right() + 1) * m_zoom)) - 1;
+    const int bottom = int(std::ceil((logical.bottom() + 1) * m_zoom)) - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect cAlgView::toLogical(const QRect& device) const
+{
+    if (m_zoom == 1.0)
+        return device;
+    const int left = int(std::floor(device.left() / m_zoom)) - 1;
+    const int top = int(std::floor(device.top() / m_zoom)) - 1;
+    const int right = int(std::ceil((device.right() + 1) / m_zoom)) + 1;
+    const int bottom = int(std::ceil((device.bottom() + 1) / m_zoom)) + 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void cAlgView::setZoom(qreal zoom, const QPoint& anchor)
+{
+    zoom = qBound(m_lowestZoom, zoom, maxZoom);
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    ensureLayout();
+    hideToolBar();
+    const QPoint at = anchor.isNull() ? viewport()->rect().center() : anchor;
+    // The diagram point under the anchor, in pixels at 100 % from the content's origin.
+    const QPointF content = QPointF(at) / m_zoom + QPointF(scrollPosition());
+    m_zoom = zoom;
+    updateGeometries();
+    const QPointF scroll = content - QPointF(at) / m_zoom;
+    horizontalScrollBar()->setValue(int(std::lround(scroll.x())));
+    verticalScrollBar()->setValue(int(std::lround(scroll.y())));
+    viewport()->update();
+}
+
+void cAlgView::zoomIn()
+{
+    for (qreal step : zoomSteps) {
+        if (step > m_zoom + 1e-6) {
+            setZoom(step);
+            return;
+        }
+    }
+}
+
+void cAlgView::zoomOut()
+{
+    for (int i = int(std::size(zoomSteps)) - 1; i >= 0; --i) {
+        if (zoomSteps[i] < m_zoom - 1e-6) {
+            setZoom(zoomSteps[i]);
+            return;
+        }
+    }
+}
+
+void cAlgView::zoomToFit()
+{
+    ensureLayout();
+    const QSize content = contentSize();
+    const QSize port = viewport()->size();
+    if (content.isEmpty() || port.isEmpty())
+        return;
+    setZoom(qMin(qreal(port.width()) / content.width(), qreal(port.height()) / content.height()));
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+void cAlgView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractItemView::wheelEvent(event);
+        return;
+    }
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        setZoom(m_zoom * std::pow(1.25, steps), event->position().toPoint());
+    event->accept();
+}
+
+// Away from 100 % every element is drawn by the delegate at the scale, so texts and lines stay
+// sharp; one too small to read is drawn as a filled outline.
+void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
+{
+    painter.scale(m_zoom, m_zoom);
+    const QStyleOptionViewItem options = viewOptions();
+    const QPoint scroll = scrollPosition();
+    for (int number : paintIndex.find(ViewPaintIndex::Elements, wanted.translated(scroll))) {
+        const QStandardItem* item = paintItems.at(number);
+        const ElementImage* e = entryOf(item);
+        const QModelIndex index = item->index();
+        if (!e || !index.isValid() || !m_delegate)
+            continue;
+        const QRect box = e->bounds.translated(e->pos);
+        if (!box.intersects(wanted))
+            continue;
+        if (e->live) {
+            paintLive(&painter, item, *e, options);
+            continue;
+        }
+        if (box.height() * m_zoom < 6) {
+            painter.fillRect(box, options.palette.color(QPalette::Base).darker(130));
+            continue;
+        }
+        QStyleOptionViewItem option = options;
+        option.state = QStyle::State(e->look.state);
+        option.rect = QRect(QPoint(0, 0), e->look.size);
+        painter.save();
+        painter.translate(e->pos);
+        m_delegate->paint(&painter, option, index);
+        painter.restore();
+    }
+}
+
+} // namespace vpl

@@ -1,0 +1,49 @@
+#include "viewPaintIndex.h"
+
+#include <algorithm>
+
+namespace vpl {
+
+void ViewPaintIndex::clear()
+{
+    m_bands.clear();
+    for (QVector<QRect>& bounds : m_bounds)
+        bounds.clear();
+}
+
+int ViewPaintIndex::add(Layer layer, const QRect& bounds)
+{
+    const int number = m_bounds[layer].size();
+    m_bounds[layer].append(bounds);
+    if (bounds.isEmpty())
+        return number;
+    const int last = bandOf(bounds.bottom());
+    if (size_t(last) >= m_bands.size())
+        m_bands.resize(size_t(last) + 1);
+    for (int band = bandOf(bounds.top()); band <= last; ++band)
+        m_bands[size_t(band)].things[layer].append(number);
+    return number;
+}
+
+QVector<int> ViewPaintIndex::find(Layer layer, const QRect& rect) const
+{
+    QVector<int> found;
+    if (rect.isEmpty() || m_bands.empty())
+        return found;
+    const int last = qMin(bandOf(rect.bottom()), int(m_bands.size()) - 1);
+    const int first = bandOf(rect.top());
+    for (int band = first; band <= last; ++band) {
+        for (int number : m_bands[size_t(band)].things[layer]) {
+            // A thing in several bands is taken in the first of them that the rectangle meets.
+            const QRect& bounds = m_bounds[layer].at(number);
+            if (band > first && bandOf(bounds.top()) < band)
+                continue;
+            if (bounds.intersects(rect))
+                found.append(number);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace vpl

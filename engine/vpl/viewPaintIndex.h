@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+#include <QVector>
+
+#include <vector>
+
+namespace vpl {
+
+// Finds the things of a laid-out diagram that may meet a rectangle without visiting the others:
+// each is sorted by its bounds into bands of rows (content coordinates, the layout at scroll
+// position zero), so a paint or a hit test of a large diagram reads only the bands it shows.
+class ViewPaintIndex
+{
+public:
+    enum Layer { Elements, Lines, Labels, LayerCount };
+
+    void clear();
+    // Numbers each layer's things 0, 1, ... in the order they are added.
+    int add(Layer layer, const QRect& bounds);
+    int count(Layer layer) const { return m_bounds[layer].size(); }
+    // The numbers of the layer's things whose bounds meet the rectangle, each once, ascending.
+    QVector<int> find(Layer layer, const QRect& rect) const;
+
+private:
+    static constexpr int bandHeight = 256;
+    static int bandOf(int y) { return y < 0 ? 0 : y / bandHeight; }
+
+    struct Band
+    {
+        QVector<int> things[LayerCount];
+    };
+    std::vector<Band> m_bands;
+    QVector<QRect> m_bounds[LayerCount];
+};
+
+} // namespace vpl
