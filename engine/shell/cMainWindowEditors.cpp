@@ -56,7 +56,6 @@ void cMainWindow::projectItemActivated(QString id)
     const QPair<int, cEditor*> page = editorFor(id);
     if (page.first > 0) {
         editorStack->setCurrentIndex(page.first);
-        undoStacks->setActiveStack(page.second->document()->undoStack());
         rememberShown(id);
         // The code viewer stays above whatever page comes to the front.
         if (codeViewer->isVisible())
