@@ -126,11 +126,12 @@ int undoBench(int elements, int steps)
     const int count = document->undoStack()->count();
     const qint64 history = cAlgDocument::liveStateBytes() - before;
 
-    QVector<double> undos, redos;
+    QVector<double> undos, redos, undoModel;
     QElapsedTimer timer;
     for (int i = 0; i < 40; ++i) {
         timer.start();
         document->undoStack()->undo();
+        undoModel << timer.nsecsElapsed() / 1e6;
         paint(view, frame);
         undos << timer.nsecsElapsed() / 1e6;
         timer.start();
@@ -161,7 +162,8 @@ int undoBench(int elements, int steps)
                .arg(elements).arg(elementCount(*model));
     out << QStringLiteral("  undo + relayout + paint %1 ms, redo + relayout + paint %2 ms (medians of 40)\n")
                .arg(median(undos), 0, 'f', 2).arg(median(redos), 0, 'f', 2);
-    out << QStringLiteral("  of which the document alone (no view) %1 ms\n").arg(median(bare), 0, 'f', 2);
+    out << QStringLiteral("  of which the undo step itself %1 ms (the document alone, no view: %2 ms)\n")
+               .arg(median(undoModel), 0, 'f', 2).arg(median(bare), 0, 'f', 2);
     out << QStringLiteral("  %1 steps of history: %2 MB of saved states (%3 KB per step)\n")
                .arg(count).arg(history / 1048576.0, 0, 'f', 2).arg(history / 1024.0 / qMax(1, count), 0, 'f', 1);
     return 0;
