@@ -1,0 +1,153 @@
+#include "checkUnit.h"
+
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+
+#include <QRegularExpression>
+#include <QStandardItem>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Private-use characters around a number: nothing the generator writes contains them, and a
+// unit whose text still differs from the plain one after they are taken out keeps no marks.
+const QChar markOpen(0xE000);
+const QChar markClose(0xE001);
+
+QVector<QPair<int, int>> pathOf(const QStandardItem* item)
+{
+    QVector<QPair<int, int>> path;
+    for (; item; item = item->parent())
+        path.prepend(qMakePair(item->row(), item->column()));
+    return path;
+}
+
+QString shownText(const QStandardItem* item)
+{
+    for (int role : {int(vpl::NameRole), int(Qt::DisplayRole), int(vpl::CodeRole)}) {
+        const QString text = item->data(role).toString().simplified();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+void markSources(QList<FunctionSource>& sources, const std::function<QString(const QStandardItem*)>& marker)
+{
+    for (FunctionSource& source : sources)
+        source.marker = marker;
+}
+
+} // namespace
+
+CheckUnit CheckUnit::make(const cProject& project, const QString& device, const DeviceSource& source)
+{
+    CheckUnit unit;
+    unit.device = device;
+    unit.toolchain = platformToolchain(device);
+
+    QHash<const QAbstractItemModel*, const cItemDocument*> owners;
+    for (const cItemDocument* document : project.documents())
+        if (auto* alg = qobject_cast<const cAlgDocument*>(document))
+            owners.insert(alg->algorithmModel(), alg);
+
+    QHash<const QStandardItem*, int> placeOf;
+    const auto marker = [&](const QStandardItem* item) -> QString {
+        auto found = placeOf.constFind(item);
+        if (found == placeOf.constEnd()) {
+            const cItemDocument* owner = owners.value(item->model());
+            UnitPlace place;
+            if (owner) {
+                place.itemId = owner->id();
+                place.itemName = owner->name();
+            }
+            place.elementPath = pathOf(item);
+            place.elementText = shownText(item);
+            found = placeOf.insert(item, unit.m_places.size());
+            unit.m_places.append(place);
+        }
+        return markOpen + QString::number(found.value()) + markClose;
+    };
+
+    DeviceSource marked = source;
+    markSources(marked.functions, marker);
+    markSources(marked.programs, marker);
+    for (ClassSource& classSource : marked.classes) {
+        classSource.own.marker = marker;
+        markSources(classSource.methods, marker);
+    }
+    const QString plain = deviceUnitText(source);
+    const QStringList lines = deviceUnitText(marked).split(QLatin1Char('\n'));
+
+    QStringList stripped;
+    stripped.reserve(lines.size());
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString& line = lines.at(l);
+        QString out;
+        QVector<Mark> marks;
+        int from = 0;
+        for (int open = line.indexOf(markOpen); open >= 0; open = line.indexOf(markOpen, from)) {
+            const int close = line.indexOf(markClose, open);
+            if (close < 0)
+                break;
+            out += line.midRef(from, open - from);
+            marks.append(Mark{out.size() + 1, line.mid(open + 1, close - open - 1).toInt()});
+            from = close + 1;
+        }
+        out += line.midRef(from);
+        stripped << out;
+        if (marks.isEmpty())
+            continue;
+        unit.m_marks.insert(l + 1, marks);
+        const UnitPlace& first = unit.m_places.at(marks.first().place);
+        if (marks.first().column == 1 && first.elementPath.size() == 1) {
+            // The diagram's title marks the head of the function: the item runs to its closing brace.
+            int end = l + 1;
+            while (end < lines.size() && lines.at(end) != QLatin1String("}"))
+                ++end;
+            unit.m_itemRanges.append(ItemRange{l + 1, end + 1, marks.first().place});
+        }
+    }
+    unit.deviceText = stripped.join(QLatin1Char('\n'));
+    if (unit.deviceText != plain) {
+        unit.deviceText = plain;
+        unit.m_marks.clear();
+        unit.m_itemRanges.clear();
+    }
+
+    // The text declares the platform variables "extern"; a program that links needs them defined.
+    unit.text = unit.deviceText;
+    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
+                                                QRegularExpression::MultilineOption);
+    QString definitions;
+    for (auto it = declaration.globalMatch(unit.deviceText); it.hasNext();)
+        definitions += it.next().captured(1) + QStringLiteral(";\n");
+    if (!definitions.isEmpty())
+        unit.text += QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
+    return unit;
+}
+
+UnitPlace CheckUnit::placeAt(int line, int column) const
+{
+    const auto marks = m_marks.constFind(line);
+    if (marks != m_marks.constEnd()) {
+        int chosen = marks->first().place;
+        for (const Mark& mark : *marks)
+            if (mark.column <= column)
+                chosen = mark.place;
+        return m_places.at(chosen);
+    }
+    for (const ItemRange& range : m_itemRanges) {
+        if (line >= range.first && line <= range.last) {
+            UnitPlace place = m_places.at(range.place);
+            place.elementPath.clear();
+            place.elementText.clear();
+            return place;
+        }
+    }
+    return UnitPlace();
+}
