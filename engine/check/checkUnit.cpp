@@ -1,6 +1,7 @@
 #include "checkUnit.h"
 
 #include "cAlgItem.h"
+#include "elementPlace.h"
 #include "cAlgModel.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -18,24 +19,6 @@ namespace {
 const QChar markOpen(0xE000);
 const QChar markClose(0xE001);
 
-QVector<QPair<int, int>> pathOf(const QStandardItem* item)
-{
-    QVector<QPair<int, int>> path;
-    for (; item; item = item->parent())
-        path.prepend(qMakePair(item->row(), item->column()));
-    return path;
-}
-
-QString shownText(const QStandardItem* item)
-{
-    for (int role : {int(vpl::NameRole), int(Qt::DisplayRole), int(vpl::CodeRole)}) {
-        const QString text = item->data(role).toString().simplified();
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString();
-}
-
 void markSources(QList<FunctionSource>& sources, const std::function<QString(const QStandardItem*)>& marker)
 {
     for (FunctionSource& source : sources)
@@ -50,10 +33,7 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
     unit.device = device;
     unit.toolchain = platformToolchain(device);
 
-    QHash<const QAbstractItemModel*, const cItemDocument*> owners;
-    for (const cItemDocument* document : project.documents())
-        if (auto* alg = qobject_cast<const cAlgDocument*>(document))
-            owners.insert(alg->algorithmModel(), alg);
+    const auto owners = diagramOwners(project);
 
     QHash<const QStandardItem*, int> placeOf;
     const auto marker = [&](const QStandardItem* item) -> QString {
@@ -65,8 +45,8 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
                 place.itemId = owner->id();
                 place.itemName = owner->name();
             }
-            place.elementPath = pathOf(item);
-            place.elementText = shownText(item);
+            place.elementPath = elementPath(item);
+            place.elementText = elementText(item);
             found = placeOf.insert(item, unit.m_places.size());
             unit.m_places.append(place);
         }

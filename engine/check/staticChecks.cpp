@@ -1,6 +1,7 @@
 #include "staticChecks.h"
 
 #include "cAlgItem.h"
+#include "elementPlace.h"
 #include "cAlgModel.h"
 #include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
@@ -16,24 +17,6 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("staticChecks", text);
-}
-
-QVector<QPair<int, int>> pathOf(const QStandardItem* item)
-{
-    QVector<QPair<int, int>> path;
-    for (; item; item = item->parent())
-        path.prepend(qMakePair(item->row(), item->column()));
-    return path;
-}
-
-QString shownText(const QStandardItem* item)
-{
-    for (int role : {int(vpl::NameRole), int(Qt::DisplayRole), int(vpl::CodeRole)}) {
-        const QString text = item->data(role).toString().simplified();
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString();
 }
 
 template<typename Visit>
@@ -69,8 +52,8 @@ public:
         problem.itemId = m_document.id();
         problem.itemName = m_document.name();
         if (element) {
-            problem.elementPath = pathOf(element);
-            problem.elementText = shownText(element);
+            problem.elementPath = elementPath(element);
+            problem.elementText = elementText(element);
         }
         problem.message = message;
         m_problems->append(problem);
@@ -164,10 +147,7 @@ QList<CheckProblem> diagramProblems(const cAlgDocument& document)
 
 QList<CheckProblem> deviceStaticProblems(const cProject& project, const QString& device, const DeviceSource& source)
 {
-    QHash<const vpl::cAlgModel*, const cAlgDocument*> owners;
-    for (const cItemDocument* document : project.documents())
-        if (auto* alg = qobject_cast<const cAlgDocument*>(document))
-            owners.insert(alg->algorithmModel(), alg);
+    const auto owners = diagramOwners(project);
 
     QList<CheckProblem> problems;
     // The file scope in the order the device text settles it.
