@@ -25,17 +25,6 @@ namespace {
 
 const int statusTimeout = 5000;
 
-QModelIndex indexOfPath(const QAbstractItemModel* model, const QVector<QPair<int, int>>& path)
-{
-    QModelIndex index;
-    for (const auto& step : path) {
-        index = model->index(step.first, step.second, index);
-        if (!index.isValid())
-            return QModelIndex();
-    }
-    return index;
-}
-
 } // namespace
 
 void cMainWindow::buildCheck()
@@ -153,7 +142,7 @@ void cMainWindow::markProblems(cEditor* editor) const
     for (const CheckProblem& problem : problemList->problems()) {
         if (problem.itemId != document->id() || problem.elementPath.isEmpty())
             continue;
-        const QModelIndex index = indexOfPath(document->algorithmModel(), problem.elementPath);
+        const QModelIndex index = document->indexOfPath(problem.elementPath);
         if (index.isValid())
             marks << qMakePair(QPersistentModelIndex(index), problem.severity == CheckProblem::Error);
     }
@@ -171,6 +160,6 @@ void cMainWindow::showProblem(const CheckProblem& problem)
     projectItemActivated(problem.itemId);
     auto* document = qobject_cast<cAlgDocument*>(currentProject->document(problem.itemId));
     const QModelIndex element =
-        document ? indexOfPath(document->algorithmModel(), problem.elementPath) : QModelIndex();
+        document ? document->indexOfPath(problem.elementPath) : QModelIndex();
     showFoundElement(problem.itemId, QPersistentModelIndex(element));
 }
