@@ -25,6 +25,69 @@ void markSources(QList<FunctionSource>& sources, const std::function<QString(con
         source.marker = marker;
 }
 
+bool typedIn(const QString& text)
+{
+    return text.contains(markOpen) || text.contains(markClose);
+}
+
+bool typedIn(const vpl::cAlgModel* model)
+{
+    if (!model)
+        return false;
+    bool found = false;
+    const std::function<void(const QStandardItem*)> walk = [&](const QStandardItem* item) {
+        for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
+                         int(vpl::ValueRole)})
+            found = found || typedIn(item->data(role).toString());
+        for (int r = 0; r < item->rowCount() && !found; ++r)
+            for (int c = 0; c < item->columnCount() && !found; ++c)
+                if (const QStandardItem* child = item->child(r, c))
+                    walk(child);
+    };
+    for (int r = 0; r < model->rowCount() && !found; ++r)
+        walk(model->item(r, 0));
+    return found;
+}
+
+bool typedIn(const FunctionSource& function)
+{
+    return typedIn(function.name) || typedIn(function.returnType) || typedIn(function.diagram) || typedIn(function.panel);
+}
+
+bool typedMarkCharacters(const DeviceSource& source)
+{
+    for (const QList<GlobalVariable>* list : {&source.platformVariables, &source.userVariables})
+        for (const GlobalVariable& variable : *list)
+            if (typedIn(variable.name) || typedIn(variable.typeLabel) || typedIn(variable.initialValue)
+                || typedIn(variable.group))
+                return true;
+    for (const ClassSource& classSource : source.classes) {
+        if (typedIn(classSource.own))
+            return true;
+        for (const FunctionSource& method : classSource.methods)
+            if (typedIn(method))
+                return true;
+    }
+    for (const QList<FunctionSource>* list : {&source.functions, &source.programs})
+        for (const FunctionSource& function : *list)
+            if (typedIn(function))
+                return true;
+    return false;
+}
+
+// The text declares the platform variables "extern"; a program that links needs them defined.
+QString withDefinitions(const QString& deviceText)
+{
+    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
+                                                QRegularExpression::MultilineOption);
+    QString definitions;
+    for (auto it = declaration.globalMatch(deviceText); it.hasNext();)
+        definitions += it.next().captured(1) + QStringLiteral(";\n");
+    if (definitions.isEmpty())
+        return deviceText;
+    return deviceText + QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
+}
+
 } // namespace
 
 CheckUnit CheckUnit::make(const cProject& project, const QString& device, const DeviceSource& source)
@@ -54,13 +117,19 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
     };
 
     DeviceSource marked = source;
+    // Typed text with the marks' characters would be taken for marks: such a unit has no map
+    // rather than a wrong one.
+    if (typedMarkCharacters(source)) {
+        unit.deviceText = deviceUnitText(source);
+        unit.text = withDefinitions(unit.deviceText);
+        return unit;
+    }
     markSources(marked.functions, marker);
     markSources(marked.programs, marker);
     for (ClassSource& classSource : marked.classes) {
         classSource.own.marker = marker;
         markSources(classSource.methods, marker);
     }
-    const QString plain = deviceUnitText(source);
     const QStringList lines = deviceUnitText(marked).split(QLatin1Char('\n'));
 
     QStringList stripped;
@@ -75,7 +144,7 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
             if (close < 0)
                 break;
             out += line.midRef(from, open - from);
-            marks.append(Mark{out.size() + 1, line.mid(open + 1, close - open - 1).toInt()});
+            marks.append(Mark{out.size() + 1, line.midRef(open + 1, close - open - 1).toInt()});
             from = close + 1;
         }
         out += line.midRef(from);
@@ -93,21 +162,7 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
         }
     }
     unit.deviceText = stripped.join(QLatin1Char('\n'));
-    if (unit.deviceText != plain) {
-        unit.deviceText = plain;
-        unit.m_marks.clear();
-        unit.m_itemRanges.clear();
-    }
-
-    // The text declares the platform variables "extern"; a program that links needs them defined.
-    unit.text = unit.deviceText;
-    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
-                                                QRegularExpression::MultilineOption);
-    QString definitions;
-    for (auto it = declaration.globalMatch(unit.deviceText); it.hasNext();)
-        definitions += it.next().captured(1) + QStringLiteral(";\n");
-    if (!definitions.isEmpty())
-        unit.text += QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
+    unit.text = withDefinitions(unit.deviceText);
     return unit;
 }
 

@@ -33,6 +33,8 @@ void forEachElement(const QStandardItem* item, Visit visit)
 // Code that ends the function from inside a branch.
 bool leavesFunction(const QString& code)
 {
+    if (code.isEmpty())
+        return false;
     static const QRegularExpression words(QStringLiteral("\\b(return|exit|abort|goto|longjmp)\\b"));
     return words.match(code).hasMatch();
 }

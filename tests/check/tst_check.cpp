@@ -177,6 +177,14 @@ private slots:
 
         const QList<CheckProblem> problems = checkAll(project);
         QVERIFY2(!hasErrors(problems), qPrintable(describe(problems)));
+
+        // Typed text that looks like the unit's own marks leaves the text as it is.
+        for (const QString& typed : QStringList{QString(QChar(0xE000)) + QStringLiteral("0") + QChar(0xE001),
+                                     QString(QChar(0xE000)) + QStringLiteral("x")}) {
+            setExpression(inner, QString(), QStringLiteral("SIM_STEP_US = 1; // ") + typed);
+            const CheckUnit again = deviceCheckUnits(project, nullptr).first();
+            QCOMPARE(again.deviceText, deviceCodeText(project, deviceItems(project.model()).first()));
+        }
     }
 
     void problemsOnElements_data()
