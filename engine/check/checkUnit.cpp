@@ -3,6 +3,7 @@
 #include "cAlgItem.h"
 #include "elementPlace.h"
 #include "cAlgModel.h"
+#include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 
@@ -115,6 +116,19 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
         }
         return markOpen + QString::number(found.value()) + markClose;
     };
+
+    // The identifiers the device text gives its programs: the file scope is settled in this order.
+    QStringList names;
+    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
+        names << variable.name;
+    for (const ClassSource& classSource : source.classes)
+        names << classSource.own.name;
+    for (const FunctionSource& function : source.functions + source.programs)
+        names << function.name;
+    const QStringList identifiers = IdentifierScope().assign(names);
+    for (int i = 0; i < source.programs.size(); ++i)
+        unit.programs << source.programs.at(i).returnType + QLatin1Char(' ')
+                             + identifiers.at(names.size() - source.programs.size() + i);
 
     DeviceSource marked = source;
     // Typed text with the marks' characters would be taken for marks: such a unit has no map

@@ -31,6 +31,8 @@ public:
     PlatformToolchain toolchain;
     QString deviceText; // as the viewer shows it
     QString text;       // what the compiler reads
+    // "type identifier" of each program of the device in tree order, for the firmware's entry point.
+    QStringList programs;
 
     // The place of a 1-based line and column of text; an empty place outside every function.
     UnitPlace placeAt(int line, int column) const;

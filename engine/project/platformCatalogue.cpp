@@ -52,7 +52,9 @@ PlatformToolchain readToolchain(const QDomElement& element)
     PlatformToolchain toolchain;
     toolchain.compiler = element.attribute(QStringLiteral("compiler")).trimmed();
     toolchain.flags = words(element.attribute(QStringLiteral("flags")));
+    toolchain.linkFlags = words(element.attribute(QStringLiteral("linkflags")));
     toolchain.objcopy = element.attribute(QStringLiteral("objcopy")).trimmed();
+    toolchain.image = element.attribute(QStringLiteral("image")).trimmed();
     toolchain.size = element.attribute(QStringLiteral("size")).trimmed();
     toolchain.packages = words(element.attribute(QStringLiteral("packages")));
     toolchain.note = element.attribute(QStringLiteral("note"));

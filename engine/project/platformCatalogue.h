@@ -19,7 +19,9 @@ struct PlatformToolchain
 {
     QString compiler;     // program name, looked up in PATH
     QStringList flags;    // arguments before the source file, in order
+    QStringList linkFlags; // added when the firmware is linked
     QString objcopy;      // makes the firmware image; empty when there is none
+    QString image;        // objcopy's output format: "ihex" or "binary"; empty for the ELF alone
     QString size;         // reports text, data and bss
     QStringList packages; // Debian packages that provide the programs
     QString note;         // said to the user with every check, e.g. why the host compiler is used

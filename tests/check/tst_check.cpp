@@ -322,6 +322,73 @@ private slots:
         QVERIFY2(!hasErrors(problems), qPrintable(describe(problems)));
     }
 
+    // "Собрать": each shipped toolchain makes its image from the examples, and the host one an
+    // ELF whose entry point calls the programs.
+    void firmware_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("AVR-class HEX") << "examples/traffic_light.xml" << "firmware.hex";
+        QTest::newRow("Cortex-M binary") << "examples/sensor_filter.xml" << "firmware.bin";
+        QTest::newRow("host ELF") << QString() << QString();
+    }
+
+    void firmware()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, image);
+        cProject project;
+        ProjectFileReader reader(project);
+        if (file.isEmpty()) {
+            setUp(project, {QStringLiteral("Модуль Wi-Fi (ESP32-класс)")});
+            cAlgDocument* first = addFunction(project, 0, QStringLiteral("Первая"), PROGRAM);
+            appendAction(*first->algorithmModel(), branchAt(*first->algorithmModel(), 0), 0, QString(),
+                         QStringLiteral("HEAP_FREE = 1;"));
+            addFunction(project, 0, QStringLiteral("Вторая"), PROGRAM);
+        } else {
+            QVERIFY(reader.read(file));
+        }
+        const QList<CheckUnit> units = deviceCheckUnits(project, nullptr);
+        for (const CheckUnit& unit : units)
+            if (QStandardPaths::findExecutable(unit.toolchain.compiler).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed (Debian packages: %2)")
+                                     .arg(unit.toolchain.compiler, unit.toolchain.packages.join(QLatin1Char(' ')))));
+        QTemporaryDir out;
+        cProjectCheck build;
+        QSignalSpy finished(&build, &cProjectCheck::finished);
+        QStringList entry;
+        build.startBuild(units, out.path());
+        QVERIFY(finished.wait(120000));
+        QVERIFY2(!hasErrors(build.problems()), qPrintable(describe(build.problems())));
+        QCOMPARE(build.images().size(), units.size());
+        const FirmwareImage made = build.images().first();
+        QCOMPARE(made.folder, QDir(out.path()).filePath(cProjectCheck::folderName(units.first().device)));
+        QVERIFY(QFileInfo(QDir(made.folder).filePath("firmware.elf")).size() > 0);
+        if (!image.isEmpty())
+            QVERIFY(QFileInfo(QDir(made.folder).filePath(image)).size() > 0);
+        QVERIFY(made.text > 0);
+        QVERIFY(made.data >= 0 && made.bss >= 0);
+        if (file.isEmpty())
+            QCOMPARE(units.first().programs, (QStringList{"void Pervaya", "void Vtoraya"}));
+    }
+
+    void folderNames_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "МК 8 бит (AVR-класс)" << "МК 8 бит (AVR-класс)";
+        QTest::newRow("up and away") << "../../etc" << "_.._etc";
+        QTest::newRow("option") << "-o /tmp/x" << "o _tmp_x";
+        QTest::newRow("nothing left") << "..." << "device";
+    }
+
+    void folderNames()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, folder);
+        QCOMPARE(cProjectCheck::folderName(device), folder);
+    }
+
     // A check that is cancelled says so and leaves nothing running.
     void cancel()
     {

@@ -4,6 +4,7 @@
 #include "deviceChecks.h"
 #include "projectListing.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ QString quoted(const QString& text)
 
 } // namespace
 
-int runCheck(const cProject& project, const QString& device, bool verbose)
+int runCheck(const cProject& project, const QString& device, bool verbose, const QString& buildFolder)
 {
     QList<CheckProblem> found;
     const QList<CheckUnit> units = deviceCheckUnits(project, &found, device);
@@ -31,7 +32,10 @@ int runCheck(const cProject& project, const QString& device, bool verbose)
         QObject::connect(&check, &cProjectCheck::commandStarted, [](const QString& program, const QStringList& arguments) {
             std::fprintf(stderr, "%s\n", (QStringList{program} + arguments).join(QLatin1Char(' ')).toLocal8Bit().constData());
         });
-    check.start(units, found);
+    if (buildFolder.isEmpty())
+        check.start(units, found);
+    else
+        check.startBuild(units, buildFolder, found);
     loop.exec();
 
     bool errors = false;
@@ -46,6 +50,13 @@ int runCheck(const cProject& project, const QString& device, bool verbose)
                + QLatin1Char(' ') + (problem.severity == CheckProblem::Error ? QStringLiteral("error") : QStringLiteral("warning"))
                + QStringLiteral(": ") + escapedForTerminal(problem.message) + QLatin1Char('\n');
     }
+    for (const FirmwareImage& image : check.images())
+        out += QStringLiteral("firmware %1 %2: text %3 data %4 bss %5 (%6)\n")
+                   .arg(quoted(image.device), quoted(QDir::toNativeSeparators(image.folder)))
+                   .arg(image.text)
+                   .arg(image.data)
+                   .arg(image.bss)
+                   .arg(image.files.join(QLatin1Char(' ')));
     const QByteArray bytes = out.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

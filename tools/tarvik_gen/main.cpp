@@ -87,7 +87,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption checkOption(QStringLiteral("check"),
                                          QStringLiteral("Check every device (or the one of --device) with its compiler: one "
                                                         "line per problem; exit 1 on errors, 3 without a needed compiler."));
-    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption});
+    const QCommandLineOption buildOption(QStringLiteral("build"),
+                                         QStringLiteral("Build each device's firmware (or the one of --device) into "
+                                                        "\"<project file>.build/<device>/\" (or -o FOLDER); exit codes as "
+                                                        "for --check."));
+    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption, buildOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText() + QStringLiteral("\nTry 'tarvik_gen --help'."), UsageError);
@@ -104,8 +108,11 @@ int main(int argc, char* argv[])
     if (modes > 1)
         return fail(QStringLiteral("--device, --item and --list exclude each other."), UsageError);
 
-    if (parser.isSet(checkOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(outputOption)))
+    if (parser.isSet(checkOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(outputOption)
+                                      || parser.isSet(buildOption)))
         return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
+    if (parser.isSet(buildOption) && (parser.isSet(itemOption) || parser.isSet(listOption)))
+        return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
 
     const QString projectFile = positional.first();
     cProject project;
@@ -116,12 +123,16 @@ int main(int argc, char* argv[])
     const cProjectModel& model = *project.model();
     const bool damaged = reportDamage(reader.damage());
 
-    if (parser.isSet(checkOption)) {
+    if (parser.isSet(checkOption) || parser.isSet(buildOption)) {
         if (damaged)
             return fail(QStringLiteral("nothing checked: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
         if (parser.isSet(deviceOption) && !model.deviceItem(parser.value(deviceOption)))
             return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(deviceOption)));
-        return runCheck(project, parser.value(deviceOption), verbose);
+        if (!parser.isSet(buildOption))
+            return runCheck(project, parser.value(deviceOption), verbose);
+        const QString folder = parser.isSet(outputOption) ? parser.value(outputOption)
+                                                          : projectFile + QStringLiteral(".build");
+        return runCheck(project, parser.value(deviceOption), verbose, folder);
     }
 
     QString text;
