@@ -96,6 +96,8 @@ public slots:
     void findPrevious();
     // "Проверить": the static checks and every device's compiler, in the background.
     void checkProject();
+    // "Собрать": the firmware of every device into "<project file>.build/<device>/".
+    void buildFirmware();
     void showProblem(const CheckProblem& problem);
 
 protected:
@@ -120,6 +122,7 @@ private:
     void buildViewMenu();
     void buildCheck();
     void checkFinished(bool cancelled);
+    void startCheck(bool build);
     // Puts the last check's marks on the editor's diagram views.
     void markProblems(cEditor* editor) const;
     void fillRecentMenu();
@@ -174,6 +177,8 @@ private:
     cProblemsPanel* problemList = nullptr;
     QDockWidget* problemsDock = nullptr;
     QAction* checkAction = nullptr;
+    QAction* buildAction = nullptr;
+    bool buildingFirmware = false;
     QProgressBar* checkProgress = nullptr;
     QPushButton* cancelCheck = nullptr;
 };

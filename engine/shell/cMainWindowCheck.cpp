@@ -49,8 +49,14 @@ void cMainWindow::buildCheck()
     // Only a project has devices to check.
     checkAction->setEnabled(false);
     connect(currentProject, &cProject::projectSetUp, this,
-            [this] { checkAction->setEnabled(currentProject->type() == cProject::DeviceProject); });
+            [this] {
+                checkAction->setEnabled(currentProject->type() == cProject::DeviceProject);
+                buildAction->setEnabled(checkAction->isEnabled());
+            });
     menuFor(tr("Сборка"))->addAction(checkAction);
+    buildAction = menuFor(tr("Сборка"))->addAction(tr("Собрать"), this, &cMainWindow::buildFirmware);
+    buildAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_B));
+    buildAction->setEnabled(false);
     if (auto* toolBar = findChild<QToolBar*>(QStringLiteral("MainToolBar"))) {
         // Beside "Сгенерировать код", before the spacer that keeps "О программе" at the right.
         const QList<QAction*> actions = toolBar->actions();
@@ -81,6 +87,20 @@ void cMainWindow::buildCheck()
 
 void cMainWindow::checkProject()
 {
+    startCheck(false);
+}
+
+void cMainWindow::buildFirmware()
+{
+    if (currentProjectFile().isEmpty()) {
+        statusBar()->showMessage(tr("Сохраните проект: образы кладутся в папку рядом с его файлом"), statusTimeout);
+        return;
+    }
+    startCheck(true);
+}
+
+void cMainWindow::startCheck(bool build)
+{
     if (checkRun->isRunning())
         return;
     if (currentProject->type() != cProject::DeviceProject) {
@@ -93,21 +113,29 @@ void cMainWindow::checkProject()
     QList<CheckProblem> found;
     const QList<CheckUnit> units = deviceCheckUnits(*currentProject, &found);
     checkAction->setEnabled(false);
+    buildAction->setEnabled(false);
+    buildingFirmware = build;
     checkProgress->setRange(0, qMax(1, units.size()));
     checkProgress->setValue(0);
     checkProgress->show();
     cancelCheck->show();
-    statusBar()->showMessage(tr("Проверка…"));
-    checkRun->start(units, found);
+    if (build) {
+        statusBar()->showMessage(tr("Сборка…"));
+        checkRun->startBuild(units, currentProjectFile() + QStringLiteral(".build"), found);
+    } else {
+        statusBar()->showMessage(tr("Проверка…"));
+        checkRun->start(units, found);
+    }
 }
 
 void cMainWindow::checkFinished(bool cancelled)
 {
     checkAction->setEnabled(currentProject->type() == cProject::DeviceProject);
+    buildAction->setEnabled(checkAction->isEnabled());
     checkProgress->hide();
     cancelCheck->hide();
     if (cancelled) {
-        statusBar()->showMessage(tr("Проверка отменена"), statusTimeout);
+        statusBar()->showMessage(buildingFirmware ? tr("Сборка отменена") : tr("Проверка отменена"), statusTimeout);
         return;
     }
     const QList<CheckProblem> problems = checkRun->problems();
@@ -117,14 +145,24 @@ void cMainWindow::checkFinished(bool cancelled)
         errors += problem.severity == CheckProblem::Error ? 1 : 0;
     for (cEditor* editor : qAsConst(editorRegistry))
         markProblems(editor);
-    if (problems.isEmpty()) {
+    if (buildingFirmware) {
+        QStringList sizes;
+        for (const FirmwareImage& image : checkRun->images())
+            sizes << tr("%1: text %2, data %3, bss %4").arg(image.device).arg(image.text).arg(image.data).arg(image.bss);
+        // The sizes stay until the next message: they are what the user built for.
+        statusBar()->showMessage(sizes.isEmpty() ? tr("Сборка не удалась: ошибок %1").arg(errors)
+                                                 : tr("Собрано: %1").arg(sizes.join(QStringLiteral("; "))));
+    } else if (problems.isEmpty()) {
         statusBar()->showMessage(tr("Проверка завершена: проблем нет"), statusTimeout);
         return;
+    } else {
+        statusBar()->showMessage(tr("Проверка завершена: ошибок %1, предупреждений %2")
+                                     .arg(errors)
+                                     .arg(problems.size() - errors),
+                                 statusTimeout);
     }
-    statusBar()->showMessage(tr("Проверка завершена: ошибок %1, предупреждений %2")
-                                 .arg(errors)
-                                 .arg(problems.size() - errors),
-                             statusTimeout);
+    if (problems.isEmpty())
+        return;
     if (!problemsDock->isVisible())
         resizeDocks({problemsDock}, {qMax(120, height() / 4)}, Qt::Vertical);
     problemsDock->show();

@@ -149,7 +149,7 @@ void tst_desktop::menus()
                           "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
     QCOMPARE(entries(window->menuFor("Вид")), QStringList({"Дерево проекта", "Результаты поиска", "Проблемы"}));
-    QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить"}));
+    QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");
     QVERIFY(!results->isVisible());
     menuAction(window, "Вид", "Результаты поиска")->trigger();
@@ -168,6 +168,7 @@ void tst_desktop::menus()
         QCOMPARE(menuAction(window, "Файл", key.first)->shortcut(), QKeySequence(key.second));
     QCOMPARE(menuAction(window, "Правка", "Удалить")->shortcut(), QKeySequence(Qt::Key_Delete));
     QCOMPARE(menuAction(window, "Сборка", "Проверить")->shortcut(), QKeySequence(Qt::Key_F7));
+    QCOMPARE(menuAction(window, "Сборка", "Собрать")->shortcut(), QKeySequence("Ctrl+B"));
     QCOMPARE(menuAction(window, "Правка", "Переименовать")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(menuAction(window, "Правка", "Найти…")->shortcut(), QKeySequence(QKeySequence::Find));
     QCOMPARE(menuAction(window, "Правка", "Найти далее")->shortcut(), QKeySequence(Qt::Key_F3));

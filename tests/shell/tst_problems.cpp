@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -60,6 +61,38 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY2(QDir::homePath().contains(QLatin1String("testhome")), "run through ctest");
+    }
+
+    // "Собрать" needs the project's file: the images go beside it.
+    void buildFromWindow()
+    {
+        std::unique_ptr<cMainWindow> window(shownWindow(900, 650));
+        QVERIFY(window);
+        window->setupProject(1, QStringLiteral("Сборка"), {linux});
+        QStandardItem* programs = descendantOfKind(window->hostModel()->deviceItem(linux), PROGRAMS);
+        QVERIFY(pressAdd(window.get(), programs));
+        setBranchTarget(currentAlgEditor(window.get()), 0, QStringLiteral("Ветвь 2"));
+        QAction* build = nullptr;
+        for (QAction* action : window->menuFor(QStringLiteral("Сборка"))->actions())
+            if (action->text() == QStringLiteral("Собрать"))
+                build = action;
+        QVERIFY(build && build->isEnabled());
+        build->trigger();
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QStringLiteral("Сохраните проект: образы кладутся в папку рядом с его файлом"));
+        QVERIFY(!window->projectCheck()->isRunning());
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("сборка.xml"));
+        QString reason;
+        QVERIFY2(window->writeProject(file, &reason), qPrintable(reason));
+        window->project()->setFileName(file);
+        QSignalSpy finished(window->projectCheck(), &cProjectCheck::finished);
+        build->trigger();
+        QVERIFY(finished.wait(60000));
+        QVERIFY2(window->statusBar()->currentMessage().startsWith(QStringLiteral("Собрано: Linux (симуляция): text ")),
+                 qPrintable(window->statusBar()->currentMessage()));
+        QVERIFY(QFileInfo(file + QStringLiteral(".build/Linux (симуляция)/firmware.elf")).size() > 0);
     }
 
     void dock_data()

@@ -427,6 +427,9 @@ void tst_tarvik_gen::check_data()
                                  << "- \"Без компилятора\" \"\" error: Не найден компилятор tarvik-no-such-cc: "
                                     "установите пакет pkg-one pkg-two";
     QTest::newRow("with --list") << linux << "" << QStringList{"--list"} << 2 << QString();
+    QTest::newRow("build") << linux << "int n = 1; (void)n;" << QStringList{"--build"} << 0
+                           << "firmware \"Linux (симуляция)\" \"@/проба.xml.build/Linux (симуляция)\"";
+    QTest::newRow("build and check") << linux << "" << QStringList{"--build", "--check"} << 2 << QString();
     QTest::newRow("with --item") << linux << "" << QStringList{"--item", "FUNCTION__1"} << 2 << QString();
 }
 
@@ -465,17 +468,20 @@ void tst_tarvik_gen::check()
     QString reason;
     QVERIFY2(ProjectFileWriter(project).write(file, &reason), qPrintable(reason));
 
-    const Run run = runGen(QStringList{QStringLiteral("--check"), QStringLiteral("--verbose")} + options + QStringList{file},
-                           work.path());
+    const QStringList mode = options.contains(QStringLiteral("--build")) ? QStringList() : QStringList{QStringLiteral("--check")};
+    const Run run = runGen(mode + QStringList{QStringLiteral("--verbose")} + options + QStringList{file}, work.path());
     QCOMPARE(run.exitCode, exitCode);
     const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    line.replace(QLatin1Char('@'), work.path());
+    bool found = false;
+    for (const QString& each : lines)
+        found = found || each.startsWith(line);
     if (line.isEmpty())
         QVERIFY2(lines.isEmpty(), run.out.constData());
     else
-        QVERIFY2(lines.contains(line), run.out.constData());
+        QVERIFY2(found, run.out.constData());
     if (exitCode < 2) // the command line, before the compiler runs
-        QVERIFY2(run.err.contains(" -std=c99 -fdiagnostics-color=never -fno-diagnostics-show-caret -c unit.c -o unit.o\n")
-                     || run.err.contains("/cc -fdiagnostics-color=never -fno-diagnostics-show-caret -c unit.c -o unit.o\n"),
+        QVERIFY2(run.err.contains("/cc ") && run.err.contains(" -fdiagnostics-color=never -fno-diagnostics-show-caret -c unit.c -o unit.o\n"),
                  run.err.constData());
 }
 
