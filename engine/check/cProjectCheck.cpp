@@ -20,7 +20,10 @@ cProjectCheck::cProjectCheck(QObject* parent)
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        addDeviceProblem(tr("Компилятор не закончил работу за %1 с и остановлен").arg(timeLimitMs() / 1000));
+        m_timedOut = true;
+        addDeviceProblem(tr("%1 не закончил работу за %2 с и остановлен")
+                             .arg(m_commands.value(m_command).tool)
+                             .arg(timeLimitMs() / 1000));
         if (m_process)
             m_process->kill();
     });
@@ -207,6 +210,7 @@ void cProjectCheck::runCommand()
     m_process->setProcessEnvironment(environment);
     connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &cProjectCheck::processFinished);
     connect(m_process, &QProcess::errorOccurred, this, &cProjectCheck::processFailed);
+    m_timedOut = false;
     emit commandStarted(program, command.arguments);
     m_timer->start(timeLimitMs());
     m_process->start(program, command.arguments);
@@ -230,7 +234,8 @@ void cProjectCheck::processFinished(int exitCode, QProcess::ExitStatus status)
         addDeviceProblem(tr("%1 завершился с кодом %2: %3").arg(tool).arg(exitCode).arg(output.trimmed().right(500)));
         failed = true;
     } else if (status == QProcess::CrashExit) {
-        if (!anyError && found.isEmpty())
+        // Killed for the time limit: that was said already.
+        if (!anyError && found.isEmpty() && !m_timedOut)
             addDeviceProblem(tr("%1 завершился аварийно").arg(tool));
         failed = true;
     }

@@ -79,6 +79,7 @@ private:
     QString m_buildFolder; // empty for a check
     QList<Command> m_commands; // of the current unit
     int m_command = 0;
+    bool m_timedOut = false;
     QString m_work;
     QList<FirmwareImage> m_images;
     int m_current = -1;
