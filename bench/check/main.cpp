@@ -6,6 +6,7 @@
 #include "check/cProjectCheck.h"
 #include "check/staticChecks.h"
 #include "deviceChecks.h"
+#include "deviceCode.h"
 #include "deviceSources.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -86,12 +87,15 @@ int main(int argc, char* argv[])
     QStandardItem* device = deviceItems(project.model()).first();
     const DeviceSource source = deviceSource(project, device);
 
-    std::vector<double> staticMs, unitMs, checkMs, bareMs, stallMs;
+    std::vector<double> staticMs, unitMs, checkMs, bareMs, stallMs, viewerMs;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         const QList<CheckProblem> problems = deviceStaticProblems(project, device->text(), source);
         staticMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        const QString shown = deviceCodeText(project, device);
+        viewerMs.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
         QList<CheckProblem> found;
         const QList<CheckUnit> units = deviceCheckUnits(project, &found);
@@ -135,9 +139,11 @@ int main(int argc, char* argv[])
     }
     std::printf("%d diagrams x %d elements, medians of 5:\n", diagrams, elements);
     std::printf("  static checks        %8.1f ms\n", median(staticMs));
+    std::printf("  device text alone    %8.1f ms (what the code viewer costs)\n", median(viewerMs));
     std::printf("  units + static       %8.1f ms (before the background run, on the GUI thread)\n", median(unitMs));
     std::printf("  full check (compile) %8.1f ms\n", median(checkMs));
-    std::printf("  bare compiler        %8.1f ms  ratio %.2f\n", median(bareMs), median(checkMs) / median(bareMs));
+    std::printf("  bare compiler        %8.1f ms  ratio %.2f (%.2f with units + static)\n", median(bareMs),
+                median(checkMs) / median(bareMs), (median(checkMs) + median(unitMs)) / median(bareMs));
     std::printf("  longest event-loop stall during the check %6.1f ms\n", median(stallMs));
     return 0;
 }

@@ -81,8 +81,10 @@ QString withDefinitions(const QString& deviceText)
 {
     static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
                                                 QRegularExpression::MultilineOption);
+    // The declarations stand before the first function.
+    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
     QString definitions;
-    for (auto it = declaration.globalMatch(deviceText); it.hasNext();)
+    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
         definitions += it.next().captured(1) + QStringLiteral(";\n");
     if (definitions.isEmpty())
         return deviceText;
@@ -150,6 +152,10 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
     stripped.reserve(lines.size());
     for (int l = 0; l < lines.size(); ++l) {
         const QString& line = lines.at(l);
+        if (!line.contains(markOpen)) {
+            stripped << line;
+            continue;
+        }
         QString out;
         QVector<Mark> marks;
         int from = 0;
