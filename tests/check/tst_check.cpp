@@ -119,6 +119,16 @@ QString idOf(const cProject& project, const QStandardItem* element)
     return QString();
 }
 
+// Why a shipped toolchain's test cannot run here, or empty.
+QString missingCompiler(const QList<CheckUnit>& units)
+{
+    for (const CheckUnit& unit : units)
+        if (QStandardPaths::findExecutable(unit.toolchain.compiler).isEmpty())
+            return QStringLiteral("%1 is not installed (Debian packages: %2)")
+                .arg(unit.toolchain.compiler, unit.toolchain.packages.join(QLatin1Char(' ')));
+    return QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
@@ -311,10 +321,8 @@ private slots:
         QVERIFY(reader.read(file));
         const QList<CheckUnit> units = deviceCheckUnits(project, nullptr);
         QVERIFY(!units.isEmpty());
-        for (const CheckUnit& unit : units)
-            if (QStandardPaths::findExecutable(unit.toolchain.compiler).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed (Debian packages: %2)")
-                                     .arg(unit.toolchain.compiler, unit.toolchain.packages.join(QLatin1Char(' ')))));
+        if (const QString missing = missingCompiler(units); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QList<QStringList> commands;
         const QList<CheckProblem> problems = checkAll(project, &commands);
         QCOMPARE(commands.size(), units.size());
@@ -349,14 +357,11 @@ private slots:
             QVERIFY(reader.read(file));
         }
         const QList<CheckUnit> units = deviceCheckUnits(project, nullptr);
-        for (const CheckUnit& unit : units)
-            if (QStandardPaths::findExecutable(unit.toolchain.compiler).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed (Debian packages: %2)")
-                                     .arg(unit.toolchain.compiler, unit.toolchain.packages.join(QLatin1Char(' ')))));
+        if (const QString missing = missingCompiler(units); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QTemporaryDir out;
         cProjectCheck build;
         QSignalSpy finished(&build, &cProjectCheck::finished);
-        QStringList entry;
         build.startBuild(units, out.path());
         QVERIFY(finished.wait(120000));
         QVERIFY2(!hasErrors(build.problems()), qPrintable(describe(build.problems())));
