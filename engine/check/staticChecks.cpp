@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStandardItem>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char* text)
@@ -37,6 +39,43 @@ bool leavesFunction(const QString& code)
         return false;
     static const QRegularExpression words(QStringLiteral("\\b(return|exit|abort|goto|longjmp)\\b"));
     return words.match(code).hasMatch();
+}
+
+struct ScopeName
+{
+    QString name;
+    QString itemId;   // empty for a variable
+    QString itemName;
+};
+
+// A warning for each name whose C form another name of the same scope shares, saying which
+// identifier each got.
+QList<CheckProblem> clashes(const QList<ScopeName>& names, const QStringList& identifiers, bool onTitle)
+{
+    QList<CheckProblem> problems;
+    QHash<QString, QList<int>> byForm;
+    for (int i = 0; i < names.size(); ++i)
+        byForm[IdentifierScope::validForm(names.at(i).name)].append(i);
+    for (int i = 0; i < names.size(); ++i) {
+        const QList<int>& same = byForm.value(IdentifierScope::validForm(names.at(i).name));
+        if (same.size() < 2)
+            continue;
+        QStringList others;
+        for (int j : same)
+            if (j != i)
+                others << QStringLiteral("\"%1\" (%2)").arg(names.at(j).name, identifiers.at(j));
+        CheckProblem problem;
+        problem.severity = CheckProblem::Warning;
+        problem.itemId = names.at(i).itemId;
+        problem.itemName = names.at(i).itemName;
+        if (onTitle && !problem.itemId.isEmpty())
+            problem.elementPath = {qMakePair(0, 0)};
+        problem.elementText = names.at(i).name;
+        problem.message = tr("Имя \"%1\" в C совпадает с %2: оно получило идентификатор %3")
+                              .arg(names.at(i).name, others.join(QStringLiteral(", ")), identifiers.at(i));
+        problems << problem;
+    }
+    return problems;
 }
 
 class DocumentChecker
@@ -73,12 +112,31 @@ public:
                 branches.insert(branch->text());
 
         forEachElement(entry, [&](const QStandardItem* item) { checkElement(item, branches); });
+        checkPanelNames();
         for (int c = 0; c < entry->columnCount(); ++c)
             if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
                 checkEndless(branch, branches);
     }
 
 private:
+    // The variables of the panel, in the order the generator names them.
+    void checkPanelNames()
+    {
+        const QHash<const QStandardItem*, QString> ids =
+            panelIdentifiers(m_document.parametersModel(), m_document.kind() == cAlgDocument::Class);
+        QList<const QStandardItem*> variables = ids.keys();
+        std::sort(variables.begin(), variables.end(), [](const QStandardItem* a, const QStandardItem* b) {
+            return qMakePair(a->parent()->column(), a->row()) < qMakePair(b->parent()->column(), b->row());
+        });
+        QList<ScopeName> names;
+        QStringList identifiers;
+        for (const QStandardItem* variable : variables) {
+            names << ScopeName{variable->data(vpl::NameRole).toString(), m_document.id(), m_document.name()};
+            identifiers << ids.value(variable);
+        }
+        m_problems->append(clashes(names, identifiers, false));
+    }
+
     void checkElement(const QStandardItem* item, const QSet<QString>& branches)
     {
         const bool empty = item->data(vpl::CodeRole).toString().trimmed().isEmpty();
@@ -131,13 +189,6 @@ private:
     QList<CheckProblem>* m_problems;
 };
 
-struct ScopeName
-{
-    QString name;
-    QString itemId;   // empty for a variable
-    QString itemName;
-};
-
 } // namespace
 
 QList<CheckProblem> diagramProblems(const cAlgDocument& document)
@@ -186,30 +237,7 @@ QList<CheckProblem> deviceStaticProblems(const cProject& project, const QString&
     QStringList shown;
     for (const ScopeName& name : names)
         shown << name.name;
-    const QStringList identifiers = IdentifierScope().assign(shown);
-    QHash<QString, QList<int>> byForm;
-    for (int i = 0; i < names.size(); ++i)
-        byForm[IdentifierScope::validForm(names.at(i).name)].append(i);
-    for (int i = 0; i < names.size(); ++i) {
-        const QList<int>& same = byForm.value(IdentifierScope::validForm(names.at(i).name));
-        if (same.size() < 2)
-            continue;
-        QStringList others;
-        for (int j : same)
-            if (j != i)
-                others << QStringLiteral("\"%1\" (%2)").arg(names.at(j).name, identifiers.at(j));
-        CheckProblem problem;
-        problem.severity = CheckProblem::Warning;
-        problem.device = device;
-        problem.itemId = names.at(i).itemId;
-        problem.itemName = names.at(i).itemName;
-        if (!problem.itemId.isEmpty())
-            problem.elementPath = {qMakePair(0, 0)};
-        problem.elementText = names.at(i).name;
-        problem.message = tr("Имя \"%1\" в C совпадает с %2: оно получило идентификатор %3")
-                              .arg(names.at(i).name, others.join(QStringLiteral(", ")), identifiers.at(i));
-        problems << problem;
-    }
+    problems << clashes(names, IdentifierScope().assign(shown), true);
     for (CheckProblem& problem : problems)
         problem.device = device;
     return problems;

@@ -37,6 +37,7 @@ enum Scenario {
     EndlessBranch,
     SelfJumpThatReturns,
     NamesClash,
+    PanelNamesClash,
     BadAction,
     BadFork,
     BadLoop,
@@ -82,6 +83,13 @@ QStandardItem* build(cProject& project, Scenario scenario)
     case NamesClash:
         addFunction(project, 0, QStringLiteral("Проба"));
         return d.item(0, 0);
+    case PanelNamesClash: {
+        f->createParameters();
+        vpl::cAlgModel& panel = *f->parametersModel();
+        QStandardItem* group = appendGroup(panel, 4);
+        appendVariable(panel, group, QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
+        return appendVariable(panel, group, QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
+    }
     case BadAction:
         appendAction(d, first, 0, QStringLiteral("Ок"), QStringLiteral("int fine = 1; (void)fine;"));
         return appendAction(d, first, 0, QStringLiteral("Сломано"), QStringLiteral("int x = ;"));
@@ -114,7 +122,8 @@ QStandardItem* build(cProject& project, Scenario scenario)
 QString idOf(const cProject& project, const QStandardItem* element)
 {
     for (const cItemDocument* document : project.documents())
-        if (auto* alg = qobject_cast<const cAlgDocument*>(document); alg && alg->algorithmModel() == element->model())
+        if (auto* alg = qobject_cast<const cAlgDocument*>(document);
+            alg && (alg->algorithmModel() == element->model() || alg->parametersModel() == element->model()))
             return alg->id();
     return QString();
 }
@@ -210,6 +219,8 @@ private slots:
         QTest::newRow("endless branch") << EndlessBranch << int(CheckProblem::Warning) << "бесконечный цикл";
         QTest::newRow("self jump that returns") << SelfJumpThatReturns << -1 << QString();
         QTest::newRow("names clash") << NamesClash << int(CheckProblem::Warning) << "получило идентификатор Proba";
+        QTest::newRow("panel names clash") << PanelNamesClash << int(CheckProblem::Warning)
+                                           << "Имя \"Счёт\" в C совпадает с \"Счёт\" (Schet_2): оно получило идентификатор Schet";
         // The compiler's diagnostics, placed through the line map.
         QTest::newRow("bad action") << BadAction << int(CheckProblem::Error) << "expected expression";
         QTest::newRow("bad fork") << BadFork << int(CheckProblem::Error) << "expected expression";
@@ -233,10 +244,15 @@ private slots:
             return;
         }
         QVERIFY(element);
+        // A variable is named by its text only: it is not on the diagram.
+        const bool onDiagram = idOf(project, element).isEmpty()
+                               || qobject_cast<cAlgDocument*>(project.document(idOf(project, element)))->algorithmModel()
+                                      == element->model();
+        const QVector<QPair<int, int>> path = onDiagram ? pathOf(element) : QVector<QPair<int, int>>();
         bool found = false;
         for (const CheckProblem& problem : problems)
             found = found
-                    || (problem.itemId == idOf(project, element) && problem.elementPath == pathOf(element)
+                    || (problem.itemId == idOf(project, element) && problem.elementPath == path
                         && problem.severity == severity && problem.message.contains(message) && problem.device == linux);
         QVERIFY2(found, qPrintable(describe(problems)));
     }
