@@ -18,6 +18,8 @@ packages=(
   xvfb xauth                         # lets the editor start where there is no display
   qttranslations5-l10n               # Qt's own Russian texts: standard buttons, file dialogs
   desktop-file-utils shared-mime-info # the install test validates the desktop entry and file type
+  gcc-avr avr-libc                   # the AVR-class toolchain: its devices are checked and built with it
+  gcc-arm-none-eabi libnewlib-arm-none-eabi # the Cortex-M toolchain
 )
 
 setup() {

@@ -157,7 +157,8 @@ QString cMethodGen::localDeclarations(const QStandardItem* entry, const QHash<co
 
 QString cMethodGen::code(const QStandardItem* item) const
 {
-    return names.rewrite(codeOf(item));
+    const QString text = names.rewrite(codeOf(item));
+    return elementMarker ? elementMarker(item) + text : text;
 }
 
 QString cMethodGen::branchMachine(const vpl::cAlgModel* diagram, const QStandardItem* entry)
@@ -267,9 +268,11 @@ QString cMethodGen::addressCode(const QStandardItem* address)
     const auto found = branchNumbers.constFind(target);
     if (found == branchNumbers.constEnd()) {
         // No branch of that name: the algorithm ends here rather than jump anywhere else.
+        const QString mark = elementMarker ? elementMarker(address) : QString();
         return QStringLiteral("    // Нет ветви \"") + commentText(target) + QStringLiteral("\": алгоритм завершается\n")
-               + QStringLiteral("    __branch_switcher = -1;\n") + QStringLiteral("    break;\n");
+               + QStringLiteral("    ") + mark + QStringLiteral("__branch_switcher = -1;\n") + QStringLiteral("    break;\n");
     }
-    return QStringLiteral("    __branch_switcher = ") + QString::number(found.value()) + QStringLiteral(";\n")
+    const QString mark = elementMarker ? elementMarker(address) : QString();
+    return QStringLiteral("    ") + mark + QStringLiteral("__branch_switcher = ") + QString::number(found.value()) + QStringLiteral(";\n")
            + QStringLiteral("    break;\n");
 }

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QStandardItem;
 
 namespace vpl {
@@ -36,6 +38,8 @@ public:
     // Identifier of each declared variable of the panel (inputs, outputs, locals, temporaries),
     // unique among them, in the panel's order.
     QHash<const QStandardItem*, QString> variableIdentifiers(const vpl::cAlgModel* panel) const;
+    // Text put before the code of each element (see FunctionSource::marker).
+    void setElementMarker(std::function<QString(const QStandardItem*)> marker) { elementMarker = std::move(marker); }
 
 private:
     QString localDeclarations(const QStandardItem* entry, const QHash<const QStandardItem*, QString>& ids) const;
@@ -50,6 +54,7 @@ private:
     // Branch name -> case number of the branches of the diagram being generated.
     QHash<QString, int> branchNumbers;
     CodeNames outerNames;
+    std::function<QString(const QStandardItem*)> elementMarker;
     QStringList outerReserved;
     // The outer names with the function's own variables, while a body is being written.
     CodeNames names;

@@ -46,10 +46,13 @@ QString functionText(const FunctionSource& source, const QString& identifier, co
 {
     cMethodGen generator;
     generator.setOuterNames(outer, firstParameter.isEmpty() ? QStringList() : QStringList{ selfName });
+    generator.setElementMarker(source.marker);
+    const QStandardItem* title = source.diagram ? source.diagram->item(0, 0) : nullptr;
+    const QString mark = source.marker && title ? source.marker(title) : QString();
     QString parameters = source.takesParameters ? generator.parameterList(source.panel) : QString();
     if (!firstParameter.isEmpty())
         parameters = parameters.isEmpty() ? firstParameter : firstParameter + QStringLiteral(", ") + parameters;
-    return source.returnType + QLatin1Char(' ') + identifier
+    return mark + source.returnType + QLatin1Char(' ') + identifier
            + QStringLiteral("( %1 )  // %2\n").arg(parameters, commentText(source.name)) + QStringLiteral("{\n")
            + generator.functionBody(source.diagram, source.panel) + QStringLiteral("\n}\n");
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QStandardItem;
 
 namespace vpl {
@@ -19,6 +21,9 @@ struct FunctionSource
     bool takesParameters = true; // programs take none
     const vpl::cAlgModel* diagram = nullptr;
     const vpl::cAlgModel* panel = nullptr;
+    // Optional: text written (for a checker to find and take out again) just before the code of
+    // each element, and before the function's head for the diagram's title. Empty by default.
+    std::function<QString(const QStandardItem*)> marker;
 };
 
 // A class: its own diagram, its methods, and its variables (the own diagram's panel).

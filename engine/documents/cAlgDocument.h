@@ -76,6 +76,8 @@ public:
     // Used by the document's undo steps.
     void applyState(const StatePointer& state, const ElementPath& current);
     ElementPath currentElementPath() const;
+    // The diagram element at the path, or an invalid index.
+    QModelIndex indexOfPath(const ElementPath& path) const;
 
 signals:
     void returnTypeChanged(const QString& shortLabel);
@@ -87,7 +89,6 @@ private:
     void record(const QString& stepName);
     void refreshBaseline();
     StatePointer makeState(const QByteArray& algorithm, const QByteArray& parameters) const;
-    QModelIndex indexOfPath(const ElementPath& path) const;
     bool syncEntryName();
     void onSoftReset();
 

@@ -6,6 +6,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegExp>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -41,6 +42,25 @@ QVector<PlatformVariable> readVariables(const QDomElement& platform)
     return list;
 }
 
+QStringList words(const QString& text)
+{
+    return text.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+PlatformToolchain readToolchain(const QDomElement& element)
+{
+    PlatformToolchain toolchain;
+    toolchain.compiler = element.attribute(QStringLiteral("compiler")).trimmed();
+    toolchain.flags = words(element.attribute(QStringLiteral("flags")));
+    toolchain.linkFlags = words(element.attribute(QStringLiteral("linkflags")));
+    toolchain.objcopy = element.attribute(QStringLiteral("objcopy")).trimmed();
+    toolchain.image = element.attribute(QStringLiteral("image")).trimmed();
+    toolchain.size = element.attribute(QStringLiteral("size")).trimmed();
+    toolchain.packages = words(element.attribute(QStringLiteral("packages")));
+    toolchain.note = element.attribute(QStringLiteral("note"));
+    return toolchain;
+}
+
 } // namespace
 
 PlatformCatalogueData readPlatformCatalogue(const QByteArray& data, QString* errorMessage)
@@ -62,6 +82,9 @@ PlatformCatalogueData readPlatformCatalogue(const QByteArray& data, QString* err
         const QVector<PlatformVariable> list = readVariables(p);
         if (!list.isEmpty())
             result.variables.insert(name, list);
+        const QDomElement toolchain = p.firstChildElement(QStringLiteral("toolchain"));
+        if (!toolchain.isNull())
+            result.toolchains.insert(name, readToolchain(toolchain));
     }
     return result;
 }
@@ -126,4 +149,29 @@ QVector<PlatformVariable> platformVariables(const QString& platformName)
         loadPlatformCatalogue(&error);
     }
     return catalogue().variables.value(platformName);
+}
+
+PlatformToolchain hostToolchain()
+{
+    PlatformToolchain toolchain;
+    toolchain.compiler = QStringLiteral("cc");
+    toolchain.flags = QStringList{QStringLiteral("-std=c99")};
+    toolchain.objcopy = QStringLiteral("objcopy");
+    toolchain.size = QStringLiteral("size");
+    return toolchain;
+}
+
+PlatformToolchain platformToolchain(const QString& platformName)
+{
+    if (!catalogue().loaded) {
+        QString error;
+        loadPlatformCatalogue(&error);
+    }
+    const PlatformToolchain toolchain = catalogue().toolchains.value(platformName);
+    if (toolchain.compiler.isEmpty()) {
+        PlatformToolchain host = hostToolchain();
+        host.note = toolchain.note;
+        return host;
+    }
+    return toolchain;
 }

@@ -88,6 +88,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildAboutDialog(productTitle, version);
     buildFindPanel();
     buildViewMenu();
+    buildCheck();
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 

@@ -8,7 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+struct CheckProblem;
 class cAboutDialog;
+class cProblemsPanel;
+class cProjectCheck;
+class QProgressBar;
+class QPushButton;
 class cCodeViewer;
 class cFindPanel;
 class RecentProjects;
@@ -66,6 +71,8 @@ public:
     // there gets a new menu before "Справка", so later parts can add their own.
     QMenu* menuFor(const QString& title);
     QString currentProjectFile() const;
+    cProblemsPanel* problemsPanel() const { return problemList; }
+    cProjectCheck* projectCheck() const { return checkRun; }
 
 public slots:
     void changesDetectedSlot();
@@ -87,6 +94,11 @@ public slots:
     void findInProject();
     void findNext();
     void findPrevious();
+    // "Проверить": the static checks and every device's compiler, in the background.
+    void checkProject();
+    // "Собрать": the firmware of every device into "<project file>.build/<device>/".
+    void buildFirmware();
+    void showProblem(const CheckProblem& problem);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +120,11 @@ private:
     void buildMenuBar();
     void buildFindPanel();
     void buildViewMenu();
+    void buildCheck();
+    void checkFinished(bool cancelled);
+    void startCheck(bool build);
+    // Puts the last check's marks on the editor's diagram views.
+    void markProblems(cEditor* editor) const;
     void fillRecentMenu();
     void rememberProjectFile(const QString& fileName);
     void renameItem(const QModelIndex& index, const QString& name);
@@ -156,6 +173,14 @@ private:
     RecentProjects* recentProjects = nullptr;
     cFindPanel* findPanel = nullptr;
     QDockWidget* findDock = nullptr;
+    cProjectCheck* checkRun = nullptr;
+    cProblemsPanel* problemList = nullptr;
+    QDockWidget* problemsDock = nullptr;
+    QAction* checkAction = nullptr;
+    QAction* buildAction = nullptr;
+    bool buildingFirmware = false;
+    QProgressBar* checkProgress = nullptr;
+    QPushButton* cancelCheck = nullptr;
 };
 
 #endif

@@ -43,6 +43,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     attachVariableData(editor, currentProject, id);
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
+    markProblems(editor);
     return qMakePair(index, editor);
 }
 

@@ -141,12 +141,18 @@ public:
     virtual void drawForkLabels(QPainter* painter);
     virtual void drawFocusFrame(QPainter* painter);
 
+    // Marks drawn on elements that a check found faulty (red for errors, orange for warnings),
+    // each kept until its element is edited or new marks are set.
+    void setProblemMarks(const QList<QPair<QPersistentModelIndex, bool>>& marksWithError);
+    int problemMarkCount() const { return m_problemMarks.size(); }
+
 signals:
     void activatedItem(const QStandardItem* item);
     void leaveItems();
     void updateImage(QStandardItem* item);
     void clickedItem(const QStandardItem* item);
     void doubleClickedItem(const QStandardItem* item);
+
 
 public slots:
     // Keeps the diagram point under `anchor` (viewport coordinates; the centre when null) in place.
@@ -289,6 +295,8 @@ private:
     };
     using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
                                            int targetSide)>;
+    QList<QPair<QPersistentModelIndex, bool>> m_problemMarks; // element, whether an error
+    void drawProblemMarks(QPainter* painter);
     qreal m_zoom = 1.0;
     qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;

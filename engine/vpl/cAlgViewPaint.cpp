@@ -222,6 +222,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
     }
     drawForkLabels(&painter);
     drawFocusFrame(&painter);
+    drawProblemMarks(&painter);
 
     if (m_model) {
         // One painter for all lines instead of one per line: the result is the same.
@@ -352,6 +353,29 @@ void cAlgView::drawFocusFrame(QPainter* painter)
     frame.rect = QRect(e->pos - QPoint(1, 1),
                        e->pos + QPoint(size.width(), size.height()));
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, this);
+}
+
+void cAlgView::setProblemMarks(const QList<QPair<QPersistentModelIndex, bool>>& marksWithError)
+{
+    m_problemMarks = marksWithError;
+    viewport()->update();
+}
+
+void cAlgView::drawProblemMarks(QPainter* painter)
+{
+    if (m_problemMarks.isEmpty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(Qt::white, 1));
+    for (const auto& mark : qAsConst(m_problemMarks)) {
+        const ElementImage* e = mark.first.isValid() ? entry(QModelIndex(mark.first)) : nullptr;
+        if (!e)
+            continue;
+        painter->setBrush(mark.second ? QColor(0xd3, 0x2f, 0x2f) : QColor(0xf5, 0x7c, 0x00));
+        painter->drawEllipse(QPoint(e->pos.x() + e->bounds.width() - 5, e->pos.y() + 5), 5, 5);
+    }
+    painter->restore();
 }
 
 // ---- scrolling -----------------------------------------------------------------------------

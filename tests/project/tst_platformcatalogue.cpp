@@ -124,6 +124,59 @@ private slots:
         QCOMPARE(loadPlatformCatalogue(&again), loaded);
     }
 
+    // The toolchain element is optional: without it (or for a name the catalogue lacks) a device
+    // is checked with the host compiler; the shipped catalogue names the real cross compilers.
+    void toolchains_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("compiler");
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QStringList>("packages");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("avr") << "МК 8 бит (AVR-класс)" << "avr-gcc" << QStringList{"-mmcu=atmega328p", "-Os"}
+                             << QStringList{"gcc-avr", "avr-libc"} << false;
+        QTest::newRow("cortex") << "МК 32 бит (Cortex-M)" << "arm-none-eabi-gcc"
+                                << QStringList{"-mcpu=cortex-m3", "-mthumb", "-Os"}
+                                << QStringList{"gcc-arm-none-eabi", "libnewlib-arm-none-eabi"} << false;
+        QTest::newRow("linux") << "Linux (симуляция)" << "cc" << QStringList() << QStringList{"gcc"} << false;
+        QTest::newRow("esp32 says it is the host's") << "Модуль Wi-Fi (ESP32-класс)" << "cc" << QStringList{"-std=c99"}
+                                                     << QStringList() << true;
+        QTest::newRow("unknown name") << "Нет такой" << "cc" << QStringList{"-std=c99"} << QStringList() << false;
+    }
+
+    void toolchains()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, compiler);
+        QFETCH(QStringList, flags);
+        QFETCH(QStringList, packages);
+        QFETCH(bool, noted);
+        QString error;
+        QVERIFY(loadPlatformCatalogue(testSourcePath("etc/platforms.xml"), &error));
+        const PlatformToolchain toolchain = platformToolchain(platform);
+        QCOMPARE(toolchain.compiler, compiler);
+        QCOMPARE(toolchain.flags, flags);
+        QCOMPARE(toolchain.packages, packages);
+        QCOMPARE(!toolchain.note.isEmpty(), noted);
+    }
+
+    // An old catalogue without the element reads as before; extra spaces in the lists do not count.
+    void toolchainElementOptional()
+    {
+        const PlatformCatalogueData data = readPlatformCatalogue(
+            "<platforms><platform name=\"A\"><vars><global><var name=\"x\" type=\"НАТ(8)\"/></global></vars></platform>"
+            "<platform name=\"B\"><toolchain compiler=\" xcc \" flags=\"  -O2   -g \" packages=\"p1  p2\"/></platform>"
+            "</platforms>",
+            nullptr);
+        QVERIFY(data.loaded);
+        QCOMPARE(data.names, (QStringList{"A", "B"}));
+        QCOMPARE(data.variables.value("A").size(), 1);
+        QVERIFY(!data.toolchains.contains("A"));
+        QCOMPARE(data.toolchains.value("B").compiler, QString("xcc"));
+        QCOMPARE(data.toolchains.value("B").flags, (QStringList{"-O2", "-g"}));
+        QCOMPARE(data.toolchains.value("B").packages, (QStringList{"p1", "p2"}));
+    }
+
     void parseErrorIsReported()
     {
         QString error;

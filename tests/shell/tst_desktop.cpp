@@ -140,7 +140,7 @@ void tst_desktop::menus()
     QStringList titles;
     for (QAction* action : window->menuBar()->actions())
         titles << action->text();
-    QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Справка"}));
+    QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Сборка", "Справка"}));
     QCOMPARE(entries(window->menuFor("Файл")),
              QStringList({"Новый проект", "Открыть проект…", "Недавние проекты >", "-", "Сохранить",
                           "Сохранить как…", "-", "Выход"}));
@@ -148,7 +148,8 @@ void tst_desktop::menus()
              QStringList({"Отменить", "Повторить", "-", "Удалить", "Переименовать", "-", "Найти…", "Найти далее",
                           "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
-    QCOMPARE(entries(window->menuFor("Вид")), QStringList({"Дерево проекта", "Результаты поиска"}));
+    QCOMPARE(entries(window->menuFor("Вид")), QStringList({"Дерево проекта", "Результаты поиска", "Проблемы"}));
+    QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");
     QVERIFY(!results->isVisible());
     menuAction(window, "Вид", "Результаты поиска")->trigger();
@@ -166,6 +167,8 @@ void tst_desktop::menus()
     for (const auto& key : keys)
         QCOMPARE(menuAction(window, "Файл", key.first)->shortcut(), QKeySequence(key.second));
     QCOMPARE(menuAction(window, "Правка", "Удалить")->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(menuAction(window, "Сборка", "Проверить")->shortcut(), QKeySequence(Qt::Key_F7));
+    QCOMPARE(menuAction(window, "Сборка", "Собрать")->shortcut(), QKeySequence("Ctrl+B"));
     QCOMPARE(menuAction(window, "Правка", "Переименовать")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(menuAction(window, "Правка", "Найти…")->shortcut(), QKeySequence(QKeySequence::Find));
     QCOMPARE(menuAction(window, "Правка", "Найти далее")->shortcut(), QKeySequence(Qt::Key_F3));

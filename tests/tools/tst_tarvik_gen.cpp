@@ -1,5 +1,10 @@
 // The command-line generator: output equal to the editor's export, options, and clean failures.
+#include "cAlgModel.h"
 #include "cProjectItem.h"
+#include "checkFixture.h"
+#include "documents/cAlgDocument.h"
+#include "generatorFixture.h"
+#include "projectFileWriter.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
 #include "projectFileReader.h"
@@ -28,7 +33,7 @@ struct Run
     QByteArray err;
 };
 
-Run runGen(const QStringList& arguments)
+Run runGen(const QStringList& arguments, const QString& workingDirectory = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,6 +43,8 @@ Run runGen(const QStringList& arguments)
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(TARVIK_GEN_PATH), arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
@@ -97,6 +104,8 @@ private slots:
     void devicesOfOneName();
     void specialTargets();
     void fileSizeLimit();
+    void check_data();
+    void check();
 };
 
 void tst_tarvik_gen::initTestCase()
@@ -396,6 +405,84 @@ void tst_tarvik_gen::fileSizeLimit()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old content\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("limited")).size(), 1);
+}
+
+void tst_tarvik_gen::check_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    const QString linux = QStringLiteral("Linux (симуляция)");
+    QTest::newRow("clean") << linux << "int n = 1; (void)n;" << QStringList() << 0 << QString();
+    QTest::newRow("error on the element")
+        << linux << "int x = ;" << QStringList() << 1
+        << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ';' token";
+    QTest::newRow("static error") << linux << "" << QStringList() << 1
+                                  << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Если\" error: Пустое условие развилки";
+    QTest::newRow("one device") << linux << "int x = ;" << QStringList{"--device", linux} << 1
+                                << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ';' token";
+    QTest::newRow("no compiler") << "Без компилятора" << "int n = 1;" << QStringList() << 3
+                                 << "- \"Без компилятора\" \"\" error: Не найден компилятор tarvik-no-such-cc: "
+                                    "установите пакет pkg-one pkg-two";
+    QTest::newRow("with --list") << linux << "" << QStringList{"--list"} << 2 << QString();
+    QTest::newRow("build") << linux << "int n = 1; (void)n;" << QStringList{"--build"} << 0
+                           << "firmware \"Linux (симуляция)\" \"@/проба.xml.build/Linux (симуляция)\"";
+    QTest::newRow("build and check") << linux << "" << QStringList{"--build", "--check"} << 2 << QString();
+    QTest::newRow("with --item") << linux << "" << QStringList{"--item", "FUNCTION__1"} << 2 << QString();
+}
+
+// "--check" as a build step runs it: one line per problem, the exit code tells the worst.
+void tst_tarvik_gen::check()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, code);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("etc")));
+    // The source tree's catalogue with one more platform whose compiler is nowhere.
+    QFile shipped(QStringLiteral("etc/platforms.xml"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray catalogue = shipped.readAll();
+    catalogue.replace("</platforms>", "<platform name=\"Без компилятора\"><toolchain compiler=\"tarvik-no-such-cc\" "
+                                      "packages=\"pkg-one pkg-two\"/></platform></platforms>");
+    QFile own(QDir(work.path()).filePath(QStringLiteral("etc/platforms.xml")));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write(catalogue);
+    own.close();
+
+    cProject project;
+    checkFixture::setUp(project, {platform});
+    cAlgDocument* f = checkFixture::addFunction(project, 0, QStringLiteral("Проба \"1\""));
+    vpl::cAlgModel& d = *f->algorithmModel();
+    if (code.isEmpty()) {
+        QStandardItem* fork = appendElement(d, branchAt(d, 0), 0, vpl::FORK);
+        setExpression(fork, QStringLiteral("Если"), QString());
+    } else {
+        appendAction(d, branchAt(d, 0), 0, QStringLiteral("Сломано"), code);
+    }
+    const QString file = QDir(work.path()).filePath(QStringLiteral("проба.xml"));
+    QString reason;
+    QVERIFY2(ProjectFileWriter(project).write(file, &reason), qPrintable(reason));
+
+    const QStringList mode = options.contains(QStringLiteral("--build")) ? QStringList() : QStringList{QStringLiteral("--check")};
+    const Run run = runGen(mode + QStringList{QStringLiteral("--verbose")} + options + QStringList{file}, work.path());
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    line.replace(QLatin1Char('@'), work.path());
+    bool found = false;
+    for (const QString& each : lines)
+        found = found || each.startsWith(line);
+    if (line.isEmpty())
+        QVERIFY2(lines.isEmpty(), run.out.constData());
+    else
+        QVERIFY2(found, run.out.constData());
+    if (exitCode < 2) // the command line, before the compiler runs
+        QVERIFY2(run.err.contains("/cc ") && run.err.contains(" -fdiagnostics-color=never -fno-diagnostics-show-caret -c unit.c -o unit.o\n"),
+                 run.err.constData());
 }
 
 QTEST_MAIN(tst_tarvik_gen)

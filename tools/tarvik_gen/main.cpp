@@ -2,6 +2,7 @@
 #include "projectListing.h"
 
 #include "atomicFile.h"
+#include "checkCommand.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
@@ -83,7 +84,14 @@ int main(int argc, char* argv[])
                                           QStringLiteral("file"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Also print the log lines of the reader and of Qt."));
-    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption});
+    const QCommandLineOption checkOption(QStringLiteral("check"),
+                                         QStringLiteral("Check every device (or the one of --device) with its compiler: one "
+                                                        "line per problem; exit 1 on errors, 3 without a needed compiler."));
+    const QCommandLineOption buildOption(QStringLiteral("build"),
+                                         QStringLiteral("Build each device's firmware (or the one of --device) into "
+                                                        "\"<project file>.build/<device>/\" (or -o FOLDER); exit codes as "
+                                                        "for --check."));
+    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption, buildOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText() + QStringLiteral("\nTry 'tarvik_gen --help'."), UsageError);
@@ -100,6 +108,12 @@ int main(int argc, char* argv[])
     if (modes > 1)
         return fail(QStringLiteral("--device, --item and --list exclude each other."), UsageError);
 
+    if (parser.isSet(checkOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(outputOption)
+                                      || parser.isSet(buildOption)))
+        return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
+    if (parser.isSet(buildOption) && (parser.isSet(itemOption) || parser.isSet(listOption)))
+        return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
+
     const QString projectFile = positional.first();
     cProject project;
     ProjectFileReader reader(project);
@@ -108,6 +122,18 @@ int main(int argc, char* argv[])
                         .arg(QDir::toNativeSeparators(projectFile), reader.errorString()));
     const cProjectModel& model = *project.model();
     const bool damaged = reportDamage(reader.damage());
+
+    if (parser.isSet(checkOption) || parser.isSet(buildOption)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing checked: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
+        if (parser.isSet(deviceOption) && !model.deviceItem(parser.value(deviceOption)))
+            return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(deviceOption)));
+        if (!parser.isSet(buildOption))
+            return runCheck(project, parser.value(deviceOption), verbose);
+        const QString folder = parser.isSet(outputOption) ? parser.value(outputOption)
+                                                          : projectFile + QStringLiteral(".build");
+        return runCheck(project, parser.value(deviceOption), verbose, folder);
+    }
 
     QString text;
     if (parser.isSet(listOption)) {

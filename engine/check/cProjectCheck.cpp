@@ -1,0 +1,301 @@
+#include "cProjectCheck.h"
+
+#include "compilerDiagnostics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const QString sourceName = QStringLiteral("unit.c");
+
+} // namespace
+
+cProjectCheck::cProjectCheck(QObject* parent)
+    : QObject(parent), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        addDeviceProblem(tr("%1 не закончил работу за %2 с и остановлен")
+                             .arg(m_commands.value(m_command).tool)
+                             .arg(timeLimitMs() / 1000));
+        if (m_process)
+            m_process->kill();
+    });
+}
+
+cProjectCheck::~cProjectCheck()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+QStringList cProjectCheck::compilerArguments(const PlatformToolchain& toolchain, const QString& source)
+{
+    // The object is made (not syntax only) so that what the back end refuses is found too.
+    return toolchain.flags
+           + QStringList{QStringLiteral("-fdiagnostics-color=never"), QStringLiteral("-fno-diagnostics-show-caret"),
+                         QStringLiteral("-c"), source, QStringLiteral("-o"), QStringLiteral("unit.o")};
+}
+
+void cProjectCheck::start(const QList<CheckUnit>& units, const QList<CheckProblem>& earlier)
+{
+    cancel();
+    m_units = units;
+    m_problems = earlier;
+    m_images.clear();
+    m_buildFolder.clear();
+    m_current = -1;
+    m_running = true;
+    m_folder = std::make_unique<QTemporaryDir>();
+    // Started from the event loop, so that a caller's connections made after start() see everything.
+    QTimer::singleShot(0, this, &cProjectCheck::next);
+}
+
+void cProjectCheck::startBuild(const QList<CheckUnit>& units, const QString& folder, const QList<CheckProblem>& earlier)
+{
+    start(units, earlier);
+    m_buildFolder = folder;
+}
+
+QString cProjectCheck::folderName(const QString& device)
+{
+    QString name;
+    for (const QChar c : device)
+        name += (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('_') : c;
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')) || name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    return name.trimmed().isEmpty() ? QStringLiteral("device") : name.trimmed();
+}
+
+void cProjectCheck::cancel()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_timer->stop();
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(1000);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    m_folder.reset();
+    emit finished(true);
+}
+
+void cProjectCheck::addDeviceProblem(const QString& message)
+{
+    CheckProblem problem;
+    problem.device = m_units.at(m_current).device;
+    problem.message = message;
+    m_problems << problem;
+}
+
+void cProjectCheck::next()
+{
+    if (!m_running)
+        return;
+    ++m_current;
+    if (m_current >= m_units.size()) {
+        m_running = false;
+        m_folder.reset();
+        emit finished(false);
+        return;
+    }
+    const CheckUnit& unit = m_units.at(m_current);
+    emit progress(m_current, m_units.size(), unit.device);
+
+    if (!unit.toolchain.note.isEmpty()) {
+        CheckProblem note;
+        note.severity = CheckProblem::Warning;
+        note.device = unit.device;
+        note.message = unit.toolchain.note;
+        m_problems << note;
+    }
+    if (!m_folder || !m_folder->isValid()) {
+        addDeviceProblem(tr("Не удалось создать временную папку для проверки"));
+        QTimer::singleShot(0, this, &cProjectCheck::next);
+        return;
+    }
+    // A fresh folder per unit: nothing of one device's run is seen by the next.
+    const QDir folder(m_folder->path());
+    const QString work = QStringLiteral("unit%1").arg(m_current);
+    QFile source(folder.filePath(work + QLatin1Char('/') + sourceName));
+    if (!folder.mkpath(work) || !source.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || source.write(unit.text.toUtf8()) < 0 || !source.flush()) {
+        addDeviceProblem(tr("Не удалось записать код устройства во временную папку: %1").arg(source.errorString()));
+        QTimer::singleShot(0, this, &cProjectCheck::next);
+        return;
+    }
+    source.close();
+    m_work = folder.filePath(work);
+
+    m_commands.clear();
+    m_command = 0;
+    if (m_buildFolder.isEmpty()) {
+        m_commands << Command{unit.toolchain.compiler, compilerArguments(unit.toolchain, sourceName)};
+    } else if (!prepareBuild(unit, QDir(m_work))) {
+        QTimer::singleShot(0, this, &cProjectCheck::next);
+        return;
+    }
+    runCommand();
+}
+
+bool cProjectCheck::prepareBuild(const CheckUnit& unit, const QDir& work)
+{
+    QString entry = QStringLiteral("/* Entry point of the firmware: the device's programs in tree order, for ever. */\n");
+    for (const QString& program : unit.programs)
+        entry += program + QStringLiteral("(void);\n");
+    entry += QStringLiteral("\nint main(void)\n{\n  for (;;) {\n");
+    for (const QString& program : unit.programs)
+        entry += QStringLiteral("    ") + program.section(QLatin1Char(' '), -1) + QStringLiteral("();\n");
+    entry += QStringLiteral("  }\n  return 0;\n}\n");
+    QFile file(work.filePath(QStringLiteral("entry.c")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(entry.toUtf8()) < 0 || !file.flush()) {
+        addDeviceProblem(tr("Не удалось записать код устройства во временную папку: %1").arg(file.errorString()));
+        return false;
+    }
+    const PlatformToolchain& toolchain = unit.toolchain;
+    // The viewer's main() stays in the device text under another name; entry.c has the real one.
+    m_commands << Command{toolchain.compiler,
+                          QStringList{QStringLiteral("-Dmain=tarvik_device_text_main")}
+                              + compilerArguments(toolchain, sourceName)};
+    m_commands << Command{toolchain.compiler,
+                          toolchain.flags + toolchain.linkFlags
+                              + QStringList{QStringLiteral("entry.c"), QStringLiteral("unit.o"), QStringLiteral("-o"),
+                                            QStringLiteral("firmware.elf")}};
+    if (toolchain.image == QLatin1String("ihex"))
+        m_commands << Command{toolchain.objcopy,
+                              {QStringLiteral("-O"), QStringLiteral("ihex"), QStringLiteral("-R"), QStringLiteral(".eeprom"),
+                               QStringLiteral("firmware.elf"), QStringLiteral("firmware.hex")}};
+    else if (toolchain.image == QLatin1String("binary"))
+        m_commands << Command{toolchain.objcopy,
+                              {QStringLiteral("-O"), QStringLiteral("binary"), QStringLiteral("firmware.elf"),
+                               QStringLiteral("firmware.bin")}};
+    if (!toolchain.size.isEmpty())
+        m_commands << Command{toolchain.size, {QStringLiteral("firmware.elf")}};
+    return true;
+}
+
+void cProjectCheck::runCommand()
+{
+    const CheckUnit& unit = m_units.at(m_current);
+    const Command& command = m_commands.at(m_command);
+    const QString program = QStandardPaths::findExecutable(command.tool);
+    if (program.isEmpty()) {
+        const QString packages = unit.toolchain.packages.join(QLatin1Char(' '));
+        addDeviceProblem(packages.isEmpty()
+                             ? tr("Не найден компилятор %1").arg(command.tool)
+                             : tr("Не найден компилятор %1: установите пакет %2").arg(command.tool, packages));
+        m_problems.last().toolchainMissing = true;
+        QTimer::singleShot(0, this, &cProjectCheck::next);
+        return;
+    }
+    m_process = new QProcess(this);
+    m_process->setWorkingDirectory(m_work);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The messages are parsed: they must be GCC's own English ones.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    m_process->setProcessEnvironment(environment);
+    connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &cProjectCheck::processFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &cProjectCheck::processFailed);
+    m_timedOut = false;
+    emit commandStarted(program, command.arguments);
+    m_timer->start(timeLimitMs());
+    m_process->start(program, command.arguments);
+}
+
+void cProjectCheck::processFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_timer->stop();
+    const QString output = QString::fromLocal8Bit(m_process->readAll());
+    const CheckUnit& unit = m_units.at(m_current);
+    const QString tool = m_commands.at(m_command).tool;
+    QList<CheckProblem> found;
+    if (m_command == 0) {
+        found = compilerDiagnostics(output, unit, sourceName);
+        m_problems << found;
+    }
+    const bool anyError = std::any_of(found.begin(), found.end(),
+                                      [](const CheckProblem& p) { return p.severity == CheckProblem::Error; });
+    bool failed = anyError;
+    if (status == QProcess::NormalExit && exitCode != 0 && !anyError) {
+        addDeviceProblem(tr("%1 завершился с кодом %2: %3").arg(tool).arg(exitCode).arg(output.trimmed().right(500)));
+        failed = true;
+    } else if (status == QProcess::CrashExit) {
+        // Killed for the time limit: that was said already.
+        if (!anyError && found.isEmpty() && !m_timedOut)
+            addDeviceProblem(tr("%1 завершился аварийно").arg(tool));
+        failed = true;
+    }
+    if (!failed && !m_buildFolder.isEmpty() && tool == unit.toolchain.size && m_command == m_commands.size() - 1) {
+        // Berkeley format: "text data bss dec hex filename", then one line of figures.
+        const QStringList figures = output.section(QLatin1Char('\n'), 1, 1).simplified().split(QLatin1Char(' '));
+        m_images.append(FirmwareImage{unit.device, QString(), {}, figures.value(0).toLongLong(),
+                                      figures.value(1).toLongLong(), figures.value(2).toLongLong()});
+    }
+    if (!failed && ++m_command < m_commands.size()) {
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+        runCommand();
+        return;
+    }
+    if (!failed && !m_buildFolder.isEmpty())
+        finishBuild();
+    unitDone();
+}
+
+void cProjectCheck::finishBuild()
+{
+    const CheckUnit& unit = m_units.at(m_current);
+    if (m_images.isEmpty() || m_images.last().device != unit.device || !m_images.last().folder.isEmpty())
+        m_images.append(FirmwareImage{unit.device, QString(), {}, -1, -1, -1});
+    FirmwareImage& image = m_images.last();
+    const QDir target(QDir(m_buildFolder).filePath(folderName(unit.device)));
+    if (!target.mkpath(QStringLiteral("."))) {
+        addDeviceProblem(tr("Не удалось создать папку %1").arg(QDir::toNativeSeparators(target.path())));
+        m_images.removeLast();
+        return;
+    }
+    image.folder = target.path();
+    for (const QString& name : {QStringLiteral("firmware.elf"), QStringLiteral("firmware.hex"), QStringLiteral("firmware.bin")}) {
+        const QString made = QDir(m_work).filePath(name);
+        if (!QFile::exists(made))
+            continue;
+        QFile::remove(target.filePath(name));
+        if (!QFile::copy(made, target.filePath(name))) {
+            addDeviceProblem(tr("Не удалось записать %1").arg(QDir::toNativeSeparators(target.filePath(name))));
+            continue;
+        }
+        image.files << name;
+    }
+}
+
+void cProjectCheck::processFailed(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart)
+        return; // finished() follows and tells the rest
+    m_timer->stop();
+    addDeviceProblem(tr("Не удалось запустить %1: %2").arg(m_commands.at(m_command).tool, m_process->errorString()));
+    unitDone();
+}
+
+void cProjectCheck::unitDone()
+{
+    m_process->disconnect(this);
+    m_process->deleteLater();
+    m_process = nullptr;
+    QTimer::singleShot(0, this, &cProjectCheck::next);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "checkProblem.h"
+#include "checkUnit.h"
+
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+class QDir;
+
+#include <memory>
+
+class QTemporaryDir;
+class QTimer;
+
+// What "Собрать" made for one device: the files in its folder and the sizes the size tool gave.
+struct FirmwareImage
+{
+    QString device;
+    QString folder;
+    QStringList files; // file names in the folder, the ELF first
+    qint64 text = -1;
+    qint64 data = -1;
+    qint64 bss = -1;
+};
+
+// Runs each unit's compiler in turn, in the background, in a temporary folder of its own: the
+// program and an argument list from the catalogue, never a shell, and nothing of the project in
+// the command line (the unit is always "unit.c"). The event loop keeps running meanwhile.
+class cProjectCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit cProjectCheck(QObject* parent = nullptr);
+    ~cProjectCheck() override;
+
+    // Problems found before (the static checks) come first in what finished() gives.
+    void start(const QList<CheckUnit>& units, const QList<CheckProblem>& earlier = QList<CheckProblem>());
+    // Builds each device's firmware instead (ELF, and the image its toolchain names) into
+    // "<folder>/<device>/"; an entry point calls the device's programs in tree order.
+    void startBuild(const QList<CheckUnit>& units, const QString& folder,
+                    const QList<CheckProblem>& earlier = QList<CheckProblem>());
+    QList<FirmwareImage> images() const { return m_images; }
+    // A device name made fit to be one folder name.
+    static QString folderName(const QString& device);
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+    // The compiler's arguments for a unit written to sourceName in the working folder.
+    static QStringList compilerArguments(const PlatformToolchain& toolchain, const QString& sourceName);
+    static int timeLimitMs() { return 60000; }
+
+    QList<CheckProblem> problems() const { return m_problems; }
+
+signals:
+    void progress(int done, int total, const QString& device);
+    void commandStarted(const QString& program, const QStringList& arguments);
+    void finished(bool cancelled);
+
+private:
+    struct Command
+    {
+        QString tool;    // as the catalogue names it
+        QStringList arguments;
+    };
+    void next();
+    void runCommand();
+    bool prepareBuild(const CheckUnit& unit, const QDir& work);
+    void finishBuild();
+    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void processFailed(QProcess::ProcessError error);
+    void unitDone();
+    void addDeviceProblem(const QString& message);
+
+    QList<CheckUnit> m_units;
+    QString m_buildFolder; // empty for a check
+    QList<Command> m_commands; // of the current unit
+    int m_command = 0;
+    bool m_timedOut = false;
+    QString m_work;
+    QList<FirmwareImage> m_images;
+    int m_current = -1;
+    bool m_running = false;
+    QList<CheckProblem> m_problems;
+    QProcess* m_process = nullptr;
+    QTimer* m_timer;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};

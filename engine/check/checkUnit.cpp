@@ -1,0 +1,208 @@
+#include "checkUnit.h"
+
+#include "cAlgItem.h"
+#include "elementPlace.h"
+#include "cAlgModel.h"
+#include "codegen/identifierScope.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+
+#include <QRegularExpression>
+#include <QStandardItem>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Private-use characters around a number: nothing the generator writes contains them, and a
+// unit whose text still differs from the plain one after they are taken out keeps no marks.
+const QChar markOpen(0xE000);
+const QChar markClose(0xE001);
+
+void markSources(QList<FunctionSource>& sources, const std::function<QString(const QStandardItem*)>& marker)
+{
+    for (FunctionSource& source : sources)
+        source.marker = marker;
+}
+
+bool typedIn(const QString& text)
+{
+    return text.contains(markOpen) || text.contains(markClose);
+}
+
+bool typedIn(const vpl::cAlgModel* model)
+{
+    if (!model)
+        return false;
+    bool found = false;
+    const std::function<void(const QStandardItem*)> walk = [&](const QStandardItem* item) {
+        for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
+                         int(vpl::ValueRole)})
+            found = found || typedIn(item->data(role).toString());
+        for (int r = 0; r < item->rowCount() && !found; ++r)
+            for (int c = 0; c < item->columnCount() && !found; ++c)
+                if (const QStandardItem* child = item->child(r, c))
+                    walk(child);
+    };
+    for (int r = 0; r < model->rowCount() && !found; ++r)
+        walk(model->item(r, 0));
+    return found;
+}
+
+bool typedIn(const FunctionSource& function)
+{
+    return typedIn(function.name) || typedIn(function.returnType) || typedIn(function.diagram) || typedIn(function.panel);
+}
+
+bool typedMarkCharacters(const DeviceSource& source)
+{
+    for (const QList<GlobalVariable>* list : {&source.platformVariables, &source.userVariables})
+        for (const GlobalVariable& variable : *list)
+            if (typedIn(variable.name) || typedIn(variable.typeLabel) || typedIn(variable.initialValue)
+                || typedIn(variable.group))
+                return true;
+    for (const ClassSource& classSource : source.classes) {
+        if (typedIn(classSource.own))
+            return true;
+        for (const FunctionSource& method : classSource.methods)
+            if (typedIn(method))
+                return true;
+    }
+    for (const QList<FunctionSource>* list : {&source.functions, &source.programs})
+        for (const FunctionSource& function : *list)
+            if (typedIn(function))
+                return true;
+    return false;
+}
+
+// The text declares the platform variables "extern"; a program that links needs them defined.
+QString withDefinitions(const QString& deviceText)
+{
+    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
+                                                QRegularExpression::MultilineOption);
+    // The declarations stand before the first function.
+    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
+    QString definitions;
+    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
+        definitions += it.next().captured(1) + QStringLiteral(";\n");
+    if (definitions.isEmpty())
+        return deviceText;
+    return deviceText + QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
+}
+
+} // namespace
+
+CheckUnit CheckUnit::make(const cProject& project, const QString& device, const DeviceSource& source)
+{
+    CheckUnit unit;
+    unit.device = device;
+    unit.toolchain = platformToolchain(device);
+
+    const auto owners = diagramOwners(project);
+
+    QHash<const QStandardItem*, int> placeOf;
+    const auto marker = [&](const QStandardItem* item) -> QString {
+        auto found = placeOf.constFind(item);
+        if (found == placeOf.constEnd()) {
+            const cItemDocument* owner = owners.value(item->model());
+            UnitPlace place;
+            if (owner) {
+                place.itemId = owner->id();
+                place.itemName = owner->name();
+            }
+            place.elementPath = elementPath(item);
+            place.elementText = elementText(item);
+            found = placeOf.insert(item, unit.m_places.size());
+            unit.m_places.append(place);
+        }
+        return markOpen + QString::number(found.value()) + markClose;
+    };
+
+    // The identifiers the device text gives its programs: the file scope is settled in this order.
+    QStringList names;
+    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
+        names << variable.name;
+    for (const ClassSource& classSource : source.classes)
+        names << classSource.own.name;
+    for (const FunctionSource& function : source.functions + source.programs)
+        names << function.name;
+    const QStringList identifiers = IdentifierScope().assign(names);
+    for (int i = 0; i < source.programs.size(); ++i)
+        unit.programs << source.programs.at(i).returnType + QLatin1Char(' ')
+                             + identifiers.at(names.size() - source.programs.size() + i);
+
+    DeviceSource marked = source;
+    // Typed text with the marks' characters would be taken for marks: such a unit has no map
+    // rather than a wrong one.
+    if (typedMarkCharacters(source)) {
+        unit.deviceText = deviceUnitText(source);
+        unit.text = withDefinitions(unit.deviceText);
+        return unit;
+    }
+    markSources(marked.functions, marker);
+    markSources(marked.programs, marker);
+    for (ClassSource& classSource : marked.classes) {
+        classSource.own.marker = marker;
+        markSources(classSource.methods, marker);
+    }
+    const QStringList lines = deviceUnitText(marked).split(QLatin1Char('\n'));
+
+    QStringList stripped;
+    stripped.reserve(lines.size());
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString& line = lines.at(l);
+        if (!line.contains(markOpen)) {
+            stripped << line;
+            continue;
+        }
+        QString out;
+        QVector<Mark> marks;
+        int from = 0;
+        for (int open = line.indexOf(markOpen); open >= 0; open = line.indexOf(markOpen, from)) {
+            const int close = line.indexOf(markClose, open);
+            if (close < 0)
+                break;
+            out += line.midRef(from, open - from);
+            marks.append(Mark{out.size() + 1, line.midRef(open + 1, close - open - 1).toInt()});
+            from = close + 1;
+        }
+        out += line.midRef(from);
+        stripped << out;
+        if (marks.isEmpty())
+            continue;
+        unit.m_marks.insert(l + 1, marks);
+        const UnitPlace& first = unit.m_places.at(marks.first().place);
+        if (marks.first().column == 1 && first.elementPath.size() == 1) {
+            // The diagram's title marks the head of the function: the item runs to its closing brace.
+            int end = l + 1;
+            while (end < lines.size() && lines.at(end) != QLatin1String("}"))
+                ++end;
+            unit.m_itemRanges.append(ItemRange{l + 1, end + 1, marks.first().place});
+        }
+    }
+    unit.deviceText = stripped.join(QLatin1Char('\n'));
+    unit.text = withDefinitions(unit.deviceText);
+    return unit;
+}
+
+UnitPlace CheckUnit::placeAt(int line, int column) const
+{
+    const auto marks = m_marks.constFind(line);
+    if (marks != m_marks.constEnd()) {
+        int chosen = marks->first().place;
+        for (const Mark& mark : *marks)
+            if (mark.column <= column)
+                chosen = mark.place;
+        return m_places.at(chosen);
+    }
+    for (const ItemRange& range : m_itemRanges) {
+        if (line >= range.first && line <= range.last) {
+            UnitPlace place = m_places.at(range.place);
+            place.elementPath.clear();
+            place.elementText.clear();
+            return place;
+        }
+    }
+    return UnitPlace();
+}

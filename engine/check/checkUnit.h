@@ -1,0 +1,58 @@
+#pragma once
+
+#include "checkProblem.h"
+#include "platformCatalogue.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include "codegen/unitText.h"
+
+class cProject;
+
+// Where a line of the unit came from: the item whose function holds it and, when the line
+// carries an element's code, that element.
+struct UnitPlace
+{
+    QString itemId;
+    QString itemName;
+    QVector<QPair<int, int>> elementPath;
+    QString elementText;
+};
+
+// What a compiler is given for one device: the device text exactly as the code viewer shows it,
+// followed by definitions of the platform variables (the text only declares them), and a map from
+// the text's lines back to items and elements.
+class CheckUnit
+{
+public:
+    QString device;
+    PlatformToolchain toolchain;
+    QString deviceText; // as the viewer shows it
+    QString text;       // what the compiler reads
+    // "type identifier" of each program of the device in tree order, for the firmware's entry point.
+    QStringList programs;
+
+    // The place of a 1-based line and column of text; an empty place outside every function.
+    UnitPlace placeAt(int line, int column) const;
+
+    // Builds the unit from the device's sources; the platform name picks the toolchain.
+    static CheckUnit make(const cProject& project, const QString& device, const DeviceSource& source);
+
+private:
+    struct Mark
+    {
+        int column; // 1-based, where the element's code starts
+        int place;  // index into places
+    };
+    struct ItemRange
+    {
+        int first; // the function's head
+        int last;  // its closing brace
+        int place; // the diagram's title
+    };
+    QVector<UnitPlace> m_places;
+    QHash<int, QVector<Mark>> m_marks; // line -> marks in column order
+    QVector<ItemRange> m_itemRanges;
+};

@@ -1,0 +1,203 @@
+// Checking the project from the window: the "Сборка" menu, the "Проблемы" dock, the status bar
+// while a check runs, and the marks on the diagrams.
+#include "cMainWindow.h"
+
+#include "cAlgModel.h"
+#include "cAlgView.h"
+#include "cEditor.h"
+#include "cProblemsPanel.h"
+#include "check/cProjectCheck.h"
+#include "deviceChecks.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+#include "engineInstance.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+const int statusTimeout = 5000;
+
+} // namespace
+
+void cMainWindow::buildCheck()
+{
+    checkRun = new cProjectCheck(this);
+    problemList = new cProblemsPanel(this);
+    problemsDock = new QDockWidget(tr("Проблемы"), this);
+    problemsDock->setObjectName(QStringLiteral("problemsDockWidget"));
+    problemsDock->setAllowedAreas(Qt::BottomDockWidgetArea);
+    problemsDock->setFeatures(QDockWidget::DockWidgetClosable);
+    problemsDock->setWidget(problemList);
+    addDockWidget(Qt::BottomDockWidgetArea, problemsDock);
+    problemsDock->hide();
+    QAction* toggle = problemsDock->toggleViewAction();
+    toggle->setText(tr("Проблемы"));
+    menuFor(tr("Вид"))->addAction(toggle);
+
+    checkAction = new QAction(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("Проверить"), this);
+    checkAction->setShortcut(Qt::Key_F7);
+    checkAction->setToolTip(tr("Проверить все устройства (F7)"));
+    connect(checkAction, &QAction::triggered, this, &cMainWindow::checkProject);
+    // Only a project has devices to check.
+    checkAction->setEnabled(false);
+    connect(currentProject, &cProject::projectSetUp, this,
+            [this] {
+                checkAction->setEnabled(currentProject->type() == cProject::DeviceProject);
+                buildAction->setEnabled(checkAction->isEnabled());
+            });
+    menuFor(tr("Сборка"))->addAction(checkAction);
+    buildAction = menuFor(tr("Сборка"))->addAction(tr("Собрать"), this, &cMainWindow::buildFirmware);
+    buildAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_B));
+    buildAction->setEnabled(false);
+    if (auto* toolBar = findChild<QToolBar*>(QStringLiteral("MainToolBar"))) {
+        // Beside "Сгенерировать код", before the spacer that keeps "О программе" at the right.
+        const QList<QAction*> actions = toolBar->actions();
+        toolBar->insertAction(actions.size() >= 2 ? actions.at(actions.size() - 2) : nullptr, checkAction);
+    }
+
+    checkProgress = new QProgressBar(this);
+    checkProgress->setMaximumWidth(160);
+    checkProgress->hide();
+    cancelCheck = new QPushButton(tr("Отменить"), this);
+    cancelCheck->hide();
+    statusBar()->addPermanentWidget(checkProgress);
+    statusBar()->addPermanentWidget(cancelCheck);
+    connect(cancelCheck, &QPushButton::clicked, checkRun, &cProjectCheck::cancel);
+    connect(checkRun, &cProjectCheck::progress, this, [this](int done, int total, const QString& device) {
+        checkProgress->setRange(0, total);
+        checkProgress->setValue(done);
+        statusBar()->showMessage(tr("Проверка: %1 (%2 из %3)").arg(device).arg(done + 1).arg(total));
+    });
+    connect(checkRun, &cProjectCheck::finished, this, &cMainWindow::checkFinished);
+    connect(problemList, &cProblemsPanel::problemActivated, this, &cMainWindow::showProblem);
+    // The rows of another project point nowhere.
+    connect(currentProject, &cProject::aboutToSetUp, this, [this] {
+        checkRun->cancel();
+        problemList->setProblems({});
+    });
+}
+
+void cMainWindow::checkProject()
+{
+    startCheck(false);
+}
+
+void cMainWindow::buildFirmware()
+{
+    if (currentProjectFile().isEmpty()) {
+        statusBar()->showMessage(tr("Сохраните проект: образы кладутся в папку рядом с его файлом"), statusTimeout);
+        return;
+    }
+    startCheck(true);
+}
+
+void cMainWindow::startCheck(bool build)
+{
+    if (checkRun->isRunning())
+        return;
+    if (currentProject->type() != cProject::DeviceProject) {
+        statusBar()->showMessage(tr("Проверять нечего: в проекте нет устройств"), statusTimeout);
+        return;
+    }
+    // What is being typed counts.
+    for (cItemDocument* document : currentProject->documents())
+        document->commitPendingEdit();
+    QList<CheckProblem> found;
+    const QList<CheckUnit> units = deviceCheckUnits(*currentProject, &found);
+    checkAction->setEnabled(false);
+    buildAction->setEnabled(false);
+    buildingFirmware = build;
+    checkProgress->setRange(0, qMax(1, units.size()));
+    checkProgress->setValue(0);
+    checkProgress->show();
+    cancelCheck->show();
+    if (build) {
+        statusBar()->showMessage(tr("Сборка…"));
+        checkRun->startBuild(units, currentProjectFile() + QStringLiteral(".build"), found);
+    } else {
+        statusBar()->showMessage(tr("Проверка…"));
+        checkRun->start(units, found);
+    }
+}
+
+void cMainWindow::checkFinished(bool cancelled)
+{
+    checkAction->setEnabled(currentProject->type() == cProject::DeviceProject);
+    buildAction->setEnabled(checkAction->isEnabled());
+    checkProgress->hide();
+    cancelCheck->hide();
+    if (cancelled) {
+        statusBar()->showMessage(buildingFirmware ? tr("Сборка отменена") : tr("Проверка отменена"), statusTimeout);
+        return;
+    }
+    const QList<CheckProblem> problems = checkRun->problems();
+    problemList->setProblems(problems);
+    int errors = 0;
+    for (const CheckProblem& problem : problems)
+        errors += problem.severity == CheckProblem::Error ? 1 : 0;
+    for (cEditor* editor : qAsConst(editorRegistry))
+        markProblems(editor);
+    if (buildingFirmware) {
+        QStringList sizes;
+        for (const FirmwareImage& image : checkRun->images())
+            sizes << tr("%1: text %2, data %3, bss %4").arg(image.device).arg(image.text).arg(image.data).arg(image.bss);
+        // The sizes stay until the next message: they are what the user built for.
+        statusBar()->showMessage(sizes.isEmpty() ? tr("Сборка не удалась: ошибок %1").arg(errors)
+                                                 : tr("Собрано: %1").arg(sizes.join(QStringLiteral("; "))));
+    } else if (problems.isEmpty()) {
+        statusBar()->showMessage(tr("Проверка завершена: проблем нет"), statusTimeout);
+        return;
+    } else {
+        statusBar()->showMessage(tr("Проверка завершена: ошибок %1, предупреждений %2")
+                                     .arg(errors)
+                                     .arg(problems.size() - errors),
+                                 statusTimeout);
+    }
+    if (problems.isEmpty())
+        return;
+    if (!problemsDock->isVisible())
+        resizeDocks({problemsDock}, {qMax(120, height() / 4)}, Qt::Vertical);
+    problemsDock->show();
+    problemsDock->raise();
+}
+
+void cMainWindow::markProblems(cEditor* editor) const
+{
+    if (!editor || !problemList)
+        return;
+    auto* document = qobject_cast<cAlgDocument*>(currentProject->document(editorRegistry.key(editor)));
+    if (!document)
+        return;
+    QList<QPair<QPersistentModelIndex, bool>> marks;
+    for (const CheckProblem& problem : problemList->problems()) {
+        if (problem.itemId != document->id() || problem.elementPath.isEmpty())
+            continue;
+        const QModelIndex index = document->indexOfPath(problem.elementPath);
+        if (index.isValid())
+            marks << qMakePair(QPersistentModelIndex(index), problem.severity == CheckProblem::Error);
+    }
+    for (vpl::cAlgView* view : editor->findChildren<vpl::cAlgView*>())
+        if (view->model() == document->algorithmModel())
+            view->setProblemMarks(marks);
+}
+
+void cMainWindow::showProblem(const CheckProblem& problem)
+{
+    if (problem.itemId.isEmpty()) {
+        statusBar()->showMessage(problem.message, statusTimeout);
+        return;
+    }
+    projectItemActivated(problem.itemId);
+    auto* document = qobject_cast<cAlgDocument*>(currentProject->document(problem.itemId));
+    const QModelIndex element =
+        document ? document->indexOfPath(problem.elementPath) : QModelIndex();
+    showFoundElement(problem.itemId, QPersistentModelIndex(element));
+}

@@ -1,0 +1,21 @@
+#include "deviceChecks.h"
+
+#include "cProjectModel.h"
+#include "check/staticChecks.h"
+#include "deviceSources.h"
+#include "documents/cProject.h"
+#include "projectTree.h"
+
+QList<CheckUnit> deviceCheckUnits(const cProject& host, QList<CheckProblem>* staticProblems, const QString& onlyDevice)
+{
+    QList<CheckUnit> units;
+    for (QStandardItem* device : deviceItems(host.model())) {
+        if (!onlyDevice.isEmpty() && device->text() != onlyDevice)
+            continue;
+        const DeviceSource source = deviceSource(host, device);
+        if (staticProblems)
+            *staticProblems << deviceStaticProblems(host, device->text(), source);
+        units << CheckUnit::make(host, device->text(), source);
+    }
+    return units;
+}
