@@ -121,6 +121,12 @@ public:
     qreal zoom() const { return m_zoom; }
     static constexpr qreal minZoom = 0.1;
     static constexpr qreal maxZoom = 4.0;
+    // The C of a fragment for the clipboard's plain text, given by whoever knows how to write it.
+    using FragmentText = std::function<QString(const cAlgModel& fragment)>;
+    void setFragmentText(FragmentText text) { m_fragmentText = std::move(text); }
+    // Clipboard actions for a menu, children of the owner: copy, cut, paste.
+    QList<QAction*> clipboardActions(QObject* owner);
+
     // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
     QList<QAction*> viewActions() const { return m_viewActions; }
 
@@ -147,6 +153,8 @@ signals:
     void updateImage(QStandardItem* item);
     void clickedItem(const QStandardItem* item);
     void doubleClickedItem(const QStandardItem* item);
+    // A clipboard action that could not be done, with the message the user was shown.
+    void refused(const QString& message);
 
 public slots:
     // Keeps the diagram point under `anchor` (viewport coordinates; the centre when null) in place.
@@ -165,6 +173,11 @@ public slots:
     void closeEverything();
     // Removes the current element unless it is one the diagram cannot lose; false when nothing went.
     bool removeCurrentElement();
+    // The clipboard: the current element with all it holds, or its whole branch from its title.
+    // What cannot be done is said to the user (and through refused); false then.
+    bool copyCurrent();
+    bool cutCurrent();
+    bool paste();
 
 protected slots:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -292,6 +305,9 @@ private:
     qreal m_zoom = 1.0;
     qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;
+    FragmentText m_fragmentText;
+    void refuse(const QString& message);
+    bool copyTo(QStandardItem* item);
     void createViewActions();
     QRect toDevice(const QRect& logical) const;
     QRect toLogical(const QRect& device) const;
