@@ -148,7 +148,9 @@ void tst_desktop::menus()
              QStringList({"Отменить", "Повторить", "-", "Удалить", "Переименовать", "-", "Найти…", "Найти далее",
                           "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
-    QCOMPARE(entries(window->menuFor("Вид")), QStringList({"Дерево проекта", "Результаты поиска"}));
+    QCOMPARE(entries(window->menuFor("Вид")),
+             QStringList({"Дерево проекта", "Результаты поиска", "Обзор", "-", "Увеличить\tCtrl+=",
+                          "Уменьшить\tCtrl+-", "Исходный размер\tCtrl+0", "По размеру окна"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");
     QVERIFY(!results->isVisible());
     menuAction(window, "Вид", "Результаты поиска")->trigger();
