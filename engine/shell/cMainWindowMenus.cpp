@@ -253,7 +253,7 @@ void cMainWindow::buildViewMenu()
     QAction* search = findDock->toggleViewAction();
     search->setText(tr("Результаты поиска"));
     view->addAction(search);
-    new DiagramViewTools(this, editorStack, view);
+    new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
 }
 
 void cMainWindow::findInProject()

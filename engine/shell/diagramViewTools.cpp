@@ -1,19 +1,34 @@
 #include "diagramViewTools.h"
 
 #include "cAlgEditor.h"
+#include "cAlgModel.h"
 #include "cAlgView.h"
 #include "cAlgViewOverview.h"
+#include "diagramPicture.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStackedWidget>
 
-DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu)
+DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu, QMenu* fileMenu)
     : QObject(window)
     , editors(editors)
+    , window(window)
 {
+    // After the saving entries, before the separator of "Выход".
+    exportPicture = new QAction(tr("Экспорт изображения…"), this);
+    connect(exportPicture, &QAction::triggered, this, &DiagramViewTools::askAndExport);
+    QAction* before = nullptr;
+    for (QAction* action : fileMenu->actions())
+        if (action->isSeparator())
+            before = action;
+    fileMenu->insertAction(before, exportPicture);
+
     dock = new QDockWidget(tr("Обзор"), window);
     dock->setObjectName(QStringLiteral("overviewDock"));
     overview = new vpl::cAlgViewOverview(dock);
@@ -63,7 +78,39 @@ void DiagramViewTools::follow()
     vpl::cAlgView* view = currentView();
     for (QAction* action : qAsConst(zoomActions))
         action->setEnabled(view);
+    exportPicture->setEnabled(view);
     vpl::cAlgView* watched = dock->isVisible() ? view : nullptr;
     if (overview->watchedView() != watched)
         overview->setWatchedView(watched);
+}
+
+void DiagramViewTools::askAndExport()
+{
+    vpl::cAlgView* view = currentView();
+    if (!view)
+        return;
+    const QString png = tr("Изображение PNG (*.png)");
+    const QString svg = tr("Рисунок SVG (*.svg)");
+    const QString pdf = tr("Документ PDF (*.pdf)");
+    QString filter = png;
+    QString fileName = QFileDialog::getSaveFileName(window, tr("Экспорт изображения"), QString(),
+                                                    QStringList{png, svg, pdf}.join(QStringLiteral(";;")), &filter);
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += filter == svg ? QStringLiteral(".svg") : filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
+    exportTo(fileName);
+}
+
+bool DiagramViewTools::exportTo(const QString& fileName)
+{
+    vpl::cAlgView* view = currentView();
+    QString message;
+    QStandardItem* entry = view && view->algModel() ? view->algModel()->item(0, 0) : nullptr;
+    if (writeDiagramPicture(view, fileName, entry ? entry->text() : QString(), &message))
+        return true;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Экспорт изображения"), message, QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return false;
 }

@@ -17,25 +17,32 @@ class cAlgViewOverview;
 }
 
 // The window's part of looking at diagrams: the zoom actions of the "Вид" menu, which act on the
-// diagram of the editor shown, and the "Обзор" dock, which follows that diagram.
+// diagram of the editor shown, the "Обзор" dock, which follows that diagram, and "Экспорт
+// изображения…" of the "Файл" menu, which writes it as a picture.
 class DiagramViewTools : public QObject
 {
     Q_OBJECT
 
 public:
-    DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu);
+    DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu, QMenu* fileMenu);
 
     QDockWidget* overviewDock() const { return dock; }
     // The diagram view of the editor shown, or null.
     vpl::cAlgView* currentView() const;
+    QAction* exportAction() const { return exportPicture; }
+    // Writes the diagram shown into the file; a failure is shown to the user. False then.
+    bool exportTo(const QString& fileName);
 
 private:
     void follow();
+    void askAndExport();
 
     QStackedWidget* editors;
     QDockWidget* dock;
     vpl::cAlgViewOverview* overview;
     QList<QAction*> zoomActions;
+    QAction* exportPicture;
+    QMainWindow* window;
 };
 
 #endif // DIAGRAMVIEWTOOLS_H

@@ -127,6 +127,12 @@ public:
     // Clipboard actions for a menu, children of the owner: copy, cut, paste.
     QList<QAction*> clipboardActions(QObject* owner);
 
+    // The whole diagram at 100 % (size in pixels), drawn from the model rather than from the
+    // element pictures, so that a vector device gets shapes and texts; nothing current or hovered
+    // is marked.
+    QSize diagramSize() const;
+    void renderDiagram(QPainter* painter);
+
     // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
     QList<QAction*> viewActions() const { return m_viewActions; }
 
@@ -290,6 +296,7 @@ private:
     QPersistentModelIndex hovered; // persistent: the model may change before the show timer fires
     bool renderGuard = true;
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
+    bool drawingStraight = false;    // renderDiagram: no raster slices of stretched gaps
     QRect exposed;                   // the area the current paint event repaints
 
     // What paint and hit tests look up by place, built after a layout pass when first needed.

@@ -2,22 +2,29 @@
 #include "shellFixture.h"
 
 #include "cAlgEditor.h"
+#include "cAlgModel.h"
 #include "cAlgView.h"
 #include "cAlgViewOverview.h"
 #include "cMainWindow.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "diagramViewTools.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace driver;
 using namespace fixture;
 
-// The "Вид" menu: zoom of the diagram shown, and the overview dock following it.
+// The "Вид" menu: zoom of the diagram shown, and the overview dock following it; the picture of
+// the diagram shown through "Экспорт изображения…".
 class tst_viewmenu : public QObject
 {
     Q_OBJECT
@@ -55,6 +62,9 @@ private slots:
     }
     void zoomActsOnTheDiagramShown();
     void overviewFollowsTheDiagramShown();
+    void exportWritesThePicture_data();
+    void exportWritesThePicture();
+    void failedExportIsReported();
 };
 
 void tst_viewmenu::zoomActsOnTheDiagramShown()
@@ -106,6 +116,85 @@ void tst_viewmenu::overviewFollowsTheDiagramShown()
     toggle->trigger();
     QTRY_VERIFY(!dock->isVisible());
     QCOMPARE(overview->watchedView(), nullptr);
+}
+
+void tst_viewmenu::exportWritesThePicture_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("PNG") << QStringLiteral("png");
+    QTest::newRow("SVG") << QStringLiteral("svg");
+    QTest::newRow("PDF") << QStringLiteral("pdf");
+}
+
+// PNG at twice the size on screen; SVG and PDF with the texts as text, not as a raster.
+void tst_viewmenu::exportWritesThePicture()
+{
+    QFETCH(QString, suffix);
+    cAlgEditor* editor = showFunction(QStringLiteral("f1"));
+    QAction* exportAction = nullptr;
+    for (QAction* action : window->menuFor(QStringLiteral("Файл"))->actions())
+        if (action->text() == QStringLiteral("Экспорт изображения…"))
+            exportAction = action;
+    QVERIFY(exportAction && exportAction->isEnabled());
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QStandardItem* action = model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0));
+    action->setText(QStringLiteral("Путь за шаг"));
+    const QSize size = editor->algorithmView()->diagramSize();
+    QVERIFY(size.width() > 100 && size.height() > 100);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.") + suffix);
+    auto* tools = window->findChild<DiagramViewTools*>();
+    QVERIFY(tools);
+    QVERIFY(tools->exportTo(file));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    if (suffix == QLatin1String("png")) {
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, "PNG"));
+        QCOMPARE(image.size(), size * 2);
+        // Not a blank page: the element's outline is there.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 2);
+    } else if (suffix == QLatin1String("svg")) {
+        QVERIFY(bytes.contains("<svg"));
+        QVERIFY(bytes.contains(QStringLiteral("Путь за шаг").toUtf8()));
+        QVERIFY(bytes.contains(QStringLiteral("Ветвь 1").toUtf8()));
+        QVERIFY(!bytes.contains("<image"));
+    } else {
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.contains("/FontFile"));
+        QVERIFY(bytes.contains("/ToUnicode"));
+        QVERIFY(!bytes.contains("/Subtype /Image"));
+        // One point of the page to one pixel of the diagram.
+        QVERIFY(bytes.contains(QStringLiteral("/MediaBox [0 0 %1.000000 %2.000000]")
+                                   .arg(size.width()).arg(size.height()).toLatin1()));
+    }
+}
+
+// A file that cannot be written is said to the user, and nothing is left half written.
+void tst_viewmenu::failedExportIsReported()
+{
+    showFunction(QStringLiteral("f1"));
+    auto* tools = window->findChild<DiagramViewTools*>();
+    QVERIFY(tools);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("missing/picture.svg"));
+    QVERIFY(!tools->exportTo(file));
+    QVERIFY(!QFile::exists(file));
+    auto* box = window->findChild<QMessageBox*>();
+    QVERIFY(box);
+    QVERIFY(box->text().startsWith(QStringLiteral("Не удалось сохранить изображение в файл")));
+    const QPointer<QMessageBox> first = box;
+    box->close();
+    QTRY_VERIFY(!first);
+    QVERIFY(!tools->exportTo(dir.filePath(QStringLiteral("picture.bmp"))));
+    QTRY_VERIFY(window->findChild<QMessageBox*>());
+    QVERIFY(window->findChild<QMessageBox*>()->text().contains(QStringLiteral("PNG, SVG или PDF")));
 }
 
 QTEST_MAIN(tst_viewmenu)
