@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
@@ -109,4 +110,38 @@ bool writeDiagramPicture(vpl::cAlgView* view, const QString& fileName, const QSt
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+int printDiagram(vpl::cAlgView* view, QPrinter* printer)
+{
+    if (!view || !printer)
+        return 0;
+    const QSize size = view->diagramSize();
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const qreal scale = printer->resolution() / 96.0;
+    // The part of the diagram one page holds, in diagram pixels.
+    const int partWidth = qMax(1, int(page.width() / scale));
+    const int partHeight = qMax(1, int(page.height() / scale));
+    const int columns = qMax(1, (size.width() + partWidth - 1) / partWidth);
+    const int rows = qMax(1, (size.height() + partHeight - 1) / partHeight);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return 0;
+    int pages = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (pages > 0 && !printer->newPage())
+                return pages;
+            const QRect part(column * partWidth, row * partHeight, partWidth, partHeight);
+            painter.save();
+            painter.scale(scale, scale);
+            painter.translate(-part.topLeft());
+            painter.setClipRect(part);
+            view->renderDiagram(&painter, part);
+            painter.restore();
+            ++pages;
+        }
+    }
+    painter.end();
+    return pages;
 }

@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QStackedWidget>
 
 DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu, QMenu* fileMenu)
@@ -28,6 +30,12 @@ DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors,
         if (action->isSeparator())
             before = action;
     fileMenu->insertAction(before, exportPicture);
+    print = new QAction(tr("Печать…"), this);
+    print->setShortcuts(QKeySequence::keyBindings(QKeySequence::Print).isEmpty()
+                            ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_P)}
+                            : QKeySequence::keyBindings(QKeySequence::Print));
+    connect(print, &QAction::triggered, this, &DiagramViewTools::preview);
+    fileMenu->insertAction(before, print);
 
     dock = new QDockWidget(tr("Обзор"), window);
     dock->setObjectName(QStringLiteral("overviewDock"));
@@ -79,6 +87,7 @@ void DiagramViewTools::follow()
     for (QAction* action : qAsConst(zoomActions))
         action->setEnabled(view);
     exportPicture->setEnabled(view);
+    print->setEnabled(view);
     vpl::cAlgView* watched = dock->isVisible() ? view : nullptr;
     if (overview->watchedView() != watched)
         overview->setWatchedView(watched);
@@ -113,4 +122,21 @@ bool DiagramViewTools::exportTo(const QString& fileName)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     return false;
+}
+
+void DiagramViewTools::preview()
+{
+    QPointer<vpl::cAlgView> view = currentView();
+    if (!view)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QStandardItem* entry = view->algModel() ? view->algModel()->item(0, 0) : nullptr;
+    printer.setDocName(entry ? entry->text() : QString());
+    QPrintPreviewDialog dialog(&printer, window);
+    dialog.setWindowTitle(tr("Печать"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [view](QPrinter* target) {
+        if (view)
+            printDiagram(view, target);
+    });
+    dialog.exec();
 }

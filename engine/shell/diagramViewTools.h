@@ -18,7 +18,7 @@ class cAlgViewOverview;
 
 // The window's part of looking at diagrams: the zoom actions of the "Вид" menu, which act on the
 // diagram of the editor shown, the "Обзор" dock, which follows that diagram, and "Экспорт
-// изображения…" of the "Файл" menu, which writes it as a picture.
+// изображения…" and "Печать…" of the "Файл" menu, which write and print it.
 class DiagramViewTools : public QObject
 {
     Q_OBJECT
@@ -30,18 +30,21 @@ public:
     // The diagram view of the editor shown, or null.
     vpl::cAlgView* currentView() const;
     QAction* exportAction() const { return exportPicture; }
+    QAction* printAction() const { return print; }
     // Writes the diagram shown into the file; a failure is shown to the user. False then.
     bool exportTo(const QString& fileName);
 
 private:
     void follow();
     void askAndExport();
+    void preview();
 
     QStackedWidget* editors;
     QDockWidget* dock;
     vpl::cAlgViewOverview* overview;
     QList<QAction*> zoomActions;
     QAction* exportPicture;
+    QAction* print;
     QMainWindow* window;
 };
 

@@ -130,8 +130,10 @@ public:
     // The whole diagram at 100 % (size in pixels), drawn from the model rather than from the
     // element pictures, so that a vector device gets shapes and texts; nothing current or hovered
     // is marked.
+    // Only what meets `part` (diagram coordinates) is drawn when it is given, for one printed page
+    // of a large diagram.
     QSize diagramSize() const;
-    void renderDiagram(QPainter* painter);
+    void renderDiagram(QPainter* painter, const QRect& part = QRect());
 
     // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
     QList<QAction*> viewActions() const { return m_viewActions; }

@@ -13,7 +13,7 @@ QSize cAlgView::diagramSize() const
     return contentSize();
 }
 
-void cAlgView::renderDiagram(QPainter* painter)
+void cAlgView::renderDiagram(QPainter* painter, const QRect& part)
 {
     if (!painter || !m_model || !m_delegate)
         return;
@@ -22,15 +22,16 @@ void cAlgView::renderDiagram(QPainter* painter)
     const QSize size = contentSize();
     const QPoint scroll = scrollPosition();
     const QStyleOptionViewItem options = viewOptions();
+    const QRect area = part.isNull() ? QRect(QPoint(0, 0), size) : part & QRect(QPoint(0, 0), size);
     painter->save();
-    painter->fillRect(QRect(QPoint(0, 0), size), options.palette.color(QPalette::Base));
+    painter->fillRect(area, options.palette.color(QPalette::Base));
     // Elements stand in viewport coordinates: shifted back by the scroll, the diagram starts at 0.
     painter->translate(scroll);
     const QRect savedExposed = exposed;
-    exposed = QRect(-scroll, size);
+    exposed = area.translated(-scroll);
     drawingStraight = true;
     const QStyle::State marks = QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus;
-    for (int number : paintIndex.find(ViewPaintIndex::Elements, QRect(QPoint(0, 0), size))) {
+    for (int number : paintIndex.find(ViewPaintIndex::Elements, area)) {
         const QStandardItem* item = paintItems.at(number);
         ElementImage* e = entryOf(item);
         const QModelIndex index = item->index();
@@ -53,8 +54,10 @@ void cAlgView::renderDiagram(QPainter* painter)
     painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
     painter->setBrush(Qt::NoBrush);
     linePainter = painter;
-    for (const PaintLine& line : qAsConst(paintLines))
+    for (int number : paintIndex.find(ViewPaintIndex::Lines, area)) {
+        const PaintLine& line = paintLines.at(number);
         drawConnector(line.from - scroll, line.side, line.to - scroll, line.targetSide);
+    }
     linePainter = nullptr;
     drawingStraight = false;
     exposed = savedExposed;

@@ -8,6 +8,7 @@
 #include "cMainWindow.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
+#include "diagramPicture.h"
 #include "diagramViewTools.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +67,7 @@ private slots:
     void exportWritesThePicture_data();
     void exportWritesThePicture();
     void failedExportIsReported();
+    void printSplitsOverPages();
 };
 
 void tst_viewmenu::zoomActsOnTheDiagramShown()
@@ -195,6 +198,39 @@ void tst_viewmenu::failedExportIsReported()
     QVERIFY(!tools->exportTo(dir.filePath(QStringLiteral("picture.bmp"))));
     QTRY_VERIFY(window->findChild<QMessageBox*>());
     QVERIFY(window->findChild<QMessageBox*>()->text().contains(QStringLiteral("PNG, SVG или PDF")));
+}
+
+// A diagram taller than a page goes on as many pages as it needs, each holding its part.
+void tst_viewmenu::printSplitsOverPages()
+{
+    cAlgEditor* editor = showFunction(QStringLiteral("f1"));
+    auto* tools = window->findChild<DiagramViewTools*>();
+    QVERIFY(tools && tools->printAction()->isEnabled());
+    QCOMPARE(tools->printAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QTemporaryDir dir;
+    const auto printed = [&](const QString& name, int* pages) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(dir.filePath(name));
+        *pages = printDiagram(editor->algorithmView(), &printer);
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int pages = 0;
+    QByteArray pdf = printed(QStringLiteral("small.pdf"), &pages);
+    QCOMPARE(pages, 1);
+    QCOMPARE(pdf.count("/Type /Page\n"), 1);
+
+    vpl::cAlgModel* model = editor->algorithmModel();
+    for (int i = 0; i < 40; ++i)
+        model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0))->setText(QStringLiteral("Шаг %1").arg(i));
+    const QSize size = editor->algorithmView()->diagramSize();
+    // A4 at 96 pixels to the inch holds well under 1,100 pixels of height.
+    QVERIFY(size.height() > 2 * 1100);
+    pdf = printed(QStringLiteral("large.pdf"), &pages);
+    QVERIFY(pages >= 2);
+    QCOMPARE(pdf.count("/Type /Page\n"), pages);
 }
 
 QTEST_MAIN(tst_viewmenu)
