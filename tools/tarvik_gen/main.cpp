@@ -1,4 +1,5 @@
 // tarvik_gen: prints the C code of a project's devices, functions and programs without a window.
+#include "diagramRender.h"
 #include "projectListing.h"
 
 #include "atomicFile.h"
@@ -9,12 +10,15 @@
 #include "projectTree.h"
 #include "documents/cProject.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -57,8 +61,18 @@ bool reportDamage(const ReadDamage& damage)
 int main(int argc, char* argv[])
 {
     qInstallMessageHandler(quietMessages);
-    // Documents and the generator need no display and no widgets.
-    QCoreApplication app(argc, argv);
+    // Documents and the generator need no display and no widgets; only a picture is drawn by the
+    // diagram view, offscreen.
+    bool render = false;
+    for (int i = 1; i < argc; ++i)
+        render = render || !std::strcmp(argv[i], "--render") || !std::strncmp(argv[i], "--render=", 9);
+    std::unique_ptr<QCoreApplication> app;
+    if (render) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("tarvik_gen"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
@@ -83,7 +97,11 @@ int main(int argc, char* argv[])
                                           QStringLiteral("file"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Also print the log lines of the reader and of Qt."));
-    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption});
+    const QCommandLineOption renderOption(QStringLiteral("render"),
+                                          QStringLiteral("Write the picture of this item's diagram to the file of -o "
+                                                         "(.png at twice the size on screen, .svg or .pdf)."),
+                                          QStringLiteral("id"));
+    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, renderOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText() + QStringLiteral("\nTry 'tarvik_gen --help'."), UsageError);
@@ -96,9 +114,12 @@ int main(int argc, char* argv[])
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
-    const int modes = int(parser.isSet(deviceOption)) + int(parser.isSet(itemOption)) + int(parser.isSet(listOption));
+    const int modes = int(parser.isSet(deviceOption)) + int(parser.isSet(itemOption)) + int(parser.isSet(listOption))
+                      + int(parser.isSet(renderOption));
     if (modes > 1)
-        return fail(QStringLiteral("--device, --item and --list exclude each other."), UsageError);
+        return fail(QStringLiteral("--device, --item, --list and --render exclude each other."), UsageError);
+    if (parser.isSet(renderOption) && !parser.isSet(outputOption))
+        return fail(QStringLiteral("--render needs -o FILE.png, FILE.svg or FILE.pdf."), UsageError);
 
     const QString projectFile = positional.first();
     cProject project;
@@ -108,6 +129,15 @@ int main(int argc, char* argv[])
                         .arg(QDir::toNativeSeparators(projectFile), reader.errorString()));
     const cProjectModel& model = *project.model();
     const bool damaged = reportDamage(reader.damage());
+
+    if (parser.isSet(renderOption)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing drawn: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
+        QString reason;
+        if (!renderItemDiagram(project, parser.value(renderOption), parser.value(outputOption), &reason))
+            return fail(reason);
+        return Success;
+    }
 
     QString text;
     if (parser.isSet(listOption)) {
