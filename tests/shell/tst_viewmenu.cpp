@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,6 +164,16 @@ void tst_viewmenu::exportWritesThePicture()
             for (int x = 0; x < image.width(); x += 3)
                 colours.insert(image.pixel(x, y));
         QVERIFY(colours.size() > 2);
+        // Zoomed and scrolled, the view still gives the same picture.
+        vpl::cAlgView* view = editor->algorithmView();
+        view->setZoom(2.0);
+        QTest::qWait(50);
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        const QString again = dir.filePath(QStringLiteral("again.png"));
+        QVERIFY(tools->exportTo(again));
+        QCOMPARE(QImage(again), image);
     } else if (suffix == QLatin1String("svg")) {
         QVERIFY(bytes.contains("<svg"));
         QVERIFY(bytes.contains(QStringLiteral("Путь за шаг").toUtf8()));
