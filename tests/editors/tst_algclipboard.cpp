@@ -8,6 +8,7 @@
 
 #include "../support/diagramText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
@@ -49,6 +50,7 @@ private slots:
     void pastedBranchGetsFreeName();
     void cutUndoRestores_data();
     void cutUndoRestores();
+    void keysAndContextMenu();
     void hostileDataRefused_data();
     void hostileDataRefused();
 };
@@ -196,6 +198,42 @@ void tst_algclipboard::cutUndoRestores()
     QCOMPARE(model->snapshot(), before);
     stack->redo();
     QCOMPARE(model->snapshot(), after);
+}
+
+// Ctrl+X and Ctrl+V on the diagram move an element; the context menu offers the same.
+void tst_algclipboard::keysAndContextMenu()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    editor.resize(900, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    vpl::cAlgModel* model = editor.algorithmModel();
+    QStandardItem* loop = model->insertLoop(firstGap(model, 0));
+    editor.algDocument()->commitPendingEdit();
+    vpl::cAlgView* v = view(editor);
+    v->setFocus();
+    v->setCurrentIndex(loop->index());
+    QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(model->itemsOfKind(vpl::LOOP).isEmpty());
+    v->setCurrentIndex(branchAt(model, 1)->index());
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(model->itemsOfKind(vpl::LOOP).size(), 1);
+    QCOMPARE(model->itemsOfKind(vpl::LOOP).first()->parent(), branchAt(model, 1));
+    QCOMPARE(editor.algDocument()->undoStack()->undoText(), QStringLiteral("вставка из буфера"));
+
+    // Texts of the menu's clipboard entries, "(off)" marking those disabled.
+    const auto offered = [v, this] {
+        QStringList texts;
+        const QList<QAction*> actions = v->clipboardActions(this);
+        for (QAction* action : actions)
+            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        qDeleteAll(actions);
+        return texts;
+    };
+    v->setCurrentIndex(model->itemsOfKind(vpl::LOOP).first()->index());
+    QCOMPARE(offered(), (QStringList{"Копировать", "Вырезать", "Вставить"}));
+    v->setCurrentIndex(model->item(0, 0)->index());
+    QCOMPARE(offered(), (QStringList{"Копировать (off)", "Вырезать (off)", "Вставить"}));
 }
 
 void tst_algclipboard::hostileDataRefused_data()
