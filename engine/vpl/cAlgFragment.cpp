@@ -125,7 +125,11 @@ bool cAlgFragment::take(const cAlgModel* model, QStandardItem* item)
         entry->setChild(0, 0, cloneTree(source));
         m_diagram->normalizeAll();
     }
-    return check();
+    if (!check()) {
+        m_error = tr("Этот элемент нельзя скопировать.");
+        return false;
+    }
+    return true;
 }
 
 QByteArray cAlgFragment::bytes() const
@@ -202,8 +206,10 @@ cAlgItem* cAlgFragment::piece() const
         return nullptr;
     if (m_kind == Kind::Branch)
         return branch;
+    // The branch ends in the exit, or in a variable panel in an address.
+    const bool panel = m_mode == cAlgModel::VariablesMode || m_mode == cAlgModel::ClassVariablesMode;
     if (branch->rowCount() != 4 || !isKind(branch->child(0, 0), GAP) || !isKind(branch->child(2, 0), GAP)
-        || !isKind(branch->child(3, 0), EXIT))
+        || !isKind(branch->child(3, 0), panel ? ADDRESS : EXIT))
         return nullptr;
     cAlgItem* element = alg(branch->child(1, 0));
     if (!element || !isElementKind(element->type()) || element->data(GroundedRole).toBool()

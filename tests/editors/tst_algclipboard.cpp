@@ -265,8 +265,13 @@ void tst_algclipboard::hostileDataRefused_data()
     QTest::newRow("branch called an element") << asElement << notFragment;
     QByteArray otherMode = good;
     otherMode[9] = char(vpl::cAlgModel::VariablesMode);
+    QTest::newRow("labelled as from a variable panel") << otherMode << notFragment;
+    vpl::cAlgModel panel(vpl::cAlgModel::VariablesMode);
+    panel.newAlgorithm(1);
+    vpl::cAlgFragment variable;
+    QVERIFY(variable.take(&panel, panel.insertAction(panel.item(0, 0)->child(0, 0)->child(0, 0))));
     QTest::newRow("from a variable panel")
-        << otherMode << QStringLiteral("Фрагмент взят из диаграммы другого вида, сюда его вставить нельзя.");
+        << variable.bytes() << QStringLiteral("Фрагмент взят из диаграммы другого вида, сюда его вставить нельзя.");
     // An element fragment whose element holds an exit: the diagram bytes are whole, the piece is not.
     QByteArray withExit = good;
     const int exitKind = withExit.lastIndexOf(QByteArray::fromHex("000003eb")); // EXIT = 1003
