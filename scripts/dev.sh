@@ -13,6 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(
   cmake ninja-build g++ gcc          # compilers; gcc also compiles generated C in tests
   qtbase5-dev qtbase5-dev-tools      # Qt 5 Core, Gui, Widgets, Xml, Test; moc and rcc
+  libqt5svg5-dev                     # pictures of diagrams as SVG (QSvgGenerator)
   clang libclang-rt-14-dev           # the sanitized build and the libFuzzer harnesses
   fonts-dejavu-core                  # a font with Cyrillic letters for offscreen rendering
   xvfb xauth                         # lets the editor start where there is no display

@@ -1,5 +1,6 @@
 #include "cAlgEditor.h"
 
+#include "codegen/cMethodGen.h"
 #include "documents/cAlgDocument.h"
 #include "properties/cExpEditor.h"
 #include "properties/cTypeEditor.h"
@@ -149,6 +150,11 @@ void cAlgEditor::buildMainDiagram()
     mainView->setAlgDelegate(mainDelegate);
     connect(mainView, &vpl::cAlgView::doubleClickedItem, this, &cAlgEditor::algItemActivated);
     mainView->installEventFilter(this);
+    // A copied fragment's C names the variables as this item's panel declares them.
+    mainView->setFragmentText([this](const vpl::cAlgModel& fragment) {
+        cMethodGen generator;
+        return generator.functionBody(&fragment, algDoc ? algDoc->parametersModel() : nullptr);
+    });
 
     // A popup never outlives the element it edits.
     connect(mainModel, &vpl::cAlgModel::itemAboutToBeRemoved, this, [this](const QStandardItem* item) {

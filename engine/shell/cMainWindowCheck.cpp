@@ -40,7 +40,11 @@ void cMainWindow::buildCheck()
     problemsDock->hide();
     QAction* toggle = problemsDock->toggleViewAction();
     toggle->setText(tr("Проблемы"));
-    menuFor(tr("Вид"))->addAction(toggle);
+    // With the other panels, before the diagram's own entries.
+    QMenu* view = menuFor(tr("Вид"));
+    const QList<QAction*> entries = view->actions();
+    const int search = entries.indexOf(findDock ? findDock->toggleViewAction() : nullptr);
+    view->insertAction(search >= 0 ? entries.value(search + 1) : nullptr, toggle);
 
     checkAction = new QAction(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("Проверить"), this);
     checkAction->setShortcut(Qt::Key_F7);

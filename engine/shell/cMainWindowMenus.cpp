@@ -12,6 +12,7 @@
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "cProjectView.h"
+#include "diagramViewTools.h"
 #include "engineInstance.h"
 #include "projectSearch.h"
 #include "recentProjects.h"
@@ -252,6 +253,7 @@ void cMainWindow::buildViewMenu()
     QAction* search = findDock->toggleViewAction();
     search->setText(tr("Результаты поиска"));
     view->addAction(search);
+    new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
 }
 
 void cMainWindow::findInProject()

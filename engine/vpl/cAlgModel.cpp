@@ -108,11 +108,9 @@ cAlgItem* cAlgModel::insertBelowGap(QStandardItem* gap, int kind)
 {
     if (!isKind(gap, GAP) || !alg(gap) || gap->model() != this)
         return nullptr;
-    QStandardItem* parent = gap->parent();
-    if (!parent)
+    if (!gap->parent())
         return nullptr;
     auto* element = new cAlgItem(kind);
-    cAlgItem* gap2 = makeGap(false);
     switch (kind) {
     case FORK:
         element->appendColumn({makeGap(true), new cAlgItem(JOIN)});
@@ -132,6 +130,24 @@ cAlgItem* cAlgModel::insertBelowGap(QStandardItem* gap, int kind)
     default:
         break;
     }
+    return placeBelowGap(gap, element);
+}
+
+cAlgItem* cAlgModel::insertElement(QStandardItem* gap, cAlgItem* element)
+{
+    if (!element)
+        return nullptr;
+    if (!isKind(gap, GAP) || !alg(gap) || gap->model() != this || !gap->parent()) {
+        delete element;
+        return nullptr;
+    }
+    return placeBelowGap(gap, element);
+}
+
+cAlgItem* cAlgModel::placeBelowGap(QStandardItem* gap, cAlgItem* element)
+{
+    QStandardItem* parent = gap->parent();
+    cAlgItem* gap2 = makeGap(false);
     if (gap->data(ResizableRole).toBool()) {
         gap2->setData(true, ResizableRole);
         gap->setData(false, ResizableRole);

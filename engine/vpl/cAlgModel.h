@@ -58,6 +58,13 @@ public:
     virtual cAlgItem* insertLoop(QStandardItem* gap);
     virtual cAlgItem* insertSwitch(QStandardItem* gap);
     virtual cAlgItem* insertCase(QStandardItem* connector);
+    // A copy made elsewhere (a pasted fragment) below the gap, as insertAction places a new element;
+    // the model takes the element, and deletes it when the gap is not one of its own.
+    cAlgItem* insertElement(QStandardItem* gap, cAlgItem* element);
+    // A copied branch as a new branch after `after`: it keeps its name while that is free (else it
+    // gets a new one, and its addresses of itself follow), and ends where a new branch there ends.
+    // The model takes the branch.
+    cAlgItem* insertBranchCopy(QStandardItem* after, cAlgItem* branch);
     virtual void compactColumns(QStandardItem* item);
     virtual void normalize(QStandardItem* item);
     // Links of the item's subtree. From a top-level item the run owns every link of the diagram and
@@ -138,6 +145,7 @@ private:
     void announceRemoval(QStandardItem* item);
     void removeWithGapAbove(QStandardItem* element);
     cAlgItem* insertBelowGap(QStandardItem* gap, int kind);
+    cAlgItem* placeBelowGap(QStandardItem* gap, cAlgItem* element);
     void normalizeTree(QStandardItem* item);
     void closeCell(QStandardItem* parent, int row, int column);
     void discardCell(QStandardItem* parent, int row, int column);

@@ -121,6 +121,20 @@ public:
     qreal zoom() const { return m_zoom; }
     static constexpr qreal minZoom = 0.1;
     static constexpr qreal maxZoom = 4.0;
+    // The C of a fragment for the clipboard's plain text, given by whoever knows how to write it.
+    using FragmentText = std::function<QString(const cAlgModel& fragment)>;
+    void setFragmentText(FragmentText text) { m_fragmentText = std::move(text); }
+    // Clipboard actions for a menu, children of the owner: copy, cut, paste.
+    QList<QAction*> clipboardActions(QObject* owner);
+
+    // The whole diagram at 100 % (size in pixels), drawn from the model rather than from the
+    // element pictures, so that a vector device gets shapes and texts; nothing current or hovered
+    // is marked.
+    // Only what meets `part` (diagram coordinates) is drawn when it is given, for one printed page
+    // of a large diagram.
+    QSize diagramSize() const;
+    void renderDiagram(QPainter* painter, const QRect& part = QRect());
+
     // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
     QList<QAction*> viewActions() const { return m_viewActions; }
 
@@ -152,6 +166,8 @@ signals:
     void updateImage(QStandardItem* item);
     void clickedItem(const QStandardItem* item);
     void doubleClickedItem(const QStandardItem* item);
+    // A clipboard action that could not be done, with the message the user was shown.
+    void refused(const QString& message);
 
 
 public slots:
@@ -171,6 +187,11 @@ public slots:
     void closeEverything();
     // Removes the current element unless it is one the diagram cannot lose; false when nothing went.
     bool removeCurrentElement();
+    // The clipboard: the current element with all it holds, or its whole branch from its title.
+    // What cannot be done is said to the user (and through refused); false then.
+    bool copyCurrent();
+    bool cutCurrent();
+    bool paste();
 
 protected slots:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -283,6 +304,7 @@ private:
     QPersistentModelIndex hovered; // persistent: the model may change before the show timer fires
     bool renderGuard = true;
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
+    bool drawingStraight = false;    // renderDiagram: no raster slices of stretched gaps
     QRect exposed;                   // the area the current paint event repaints
 
     // What paint and hit tests look up by place, built after a layout pass when first needed.
@@ -300,6 +322,9 @@ private:
     qreal m_zoom = 1.0;
     qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;
+    FragmentText m_fragmentText;
+    void refuse(const QString& message);
+    bool copyTo(QStandardItem* item);
     void createViewActions();
     QRect toDevice(const QRect& logical) const;
     QRect toLogical(const QRect& device) const;

@@ -177,6 +177,17 @@ void cAlgView::selectStructure(QStandardItem* item, bool clearFirst)
 void cAlgView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+        || event->matches(QKeySequence::Paste)) {
+        if (event->matches(QKeySequence::Copy))
+            copyCurrent();
+        else if (event->matches(QKeySequence::Cut))
+            cutCurrent();
+        else
+            paste();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Delete:
         removeCurrentElement();
@@ -294,6 +305,9 @@ void cAlgView::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions(m_model->createActions(index, menu));
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    menu->addActions(clipboardActions(menu));
     if (menu->isEmpty()) {
         delete menu;
         return;
@@ -412,10 +426,14 @@ bool cAlgView::viewportEvent(QEvent* event)
 
 bool cAlgView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
-        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)
+            || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)
+            || key->matches(QKeySequence::Paste)) {
+            event->accept();
+            return true;
+        }
     }
     return QAbstractItemView::event(event);
 }

@@ -164,7 +164,7 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
     if (area.isEmpty())
         return;
     // Scaled, nothing would come out as the picture did: all of it is drawn straight.
-    const int rasterRows = m_zoom == 1.0 ? 32767 : 0;
+    const int rasterRows = m_zoom == 1.0 && !drawingStraight ? 32767 : 0;
     const int first = area.top();
     const int rows = qMin(area.bottom() + 1, rasterRows) - first;
     if (rows > 0 && e.drawnWidth > 0) {

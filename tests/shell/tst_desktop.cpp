@@ -143,12 +143,14 @@ void tst_desktop::menus()
     QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Сборка", "Справка"}));
     QCOMPARE(entries(window->menuFor("Файл")),
              QStringList({"Новый проект", "Открыть проект…", "Недавние проекты >", "-", "Сохранить",
-                          "Сохранить как…", "-", "Выход"}));
+                          "Сохранить как…", "Экспорт изображения…", "Печать…", "-", "Выход"}));
     QCOMPARE(entries(window->menuFor("Правка")),
              QStringList({"Отменить", "Повторить", "-", "Удалить", "Переименовать", "-", "Найти…", "Найти далее",
                           "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
-    QCOMPARE(entries(window->menuFor("Вид")), QStringList({"Дерево проекта", "Результаты поиска", "Проблемы"}));
+    QCOMPARE(entries(window->menuFor("Вид")),
+             QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "-", "Увеличить\tCtrl+=",
+                          "Уменьшить\tCtrl+-", "Исходный размер\tCtrl+0", "По размеру окна"}));
     QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");
     QVERIFY(!results->isVisible());

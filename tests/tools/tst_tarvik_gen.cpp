@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
@@ -106,6 +107,7 @@ private slots:
     void fileSizeLimit();
     void check_data();
     void check();
+    void render();
 };
 
 void tst_tarvik_gen::initTestCase()
@@ -483,6 +485,45 @@ void tst_tarvik_gen::check()
     if (exitCode < 2) // the command line, before the compiler runs
         QVERIFY2(run.err.contains("/cc ") && run.err.contains(" -fdiagnostics-color=never -fno-diagnostics-show-caret -c unit.c -o unit.o\n"),
                  run.err.constData());
+}
+
+// --render draws the item's diagram offscreen, whatever the display platform: PNG at twice the
+// size of the SVG's and PDF's page, both of which hold the element texts as text.
+void tst_tarvik_gen::render()
+{
+    const QString file = example(QStringLiteral("sensor_filter.xml"));
+    QMap<QString, QByteArray> written;
+    for (const QString suffix : {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}) {
+        const QString output = dir.filePath(QStringLiteral("limit.") + suffix);
+        const Run run = runGen({QStringLiteral("--render"), QStringLiteral("FUNCTION__2"), QStringLiteral("-o"), output, file});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QFile picture(output);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        written.insert(suffix, picture.readAll());
+    }
+    const QRegularExpression box(QStringLiteral("viewBox=\"0 0 (\\d+) (\\d+)\""));
+    const QRegularExpressionMatch match = box.match(QString::fromUtf8(written.value(QStringLiteral("svg"))));
+    QVERIFY(match.hasMatch());
+    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    QVERIFY(size.width() > 200 && size.height() > 200);
+    QImage image;
+    QVERIFY(image.loadFromData(written.value(QStringLiteral("png")), "PNG"));
+    QCOMPARE(image.size(), size * 2);
+    for (const QString& text : {QStringLiteral("Ограничить"), QStringLiteral("Выше предела?"), QStringLiteral("Срезать")})
+        QVERIFY2(written.value(QStringLiteral("svg")).contains(">" + text.toUtf8() + "</text>"), qPrintable(text));
+    const QByteArray pdf = written.value(QStringLiteral("pdf"));
+    QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(pdf.contains(QStringLiteral("/MediaBox [0 0 %1.000000 %2.000000]").arg(size.width()).arg(size.height()).toLatin1()));
+    QVERIFY(pdf.contains("/ToUnicode"));
+    QVERIFY(!pdf.contains("/Subtype /Image"));
+
+    QCOMPARE(runGen({QStringLiteral("--render"), QStringLiteral("FUNCTION__2"), file}).exitCode, 2);
+    const Run unknown = runGen({QStringLiteral("--render"), QStringLiteral("FUNCTION__77"), QStringLiteral("-o"),
+                                dir.filePath(QStringLiteral("none.png")), file});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY(unknown.err.contains("FUNCTION__77"));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.png"))));
 }
 
 QTEST_MAIN(tst_tarvik_gen)

@@ -347,7 +347,8 @@ void tst_ViewInteraction::insertKeyOffersTheGapsActions()
     menu->close();
 }
 
-// A right press on an element offers the actions its hover tool bar offers and makes it current.
+// A right press on an element offers the actions its hover tool bar offers, then the clipboard's,
+// and makes it current.
 void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
 {
     Shown shown;
@@ -356,6 +357,7 @@ void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
     for (QAction* offered : shown.model.createActions(action->index(), &shown.model))
         expected << offered->text();
     QVERIFY(!expected.isEmpty());
+    expected << QString() << QStringLiteral("Копировать") << QStringLiteral("Вырезать") << QStringLiteral("Вставить");
     QContextMenuEvent event(QContextMenuEvent::Mouse, shown.centreOf(action),
                             shown.view.viewport()->mapToGlobal(shown.centreOf(action)));
     QApplication::sendEvent(shown.view.viewport(), &event);

@@ -1,4 +1,5 @@
 // tarvik_gen: prints the C code of a project's devices, functions and programs without a window.
+#include "diagramRender.h"
 #include "projectListing.h"
 
 #include "atomicFile.h"
@@ -10,12 +11,15 @@
 #include "projectTree.h"
 #include "documents/cProject.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -58,8 +62,18 @@ bool reportDamage(const ReadDamage& damage)
 int main(int argc, char* argv[])
 {
     qInstallMessageHandler(quietMessages);
-    // Documents and the generator need no display and no widgets.
-    QCoreApplication app(argc, argv);
+    // Documents and the generator need no display and no widgets; only a picture is drawn by the
+    // diagram view, offscreen.
+    bool render = false;
+    for (int i = 1; i < argc; ++i)
+        render = render || !std::strcmp(argv[i], "--render") || !std::strncmp(argv[i], "--render=", 9);
+    std::unique_ptr<QCoreApplication> app;
+    if (render) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("tarvik_gen"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
@@ -91,7 +105,12 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Build each device's firmware (or the one of --device) into "
                                                         "\"<project file>.build/<device>/\" (or -o FOLDER); exit codes as "
                                                         "for --check."));
-    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption, buildOption});
+    const QCommandLineOption renderOption(QStringLiteral("render"),
+                                          QStringLiteral("Write the picture of this item's diagram to the file of -o "
+                                                         "(.png at twice the size on screen, .svg or .pdf)."),
+                                          QStringLiteral("id"));
+    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption, buildOption,
+                       renderOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText() + QStringLiteral("\nTry 'tarvik_gen --help'."), UsageError);
@@ -104,14 +123,17 @@ int main(int argc, char* argv[])
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
-    const int modes = int(parser.isSet(deviceOption)) + int(parser.isSet(itemOption)) + int(parser.isSet(listOption));
+    const int modes = int(parser.isSet(deviceOption)) + int(parser.isSet(itemOption)) + int(parser.isSet(listOption))
+                      + int(parser.isSet(renderOption));
     if (modes > 1)
-        return fail(QStringLiteral("--device, --item and --list exclude each other."), UsageError);
+        return fail(QStringLiteral("--device, --item, --list and --render exclude each other."), UsageError);
+    if (parser.isSet(renderOption) && !parser.isSet(outputOption))
+        return fail(QStringLiteral("--render needs -o FILE.png, FILE.svg or FILE.pdf."), UsageError);
 
     if (parser.isSet(checkOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(outputOption)
-                                      || parser.isSet(buildOption)))
+                                      || parser.isSet(buildOption) || parser.isSet(renderOption)))
         return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
-    if (parser.isSet(buildOption) && (parser.isSet(itemOption) || parser.isSet(listOption)))
+    if (parser.isSet(buildOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(renderOption)))
         return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
 
     const QString projectFile = positional.first();
@@ -133,6 +155,14 @@ int main(int argc, char* argv[])
         const QString folder = parser.isSet(outputOption) ? parser.value(outputOption)
                                                           : projectFile + QStringLiteral(".build");
         return runCheck(project, parser.value(deviceOption), verbose, folder);
+    }
+    if (parser.isSet(renderOption)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing drawn: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
+        QString reason;
+        if (!renderItemDiagram(project, parser.value(renderOption), parser.value(outputOption), &reason))
+            return fail(reason);
+        return Success;
     }
 
     QString text;

@@ -1,0 +1,248 @@
+#include "projectDriver.h"
+#include "shellFixture.h"
+
+#include "cAlgEditor.h"
+#include "cAlgModel.h"
+#include "cAlgView.h"
+#include "cAlgViewOverview.h"
+#include "cMainWindow.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "diagramPicture.h"
+#include "diagramViewTools.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace driver;
+using namespace fixture;
+
+// The "Вид" menu: zoom of the diagram shown, and the overview dock following it; the picture of
+// the diagram shown through "Экспорт изображения…".
+class tst_viewmenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    cMainWindow* window = nullptr;
+
+    QAction* viewEntry(const QString& text)
+    {
+        for (QAction* action : window->menuFor(QStringLiteral("Вид"))->actions())
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == text)
+                return action;
+        return nullptr;
+    }
+    cAlgEditor* showFunction(const QString& name)
+    {
+        QStandardItem* section = descendantOfKind(window->hostModel()->deviceItem(platformA), FUNCTIONS);
+        QStandardItem* item = window->hostModel()->appendFunction(name, QString(), section);
+        window->projectItemActivated(cProjectModel::itemId(item));
+        return qobject_cast<cAlgEditor*>(editorOf(cProjectModel::itemId(item)));
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        window = shownWindow(1100, 750);
+        QVERIFY(window);
+        window->setupProject(1, QStringLiteral("П"), {platformA});
+    }
+    void cleanup()
+    {
+        delete window;
+        window = nullptr;
+    }
+    void zoomActsOnTheDiagramShown();
+    void overviewFollowsTheDiagramShown();
+    void exportWritesThePicture_data();
+    void exportWritesThePicture();
+    void failedExportIsReported();
+    void printSplitsOverPages();
+};
+
+void tst_viewmenu::zoomActsOnTheDiagramShown()
+{
+    QAction* zoomIn = viewEntry(QStringLiteral("Увеличить"));
+    QVERIFY(zoomIn);
+    // Nothing to zoom before a diagram is shown.
+    QVERIFY(!zoomIn->isEnabled());
+    cAlgEditor* first = showFunction(QStringLiteral("f1"));
+    cAlgEditor* second = showFunction(QStringLiteral("f2"));
+    QVERIFY(first && second);
+    QVERIFY(zoomIn->isEnabled());
+    QAction* actual = viewEntry(QStringLiteral("Исходный размер"));
+    QVERIFY(zoomIn && actual && viewEntry(QStringLiteral("Уменьшить")) && viewEntry(QStringLiteral("По размеру окна")));
+    // The entry names the view's own key, which stays the only one bound.
+    QVERIFY(zoomIn->shortcut().isEmpty());
+    QVERIFY(zoomIn->text().contains(QLatin1Char('\t')));
+
+    zoomIn->trigger();
+    QVERIFY(second->algorithmView()->zoom() > 1.0);
+    QCOMPARE(first->algorithmView()->zoom(), 1.0);
+    window->projectItemActivated(first->id());
+    zoomIn->trigger();
+    zoomIn->trigger();
+    QVERIFY(first->algorithmView()->zoom() > second->algorithmView()->zoom());
+    actual->trigger();
+    QCOMPARE(first->algorithmView()->zoom(), 1.0);
+}
+
+void tst_viewmenu::overviewFollowsTheDiagramShown()
+{
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("overviewDock"));
+    QVERIFY(dock);
+    auto* overview = dock->findChild<vpl::cAlgViewOverview*>();
+    QVERIFY(overview);
+    QVERIFY(!dock->isVisible());
+    cAlgEditor* first = showFunction(QStringLiteral("f1"));
+    QCOMPARE(overview->watchedView(), nullptr);
+
+    QAction* toggle = viewEntry(QStringLiteral("Обзор"));
+    QVERIFY(toggle);
+    toggle->trigger();
+    QTRY_VERIFY(dock->isVisible());
+    QCOMPARE(overview->watchedView(), first->algorithmView());
+    cAlgEditor* second = showFunction(QStringLiteral("f2"));
+    QCOMPARE(overview->watchedView(), second->algorithmView());
+    QCOMPARE(overview->algModel(), second->algorithmModel());
+
+    toggle->trigger();
+    QTRY_VERIFY(!dock->isVisible());
+    QCOMPARE(overview->watchedView(), nullptr);
+}
+
+void tst_viewmenu::exportWritesThePicture_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("PNG") << QStringLiteral("png");
+    QTest::newRow("SVG") << QStringLiteral("svg");
+    QTest::newRow("PDF") << QStringLiteral("pdf");
+}
+
+// PNG at twice the size on screen; SVG and PDF with the texts as text, not as a raster.
+void tst_viewmenu::exportWritesThePicture()
+{
+    QFETCH(QString, suffix);
+    cAlgEditor* editor = showFunction(QStringLiteral("f1"));
+    QAction* exportAction = nullptr;
+    for (QAction* action : window->menuFor(QStringLiteral("Файл"))->actions())
+        if (action->text() == QStringLiteral("Экспорт изображения…"))
+            exportAction = action;
+    QVERIFY(exportAction && exportAction->isEnabled());
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QStandardItem* action = model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0));
+    action->setText(QStringLiteral("Путь за шаг"));
+    const QSize size = editor->algorithmView()->diagramSize();
+    QVERIFY(size.width() > 100 && size.height() > 100);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.") + suffix);
+    auto* tools = window->findChild<DiagramViewTools*>();
+    QVERIFY(tools);
+    QVERIFY(tools->exportTo(file));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    if (suffix == QLatin1String("png")) {
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, "PNG"));
+        QCOMPARE(image.size(), size * 2);
+        // Not a blank page: the element's outline is there.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 2);
+        // Zoomed and scrolled, the view still gives the same picture.
+        vpl::cAlgView* view = editor->algorithmView();
+        view->setZoom(2.0);
+        QTest::qWait(50);
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        const QString again = dir.filePath(QStringLiteral("again.png"));
+        QVERIFY(tools->exportTo(again));
+        QCOMPARE(QImage(again), image);
+    } else if (suffix == QLatin1String("svg")) {
+        QVERIFY(bytes.contains("<svg"));
+        QVERIFY(bytes.contains(QStringLiteral("Путь за шаг").toUtf8()));
+        QVERIFY(bytes.contains(QStringLiteral("Ветвь 1").toUtf8()));
+        QVERIFY(!bytes.contains("<image"));
+    } else {
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.contains("/FontFile"));
+        QVERIFY(bytes.contains("/ToUnicode"));
+        QVERIFY(!bytes.contains("/Subtype /Image"));
+        // One point of the page to one pixel of the diagram.
+        QVERIFY(bytes.contains(QStringLiteral("/MediaBox [0 0 %1.000000 %2.000000]")
+                                   .arg(size.width()).arg(size.height()).toLatin1()));
+    }
+}
+
+// A file that cannot be written is said to the user, and nothing is left half written.
+void tst_viewmenu::failedExportIsReported()
+{
+    showFunction(QStringLiteral("f1"));
+    auto* tools = window->findChild<DiagramViewTools*>();
+    QVERIFY(tools);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("missing/picture.svg"));
+    QVERIFY(!tools->exportTo(file));
+    QVERIFY(!QFile::exists(file));
+    auto* box = window->findChild<QMessageBox*>();
+    QVERIFY(box);
+    QVERIFY(box->text().startsWith(QStringLiteral("Не удалось сохранить изображение в файл")));
+    const QPointer<QMessageBox> first = box;
+    box->close();
+    QTRY_VERIFY(!first);
+    QVERIFY(!tools->exportTo(dir.filePath(QStringLiteral("picture.bmp"))));
+    QTRY_VERIFY(window->findChild<QMessageBox*>());
+    QVERIFY(window->findChild<QMessageBox*>()->text().contains(QStringLiteral("PNG, SVG или PDF")));
+}
+
+// A diagram taller than a page goes on as many pages as it needs, each holding its part.
+void tst_viewmenu::printSplitsOverPages()
+{
+    cAlgEditor* editor = showFunction(QStringLiteral("f1"));
+    auto* tools = window->findChild<DiagramViewTools*>();
+    QVERIFY(tools && tools->printAction()->isEnabled());
+    QCOMPARE(tools->printAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QTemporaryDir dir;
+    const auto printed = [&](const QString& name, int* pages) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(dir.filePath(name));
+        *pages = printDiagram(editor->algorithmView(), &printer);
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int pages = 0;
+    QByteArray pdf = printed(QStringLiteral("small.pdf"), &pages);
+    QCOMPARE(pages, 1);
+    QCOMPARE(pdf.count("/Type /Page\n"), 1);
+
+    vpl::cAlgModel* model = editor->algorithmModel();
+    for (int i = 0; i < 40; ++i)
+        model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0))->setText(QStringLiteral("Шаг %1").arg(i));
+    const QSize size = editor->algorithmView()->diagramSize();
+    // A4 at 96 pixels to the inch holds well under 1,100 pixels of height.
+    QVERIFY(size.height() > 2 * 1100);
+    pdf = printed(QStringLiteral("large.pdf"), &pages);
+    QVERIFY(pages >= 2);
+    QCOMPARE(pdf.count("/Type /Page\n"), pages);
+}
+
+QTEST_MAIN(tst_viewmenu)
+#include "tst_viewmenu.moc"

@@ -1,0 +1,28 @@
+#include "diagramRender.h"
+
+#include "cAlgDelegate.h"
+#include "cAlgModel.h"
+#include "cAlgView.h"
+#include "diagramPicture.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+
+bool renderItemDiagram(cProject& project, const QString& id, const QString& fileName, QString* reason)
+{
+    auto* document = qobject_cast<cAlgDocument*>(project.documentFor(id));
+    if (!document) {
+        *reason = QStringLiteral("no function, program or class with the ID \"%1\" (see --list).").arg(id);
+        return false;
+    }
+    vpl::cAlgView view;
+    vpl::cAlgDelegate delegate;
+    view.setAlgModel(document->algorithmModel());
+    view.setAlgDelegate(&delegate);
+    view.resize(1280, 900);
+    QString message;
+    if (!writeDiagramPicture(&view, fileName, document->name(), &message)) {
+        *reason = message;
+        return false;
+    }
+    return true;
+}
