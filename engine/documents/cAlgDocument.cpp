@@ -11,6 +11,7 @@
 #include <QDataStream>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -73,18 +74,6 @@ void loadBytes(vpl::cAlgModel* model, const QByteArray& bytes)
     model->load(stream);
 }
 
-class SilentScope
-{
-public:
-    explicit SilentScope(int& counter) : m_counter(counter) { ++m_counter; }
-    ~SilentScope() { --m_counter; }
-    SilentScope(const SilentScope&) = delete;
-    SilentScope& operator=(const SilentScope&) = delete;
-
-private:
-    int& m_counter;
-};
-
 } // namespace
 
 cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent)
@@ -96,7 +85,7 @@ cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QOb
     , m_returnType(typeCatalogueRows().isEmpty() ? QString() : typeCatalogueRows().first().second)
 {
     {
-        SilentScope silent(m_silent);
+        const QScopedValueRollback<bool> silent(m_silent, true);
         m_algorithm->newAlgorithm(2);
         syncEntryName();
     }
@@ -169,7 +158,7 @@ void cAlgDocument::createParameters()
         return;
     m_currentBefore = currentElementPath();
     {
-        SilentScope silent(m_silent);
+        const QScopedValueRollback<bool> silent(m_silent, true);
         m_parameters->newAlgorithm(6);
     }
     m_parametersCreated = true;
@@ -189,7 +178,7 @@ bool cAlgDocument::syncEntryName()
     QStandardItem* entry = m_algorithm->item(0, 0);
     if (!entry || (entry->text() == name() && entry->toolTip() == name()))
         return false;
-    SilentScope silent(m_silent);
+    const QScopedValueRollback<bool> silent(m_silent, true);
     entry->setText(name());
     entry->setToolTip(name());
     return true;
@@ -257,7 +246,7 @@ void cAlgDocument::applyState(const StatePointer& state, const ElementPath& curr
     const bool panelChanged = state->parametersCreated != m_parametersCreated;
     bool renamed = false;
     {
-        SilentScope silent(m_silent);
+        const QScopedValueRollback<bool> silent(m_silent, true);
         // A model whose bytes the step shares with the state now shown is left alone.
         if (!m_baseline || state->algorithm != m_baseline->algorithm) {
             m_rawAlgorithm = qUncompress(state->algorithm);
@@ -343,7 +332,7 @@ void cAlgDocument::restore(const QDomElement& element)
     const bool panelBefore = m_parametersCreated;
     m_lastRestore = vpl::LoadReport();
     {
-        SilentScope silent(m_silent);
+        const QScopedValueRollback<bool> silent(m_silent, true);
         const QDomElement parameters = element.firstChildElement(QStringLiteral("parameters"));
         if (!parameters.isNull()) {
             m_typeEnabled = false;

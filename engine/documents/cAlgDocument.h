@@ -100,7 +100,7 @@ private:
     bool m_parametersCreated = false;
 
     // While set, model changes are the document's own (set-up, restore, undo), not edits.
-    int m_silent = 0;
+    bool m_silent = false;
     bool m_pendingEdit = false;
     vpl::LoadReport m_lastRestore;
     StatePointer m_baseline;

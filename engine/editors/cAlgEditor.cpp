@@ -177,7 +177,6 @@ QWidget* cAlgEditor::buildParametersDiagram()
     paramView->setAlgModel(paramModel);
     paramView->setAlgDelegate(paramDelegate);
     connect(paramView, &vpl::cAlgView::doubleClickedItem, this, &cAlgEditor::algItemActivatedProp);
-    connect(paramModel, &vpl::cAlgModel::modelCleared, this, &cAlgEditor::propModelCleared);
     layout->addWidget(paramView);
     paramView->installEventFilter(this);
 

@@ -1,12 +1,13 @@
 #include "cRecoveryStore.h"
 
+#include "atomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -18,17 +19,6 @@ const QString dataSuffix = QStringLiteral(".xml");
 const QString noteSuffix = QStringLiteral(".json");
 const QString lockSuffix = QStringLiteral(".lock");
 const QString asideSuffix = QStringLiteral(".damaged");
-
-bool saveAtomically(const QString& path, const QByteArray& bytes, QString* errorMessage)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -92,8 +82,8 @@ bool cRecoveryStore::write(const QByteArray& projectBytes, const QString& origin
     note.insert(QStringLiteral("written"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QString base = directory() + QLatin1Char('/') + key;
     // The data first: a note always describes a whole copy.
-    return saveAtomically(base + dataSuffix, projectBytes, errorMessage)
-           && saveAtomically(base + noteSuffix, QJsonDocument(note).toJson(), errorMessage);
+    return writeFileAtomically(base + dataSuffix, projectBytes, errorMessage)
+           && writeFileAtomically(base + noteSuffix, QJsonDocument(note).toJson(), errorMessage);
 }
 
 void cRecoveryStore::discard()

@@ -493,7 +493,7 @@ void tst_tarvik_gen::render()
 {
     const QString file = example(QStringLiteral("sensor_filter.xml"));
     QMap<QString, QByteArray> written;
-    for (const QString suffix : {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}) {
+    for (const QString& suffix : {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}) {
         const QString output = dir.filePath(QStringLiteral("limit.") + suffix);
         const Run run = runGen({QStringLiteral("--render"), QStringLiteral("FUNCTION__2"), QStringLiteral("-o"), output, file});
         QCOMPARE(run.exitCode, 0);
