@@ -1,25 +1,10 @@
-# tarvik_subsystem(NAME [FILTER_OUT regex] [INCLUDE regex] DEPENDS libs...)
-# One static library per engine folder; sources are the folder's .cpp/.h files.
+# tarvik_subsystem(NAME SOURCES files... [PUBLIC libs...] [PRIVATE libs...])
+# One static library per engine folder. Its users name the folder in every include
+# ("vpl/cAlgModel.h"), so engine/ is the only include folder; PUBLIC lists what the library's
+# headers include, PRIVATE what only its sources do.
 function(tarvik_subsystem name)
-  cmake_parse_arguments(ARG "" "INCLUDE;EXCLUDE" "DEPENDS" ${ARGN})
-  file(GLOB files CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(ARG_INCLUDE)
-    list(FILTER files INCLUDE REGEX "${ARG_INCLUDE}")
-  endif()
-  if(ARG_EXCLUDE)
-    list(FILTER files EXCLUDE REGEX "${ARG_EXCLUDE}")
-  endif()
-  set(sources ${files})
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(sources)
-    add_library(${name} STATIC ${files})
-    set(scope PUBLIC)
-  else()
-    # A folder still without sources: an empty interface keeps its dependents linkable.
-    add_library(${name} INTERFACE)
-    set(scope INTERFACE)
-  endif()
-  target_include_directories(${name} ${scope} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/engine)
-  target_link_libraries(${name} ${scope} ${ARG_DEPENDS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()

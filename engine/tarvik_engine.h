@@ -1,5 +1,4 @@
-#ifndef TARVIK_ENGINE_H
-#define TARVIK_ENGINE_H
+#pragma once
 
 #include "tarvik_engine_global.h"
 
@@ -10,5 +9,3 @@ namespace tarvik_engine {
 TARVIK_ENGINE_EXPORT QMainWindow* getMainWindow();
 TARVIK_ENGINE_EXPORT void releaseEngine();
 }
-
-#endif

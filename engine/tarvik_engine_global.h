@@ -1,5 +1,4 @@
-#ifndef TARVIK_ENGINE_GLOBAL_H
-#define TARVIK_ENGINE_GLOBAL_H
+#pragma once
 
 #include <QtCore/qglobal.h>
 
@@ -7,6 +6,4 @@
 #  define TARVIK_ENGINE_EXPORT Q_DECL_EXPORT
 #else
 #  define TARVIK_ENGINE_EXPORT Q_DECL_IMPORT
-#endif
-
 #endif

@@ -1,6 +1,6 @@
 #include "cNewProjectDialog.h"
 
-#include "platformCatalogue.h"
+#include "project/platformCatalogue.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

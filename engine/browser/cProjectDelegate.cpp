@@ -1,6 +1,6 @@
 #include "cProjectDelegate.h"
 
-#include "cProjectItem.h"
+#include "project/cProjectItem.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "cProjectView.h"
 
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>

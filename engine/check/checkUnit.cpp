@@ -1,8 +1,8 @@
 #include "checkUnit.h"
 
-#include "cAlgItem.h"
+#include "vpl/cAlgItem.h"
 #include "elementPlace.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgModel.h"
 #include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkProblem.h"
-#include "platformCatalogue.h"
+#include "project/platformCatalogue.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "elementPlace.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 

@@ -1,7 +1,7 @@
 #include "cMethodGen.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 #include "typeCatalogue.h"
 #include "identifierScope.h"
 

@@ -1,5 +1,4 @@
-#ifndef CMETHODGEN_H
-#define CMETHODGEN_H
+#pragma once
 
 #include "codeNames.h"
 
@@ -59,5 +58,3 @@ private:
     // The outer names with the function's own variables, while a body is being written.
     CodeNames names;
 };
-
-#endif // CMETHODGEN_H

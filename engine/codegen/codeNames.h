@@ -1,5 +1,4 @@
-#ifndef CODENAMES_H
-#define CODENAMES_H
+#pragma once
 
 #include <QHash>
 #include <QString>
@@ -31,5 +30,3 @@ private:
 // A text typed by the user, made fit to stand after "//" on one line: every line break becomes
 // a space, and a backslash (or its trigraph) ending the text is kept from joining the next line.
 QString commentText(const QString& text);
-
-#endif // CODENAMES_H

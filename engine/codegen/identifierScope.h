@@ -1,5 +1,4 @@
-#ifndef IDENTIFIERSCOPE_H
-#define IDENTIFIERSCOPE_H
+#pragma once
 
 #include <QSet>
 #include <QString>
@@ -37,5 +36,3 @@ public:
 private:
     QSet<QString> taken;
 };
-
-#endif // IDENTIFIERSCOPE_H

@@ -1,5 +1,4 @@
-#ifndef TRANSLITERATION_H
-#define TRANSLITERATION_H
+#pragma once
 
 #include <QString>
 
@@ -7,5 +6,3 @@
 // letters become Latin ones, the space and, with punctuation set, punctuation characters
 // become underscores. The result is not checked for validity or uniqueness.
 QString toIdentifier(const QString& text, bool punctuation);
-
-#endif // TRANSLITERATION_H

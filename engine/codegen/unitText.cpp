@@ -1,7 +1,7 @@
 #include "unitText.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 #include "cMethodGen.h"
 #include "codeNames.h"
 #include "identifierScope.h"

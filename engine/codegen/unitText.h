@@ -1,5 +1,4 @@
-#ifndef UNITTEXT_H
-#define UNITTEXT_H
+#pragma once
 
 #include <QHash>
 #include <QList>
@@ -63,5 +62,3 @@ QString classUnitText(const ClassSource& source);
 // The whole C source of a device. Every identifier is unique in it; a device without
 // platform variables, user variables and classes gives the text it always gave.
 QString deviceUnitText(const DeviceSource& device);
-
-#endif // UNITTEXT_H

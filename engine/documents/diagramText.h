@@ -1,5 +1,4 @@
-#ifndef DIAGRAMTEXT_H
-#define DIAGRAMTEXT_H
+#pragma once
 
 #include "vpl/loadReport.h"
 
@@ -16,5 +15,3 @@ QString diagramToText(vpl::cAlgModel* model, bool closeOpen = true);
 // Replaces the model's diagram by the one in the text; whatever the model's reader
 // makes of bad data is what the model then holds, and the report says so.
 vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text);
-
-#endif // DIAGRAMTEXT_H

@@ -1,5 +1,4 @@
-#ifndef CALGEDITOR_H
-#define CALGEDITOR_H
+#pragma once
 
 #include "cEditor.h"
 
@@ -93,5 +92,3 @@ private:
 
     QWidget* paramContainer = nullptr;
 };
-
-#endif // CALGEDITOR_H

@@ -1,5 +1,4 @@
-#ifndef CEDITOR_H
-#define CEDITOR_H
+#pragma once
 
 #include "vpl/loadReport.h"
 
@@ -78,5 +77,3 @@ protected:
     QPropertyAnimation* geometryAnimation = nullptr;
     bool collapsed = false;
 };
-
-#endif // CEDITOR_H

@@ -1,5 +1,4 @@
-#ifndef CNAMEEDITOR_H
-#define CNAMEEDITOR_H
+#pragma once
 
 #include "cEditor.h"
 
@@ -21,5 +20,3 @@ protected:
 private:
     QVBoxLayout* column;
 };
-
-#endif // CNAMEEDITOR_H

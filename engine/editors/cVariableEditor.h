@@ -1,5 +1,4 @@
-#ifndef CVARIABLEEDITOR_H
-#define CVARIABLEEDITOR_H
+#pragma once
 
 #include "cNameEditor.h"
 
@@ -38,5 +37,3 @@ private:
     QPushButton* typeButton;
     cVarEditor* popup;
 };
-
-#endif // CVARIABLEEDITOR_H

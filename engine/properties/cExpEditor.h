@@ -1,5 +1,4 @@
-#ifndef CEXPEDITOR_H
-#define CEXPEDITOR_H
+#pragma once
 
 #include <QString>
 #include <QWidget>
@@ -42,5 +41,3 @@ private:
     QCheckBox* freeCodeBox;
     QPlainTextEdit* codeEdit;
 };
-
-#endif // CEXPEDITOR_H

@@ -1,5 +1,4 @@
-#ifndef CTYPEEDITOR_H
-#define CTYPEEDITOR_H
+#pragma once
 
 #include <QString>
 #include <QWidget>
@@ -40,5 +39,3 @@ private:
     QLineEdit* nameEdit;
     QComboBox* categoryBox;
 };
-
-#endif // CTYPEEDITOR_H

@@ -1,5 +1,4 @@
-#ifndef CTYPESELECTOR_H
-#define CTYPESELECTOR_H
+#pragma once
 
 #include <QWidget>
 
@@ -22,5 +21,3 @@ public:
 private:
     QComboBox* combo;
 };
-
-#endif // CTYPESELECTOR_H

@@ -1,5 +1,4 @@
-#ifndef CVAREDITOR_H
-#define CVAREDITOR_H
+#pragma once
 
 #include <QString>
 #include <QVariant>
@@ -48,5 +47,3 @@ private:
     QLineEdit* commentEdit;
     QLabel* cNameLabel;
 };
-
-#endif // CVAREDITOR_H

@@ -1,5 +1,4 @@
-#ifndef POPUPFRAME_H
-#define POPUPFRAME_H
+#pragma once
 
 class QBoxLayout;
 class QLineEdit;
@@ -22,5 +21,3 @@ QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout, QPushButton** ca
 
 // Escape anywhere in the popup does what the cancel button does.
 void closeOnEscape(QWidget* popup, QPushButton* cancelButton);
-
-#endif // POPUPFRAME_H

@@ -1,5 +1,4 @@
-#ifndef ABOUTDIALOGFORM_H
-#define ABOUTDIALOGFORM_H
+#pragma once
 
 class QDialog;
 class QDialogButtonBox;
@@ -22,5 +21,3 @@ public:
     QLabel* descriptionLabel = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ATOMICFILE_H
-#define ATOMICFILE_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -18,5 +17,3 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
 
 // The file exists and its permissions forbid writing (for anyone, root included).
 bool isReadOnlyFile(const QString& fileName);
-
-#endif

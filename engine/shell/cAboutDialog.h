@@ -1,5 +1,4 @@
-#ifndef CABOUTDIALOG_H
-#define CABOUTDIALOG_H
+#pragma once
 
 #include <QDialog>
 
@@ -20,5 +19,3 @@ public:
 private:
     AboutDialogForm* ui;
 };
-
-#endif

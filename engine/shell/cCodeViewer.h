@@ -1,5 +1,4 @@
-#ifndef CCODEVIEWER_H
-#define CCODEVIEWER_H
+#pragma once
 
 #include <QMainWindow>
 #include <QString>
@@ -38,5 +37,3 @@ private:
     QLabel* titleLabel;
     QString suggestedFile;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef CFINDPANEL_H
-#define CFINDPANEL_H
+#pragma once
 
 #include "projectSearch.h"
 
@@ -40,5 +39,3 @@ private:
     QTreeWidget* list = nullptr;
     QVector<SearchHit> found;
 };
-
-#endif

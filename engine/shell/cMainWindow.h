@@ -1,5 +1,4 @@
-#ifndef CMAINWINDOW_H
-#define CMAINWINDOW_H
+#pragma once
 
 #include <QMainWindow>
 #include <QModelIndex>
@@ -182,5 +181,3 @@ private:
     QProgressBar* checkProgress = nullptr;
     QPushButton* cancelCheck = nullptr;
 };
-
-#endif

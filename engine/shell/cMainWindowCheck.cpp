@@ -2,9 +2,9 @@
 // while a check runs, and the marks on the diagrams.
 #include "cMainWindow.h"
 
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "cEditor.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "editors/cEditor.h"
 #include "cProblemsPanel.h"
 #include "check/cProjectCheck.h"
 #include "deviceChecks.h"

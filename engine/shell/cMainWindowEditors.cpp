@@ -1,17 +1,17 @@
 #include "cMainWindow.h"
 
 #include "cCodeViewer.h"
-#include "cEditor.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
+#include "editors/cEditor.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
 #include "deviceCode.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "editorFactory.h"
 #include "engineInstance.h"
 #include "projectTree.h"
-#include "transliteration.h"
+#include "codegen/transliteration.h"
 #include "variableData.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "cMainWindow.h"
 
-#include "cEditor.h"
-#include "cProjectView.h"
+#include "editors/cEditor.h"
+#include "browser/cProjectView.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "engineInstance.h"

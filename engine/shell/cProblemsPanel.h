@@ -1,5 +1,4 @@
-#ifndef CPROBLEMSPANEL_H
-#define CPROBLEMSPANEL_H
+#pragma once
 
 #include "check/checkProblem.h"
 
@@ -29,5 +28,3 @@ private:
     QTreeWidget* m_list;
     QList<CheckProblem> m_problems;
 };
-
-#endif

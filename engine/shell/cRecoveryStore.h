@@ -1,5 +1,4 @@
-#ifndef CRECOVERYSTORE_H
-#define CRECOVERYSTORE_H
+#pragma once
 
 #include <QDateTime>
 #include <QList>
@@ -51,5 +50,3 @@ private:
     QString key;
     QLockFile* lock = nullptr;
 };
-
-#endif

@@ -1,6 +1,6 @@
 #include "deviceChecks.h"
 
-#include "cProjectModel.h"
+#include "project/cProjectModel.h"
 #include "check/staticChecks.h"
 #include "deviceSources.h"
 #include "documents/cProject.h"

@@ -1,5 +1,4 @@
-#ifndef DEVICECHECKS_H
-#define DEVICECHECKS_H
+#pragma once
 
 #include "check/checkProblem.h"
 #include "check/checkUnit.h"
@@ -12,5 +11,3 @@ class cProject;
 // problems of their diagrams.
 QList<CheckUnit> deviceCheckUnits(const cProject& host, QList<CheckProblem>* staticProblems,
                                   const QString& onlyDevice = QString());
-
-#endif

@@ -1,7 +1,7 @@
 #include "deviceCode.h"
 
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 #include "deviceSources.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"

@@ -1,5 +1,4 @@
-#ifndef DEVICECODE_H
-#define DEVICECODE_H
+#pragma once
 
 #include <QString>
 
@@ -16,5 +15,3 @@ QString deviceCodeText(const cProject& host, QStandardItem* device);
 // The code of one function, program or class (with its methods) from its documents; false
 // (and no text) for an item without a document or of another kind.
 bool itemCodeText(const cProject& host, const QStandardItem* item, QString* text);
-
-#endif

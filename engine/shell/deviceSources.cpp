@@ -2,9 +2,9 @@
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "platformCatalogue.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "project/platformCatalogue.h"
 #include "projectTree.h"
 
 namespace {

@@ -1,5 +1,4 @@
-#ifndef DEVICESOURCES_H
-#define DEVICESOURCES_H
+#pragma once
 
 #include "codegen/unitText.h"
 
@@ -12,5 +11,3 @@ DeviceSource deviceSource(const cProject& host, QStandardItem* device);
 
 // A class with the methods that have documents; false when the class itself has none.
 bool classSource(const cProject& host, QStandardItem* classItem, ClassSource* source);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DIAGRAMPICTURE_H
-#define DIAGRAMPICTURE_H
+#pragma once
 
 #include <QString>
 
@@ -17,5 +16,3 @@ bool writeDiagramPicture(vpl::cAlgView* view, const QString& fileName, const QSt
 // Prints the whole diagram at its size on screen (96 pixels to the inch), split over as many
 // pages as it needs, left to right, then top to bottom. Returns the number of pages.
 int printDiagram(vpl::cAlgView* view, QPrinter* printer);
-
-#endif // DIAGRAMPICTURE_H

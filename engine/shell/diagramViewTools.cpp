@@ -1,9 +1,9 @@
 #include "diagramViewTools.h"
 
-#include "cAlgEditor.h"
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "cAlgViewOverview.h"
+#include "editors/cAlgEditor.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "vpl/cAlgViewOverview.h"
 #include "diagramPicture.h"
 
 #include <QAction>

@@ -1,5 +1,4 @@
-#ifndef DIAGRAMVIEWTOOLS_H
-#define DIAGRAMVIEWTOOLS_H
+#pragma once
 
 #include <QList>
 #include <QObject>
@@ -47,5 +46,3 @@ private:
     QAction* print;
     QMainWindow* window;
 };
-
-#endif // DIAGRAMVIEWTOOLS_H

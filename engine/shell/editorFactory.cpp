@@ -1,8 +1,8 @@
 #include "editorFactory.h"
 
-#include "cAlgEditor.h"
-#include "cNameEditor.h"
-#include "cVariableEditor.h"
+#include "editors/cAlgEditor.h"
+#include "editors/cNameEditor.h"
+#include "editors/cVariableEditor.h"
 #include "documents/cAlgDocument.h"
 
 #include <QCoreApplication>

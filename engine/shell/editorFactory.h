@@ -1,5 +1,4 @@
-#ifndef EDITORFACTORY_H
-#define EDITORFACTORY_H
+#pragma once
 
 class cEditor;
 class cItemDocument;
@@ -7,5 +6,3 @@ class QWidget;
 
 // Builds the view a document's kind asks for, set up for that kind.
 cEditor* createItemEditor(cItemDocument* document, QWidget* parent);
-
-#endif

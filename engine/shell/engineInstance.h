@@ -1,5 +1,4 @@
-#ifndef ENGINEINSTANCE_H
-#define ENGINEINSTANCE_H
+#pragma once
 
 #include <QMap>
 #include <QString>
@@ -16,5 +15,3 @@ extern QMap<QString, cEditor*> editorRegistry;
 QMainWindow* engineMainWindow();
 // Destroys the main window (its destructor writes the settings); harmless without one.
 void releaseEngineMainWindow();
-
-#endif

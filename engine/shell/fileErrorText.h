@@ -1,5 +1,4 @@
-#ifndef FILEERRORTEXT_H
-#define FILEERRORTEXT_H
+#pragma once
 
 #include <QString>
 
@@ -9,5 +8,3 @@ class QFileDevice;
 // the error number follows in parentheses when there is one. Qt's error strings are English
 // and are never shown.
 QString fileErrorText(const QFileDevice& file, int systemError);
-
-#endif

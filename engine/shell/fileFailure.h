@@ -1,5 +1,4 @@
-#ifndef FILEFAILURE_H
-#define FILEFAILURE_H
+#pragma once
 
 #include <QString>
 
@@ -9,5 +8,3 @@ QString readFailureReason(const QString& fileName);
 QString writeFailureReason(const QString& fileName);
 // The XML parser's message in Qt's Russian translation, when it has one.
 QString qtXmlMessage(const QString& message);
-
-#endif

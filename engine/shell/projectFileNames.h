@@ -1,5 +1,4 @@
-#ifndef PROJECTFILENAMES_H
-#define PROJECTFILENAMES_H
+#pragma once
 
 #include <QString>
 
@@ -8,5 +7,3 @@ QString withProjectSuffix(const QString& fileName);
 // What save-as proposes: the current file when there is one, else the project's name
 // (made a file name) in the folder.
 QString proposedProjectFile(const QString& currentFile, const QString& projectName, const QString& folder);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PROJECTFILEREADER_H
-#define PROJECTFILEREADER_H
+#pragma once
 
 #include "readDamage.h"
 
@@ -46,5 +45,3 @@ private:
     bool rebuilt = false;
     ReadDamage damaged;
 };
-
-#endif

@@ -1,9 +1,9 @@
 #include "projectFileWriter.h"
 
 #include "atomicFile.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "itemNames.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "project/itemNames.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "projectTree.h"

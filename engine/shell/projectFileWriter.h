@@ -1,5 +1,4 @@
-#ifndef PROJECTFILEWRITER_H
-#define PROJECTFILEWRITER_H
+#pragma once
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -39,5 +38,3 @@ private:
     const cProject& host;
     bool recoveryCopy;
 };
-
-#endif

@@ -1,10 +1,10 @@
 #include "projectSearch.h"
 
-#include "cAlgEditor.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cEditor.h"
-#include "cProjectItem.h"
+#include "editors/cAlgEditor.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "editors/cEditor.h"
+#include "project/cProjectItem.h"
 
 #include <QCoreApplication>
 #include <QStandardItemModel>

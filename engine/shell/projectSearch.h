@@ -1,5 +1,4 @@
-#ifndef PROJECTSEARCH_H
-#define PROJECTSEARCH_H
+#pragma once
 
 #include <QMap>
 #include <QPersistentModelIndex>
@@ -28,5 +27,3 @@ QVector<SearchHit> searchProject(const QStandardItemModel* tree, const QMap<QStr
 // "Действие", "Развилка" ...: what the results list calls an element; the negated kinds of an
 // action and a branch name a variable and a group of a variable panel.
 QString elementKindLabel(int kind);
-
-#endif

@@ -1,7 +1,7 @@
 #include "projectTree.h"
 
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 
 QStandardItem* childOfKind(QStandardItem* parent, int kind)
 {

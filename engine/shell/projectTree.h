@@ -1,5 +1,4 @@
-#ifndef PROJECTTREE_H
-#define PROJECTTREE_H
+#pragma once
 
 #include <QList>
 
@@ -23,5 +22,3 @@ QList<cProjectItem*> sectionItems(QStandardItem* parent, int sectionKind);
 
 // A variable of the platform catalogue: its name is the hardware's, not the user's.
 bool isPlatformVariable(const QStandardItem* item);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PROJECTXMLGUARD_H
-#define PROJECTXMLGUARD_H
+#pragma once
 
 #include <QByteArray>
 #include <QString>
@@ -22,5 +21,3 @@ QByteArray withoutControlCharacters(const QByteArray& data);
 bool checkProjectXml(const QByteArray& data, QString* reason);
 // The reason given for a file above maxFileSize.
 QString projectFileTooLarge(qint64 size);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef READDAMAGE_H
-#define READDAMAGE_H
+#pragma once
 
 #include "vpl/loadReport.h"
 
@@ -34,5 +33,3 @@ public:
 private:
     QList<Item> entries;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef RECENTPROJECTS_H
-#define RECENTPROJECTS_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -23,5 +22,3 @@ private:
 
     QStringList list;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef STYLESHEETS_H
-#define STYLESHEETS_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -9,5 +8,3 @@ QStringList applicationStyleSheetPaths();
 
 // Concatenates the sheets; one that cannot be opened is logged and contributes nothing.
 QString readStyleSheets(const QStringList& paths);
-
-#endif

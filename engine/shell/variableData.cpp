@@ -1,8 +1,8 @@
 #include "variableData.h"
 
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cVariableEditor.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "editors/cVariableEditor.h"
 #include "documents/cProject.h"
 
 void attachVariableData(cEditor* editor, cProject* project, const QString& id)

@@ -1,5 +1,4 @@
-#ifndef VARIABLEDATA_H
-#define VARIABLEDATA_H
+#pragma once
 
 #include <QString>
 
@@ -9,5 +8,3 @@ class cProject;
 // A global variable's editor shows the type and initial value its tree item holds, and writes
 // back what the user sets; only the user's own variables ("ПЗУ") have them to set.
 void attachVariableData(cEditor* editor, cProject* project, const QString& id);
-
-#endif

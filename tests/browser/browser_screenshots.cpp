@@ -1,12 +1,12 @@
 // Renders a two-platform project tree in a dock and the new project dialog to PNG files,
 // with the engine's style sheets, for looking at them. Run from the repository root:
 //   browser_screenshots tree.png dialog.png
-#include "cNewProjectDialog.h"
-#include "cProjectDelegate.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
-#include "platformCatalogue.h"
+#include "browser/cNewProjectDialog.h"
+#include "browser/cProjectDelegate.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
+#include "project/platformCatalogue.h"
 
 #include <QApplication>
 #include <QDockWidget>

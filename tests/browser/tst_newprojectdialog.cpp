@@ -1,5 +1,5 @@
-#include "cNewProjectDialog.h"
-#include "platformCatalogue.h"
+#include "browser/cNewProjectDialog.h"
+#include "project/platformCatalogue.h"
 
 #include <QDir>
 #include <QGridLayout>

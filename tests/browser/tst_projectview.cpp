@@ -1,8 +1,8 @@
-#include "cProjectDelegate.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
-#include "platformCatalogue.h"
+#include "browser/cProjectDelegate.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
+#include "project/platformCatalogue.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "checkFixture.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 #include "check/cProjectCheck.h"
-#include "deviceChecks.h"
+#include "shell/deviceChecks.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "generatorFixture.h"
-#include "projectTree.h"
+#include "codegen/generatorFixture.h"
+#include "shell/projectTree.h"
 
 #include <QSignalSpy>
 #include <QStandardItem>

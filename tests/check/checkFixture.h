@@ -1,5 +1,4 @@
-#ifndef CHECKFIXTURE_H
-#define CHECKFIXTURE_H
+#pragma once
 
 #include "check/checkProblem.h"
 #include "check/checkUnit.h"
@@ -29,5 +28,3 @@ bool hasErrors(const QList<CheckProblem>& problems);
 QString describe(const QList<CheckProblem>& problems);
 
 } // namespace checkFixture
-
-#endif

@@ -2,19 +2,19 @@
 // the compiler's diagnostics placed on the element that caused them, and clean failures.
 #include "checkFixture.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 #include "check/cProjectCheck.h"
 #include "check/compilerDiagnostics.h"
-#include "deviceChecks.h"
-#include "deviceCode.h"
+#include "shell/deviceChecks.h"
+#include "shell/deviceCode.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "generatorFixture.h"
-#include "projectFileReader.h"
-#include "projectTree.h"
+#include "codegen/generatorFixture.h"
+#include "shell/projectFileReader.h"
+#include "shell/projectTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "generatorFixture.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cMethodGen.h"
-#include "transliteration.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "codegen/cMethodGen.h"
+#include "codegen/transliteration.h"
 
 #include <QDir>
 #include <QFile>

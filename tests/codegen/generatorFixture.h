@@ -1,5 +1,4 @@
-#ifndef GENERATORFIXTURE_H
-#define GENERATORFIXTURE_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -48,5 +47,3 @@ QString findCCompiler();
 // arguments; false on failure, with the compiler's messages either way.
 bool compileC(const QString& compiler, const QString& directory, const QString& source,
               const QStringList& arguments, QString* messages);
-
-#endif // GENERATORFIXTURE_H

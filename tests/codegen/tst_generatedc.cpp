@@ -1,9 +1,9 @@
-#include "cMethodGen.h"
+#include "codegen/cMethodGen.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 #include "generatorFixture.h"
-#include "unitText.h"
+#include "codegen/unitText.h"
 
 #include <QProcess>
 #include <QStandardItem>

@@ -1,5 +1,5 @@
-#include "codeNames.h"
-#include "identifierScope.h"
+#include "codegen/codeNames.h"
+#include "codegen/identifierScope.h"
 
 #include <QtTest>
 

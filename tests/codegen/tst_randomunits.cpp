@@ -1,9 +1,9 @@
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "diagramRandomEditor.h"
-#include "diagramText.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "support/diagramRandomEditor.h"
+#include "support/diagramNotation.h"
 #include "generatorFixture.h"
-#include "unitText.h"
+#include "codegen/unitText.h"
 
 #include <QRandomGenerator>
 #include <QStandardItem>

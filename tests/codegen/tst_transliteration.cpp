@@ -1,4 +1,4 @@
-#include "transliteration.h"
+#include "codegen/transliteration.h"
 
 #include <QtTest>
 

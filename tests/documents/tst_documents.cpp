@@ -1,5 +1,5 @@
 // The history of a document: every edit one step, undo giving back the very bytes that were there.
-#include "diagramRandomEditor.h"
+#include "support/diagramRandomEditor.h"
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"

@@ -2,8 +2,8 @@
 //   shot_algeditor <output directory>
 // Writes button.png, panel.png, expression.png, variable.png, category.png and name.png.
 
-#include "cAlgEditor.h"
-#include "cNameEditor.h"
+#include "editors/cAlgEditor.h"
+#include "editors/cNameEditor.h"
 
 #include "properties/cExpEditor.h"
 #include "properties/cTypeEditor.h"

@@ -1,4 +1,4 @@
-#include "cAlgEditor.h"
+#include "editors/cAlgEditor.h"
 
 #include "documents/cAlgDocument.h"
 #include "vpl/cAlgFragment.h"
@@ -6,7 +6,7 @@
 #include "vpl/cAlgModel.h"
 #include "vpl/cAlgView.h"
 
-#include "../support/diagramText.h"
+#include "support/diagramNotation.h"
 
 #include <QAction>
 #include <QApplication>

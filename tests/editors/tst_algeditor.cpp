@@ -1,4 +1,4 @@
-#include "cAlgEditor.h"
+#include "editors/cAlgEditor.h"
 
 #include "codegen/cMethodGen.h"
 #include "documents/cAlgDocument.h"

@@ -1,5 +1,5 @@
-#include "cEditor.h"
-#include "cNameEditor.h"
+#include "editors/cEditor.h"
+#include "editors/cNameEditor.h"
 
 #include <QDomDocument>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the platform catalogue reader and checks what it hands to the tree.
-#include "platformCatalogue.h"
+#include "project/platformCatalogue.h"
 
 #include <cstdint>
 #include <cstdlib>

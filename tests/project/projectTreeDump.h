@@ -2,8 +2,8 @@
 
 // Text form of a project tree for comparing whole shapes in tests:
 // one line per row, two spaces per level, "text [PREFIX]" and " +" when the row has an add cell.
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 
 #include <QStandardItem>
 #include <QStringList>

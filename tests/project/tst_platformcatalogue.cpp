@@ -1,6 +1,6 @@
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "platformCatalogue.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "project/platformCatalogue.h"
 #include "projectTreeDump.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "cExpEditor.h"
+#include "properties/cExpEditor.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "cTypeEditor.h"
+#include "properties/cTypeEditor.h"
 
 #include <QComboBox>
 #include <QPushButton>

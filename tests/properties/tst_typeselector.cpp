@@ -1,4 +1,4 @@
-#include "cTypeSelector.h"
+#include "properties/cTypeSelector.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "cVarEditor.h"
+#include "properties/cVarEditor.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // Reads arbitrary bytes as a project file into a window-less project, with the shipped platform
 // catalogue, then saves and generates from whatever came in. Nothing may crash, leak or hang, and
 // what was saved must read back whole and save to the same bytes.
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "deviceCode.h"
-#include "platformCatalogue.h"
-#include "projectFileReader.h"
-#include "projectFileWriter.h"
-#include "projectTree.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/deviceCode.h"
+#include "project/platformCatalogue.h"
+#include "shell/projectFileReader.h"
+#include "shell/projectFileWriter.h"
+#include "shell/projectTree.h"
 #include "documents/cProject.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // and saves them with the editor's own writer. Run: make_examples <output folder>.
 #include "projectDriver.h"
 
-#include "cAlgEditor.h"
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
-#include "transliteration.h"
+#include "editors/cAlgEditor.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
+#include "codegen/transliteration.h"
 
 #include <QApplication>
 #include <QDir>

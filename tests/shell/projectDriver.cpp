@@ -1,17 +1,17 @@
 #include "projectDriver.h"
 
-#include "cAlgEditor.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cExpEditor.h"
-#include "cMainWindow.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
-#include "cTypeEditor.h"
-#include "cTypeSelector.h"
-#include "cVarEditor.h"
+#include "editors/cAlgEditor.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "properties/cExpEditor.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
+#include "properties/cTypeEditor.h"
+#include "properties/cTypeSelector.h"
+#include "properties/cVarEditor.h"
 
-#include "cNewProjectDialog.h"
+#include "browser/cNewProjectDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

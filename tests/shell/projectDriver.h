@@ -1,5 +1,4 @@
-#ifndef PROJECTDRIVER_H
-#define PROJECTDRIVER_H
+#pragma once
 
 #include <QObject>
 #include <QPointer>
@@ -77,5 +76,3 @@ bool answerMessageBox(QWidget* modal, int standardButton);
 bool fillNewProjectDialog(QWidget* modal, const QString& name, const QStringList& platforms, bool library = false);
 
 } // namespace driver
-
-#endif

@@ -2,10 +2,10 @@
 
 #include "documents/cProject.h"
 
-#include "cMainWindow.h"
-#include "cProjectModel.h"
-#include "cRecoveryStore.h"
-#include "engineInstance.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectModel.h"
+#include "shell/cRecoveryStore.h"
+#include "shell/engineInstance.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,4 @@
-#ifndef SHELLFIXTURE_H
-#define SHELLFIXTURE_H
+#pragma once
 
 #include <QByteArray>
 #include <QList>
@@ -39,5 +38,3 @@ public:
 };
 
 } // namespace fixture
-
-#endif

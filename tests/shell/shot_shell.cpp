@@ -1,9 +1,9 @@
 // Pictures of the shell for a look by eye: shot_shell <project.xml> <output folder>.
-#include "cAboutDialog.h"
-#include "cAlgEditor.h"
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "shell/cAboutDialog.h"
+#include "editors/cAlgEditor.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,13 +2,13 @@
 #include "projectDriver.h"
 #include "shellFixture.h"
 
-#include "cAlgEditor.h"
-#include "cCodeViewer.h"
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
-#include "engineInstance.h"
+#include "editors/cAlgEditor.h"
+#include "shell/cCodeViewer.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
+#include "shell/engineInstance.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The shipped examples open in the editor and their device code compiles as C99.
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "deviceCode.h"
-#include "projectFileReader.h"
-#include "projectFileWriter.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/deviceCode.h"
+#include "shell/projectFileReader.h"
+#include "shell/projectFileWriter.h"
 #include "documents/cProject.h"
 
 #include <QDir>

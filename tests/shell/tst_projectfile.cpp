@@ -2,18 +2,18 @@
 #include "projectDriver.h"
 #include "shellFixture.h"
 
-#include "cAlgEditor.h"
-#include "cAlgModel.h"
-#include "cMainWindow.h"
+#include "editors/cAlgEditor.h"
+#include "vpl/cAlgModel.h"
+#include "shell/cMainWindow.h"
 #include "documents/cProject.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "deviceCode.h"
-#include "diagramText.h"
-#include "engineInstance.h"
-#include "projectFileReader.h"
-#include "projectTree.h"
-#include "projectXmlGuard.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/deviceCode.h"
+#include "documents/diagramText.h"
+#include "shell/engineInstance.h"
+#include "shell/projectFileReader.h"
+#include "shell/projectTree.h"
+#include "shell/projectXmlGuard.h"
 
 #include <QAction>
 #include <QDomDocument>
@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "cVariableEditor.h"
+#include "editors/cVariableEditor.h"
 #include "properties/cVarEditor.h"
 
 #include <QPushButton>

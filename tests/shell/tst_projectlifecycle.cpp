@@ -2,17 +2,17 @@
 #include "projectDriver.h"
 #include "shellFixture.h"
 
-#include "cAlgEditor.h"
-#include "cAlgModel.h"
-#include "cMainWindow.h"
+#include "editors/cAlgEditor.h"
+#include "vpl/cAlgModel.h"
+#include "shell/cMainWindow.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "cNameEditor.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cProjectView.h"
-#include "diagramText.h"
-#include "engineInstance.h"
+#include "editors/cNameEditor.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "browser/cProjectView.h"
+#include "documents/diagramText.h"
+#include "shell/engineInstance.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -2,12 +2,12 @@
 #include "projectDriver.h"
 #include "shellFixture.h"
 
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "cRecoveryStore.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/cRecoveryStore.h"
 #include "documents/cProject.h"
-#include "projectFileWriter.h"
+#include "shell/projectFileWriter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "styleSheets.h"
+#include "shell/styleSheets.h"
 
 #include <QFile>
 #include <QTemporaryDir>

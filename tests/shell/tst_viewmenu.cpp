@@ -1,15 +1,15 @@
 #include "projectDriver.h"
 #include "shellFixture.h"
 
-#include "cAlgEditor.h"
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "cAlgViewOverview.h"
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "diagramPicture.h"
-#include "diagramViewTools.h"
+#include "editors/cAlgEditor.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "vpl/cAlgViewOverview.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/diagramPicture.h"
+#include "shell/diagramViewTools.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -1,8 +1,8 @@
 #include "diagramInvariants.h"
-#include "diagramText.h"
+#include "diagramNotation.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QDataStream>
 #include <QSet>

@@ -1,13 +1,13 @@
 // The command-line generator: output equal to the editor's export, options, and clean failures.
-#include "cAlgModel.h"
-#include "cProjectItem.h"
-#include "checkFixture.h"
+#include "vpl/cAlgModel.h"
+#include "project/cProjectItem.h"
+#include "check/checkFixture.h"
 #include "documents/cAlgDocument.h"
-#include "generatorFixture.h"
-#include "projectFileWriter.h"
-#include "cProjectModel.h"
-#include "deviceCode.h"
-#include "projectFileReader.h"
+#include "codegen/generatorFixture.h"
+#include "shell/projectFileWriter.h"
+#include "project/cProjectModel.h"
+#include "shell/deviceCode.h"
+#include "shell/projectFileReader.h"
 #include "documents/cProject.h"
 
 #include <QDir>

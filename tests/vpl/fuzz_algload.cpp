@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a diagram. Whatever is kept must save, read back and save again to the
 // same bytes: the repair after reading leaves nothing for a second repair to do.
-#include "cAlgModel.h"
+#include "vpl/cAlgModel.h"
 
 #include <QByteArray>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a clipboard fragment. One that is taken pastes into a diagram whose
 // bytes then read back and save again to the same bytes, and its own bytes read again.
-#include "cAlgFragment.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgFragment.h"
+#include "vpl/cAlgModel.h"
 
 #include <QByteArray>
 #include <QDataStream>

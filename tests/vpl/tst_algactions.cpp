@@ -1,10 +1,10 @@
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cAddAction.h"
-#include "cDeleteAction.h"
-#include "cGroundAction.h"
-#include "cRotateAction.h"
-#include "diagramText.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAddAction.h"
+#include "vpl/cDeleteAction.h"
+#include "vpl/cGroundAction.h"
+#include "vpl/cRotateAction.h"
+#include "support/diagramNotation.h"
 
 #include <QAction>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QStandardItemModel>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "diagramInvariants.h"
-#include "diagramText.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "support/diagramInvariants.h"
+#include "support/diagramNotation.h"
 
 #include <QSignalSpy>
 #include <QtTest>

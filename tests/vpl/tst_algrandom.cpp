@@ -1,8 +1,8 @@
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "diagramInvariants.h"
-#include "diagramRandomEditor.h"
-#include "diagramText.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "support/diagramInvariants.h"
+#include "support/diagramRandomEditor.h"
+#include "support/diagramNotation.h"
 
 #include <QDataStream>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The delegate: sizes, outlines, fills, shapes and the in-place editors.
-#include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // Presses, double presses, keys and the hover tool bar of the diagram view.
-#include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "cAlgViewOverview.h"
-#include "diagramText.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "vpl/cAlgViewOverview.h"
+#include "support/diagramNotation.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

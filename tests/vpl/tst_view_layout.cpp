@@ -1,10 +1,10 @@
 // Layout, painting and scrolling of the diagram view, on fixed and on randomly edited diagrams.
-#include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "diagramRandomEditor.h"
-#include "diagramText.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "support/diagramRandomEditor.h"
+#include "support/diagramNotation.h"
 
 #include <QScrollBar>
 #include <QtTest>

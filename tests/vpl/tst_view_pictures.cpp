@@ -1,11 +1,11 @@
 // The diagram view keeps element pictures from one layout pass to the next: whatever changed in
 // between, a view that lived through the edits must show exactly what a fresh view shows.
-#include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "diagramRandomEditor.h"
-#include "diagramText.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "support/diagramRandomEditor.h"
+#include "support/diagramNotation.h"
 
 #include <QPainter>
 #include <QScrollBar>

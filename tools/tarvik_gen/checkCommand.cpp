@@ -1,7 +1,7 @@
 #include "checkCommand.h"
 
 #include "check/cProjectCheck.h"
-#include "deviceChecks.h"
+#include "shell/deviceChecks.h"
 #include "projectListing.h"
 
 #include <QDir>

@@ -1,5 +1,4 @@
-#ifndef CHECKCOMMAND_H
-#define CHECKCOMMAND_H
+#pragma once
 
 #include <QString>
 
@@ -11,5 +10,3 @@ class cProject;
 // With a build folder ("--build"), the firmware of each device goes to "<folder>/<device>/" and
 // one more line per device gives its folder, files and sizes.
 int runCheck(const cProject& project, const QString& device, bool verbose, const QString& buildFolder = QString());
-
-#endif

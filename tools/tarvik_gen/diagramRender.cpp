@@ -1,9 +1,9 @@
 #include "diagramRender.h"
 
-#include "cAlgDelegate.h"
-#include "cAlgModel.h"
-#include "cAlgView.h"
-#include "diagramPicture.h"
+#include "vpl/cAlgDelegate.h"
+#include "vpl/cAlgModel.h"
+#include "vpl/cAlgView.h"
+#include "shell/diagramPicture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 

@@ -1,8 +1,8 @@
 #include "projectListing.h"
 
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "projectTree.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/projectTree.h"
 
 QString escapedForTerminal(const QString& text)
 {

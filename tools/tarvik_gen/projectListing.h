@@ -1,5 +1,4 @@
-#ifndef PROJECTLISTING_H
-#define PROJECTLISTING_H
+#pragma once
 
 #include <QString>
 
@@ -12,5 +11,3 @@ QString projectListing(const cProjectModel& model);
 
 // The text with backslashes, line breaks, tabs and other control characters written as C-style escapes.
 QString escapedForTerminal(const QString& text);
-
-#endif

@@ -2,13 +2,13 @@
 #include "diagramRender.h"
 #include "projectListing.h"
 
-#include "atomicFile.h"
+#include "shell/atomicFile.h"
 #include "checkCommand.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
-#include "deviceCode.h"
-#include "projectFileReader.h"
-#include "projectTree.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
+#include "shell/deviceCode.h"
+#include "shell/projectFileReader.h"
+#include "shell/projectTree.h"
 #include "documents/cProject.h"
 
 #include <QApplication>

@@ -1,16 +1,16 @@
 // bench_check [diagrams] [elements]: run from the source tree (it reads etc/platforms.xml).
-#include "cAlgItem.h"
-#include "cAlgModel.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 #include "check/cProjectCheck.h"
 #include "check/staticChecks.h"
-#include "deviceChecks.h"
-#include "deviceCode.h"
-#include "deviceSources.h"
+#include "shell/deviceChecks.h"
+#include "shell/deviceCode.h"
+#include "shell/deviceSources.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "projectTree.h"
+#include "shell/projectTree.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "diagramText.h"
+#include "diagramNotation.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QHash>
 #include <QStringList>

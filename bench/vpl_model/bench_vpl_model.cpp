@@ -1,7 +1,7 @@
 // Prints how long the diagram model takes for one edit, one repair of the whole tree, a save and
 // a load, on generated diagrams of about 100, 1,000 and 5,000 elements.
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -5,14 +5,14 @@
 //                                            loading the same diagrams alone
 //   bench_documents open [DIAGRAMS [ELEMENTS]]  opening a project in the shown main window (860 x 650)
 // Run from the source tree (the platform catalogue is read from etc/).
-#include "cAlgEditor.h"
-#include "cMainWindow.h"
-#include "cProjectItem.h"
-#include "cProjectModel.h"
+#include "editors/cAlgEditor.h"
+#include "shell/cMainWindow.h"
+#include "project/cProjectItem.h"
+#include "project/cProjectModel.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "projectFileReader.h"
-#include "projectFileWriter.h"
+#include "shell/projectFileReader.h"
+#include "shell/projectFileWriter.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl/cAlgView.h"
