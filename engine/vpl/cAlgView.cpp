@@ -289,8 +289,8 @@ void cAlgView::softReset()
 {
     if (!renderGuard)
         return;
-    if (dirtyColumn < 0)
-        fullPassDue = true; // nothing seen: links or the like changed alone
+    // The model's own itemChanged handler resets before the view sees the dataChanged of the
+    // same change: the pass decides, and lays out everything when it has seen no change at all.
     const bool full = fullPassDue;
     reset();
     fullPassDue = full;

@@ -79,6 +79,7 @@ struct ElementImage
     bool live = false;
     int drawnWidth = 0; // the columns of the element its picture holds, from offset
     quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
+    quint32 announced = 0;    // the pass that last emitted updateImage for it
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -370,6 +371,7 @@ private:
     const QStandardItem* lastAddressMet = nullptr; // by the running pass, in tree order
     // Edits seen since the last pass: all within dirtyColumn, unless a full pass is due.
     int dirtyColumn = -1;
+    quint32 retriedPass = 0; // the column pass that gave up, while the whole pass redoes it
     bool fullPassDue = true;
     mutable QSize knownContent;
     mutable bool contentKnown = false;

@@ -276,6 +276,7 @@ void cAlgView::relayout()
     updateGeometries();
 
     inPass = false;
+    retriedPass = 0;
     forgetMetrics();
     dropUnusedPictures();
 }
@@ -306,6 +307,7 @@ bool cAlgView::relayoutColumn(int column)
     const auto give = [this] {
         inPass = false;
         forgetMetrics();
+        retriedPass = passNumber;
         return false;
     };
     // The edited column first; every branch when the tallest one changes.
@@ -419,8 +421,12 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
 {
     if (!item || !m_delegate)
         return;
-    if (isRenderedWithSignal(item->type()))
-        emit updateImage(item);
+    if (isRenderedWithSignal(item->type())) {
+        // A whole pass redoing a column pass that gave up announces no element twice.
+        ElementImage* known = inPass ? entryOf(item) : nullptr;
+        if (!known || retriedPass == 0 || known->announced != retriedPass)
+            emit updateImage(item);
+    }
     const QModelIndex index = item->index();
     if (!index.isValid())
         return;
@@ -431,6 +437,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
     if (index == currentIndex())
         state |= QStyle::State_HasFocus;
     ElementImage& e = *entryForRender(item);
+    if (inPass)
+        e.announced = passNumber;
     // An element whose data did not change since it was rendered at its own size renders the
     // same in the same state: nothing but its data, the pass's options and, for a loop end, its
     // loop go into the size and the picture (see markChanged).
