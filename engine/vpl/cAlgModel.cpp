@@ -168,6 +168,17 @@ cAlgItem* cAlgModel::placeBelowGap(QStandardItem* gap, cAlgItem* element)
         emit created(element);
         return element;
     }
+    if (isKind(parent, FORK) && !parent->data(GroundedRole).toBool()
+        && itemsOfKind(ADDRESS, parent).isEmpty()) {
+        // The new rows leave holes only in the fork's other column, so only the fork's own table
+        // needs repair, and no branch, address or branch number comes or goes; the fork holds no
+        // address, so it can own the links of its subtree.
+        normalizeTree(parent);
+        relinkSubtree(parent);
+        callReset();
+        emit created(element);
+        return element;
+    }
     finish(element);
     return element;
 }

@@ -147,6 +147,8 @@ private:
     cAlgItem* insertBelowGap(QStandardItem* gap, int kind);
     cAlgItem* placeBelowGap(QStandardItem* gap, cAlgItem* element);
     void normalizeTree(QStandardItem* item);
+    void connectSubtree(cAlgItem* self, bool whole);
+    void relinkSubtree(QStandardItem* item);
     void closeCell(QStandardItem* parent, int row, int column);
     void discardCell(QStandardItem* parent, int row, int column);
     void write(QDataStream& stream);

@@ -78,9 +78,22 @@ void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
 void cAlgModel::buildConnections(QStandardItem* item)
 {
     cAlgItem* self = alg(item);
-    if (!self)
-        return;
-    LinkRun run(!self->parent());
+    if (self)
+        connectSubtree(self, !self->parent());
+}
+
+// Every link a source in a subtree holds is made while visiting that source, its parent or its
+// grandparent within the subtree, apart from the return line of the addresses: a subtree without
+// addresses can own its links as a whole diagram does.
+void cAlgModel::relinkSubtree(QStandardItem* item)
+{
+    if (cAlgItem* self = alg(item))
+        connectSubtree(self, true);
+}
+
+void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
+{
+    LinkRun run(whole);
     QList<cAlgItem*> addresses;
     bool returnLine = false;
     // A repair of the whole diagram hands the branches and addresses it met to the address map,

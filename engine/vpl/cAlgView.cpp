@@ -97,18 +97,20 @@ void cAlgView::setAlgModel(cAlgModel* model)
     if (!model)
         return;
     // modelReset reaches reset() through the base class's own connection.
-    connect(model, &cAlgModel::softReset, this, &cAlgView::reset);
+    connect(model, &cAlgModel::softReset, this, &cAlgView::softReset);
     connect(model, &cAlgModel::created, this, &cAlgView::created);
     connect(model, &cAlgModel::closeEverything, this, &cAlgView::closeEverything);
     // The cache holds item pointers: none may outlive its item.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,
             [this](const QModelIndex& parent, int first, int last) {
+                noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
                 forgetItems(parent, 0, -1, first, last);
             });
     connect(model, &QObject::destroyed, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
+                noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
                 markChanged(parent, 0, -1, first, last);
             });
     QAbstractItemView::setModel(model);
@@ -233,6 +235,9 @@ void cAlgView::clearCache()
     paintIndexValid = false;
     renewNoteStamp();
     forgetMetrics();
+    topEntry = nullptr;
+    fullPassDue = true;
+    contentKnown = false;
 }
 
 void cAlgView::forgetMetrics()
@@ -241,21 +246,54 @@ void cAlgView::forgetMetrics()
     ++widthEpoch;
 }
 
-void cAlgView::forgetSubtree(const QStandardItem* item)
+// True when an entry went.
+bool cAlgView::forgetSubtree(const QStandardItem* item)
 {
     if (!item)
-        return;
+        return false;
+    bool forgot = false;
     const auto it = elements.find(item);
     if (it != elements.end()) {
         releasePicture(it->second);
         elements.erase(it);
-        paintIndexValid = false;
         renewNoteStamp();
+        forgot = true;
     }
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r)
-            forgetSubtree(item->child(r, c));
+            forgot = forgetSubtree(item->child(r, c)) || forgot;
     }
+    return forgot;
+}
+
+// Where the model changes: inside one column of the entry, or anywhere else. `item` is the one
+// whose children or own data change; null for the invisible root.
+void cAlgView::noteEdit(const QStandardItem* item)
+{
+    const QStandardItem* top = item;
+    while (top && top->parent() != topEntry)
+        top = top->parent();
+    if (!topEntry || !top || top == topEntry) {
+        fullPassDue = true;
+        return;
+    }
+    if (dirtyColumn < 0)
+        dirtyColumn = top->column();
+    else if (dirtyColumn != top->column())
+        fullPassDue = true;
+}
+
+// What the model announces after its changes: the pass is due, and lays out no more than the
+// changes seen since the last one reach.
+void cAlgView::softReset()
+{
+    if (!renderGuard)
+        return;
+    // The model's own itemChanged handler resets before the view sees the dataChanged of the
+    // same change: the pass decides, and lays out everything when it has seen no change at all.
+    const bool full = fullPassDue;
+    reset();
+    fullPassDue = full;
 }
 
 // Called before rows or columns go; a last row or column of -1 means all of them.
@@ -271,15 +309,23 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
         lastRow = item->rowCount() - 1;
     if (lastColumn < 0)
         lastColumn = item->columnCount() - 1;
+    bool forgot = false;
     for (int c = firstColumn; c <= lastColumn; ++c) {
         for (int r = firstRow; r <= lastRow; ++r)
-            forgetSubtree(item->child(r, c));
+            forgot = forgetSubtree(item->child(r, c)) || forgot;
     }
+    // The paint index may hold the items: a pass of their column renews what it has of them;
+    // used before that, it is made anew.
+    if (forgot && fullPassDue)
+        paintIndexValid = false;
+    else if (forgot)
+        paintIndexStale = true;
 }
 
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.
 void cAlgView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
+    noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
     markChanged(parent, start, end, 0, -1);
     QAbstractItemView::rowsInserted(parent, start, end);
 }
@@ -316,6 +362,7 @@ void cAlgView::markChanged(const QModelIndex& parent, int firstRow, int lastRow,
 
 void cAlgView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
+    noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     forgetItems(parent, start, end, 0, -1);
 }
@@ -377,7 +424,7 @@ QModelIndex cAlgView::indexAt(const QPoint& point) const
                                     : QPoint(int(std::floor(point.x() / m_zoom)),
                                              int(std::floor(point.y() / m_zoom)));
     const QRect spot(at + scrollPosition(), QSize(1, 1));
-    for (int number : paintIndex.find(ViewPaintIndex::Elements, spot)) {
+    for (int number : findInOrder(ViewPaintIndex::Elements, spot)) {
         const QStandardItem* item = paintItems.at(number);
         const ElementImage* e = self->entryOf(item);
         if (!e)
@@ -432,6 +479,8 @@ void cAlgView::reset()
     // Until then the old entries are never read (every reader runs the pass first); the pass
     // reuses their pictures.
     layoutValid = false;
+    fullPassDue = true; // softReset() narrows it down
+    contentKnown = false;
     layoutTimer.start();
     viewport()->update();
     update();
@@ -444,10 +493,16 @@ void cAlgView::ensureLayout() const
         return;
     self->layoutValid = true;
     self->layoutTimer.stop();
-    if (m_model)
-        self->relayout(); // ends with updateGeometries()
-    else
+    const int column = fullPassDue ? -1 : dirtyColumn;
+    // Edits made from here on (in the pass, by those it tells) belong to the next one.
+    self->dirtyColumn = -1;
+    self->fullPassDue = false;
+    if (m_model) {
+        if (column < 0 || !self->relayoutColumn(column))
+            self->relayout(); // ends with updateGeometries()
+    } else {
         self->updateGeometries();
+    }
 }
 
 void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -461,6 +516,12 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
             && marked.column() <= bottomRight.column())
             m_problemMarks.removeAt(i);
     }
+    if (topLeft == bottomRight)
+        noteEdit(itemOf(topLeft));
+    else
+        noteEdit(topLeft.isValid() && topLeft.parent() == bottomRight.parent()
+                     ? itemOf(topLeft.parent())
+                     : nullptr);
     if (topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == bottomRight.parent())
         markChanged(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(),
                     bottomRight.column());

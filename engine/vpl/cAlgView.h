@@ -79,6 +79,7 @@ struct ElementImage
     bool live = false;
     int drawnWidth = 0; // the columns of the element its picture holds, from offset
     quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
+    quint32 announced = 0;    // the pass that last emitted updateImage for it
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -231,8 +232,11 @@ protected:
     // Below minZoom, for a view that only shows (the overview of a large diagram).
     void setLowestZoom(qreal zoom) { m_lowestZoom = zoom; }
 
-    // The layout pass and its steps.
+    // The layout pass and its steps. relayout() lays out the whole diagram; after an edit inside
+    // one column of the entry, relayoutColumn() lays out that column alone, and says false
+    // (having changed nothing the full pass does not redo) when the edit reached further.
     void relayout();
+    bool relayoutColumn(int column);
     void renderElement(QStandardItem* item, bool recursive);
     void stretchItem(QStandardItem* item, int height);
     void stretchColumn(QStandardItem* item, int column, int height);
@@ -279,7 +283,13 @@ private:
     void dropUnusedPictures();
     void forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
-    void forgetSubtree(const QStandardItem* item);
+    bool forgetSubtree(const QStandardItem* item);
+    void noteEdit(const QStandardItem* item);
+    void softReset();
+    void addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things, int group);
+    // The paint index's things meeting the rectangle in tree order, whatever order they came in.
+    QVector<int> findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const;
+    bool picturesCurrent(const QStyleOptionViewItem& options) const;
     void markChanged(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
     void selectByKind(QStandardItem* item, QItemSelection& pending);
@@ -331,12 +341,48 @@ private:
     void paintZoomed(QPainter& painter, const QRect& wanted);
     ViewPaintIndex paintIndex;
     bool paintIndexValid = false;
+    bool paintIndexStale = false; // it may hold items that went, within the column due a pass
+
+    // What the last full pass found of each column of the entry (a branch or a connector with
+    // all it holds), so that an edit inside one column relays out only that column: the others
+    // keep their places as long as the column keeps its widths and height and the tallest
+    // branch stays as tall. Content coordinates.
+    struct TopColumn
+    {
+        QPoint cursor;          // where the entry's placement starts the column
+        int axis = 0;           // the width the column's top is centred in
+        int colWidth = 0;
+        int zeroColWidth = 0;
+        int naturalHeight = 0;  // a branch's height before stretching
+        int height = 0;         // after
+        int elements = 0;       // entries of the column
+        QPoint topPos;          // where the column's top stands
+        // Lines from other columns end here: the top, and the last address of the return line.
+        const QStandardItem* lastAddress = nullptr;
+        QPoint lastAddressPos;
+        QVector<int> things[ViewPaintIndex::LayerCount]; // its numbers in the paint index
+    };
+    QVector<TopColumn> topColumns;
+    const QStandardItem* topEntry = nullptr; // the entry they describe; null: no column pass
+    int entryElements = 0;                   // entries outside the columns (the entry itself)
+    int deepestBranch = 0;
+    QVector<int> entryThings[ViewPaintIndex::LayerCount];
+    bool placingColumns = false;             // the full pass records the columns' placement
+    const QStandardItem* lastAddressMet = nullptr; // by the running pass, in tree order
+    // Edits seen since the last pass: all within dirtyColumn, unless a full pass is due.
+    int dirtyColumn = -1;
+    quint32 retriedPass = 0; // the column pass that gave up, while the whole pass redoes it
+    bool fullPassDue = true;
+    mutable QSize knownContent;
+    mutable bool contentKnown = false;
     QVector<const QStandardItem*> paintItems;
     QVector<PaintLine> paintLines;
     QVector<const QStandardItem*> paintForks;
+    QVector<int> paintGroups[ViewPaintIndex::LayerCount]; // by number: 0 the entry, 1 + column
     QPoint scrollPosition() const;
     void ensurePaintIndex();
     void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
+    void linksOf(QStandardItem* item, const LinkVisitor& visit) const;
     void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
                    QStyleOptionViewItem option);
 

@@ -31,7 +31,7 @@ void cAlgView::renderDiagram(QPainter* painter, const QRect& part)
     exposed = area.translated(-scroll);
     drawingStraight = true;
     const QStyle::State marks = QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus;
-    for (int number : paintIndex.find(ViewPaintIndex::Elements, area)) {
+    for (int number : findInOrder(ViewPaintIndex::Elements, area)) {
         const QStandardItem* item = paintItems.at(number);
         ElementImage* e = entryOf(item);
         const QModelIndex index = item->index();
@@ -54,7 +54,7 @@ void cAlgView::renderDiagram(QPainter* painter, const QRect& part)
     painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
     painter->setBrush(Qt::NoBrush);
     linePainter = painter;
-    for (int number : paintIndex.find(ViewPaintIndex::Lines, area)) {
+    for (int number : findInOrder(ViewPaintIndex::Lines, area)) {
         const PaintLine& line = paintLines.at(number);
         drawConnector(line.from - scroll, line.side, line.to - scroll, line.targetSide);
     }

@@ -1,5 +1,6 @@
 // Layout of a diagram: rendering every element, stretching the fillers, placing on the grid.
 #include "cAlgView.h"
+#include "algTree.h"
 
 #include "cAlgDelegate.h"
 #include "cAlgItem.h"
@@ -150,6 +151,12 @@ QSize cAlgView::contentSize() const
 {
     if (!m_model)
         return QSize(0, 0);
+    // Kept from the last pass: outside one, the widths and heights below are not remembered,
+    // and asking them walks the whole diagram.
+    if (!inPass)
+        ensureLayout();
+    if (contentKnown && !inPass)
+        return knownContent;
     const QStandardItem* top = m_model->invisibleRootItem()->child(0, 0);
     if (!top)
         return QSize(int(std::trunc(1.5 * hMargin)), 2 * vMargin);
@@ -177,6 +184,7 @@ void cAlgView::relayout()
         return;
     ++passNumber;
     paintIndexValid = false;
+    paintIndexStale = false;
     forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
@@ -185,10 +193,33 @@ void cAlgView::relayout()
 
     renderGuard = false;
     metInPass = 0;
-    for (int c = 0; c < root->columnCount(); ++c) {
-        for (int r = 0; r < root->rowCount(); ++r) {
-            if (QStandardItem* top = root->child(r, c))
-                renderElement(top, true);
+    contentKnown = false;
+    // A diagram of one entry whose columns are one row deep can later be laid out a column at a
+    // time; the entry is rendered first and then each column, as a recursive run would.
+    QStandardItem* entryItem = root->rowCount() == 1 && root->columnCount() == 1
+                                   ? root->child(0, 0)
+                                   : nullptr;
+    if (!entryItem || entryItem->type() != ENTRY || entryItem->rowCount() != 1)
+        entryItem = nullptr;
+    topEntry = entryItem;
+    topColumns.clear();
+    if (entryItem) {
+        renderElement(entryItem, false);
+        entryElements = int(metInPass);
+        topColumns.resize(entryItem->columnCount());
+        for (int c = 0; c < entryItem->columnCount(); ++c) {
+            const size_t before = metInPass;
+            lastAddressMet = nullptr;
+            renderElement(entryItem->child(0, c), true);
+            topColumns[c].elements = int(metInPass - before);
+            topColumns[c].lastAddress = lastAddressMet;
+        }
+    } else {
+        for (int c = 0; c < root->columnCount(); ++c) {
+            for (int r = 0; r < root->rowCount(); ++r) {
+                if (QStandardItem* top = root->child(r, c))
+                    renderElement(top, true);
+            }
         }
     }
     renderGuard = true;
@@ -207,26 +238,195 @@ void cAlgView::relayout()
 
     const QList<cAlgItem*> branches = m_model->itemsOfKind(BRANCH);
     int deepest = 0;
-    for (const cAlgItem* branch : branches)
-        deepest = qMax(deepest, branchHeight(branch));
+    int topBranches = 0;
+    for (const cAlgItem* branch : branches) {
+        const int height = branchHeight(branch);
+        deepest = qMax(deepest, height);
+        if (entryItem && branch->parent() == entryItem) {
+            topColumns[branch->column()].naturalHeight = height;
+            ++topBranches;
+        }
+    }
+    if (topBranches != branches.size())
+        topEntry = nullptr; // a branch elsewhere: every pass is a whole one
+    deepestBranch = deepest;
     for (cAlgItem* branch : branches)
         stretchItem(branch, deepest);
 
+    placingColumns = topEntry != nullptr;
     placeTopLevel();
+    placingColumns = false;
     adjustAfterPlacement();
+    if (topEntry) {
+        const QPoint offset(horizontalOffset(), verticalOffset());
+        for (int c = 0; c < topColumns.size(); ++c) {
+            TopColumn& column = topColumns[c];
+            const QStandardItem* top = topEntry->child(0, c);
+            column.colWidth = colWidth(topEntry, c);
+            column.zeroColWidth = zeroColWidth(topEntry, c);
+            column.height = branchHeight(top);
+            const ElementImage* e = entry(top);
+            column.topPos = e ? e->pos - offset : QPoint();
+            const ElementImage* address = entry(column.lastAddress);
+            column.lastAddressPos = address ? address->pos - offset : QPoint();
+        }
+    }
+    knownContent = contentSize();
+    contentKnown = true;
+    updateGeometries();
+
+    inPass = false;
+    retriedPass = 0;
+    forgetMetrics();
+    dropUnusedPictures();
+}
+
+// After an edit inside one column of the entry: that column rendered, stretched and placed as
+// the whole pass would, while what it leaves to the other columns stays as it was: its widths
+// (the columns right of it keep their places) and its top. When the tallest branch changes its
+// height every branch is stretched anew; otherwise the column keeps its height and the last
+// address of the return line keeps its place (lines from other columns end there). False when
+// any of this does not hold or the entries of the diagram do not add up; the whole pass then
+// redoes everything.
+bool cAlgView::relayoutColumn(int column)
+{
+    QStandardItem* root = m_model->invisibleRootItem();
+    if (!topEntry || root->rowCount() != 1 || root->columnCount() != 1
+        || root->child(0, 0) != topEntry || topEntry->rowCount() != 1
+        || topEntry->columnCount() != topColumns.size() || column >= topColumns.size())
+        return false;
+    const QStyleOptionViewItem options = viewOptions();
+    const ElementImage* entryShown = entryOf(topEntry);
+    if (!topEntry->child(0, column) || !entryShown || !picturesCurrent(options))
+        return false;
+
+    ++passNumber;
+    forgetMetrics();
+    passOptions = options;
+    inPass = true;
+    const auto give = [this] {
+        inPass = false;
+        forgetMetrics();
+        retriedPass = passNumber;
+        return false;
+    };
+    // The edited column first; every branch when the tallest one changes.
+    QVector<int> redo{column};
+    int deepest = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        renderGuard = false;
+        for (int c : qAsConst(redo)) {
+            if (pass > 0 && c == column)
+                continue; // rendered in the first round
+            metInPass = 0;
+            lastAddressMet = nullptr;
+            QStandardItem* top = topEntry->child(0, c);
+            renderElement(top, true);
+            TopColumn& kept = topColumns[c];
+            kept.elements = int(metInPass);
+            kept.lastAddress = lastAddressMet;
+            kept.naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
+        }
+        renderGuard = true;
+        deepest = 0;
+        for (int c = 0; c < topColumns.size(); ++c)
+            if (tree::isKind(topEntry->child(0, c), BRANCH))
+                deepest = qMax(deepest, topColumns.at(c).naturalHeight);
+        if (deepest == deepestBranch || redo.size() > 1)
+            break;
+        redo.clear();
+        for (int c = 0; c < topColumns.size(); ++c)
+            if (c == column || tree::isKind(topEntry->child(0, c), BRANCH))
+                redo << c;
+    }
+    size_t expected = size_t(entryElements);
+    for (const TopColumn& kept : qAsConst(topColumns))
+        expected += size_t(kept.elements);
+    if (expected != elements.size())
+        return give(); // an entry the edit left behind: the whole pass drops it
+
+    const bool everyBranch = redo.size() > 1;
+    const QPoint offset(horizontalOffset(), verticalOffset());
+    for (int c : qAsConst(redo)) {
+        QStandardItem* top = topEntry->child(0, c);
+        TopColumn& kept = topColumns[c];
+        if (tree::isKind(top, BRANCH))
+            stretchItem(top, deepest);
+        if (colWidth(topEntry, c) != kept.colWidth || zeroColWidth(topEntry, c) != kept.zeroColWidth
+            || (!everyBranch && branchHeight(top) != kept.height))
+            return give();
+        kept.height = branchHeight(top);
+    }
+    for (int c : qAsConst(redo)) {
+        QStandardItem* top = topEntry->child(0, c);
+        TopColumn& kept = topColumns[c];
+        const QPoint cursor = kept.cursor + offset;
+        const int w = kept.axis;
+        const int cw = widthOf(top);
+        placeItem(top, QPoint(cursor.x() + ((w - cw) >= 2 ? (w - cw) / 2 : 0), cursor.y()),
+                  QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
+        for (const cAlgItem* connector : m_model->itemsOfKind(CONNECTOR, top)) {
+            ElementImage* e = entry(connector);
+            if (e && connector->parent())
+                e->pos.ry() -= vGap / 2 + e->bounds.height() / 2;
+        }
+        const ElementImage* topShown = entry(top);
+        const ElementImage* address = entry(kept.lastAddress);
+        const QPoint topPos = topShown ? topShown->pos - offset : QPoint();
+        const QPoint addressPos = address ? address->pos - offset : QPoint();
+        // Lines of other columns end at the top and the last address; when every branch is
+        // redone, only the top is left to the entry's own lines.
+        if (topPos != kept.topPos
+            || (!everyBranch && (kept.lastAddress != lastAddressMet || addressPos != kept.lastAddressPos)))
+            paintIndexValid = false;
+        kept.topPos = topPos;
+        kept.lastAddressPos = addressPos;
+    }
+    deepestBranch = deepest;
+    int tallest = 0;
+    for (const TopColumn& kept : qAsConst(topColumns))
+        tallest = qMax(tallest, kept.height);
+    knownContent.setHeight(entryShown->bounds.height() + vGap + tallest + 2 * vMargin);
+    contentKnown = true;
+
+    if (paintIndexValid) {
+        for (int c : qAsConst(redo)) {
+            for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer) {
+                for (int number : qAsConst(topColumns[c].things[layer]))
+                    paintIndex.remove(ViewPaintIndex::Layer(layer), number);
+                topColumns[c].things[layer].clear();
+            }
+        }
+        int live = 0;
+        for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
+            live += paintIndex.count(ViewPaintIndex::Layer(layer));
+        if (paintIndex.removedCount() > live / 2) {
+            paintIndexValid = false; // mostly removed things: a fresh index is smaller
+        } else {
+            const QPoint scroll = scrollPosition();
+            for (int c : qAsConst(redo))
+                addToPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
+        }
+    }
+    paintIndexStale = false;
     updateGeometries();
 
     inPass = false;
     forgetMetrics();
     dropUnusedPictures();
+    return true;
 }
 
 void cAlgView::renderElement(QStandardItem* item, bool recursive)
 {
     if (!item || !m_delegate)
         return;
-    if (isRenderedWithSignal(item->type()))
-        emit updateImage(item);
+    if (isRenderedWithSignal(item->type())) {
+        // A whole pass redoing a column pass that gave up announces no element twice.
+        ElementImage* known = inPass ? entryOf(item) : nullptr;
+        if (!known || retriedPass == 0 || known->announced != retriedPass)
+            emit updateImage(item);
+    }
     const QModelIndex index = item->index();
     if (!index.isValid())
         return;
@@ -237,6 +437,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
     if (index == currentIndex())
         state |= QStyle::State_HasFocus;
     ElementImage& e = *entryForRender(item);
+    if (inPass)
+        e.announced = passNumber;
     // An element whose data did not change since it was rendered at its own size renders the
     // same in the same state: nothing but its data, the pass's options and, for a loop end, its
     // loop go into the size and the picture (see markChanged).
@@ -258,6 +460,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         e.pos = QPoint(0, 0);
         e.pass = passNumber;
         ++metInPass;
+        if (item->type() == ADDRESS)
+            lastAddressMet = item;
     }
     if (!inPass)
         update();
@@ -387,6 +591,11 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
             const int cw = widthOf(child);
             const int ch = heightOf(child);
             const QPoint childPos(cx + ((w - cw) >= 2 ? (w - cw) / 2 : 0), y);
+            if (placingColumns && item == topEntry) {
+                TopColumn& column = topColumns[c];
+                column.cursor = QPoint(cx - horizontalOffset(), y - verticalOffset());
+                column.axis = w;
+            }
             placeItem(child, childPos, QPoint(cx, y + ch + vGap), w, true);
             y += branchHeight(child) + vGap;
         }

@@ -1,5 +1,6 @@
 // Painting and scrolling of the diagram view.
 #include "cAlgView.h"
+#include "algTree.h"
 
 #include "cAlgItem.h"
 #include "cAlgModel.h"
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+
+#include <algorithm>
 
 namespace vpl {
 
@@ -54,27 +57,37 @@ QPoint cAlgView::scrollPosition() const
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
+// The links of one item with their end points in viewport coordinates.
+void cAlgView::linksOf(QStandardItem* item, const LinkVisitor& visit) const
+{
+    // As the entry stands: a column pass may ask for the paint index of columns it left alone.
+    const ElementImage* e = const_cast<cAlgView*>(this)->entryOf(item);
+    if (!e)
+        return;
+    const cAlgItem* algItem = tree::alg(item);
+    if (!algItem)
+        return;
+    for (int i = 0; i < algItem->connPointCount(); ++i) {
+        if (algItem->linkCount(i) == 0)
+            continue;
+        const ConnPoint point = algItem->connPoint(i);
+        const QPoint src = sidePoint(*e, point.side);
+        for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
+            if (!link.key().isValid())
+                continue;
+            const auto target = elements.find(itemOf(link.key()));
+            if (target != elements.end())
+                visit(src, point.side, sidePoint(target->second, link.value()), link.value());
+        }
+    }
+}
+
 // Every link of the item's subtree with its end points in viewport coordinates, in tree order.
 void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit) const
 {
-    const ElementImage* e = entry(item);
-    if (!e)
+    if (!entry(item))
         return;
-    if (const auto* algItem = dynamic_cast<const cAlgItem*>(item)) {
-        for (int i = 0; i < algItem->connPointCount(); ++i) {
-            const ConnPoint point = algItem->connPoint(i);
-            if (point.links.isEmpty())
-                continue;
-            const QPoint src = sidePoint(*e, point.side);
-            for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
-                if (!link.key().isValid())
-                    continue;
-                const auto target = elements.find(itemOf(link.key()));
-                if (target != elements.end())
-                    visit(src, point.side, sidePoint(target->second, link.value()), link.value());
-            }
-        }
-    }
+    linksOf(item, visit);
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r) {
             if (QStandardItem* child = item->child(r, c))
@@ -97,9 +110,76 @@ QRect connectorBounds(const QPoint& from, int side, const QPoint& to, int target
 
 } // namespace
 
+// The item's subtree into the paint index: its elements, the lines that start there and the fork
+// labels, each thing's number noted in `things` by layer when given.
+void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
+                               int group)
+{
+    // The labels stand right of and below their fork, a few letters wide.
+    const QFontMetrics metrics(font());
+    const int labelWidth = qMax(metrics.horizontalAdvance(tr("Да")),
+                                metrics.horizontalAdvance(tr("Нет"))) + 10;
+    const int labelHeight = 2 * metrics.height() + 10;
+    const int marginX = hMargin / 2;
+    auto note = [this, things, group](ViewPaintIndex::Layer layer, int number) {
+        paintGroups[layer].append(group);
+        if (things)
+            things[layer].append(number);
+    };
+    QVector<QStandardItem*> stack{item};
+    while (!stack.isEmpty()) {
+        QStandardItem* current = stack.takeLast();
+        const ElementImage* e = entryOf(current);
+        if (!e)
+            continue;
+        const QRect drawn = e->live ? e->bounds.translated(e->pos)
+                                    : QRect(e->pos + e->offset, e->image.size());
+        note(ViewPaintIndex::Elements,
+             paintIndex.add(ViewPaintIndex::Elements,
+                            (drawn | e->bounds.translated(e->pos)).translated(scroll)));
+        paintItems.append(current);
+        linksOf(current, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
+            const PaintLine line{from + scroll, side, to + scroll, targetSide};
+            note(ViewPaintIndex::Lines,
+                 paintIndex.add(ViewPaintIndex::Lines,
+                                connectorBounds(line.from, side, line.to, targetSide, marginX,
+                                                hGap, vGap)));
+            paintLines.append(line);
+        });
+        if (current->type() == FORK) {
+            note(ViewPaintIndex::Labels,
+                 paintIndex.add(ViewPaintIndex::Labels,
+                                e->bounds.translated(e->pos + scroll)
+                                    .adjusted(-labelWidth, -labelHeight, labelWidth, labelHeight)));
+            paintForks.append(current);
+        }
+        if (current == topEntry)
+            continue; // its columns are added one by one
+        for (int c = current->columnCount() - 1; c >= 0; --c)
+            for (int r = current->rowCount() - 1; r >= 0; --r)
+                if (QStandardItem* child = current->child(r, c))
+                    stack.append(child);
+    }
+}
+
+QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const
+{
+    QVector<int> found = paintIndex.find(layer, rect);
+    // A column laid out anew comes last in the index; within a column numbers follow the tree.
+    const QVector<int>& groups = paintGroups[layer];
+    std::stable_sort(found.begin(), found.end(), [&groups](int a, int b) {
+        return groups.at(a) < groups.at(b);
+    });
+    return found;
+}
+
 void cAlgView::ensurePaintIndex()
 {
     ensureLayout();
+    if (paintIndexStale) {
+        paintIndexStale = false;
+        paintIndexValid = false;
+    }
     if (paintIndexValid)
         return;
     paintIndexValid = true;
@@ -107,45 +187,34 @@ void cAlgView::ensurePaintIndex()
     paintItems.clear();
     paintLines.clear();
     paintForks.clear();
-    const QPoint scroll = scrollPosition();
-    for (const auto& element : elements) {
-        const ElementImage& e = element.second;
-        const QRect drawn = e.live ? e.bounds.translated(e.pos)
-                                   : QRect(e.pos + e.offset, e.image.size());
-        paintIndex.add(ViewPaintIndex::Elements, (drawn | e.bounds.translated(e.pos)).translated(scroll));
-        paintItems.append(element.first);
-    }
+    for (QVector<int>& things : entryThings)
+        things.clear();
+    for (QVector<int>& groups : paintGroups)
+        groups.clear();
     if (!m_model)
         return;
-    const QStandardItem* root = m_model->invisibleRootItem();
-    const int marginX = hMargin / 2;
+    const QPoint scroll = scrollPosition();
+    QStandardItem* root = m_model->invisibleRootItem();
     for (int c = 0; c < root->columnCount(); ++c) {
         for (int r = 0; r < root->rowCount(); ++r) {
             QStandardItem* top = root->child(r, c);
             if (!top)
                 continue;
-            forEachLink(top, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
-                const PaintLine line{from + scroll, side, to + scroll, targetSide};
-                paintIndex.add(ViewPaintIndex::Lines,
-                               connectorBounds(line.from, side, line.to, targetSide, marginX,
-                                               hGap, vGap));
-                paintLines.append(line);
-            });
+            if (top == topEntry && (top->rowCount() != 1 || top->columnCount() != topColumns.size()))
+                topEntry = nullptr; // changed without a pass: no column can be laid out alone
+            if (top != topEntry) {
+                addToPaintIndex(top, scroll, nullptr, 0);
+                continue;
+            }
+            addToPaintIndex(top, scroll, entryThings, 0);
+            for (int column = 0; column < topColumns.size(); ++column) {
+                TopColumn& kept = topColumns[column];
+                for (QVector<int>& things : kept.things)
+                    things.clear();
+                if (QStandardItem* child = top->child(0, column))
+                    addToPaintIndex(child, scroll, kept.things, column + 1);
+            }
         }
-    }
-    // The labels stand right of and below their fork, a few letters wide.
-    const QFontMetrics metrics(font());
-    const int labelWidth = qMax(metrics.horizontalAdvance(tr("Да")),
-                                metrics.horizontalAdvance(tr("Нет"))) + 10;
-    const int labelHeight = 2 * metrics.height() + 10;
-    for (const cAlgItem* fork : m_model->itemsOfKind(FORK)) {
-        const ElementImage* e = entry(fork);
-        if (!e)
-            continue;
-        paintIndex.add(ViewPaintIndex::Labels, e->bounds.translated(e->pos + scroll)
-                                                   .adjusted(-labelWidth, -labelHeight,
-                                                             labelWidth, labelHeight));
-        paintForks.append(fork);
     }
 }
 
@@ -202,7 +271,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
     const QStyleOptionViewItem options = viewOptions();
     ++paintNumber;
     const QVector<int> shown = m_zoom == 1.0
-                                   ? paintIndex.find(ViewPaintIndex::Elements, wanted)
+                                   ? findInOrder(ViewPaintIndex::Elements, wanted)
                                    : QVector<int>();
     if (m_zoom != 1.0)
         paintZoomed(painter, exposed);
@@ -231,7 +300,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
         painter.setBrush(Qt::NoBrush);
         linePainter = &painter;
         const QPoint scroll = scrollPosition();
-        for (int number : paintIndex.find(ViewPaintIndex::Lines, wanted)) {
+        for (int number : findInOrder(ViewPaintIndex::Lines, wanted)) {
             const PaintLine& line = paintLines.at(number);
             drawConnector(line.from - scroll, line.side, line.to - scroll, line.targetSide);
         }
@@ -306,7 +375,7 @@ void cAlgView::drawForkLabels(QPainter* painter)
         for (const cAlgItem* fork : m_model->itemsOfKind(FORK))
             forks << fork;
     } else {
-        for (int number : paintIndex.find(ViewPaintIndex::Labels,
+        for (int number : findInOrder(ViewPaintIndex::Labels,
                                           exposed.translated(scrollPosition())))
             forks << paintForks.at(number);
     }

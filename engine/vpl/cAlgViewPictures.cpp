@@ -72,16 +72,24 @@ QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
     return parent ? parent->child(index.row(), index.column()) : nullptr;
 }
 
+bool cAlgView::picturesCurrent(const QStyleOptionViewItem& options) const
+{
+    const PictureBasis& b = pictureBasis;
+    const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
+    const int mode = m_model ? m_model->mode() : 0;
+    return b.delegate == m_delegate && b.model == m_model && b.mode == mode
+           && sameSettings(b.settings, settings) && b.palette == options.palette
+           && b.font == options.font;
+}
+
 // Pictures drawn with another delegate, settings, palette or font are not reused.
 void cAlgView::checkPictures(const QStyleOptionViewItem& options)
 {
+    if (picturesCurrent(options))
+        return;
     PictureBasis& b = pictureBasis;
     const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
     const int mode = m_model ? m_model->mode() : 0;
-    if (b.delegate == m_delegate && b.model == m_model && b.mode == mode
-        && sameSettings(b.settings, settings) && b.palette == options.palette
-        && b.font == options.font)
-        return;
     pictures.clear();
     heldImages = 0;
     unusedPictures.clear();

@@ -130,7 +130,7 @@ void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
     painter.scale(m_zoom, m_zoom);
     const QStyleOptionViewItem options = viewOptions();
     const QPoint scroll = scrollPosition();
-    for (int number : paintIndex.find(ViewPaintIndex::Elements, wanted.translated(scroll))) {
+    for (int number : findInOrder(ViewPaintIndex::Elements, wanted.translated(scroll))) {
         const QStandardItem* item = paintItems.at(number);
         const ElementImage* e = entryOf(item);
         const QModelIndex index = item->index();

@@ -9,6 +9,16 @@ void ViewPaintIndex::clear()
     m_bands.clear();
     for (QVector<QRect>& bounds : m_bounds)
         bounds.clear();
+    m_removed = 0;
+}
+
+void ViewPaintIndex::remove(Layer layer, int number)
+{
+    if (number < 0 || number >= m_bounds[layer].size())
+        return;
+    // An empty rectangle meets nothing, so find() passes over it in every band it is listed in.
+    m_bounds[layer][number] = QRect();
+    ++m_removed;
 }
 
 int ViewPaintIndex::add(Layer layer, const QRect& bounds)

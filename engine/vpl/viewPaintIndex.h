@@ -19,6 +19,10 @@ public:
     // Numbers each layer's things 0, 1, ... in the order they are added.
     int add(Layer layer, const QRect& bounds);
     int count(Layer layer) const { return m_bounds[layer].size(); }
+    // The thing is never found again; its number is not reused. Numbers removed so far, of all
+    // layers, tell when a fresh index would be smaller.
+    void remove(Layer layer, int number);
+    int removedCount() const { return m_removed; }
     // The numbers of the layer's things whose bounds meet the rectangle, each once, ascending.
     QVector<int> find(Layer layer, const QRect& rect) const;
 
@@ -32,6 +36,7 @@ private:
     };
     std::vector<Band> m_bands;
     QVector<QRect> m_bounds[LayerCount];
+    int m_removed = 0;
 };
 
 } // namespace vpl

@@ -82,6 +82,8 @@ class tst_ViewPictures : public QObject
 private slots:
     void keptPicturesMatchAFreshView_data();
     void keptPicturesMatchAFreshView();
+    void editLaidOutAfterEveryStepMatchesAFreshView_data();
+    void editLaidOutAfterEveryStepMatchesAFreshView();
     void picturesNobodyShowsGo();
     void tallStretchedGapIsDrawnEverywhere();
     void imagesOutOfSightGoAndComeBack();
@@ -225,6 +227,58 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
     if (change == BiggerFont)
         QApplication::setFont(originalFont);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+// A view laid out after every edit lays out only the column an edit stays in (all branches when
+// the tallest one changes); places, pictures, lines and hits must still be those of a view that
+// lays out the whole diagram once.
+void tst_ViewPictures::editLaidOutAfterEveryStepMatchesAFreshView_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qreal>("zoom");
+    QTest::addColumn<int>("gapBias");
+    QTest::newRow("growing, 100 %") << 3u << 1.0 << 80;
+    QTest::newRow("growing, 200 %") << 5u << 2.0 << 80;
+    QTest::newRow("growing and shrinking, 100 %") << 7u << 1.0 << 50;
+    QTest::newRow("growing and shrinking, 50 %") << 13u << 0.5 << 50;
+}
+
+void tst_ViewPictures::editLaidOutAfterEveryStepMatchesAFreshView()
+{
+    QFETCH(quint32, seed);
+    QFETCH(qreal, zoom);
+    QFETCH(int, gapBias);
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    cAlgView view;
+    view.resize(1200, 900);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    model.newAlgorithm(4);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    view.setZoom(zoom);
+    diagram::RandomEditor editor(model, seed);
+    editor.setGapBias(gapBias);
+    for (int step = 0; step < 80; ++step) {
+        const QString done = editor.step();
+        view.visualRect(model.index(0, 0)); // the pass of this edit alone
+        view.viewport()->grab();             // and a paint of it
+        if (step % 5 != 4)
+            continue;
+        QStringList faults = differencesFromFresh(view, model, delegate);
+        // Hit tests read the same index the paint does.
+        for (const QStandardItem* item : allItems(model)) {
+            const QRect shown = view.visualRect(item->index());
+            if (shown.width() < 3 || shown.height() < 3 || !QRect(QPoint(0, 0), view.viewport()->size()).contains(shown.center()))
+                continue;
+            const QModelIndex hit = view.indexAt(shown.center());
+            if (hit.isValid() && hit != item->index() && !shown.contains(view.visualRect(hit).center()))
+                faults << QStringLiteral("kind %1 not hit at its centre").arg(item->type());
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("after %1 (step %2): %3")
+                                                  .arg(done).arg(step).arg(faults.join("; "))));
+    }
 }
 
 // Every new text is a new picture; the old ones must not pile up while the user types.
