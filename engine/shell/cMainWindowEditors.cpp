@@ -38,8 +38,9 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     cItemDocument* document = currentProject->documentFor(id);
     if (!document)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
-    cEditor* editor = createItemEditor(document, this);
-    editor->setNameReadOnly(isPlatformVariable(projectModel->itemFromIndex(projectModel->indexById(id))));
+    const QStandardItem* item = projectModel->itemFromIndex(projectModel->indexById(id));
+    cEditor* editor = createItemEditor(cProjectItem::kindOf(item), document, this);
+    editor->setNameReadOnly(isPlatformVariable(item));
     attachVariableData(editor, currentProject, id);
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
@@ -117,14 +118,14 @@ void cMainWindow::generateItem(QModelIndex index)
     if (!item)
         return;
     QString text;
-    switch (item->type()) {
-    case FUNCTION:
-    case PROGRAM:
-    case CLASS:
+    switch (item->kind()) {
+    case cProjectItem::Kind::FUNCTION:
+    case cProjectItem::Kind::PROGRAM:
+    case cProjectItem::Kind::CLASS:
         if (!itemCodeText(*currentProject, item, &text))
             return;
         break;
-    case DEVICE:
+    case cProjectItem::Kind::DEVICE:
         text = deviceCodeText(*currentProject, item);
         break;
     default:

@@ -9,6 +9,8 @@
 
 namespace {
 
+using Kind = cProjectItem::Kind;
+
 bool functionSourceOf(const cProject& host, const QStandardItem* item, FunctionSource* source)
 {
     auto* document = qobject_cast<cAlgDocument*>(host.document(cProjectModel::itemId(item)));
@@ -33,7 +35,7 @@ QList<FunctionSource> functionSources(const cProject& host, const QList<cProject
 QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& deviceName)
 {
     QList<GlobalVariable> variables;
-    QStandardItem* section = childOfKind(childOfKind(device, GLOBAL_VARS), GLOBAL_VARS_PLATFORM);
+    QStandardItem* section = devicePlatformVariables(device);
     if (!section)
         return variables;
     QHash<QString, QString> types;
@@ -44,14 +46,14 @@ QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& 
     };
     for (int r = 0; r < section->rowCount(); ++r) {
         const QStandardItem* child = section->child(r, 0);
-        if (!child || child->type() != VARIABLE)
+        if (cProjectItem::kindOf(child) != Kind::VARIABLE)
             continue;
         if (!child->hasChildren()) {
             add(child, QString());
             continue;
         }
         for (int g = 0; g < child->rowCount(); ++g)
-            if (const QStandardItem* member = child->child(g, 0); member && member->type() == VARIABLE)
+            if (const QStandardItem* member = child->child(g, 0); cProjectItem::kindOf(member) == Kind::VARIABLE)
                 add(member, child->text());
     }
     return variables;
@@ -63,7 +65,7 @@ QList<GlobalVariable> userVariablesOf(QStandardItem* device)
     QStandardItem* section = deviceUserVariables(device);
     for (int r = 0; section && r < section->rowCount(); ++r) {
         const QStandardItem* item = section->child(r, 0);
-        if (item && item->type() == VARIABLE)
+        if (cProjectItem::kindOf(item) == Kind::VARIABLE)
             variables << GlobalVariable{ item->text(), item->data(VariableTypeRole).toString(),
                                          item->data(VariableValueRole).toString(), QString() };
     }
@@ -89,12 +91,12 @@ DeviceSource deviceSource(const cProject& host, QStandardItem* deviceItem)
     const QString deviceName = deviceItem->text();
     device.platformVariables = platformVariablesOf(deviceItem, deviceName);
     device.userVariables = userVariablesOf(deviceItem);
-    for (cProjectItem* item : sectionItems(deviceItem, CLASSES)) {
+    for (cProjectItem* item : sectionItems(deviceItem, Kind::CLASSES)) {
         ClassSource source;
         if (classSource(host, item, &source))
             device.classes << source;
     }
-    device.functions = functionSources(host, sectionItems(deviceItem, FUNCTIONS));
-    device.programs = functionSources(host, sectionItems(deviceItem, PROGRAMS));
+    device.functions = functionSources(host, sectionItems(deviceItem, Kind::FUNCTIONS));
+    device.programs = functionSources(host, sectionItems(deviceItem, Kind::PROGRAMS));
     return device;
 }

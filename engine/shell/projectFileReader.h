@@ -1,6 +1,7 @@
 #ifndef PROJECTFILEREADER_H
 #define PROJECTFILEREADER_H
 
+#include "cProjectItem.h"
 #include "readDamage.h"
 
 #include <QByteArray>
@@ -37,7 +38,8 @@ private:
     void restoreFunctions(const QDomElement& functions, QStandardItem* section, const QString& device);
     void restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device);
     void restorePrograms(const QDomElement& programs, QStandardItem* section, const QString& device);
-    void restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section, int kind);
+    void restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section,
+                      cProjectItem::Kind kind);
     void restoreEditor(QStandardItem* item, const QDomElement& element, bool withData = true);
     bool fail(const QString& reason);
 

@@ -50,6 +50,26 @@ void searchDiagram(const QStandardItem* parent, bool variables, const QString& i
     }
 }
 
+// Sections are the template's words, not the user's.
+bool isNamedByUser(cProjectItem::Kind kind)
+{
+    using Kind = cProjectItem::Kind;
+    switch (kind) {
+    case Kind::PROJECT_ROOT:
+    case Kind::LIB_ROOT:
+    case Kind::DEVICE:
+    case Kind::CLASS:
+    case Kind::CLASS_METHOD:
+    case Kind::CLASS_INSERTION:
+    case Kind::FUNCTION:
+    case Kind::PROGRAM:
+    case Kind::VARIABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void searchTree(const QStandardItem* parent, const QMap<QString, cEditor*>& editors, const QString& text,
                 QVector<SearchHit>& hits)
 {
@@ -58,12 +78,7 @@ void searchTree(const QStandardItem* parent, const QMap<QString, cEditor*>& edit
         if (!item)
             continue;
         const QString id = item->data(IdRole).toString();
-        const int kind = item->data(KindRole).toInt();
-        // Sections are the template's words, not the user's.
-        const bool named = kind == PROJECT_ROOT || kind == LIB_ROOT || kind == DEVICE || kind == CLASS
-                           || kind == CLASS_METHOD || kind == CLASS_INSERTION || kind == FUNCTION
-                           || kind == PROGRAM || kind == VARIABLE;
-        if (named && item->text().contains(text, Qt::CaseInsensitive))
+        if (isNamedByUser(cProjectItem::kindOf(item->index())) && item->text().contains(text, Qt::CaseInsensitive))
             hits.append(SearchHit{id, item->text(), QPersistentModelIndex(), tr("Имя"), item->text()});
         if (auto* alg = qobject_cast<cAlgEditor*>(editors.value(id))) {
             searchDiagram(alg->algorithmModel()->invisibleRootItem(), false, id, item->text(), text, hits);
