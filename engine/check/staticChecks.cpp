@@ -3,6 +3,7 @@
 #include "cAlgItem.h"
 #include "elementPlace.h"
 #include "cAlgModel.h"
+#include "codegen/diagramWalks.h"
 #include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -103,19 +104,17 @@ public:
     void run()
     {
         const vpl::cAlgModel* model = m_document.algorithmModel();
-        const QStandardItem* entry = model ? model->item(0, 0) : nullptr;
-        if (!entry || entry->type() != vpl::ENTRY)
+        const QStandardItem* entry = diagramEntry(model);
+        if (!entry)
             return;
         QSet<QString> branches;
-        for (int c = 0; c < entry->columnCount(); ++c)
-            if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
-                branches.insert(branch->text());
+        for (const QStandardItem* branch : entryBranches(entry))
+            branches.insert(branch->text());
 
         forEachElement(entry, [&](const QStandardItem* item) { checkElement(item, branches); });
         checkPanelNames();
-        for (int c = 0; c < entry->columnCount(); ++c)
-            if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
-                checkEndless(branch, branches);
+        for (const QStandardItem* branch : entryBranches(entry))
+            checkEndless(branch, branches);
     }
 
 private:
