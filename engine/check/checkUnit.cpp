@@ -3,6 +3,7 @@
 #include "cAlgItem.h"
 #include "elementPlace.h"
 #include "cAlgModel.h"
+#include "codegen/diagramWalks.h"
 #include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -35,19 +36,19 @@ bool typedIn(const vpl::cAlgModel* model)
 {
     if (!model)
         return false;
-    bool found = false;
-    const std::function<void(const QStandardItem*)> walk = [&](const QStandardItem* item) {
+    const auto clean = [](const QStandardItem* item) {
         for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
                          int(vpl::ValueRole)})
-            found = found || typedIn(item->data(role).toString());
-        for (int r = 0; r < item->rowCount() && !found; ++r)
-            for (int c = 0; c < item->columnCount() && !found; ++c)
-                if (const QStandardItem* child = item->child(r, c))
-                    walk(child);
+            if (typedIn(item->data(role).toString()))
+                return false;
+        return true;
     };
-    for (int r = 0; r < model->rowCount() && !found; ++r)
-        walk(model->item(r, 0));
-    return found;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QStandardItem* top = model->item(r, 0);
+        if (top && (!clean(top) || !visitElements(top, clean)))
+            return true;
+    }
+    return false;
 }
 
 bool typedIn(const FunctionSource& function)

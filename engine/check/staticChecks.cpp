@@ -25,12 +25,10 @@ QString tr(const char* text)
 template<typename Visit>
 void forEachElement(const QStandardItem* item, Visit visit)
 {
-    for (int r = 0; r < item->rowCount(); ++r)
-        for (int c = 0; c < item->columnCount(); ++c)
-            if (const QStandardItem* child = item->child(r, c)) {
-                visit(child);
-                forEachElement(child, visit);
-            }
+    visitElements(item, [&](const QStandardItem* element) {
+        visit(element);
+        return true;
+    });
 }
 
 // Code that ends the function from inside a branch.

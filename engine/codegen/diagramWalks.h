@@ -3,8 +3,7 @@
 #include "vpl/cAlgItem.h"
 
 #include <QList>
-
-class QStandardItem;
+#include <QStandardItem>
 
 namespace vpl {
 class cAlgModel;
@@ -27,3 +26,16 @@ struct PanelVariable
 
 // Every variable of a panel, group by group left to right, each group top to bottom.
 QList<PanelVariable> panelVariables(const QStandardItem* entry);
+
+// Every element below the given item, each before what it holds, row by row and left to right
+// within a row. The walk stops as soon as visit returns false; the result says whether it ran out.
+template<typename Visit>
+bool visitElements(const QStandardItem* item, Visit visit)
+{
+    for (int r = 0; r < item->rowCount(); ++r)
+        for (int c = 0; c < item->columnCount(); ++c)
+            if (const QStandardItem* child = item->child(r, c))
+                if (!visit(child) || !visitElements(child, visit))
+                    return false;
+    return true;
+}

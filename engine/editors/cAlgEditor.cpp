@@ -1,6 +1,7 @@
 #include "cAlgEditor.h"
 
 #include "codegen/cMethodGen.h"
+#include "codegen/diagramWalks.h"
 #include "documents/cAlgDocument.h"
 #include "properties/cExpEditor.h"
 #include "properties/cTypeEditor.h"
@@ -41,21 +42,11 @@ Category categoryAtRow(int row)
 
 // True when the item is still part of the model's tree. The pointer is only
 // compared, never followed, until it has been found.
-bool holdsItem(QStandardItem* parent, const QStandardItem* item)
-{
-    for (int c = 0; c < parent->columnCount(); ++c) {
-        for (int r = 0; r < parent->rowCount(); ++r) {
-            QStandardItem* child = parent->child(r, c);
-            if (child && (child == item || holdsItem(child, item)))
-                return true;
-        }
-    }
-    return false;
-}
-
 bool modelHolds(QStandardItemModel* model, const QStandardItem* item)
 {
-    return item && holdsItem(model->invisibleRootItem(), item);
+    return item && !visitElements(model->invisibleRootItem(), [item](const QStandardItem* element) {
+        return element != item;
+    });
 }
 
 // The popup's element when it is still in the model; the pending slot is emptied either way.

@@ -5,6 +5,7 @@
 #include "cAlgModel.h"
 #include "cEditor.h"
 #include "cProjectItem.h"
+#include "codegen/diagramWalks.h"
 
 #include <QCoreApplication>
 #include <QStandardItemModel>
@@ -19,35 +20,30 @@ QString tr(const char* text)
 void searchDiagram(const QStandardItem* parent, bool variables, const QString& id, const QString& itemName,
                    const QString& text, QVector<SearchHit>& hits)
 {
-    for (int row = 0; row < parent->rowCount(); ++row) {
-        for (int column = 0; column < parent->columnCount(); ++column) {
-            const QStandardItem* element = parent->child(row, column);
-            if (!element)
-                continue;
-            int kind = element->data(vpl::ElementKindRole).toInt();
-            // In a variable panel actions are variables and branches their groups.
-            if (variables && kind == vpl::ACTION)
-                kind = -vpl::ACTION;
-            else if (variables && kind == vpl::BRANCH)
-                kind = -vpl::BRANCH;
-            // Every text an element carries, once: the shown one is usually its name again.
-            QStringList texts;
-            for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
-                             int(vpl::ValueRole), int(vpl::VarNoteRole)}) {
-                const QString value = element->data(role).toString();
-                if (!value.isEmpty() && !texts.contains(value))
-                    texts << value;
-            }
-            for (const QString& value : qAsConst(texts)) {
-                if (value.contains(text, Qt::CaseInsensitive)) {
-                    hits.append(SearchHit{id, itemName, QPersistentModelIndex(element->index()),
-                                          elementKindLabel(kind), value.simplified()});
-                    break;
-                }
-            }
-            searchDiagram(element, variables, id, itemName, text, hits);
+    visitElements(parent, [&](const QStandardItem* element) {
+        int kind = element->data(vpl::ElementKindRole).toInt();
+        // In a variable panel actions are variables and branches their groups.
+        if (variables && kind == vpl::ACTION)
+            kind = -vpl::ACTION;
+        else if (variables && kind == vpl::BRANCH)
+            kind = -vpl::BRANCH;
+        // Every text an element carries, once: the shown one is usually its name again.
+        QStringList texts;
+        for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
+                         int(vpl::ValueRole), int(vpl::VarNoteRole)}) {
+            const QString value = element->data(role).toString();
+            if (!value.isEmpty() && !texts.contains(value))
+                texts << value;
         }
-    }
+        for (const QString& value : qAsConst(texts)) {
+            if (value.contains(text, Qt::CaseInsensitive)) {
+                hits.append(SearchHit{id, itemName, QPersistentModelIndex(element->index()),
+                                      elementKindLabel(kind), value.simplified()});
+                break;
+            }
+        }
+        return true;
+    });
 }
 
 // Sections are the template's words, not the user's.
