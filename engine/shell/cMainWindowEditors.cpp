@@ -92,17 +92,13 @@ void cMainWindow::itemsLeftTree(const QStringList& ids)
         dropEditor(id);
 }
 
+// The project removes the item with everything in it (a class's methods and insertions) and its
+// documents as one step; undo puts them back. Its itemsRemoved drops their editors.
 void cMainWindow::deleteItem(QModelIndex index)
 {
-    cProjectItem* item = projectModel->projectItem(index);
-    if (!item)
+    const QPersistentModelIndex parentIndex = index.parent();
+    if (!projectModel->projectItem(index) || !parentIndex.isValid())
         return;
-    QStandardItem* parent = item->parent();
-    if (!parent)
-        return;
-    const QPersistentModelIndex parentIndex = parent->index();
-    // The step takes the item with everything in it (a class's methods and insertions) and
-    // its documents; undo puts them back. Their editors go now.
     undoStacks->setActiveStack(currentProject->treeStack());
     if (currentProject->removeItem(index).isEmpty())
         return;

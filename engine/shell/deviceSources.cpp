@@ -44,16 +44,16 @@ QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& 
     const auto add = [&](const QStandardItem* item, const QString& group) {
         variables << GlobalVariable{ item->text(), types.value(item->text()), QString(), group };
     };
-    for (int r = 0; r < section->rowCount(); ++r) {
-        const QStandardItem* child = section->child(r, 0);
-        if (cProjectItem::kindOf(child) != Kind::VARIABLE)
+    // A variable with members is a group of the catalogue.
+    for (const cProjectItem* child : childItems(section)) {
+        if (child->kind() != Kind::VARIABLE)
             continue;
         if (!child->hasChildren()) {
             add(child, QString());
             continue;
         }
-        for (int g = 0; g < child->rowCount(); ++g)
-            if (const QStandardItem* member = child->child(g, 0); cProjectItem::kindOf(member) == Kind::VARIABLE)
+        for (const cProjectItem* member : childItems(child))
+            if (member->kind() == Kind::VARIABLE)
                 add(member, child->text());
     }
     return variables;
@@ -62,13 +62,10 @@ QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& 
 QList<GlobalVariable> userVariablesOf(QStandardItem* device)
 {
     QList<GlobalVariable> variables;
-    QStandardItem* section = deviceUserVariables(device);
-    for (int r = 0; section && r < section->rowCount(); ++r) {
-        const QStandardItem* item = section->child(r, 0);
-        if (cProjectItem::kindOf(item) == Kind::VARIABLE)
+    for (const cProjectItem* item : childItems(deviceUserVariables(device)))
+        if (item->kind() == Kind::VARIABLE)
             variables << GlobalVariable{ item->text(), item->data(VariableTypeRole).toString(),
                                          item->data(VariableValueRole).toString(), QString() };
-    }
     return variables;
 }
 

@@ -131,10 +131,7 @@ void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStan
     if (!section || section->rowCount() == 0)
         return;
     QDomElement list = doc.createElement(listTag);
-    for (int row = 0; row < section->rowCount(); ++row) {
-        QStandardItem* item = section->child(row, 0);
-        if (!item)
-            continue;
+    for (const cProjectItem* item : childItems(section)) {
         QDomElement element = doc.createElement(tag);
         element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
         element.setAttribute(QStringLiteral("id"), cleanItemName(cProjectModel::itemId(item)));
