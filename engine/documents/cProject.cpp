@@ -21,12 +21,12 @@ int undoLimitSteps = 200;
 class TreeRowStep : public QUndoCommand
 {
 public:
-    enum Kind { Addition, Removal };
+    enum class Change { Addition, Removal };
 
-    TreeRowStep(cProject* project, Kind kind, const QString& name, const TreePath& parentPath, int row)
+    TreeRowStep(cProject* project, Change change, const QString& name, const TreePath& parentPath, int row)
         : QUndoCommand(name)
         , m_project(project)
-        , m_kind(kind)
+        , m_change(change)
         , m_parentPath(parentPath)
         , m_row(row)
     {
@@ -38,15 +38,15 @@ public:
         qDeleteAll(m_documents);
     }
 
-    void undo() override { m_kind == Addition ? takeOut() : putBack(); }
+    void undo() override { m_change == Change::Addition ? takeOut() : putBack(); }
     void redo() override
     {
         // An addition is pushed once the model has made the row.
-        if (m_kind == Addition && m_first) {
+        if (m_change == Change::Addition && m_first) {
             m_first = false;
             return;
         }
-        m_kind == Addition ? putBack() : takeOut();
+        m_change == Change::Addition ? putBack() : takeOut();
     }
 
 private:
@@ -72,7 +72,7 @@ private:
     }
 
     cProject* m_project;
-    Kind m_kind;
+    Change m_change;
     TreePath m_parentPath;
     int m_row;
     bool m_first = true;
@@ -267,7 +267,7 @@ void cProject::addItem(Kind kind, const QPersistentModelIndex& section)
     }
     if (parent->rowCount() != rowsBefore + 1)
         return;
-    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Addition, stepName, treePathOf(parent), rowsBefore));
+    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Change::Addition, stepName, treePathOf(parent), rowsBefore));
 }
 
 QStringList cProject::removeItem(const QModelIndex& index)
@@ -303,7 +303,7 @@ QStringList cProject::removeItem(const QModelIndex& index)
         return QStringList();
     }
     const QStringList ids = subtreeIds(item);
-    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Removal, stepName, treePathOf(parent), item->row()));
+    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Change::Removal, stepName, treePathOf(parent), item->row()));
     return ids;
 }
 

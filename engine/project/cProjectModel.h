@@ -59,6 +59,7 @@ public:
     QStandardItem* deviceItem(const QString& name) const;
     QStandardItem* findItemByText(const QString& text, QStandardItem* start = nullptr) const;
     QStandardItem* findItemByKind(cProjectItem::Kind kind, QStandardItem* start = nullptr) const;
+    // The kind as its number (KindRole), for callers that hold raw numbers.
     QStandardItem* findItemByKind(int kind, QStandardItem* start = nullptr) const;
     QList<cProjectItem*> sectionChildren(const QString& deviceName, cProjectItem::Kind sectionKind) const;
     QList<cProjectItem*> sectionChildren(const QString& deviceName, int sectionKind) const;
@@ -76,8 +77,9 @@ public:
     static bool isRenamable(const QModelIndex& index);
     static bool isGeneratable(const QModelIndex& index);
     static QString kindIdPrefix(cProjectItem::Kind kind);
-    static QString kindIdPrefix(int kind);
     static QString makeItemId(cProjectItem::Kind kind);
+    // The same for a kind's number; a number that is no kind has the prefix "?".
+    static QString kindIdPrefix(int kind);
     static QString makeItemId(int kind);
     static void resetItemIds();
 
