@@ -203,13 +203,11 @@ QString cProjectModel::nameById(const QString& id) const
 
 QStandardItem* cProjectModel::deviceItem(const QString& name) const
 {
-    if (m_projectType != ProjectType::Project || !m_rootItem)
+    if (m_projectType != ProjectType::Project)
         return nullptr;
-    for (int row = 0; row < m_rootItem->rowCount(); ++row) {
-        QStandardItem* child = m_rootItem->child(row, 0);
-        if (child && child->text() == name)
+    for (cProjectItem* child : childItems(m_rootItem))
+        if (child->text() == name)
             return child;
-    }
     return nullptr;
 }
 

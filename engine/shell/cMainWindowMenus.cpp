@@ -1,6 +1,5 @@
 #include "cMainWindow.h"
 
-#include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 
 #include "cAlgEditor.h"
