@@ -10,7 +10,7 @@
 #include "shell/deviceSources.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 #include "cNewProjectDialog.h"
 
+#include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"
 
 #include <QGridLayout>
@@ -82,7 +83,9 @@ cNewProjectDialog::cNewProjectDialog(QWidget* parent)
 
 int cNewProjectDialog::projectType() const
 {
-    return libraryRadio->isChecked() ? 2 : 1;
+    const cProjectModel::ProjectType type =
+        libraryRadio->isChecked() ? cProjectModel::ProjectType::Library : cProjectModel::ProjectType::Project;
+    return int(type);
 }
 
 QString cNewProjectDialog::name() const

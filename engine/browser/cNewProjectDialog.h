@@ -18,7 +18,8 @@ class cNewProjectDialog : public QDialog
 public:
     explicit cNewProjectDialog(QWidget* parent = nullptr);
 
-    int projectType() const;       // 1 project, 2 library
+    // The chosen cProjectModel::ProjectType as its number (1 project, 2 library).
+    int projectType() const;
     QString name() const;
     QStringList platforms() const; // ticked rows in list order
 

@@ -14,9 +14,11 @@ namespace {
 // again, and a new button at a reused address overwrites its entry.
 QHash<QObject*, QPersistentModelIndex> addButtonTargets;
 
-int kindOf(const QModelIndex& index)
+using Kind = cProjectItem::Kind;
+
+Kind kindOf(const QModelIndex& index)
 {
-    return index.isValid() ? index.data(KindRole).toInt() : 0;
+    return cProjectItem::kindOf(index);
 }
 
 } // namespace
@@ -29,7 +31,7 @@ cProjectDelegate::cProjectDelegate(QObject* parent)
 QSize cProjectDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize hint = QStyledItemDelegate::sizeHint(option, index);
-    if (kindOf(index) == ADD_ITEM) {
+    if (kindOf(index) == Kind::ADD_ITEM) {
         // As tall as the section's name cell: the button's fixed height decides the row's, and an
         // empty cell would leave out the spacing every other row has.
         const int side = qMax(hint.height(), QStyledItemDelegate::sizeHint(option, index.siblingAtColumn(0)).height());
@@ -42,9 +44,9 @@ QWidget* cProjectDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const
 {
     // The name cell of an item being renamed in place.
-    if (index.column() == 0 && kindOf(index) != ADD_ITEM)
+    if (index.column() == 0 && kindOf(index) != Kind::ADD_ITEM)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    if (kindOf(index) != ADD_ITEM)
+    if (kindOf(index) != Kind::ADD_ITEM)
         return nullptr;
 
     auto* button = new QToolButton(parent);
@@ -64,7 +66,7 @@ QWidget* cProjectDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 void cProjectDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
-    if (kindOf(index) == ADD_ITEM)
+    if (kindOf(index) == Kind::ADD_ITEM)
         return;
     // A rename reaches the item's editor and the project too: the window applies it.
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -79,12 +81,12 @@ void cProjectDelegate::addBtnPressed()
 {
     const QPersistentModelIndex section = addButtonTargets.value(sender());
     switch (kindOf(section)) {
-    case CLASSES: emit addClassRequest(section); break;
-    case FUNCTIONS: emit addFunctionRequest(section); break;
-    case GLOBAL_VARS_ROM: emit addGlobalVarRequest(section); break;
-    case CLASS_METHODS: emit addClassMethodRequest(section); break;
-    case CLASS_INSERTIONS: emit addClassInsertionRequest(section); break;
-    case PROGRAMS: emit addProgramRequest(section); break;
+    case Kind::CLASSES: emit addClassRequest(section); break;
+    case Kind::FUNCTIONS: emit addFunctionRequest(section); break;
+    case Kind::GLOBAL_VARS_ROM: emit addGlobalVarRequest(section); break;
+    case Kind::CLASS_METHODS: emit addClassMethodRequest(section); break;
+    case Kind::CLASS_INSERTIONS: emit addClassInsertionRequest(section); break;
+    case Kind::PROGRAMS: emit addProgramRequest(section); break;
     default: break;
     }
 }

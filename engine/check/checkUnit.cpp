@@ -3,6 +3,7 @@
 #include "vpl/cAlgItem.h"
 #include "elementPlace.h"
 #include "vpl/cAlgModel.h"
+#include "codegen/diagramWalks.h"
 #include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -35,19 +36,19 @@ bool typedIn(const vpl::cAlgModel* model)
 {
     if (!model)
         return false;
-    bool found = false;
-    const std::function<void(const QStandardItem*)> walk = [&](const QStandardItem* item) {
+    const auto clean = [](const QStandardItem* item) {
         for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
                          int(vpl::ValueRole)})
-            found = found || typedIn(item->data(role).toString());
-        for (int r = 0; r < item->rowCount() && !found; ++r)
-            for (int c = 0; c < item->columnCount() && !found; ++c)
-                if (const QStandardItem* child = item->child(r, c))
-                    walk(child);
+            if (typedIn(item->data(role).toString()))
+                return false;
+        return true;
     };
-    for (int r = 0; r < model->rowCount() && !found; ++r)
-        walk(model->item(r, 0));
-    return found;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QStandardItem* top = model->item(r, 0);
+        if (top && (!clean(top) || !visitElements(top, clean)))
+            return true;
+    }
+    return false;
 }
 
 bool typedIn(const FunctionSource& function)
@@ -91,6 +92,35 @@ QString withDefinitions(const QString& deviceText)
     return deviceText + QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
 }
 
+// "type identifier" of each program: the file scope is settled in the order the device text
+// gives its identifiers.
+QStringList programEntries(const DeviceSource& source)
+{
+    QStringList names;
+    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
+        names << variable.name;
+    for (const ClassSource& classSource : source.classes)
+        names << classSource.own.name;
+    for (const FunctionSource& function : source.functions + source.programs)
+        names << function.name;
+    const QStringList identifiers = IdentifierScope().assign(names);
+    QStringList programs;
+    for (int i = 0; i < source.programs.size(); ++i)
+        programs << source.programs.at(i).returnType + QLatin1Char(' ')
+                        + identifiers.at(names.size() - source.programs.size() + i);
+    return programs;
+}
+
+void markDevice(DeviceSource& source, const std::function<QString(const QStandardItem*)>& marker)
+{
+    markSources(source.functions, marker);
+    markSources(source.programs, marker);
+    for (ClassSource& classSource : source.classes) {
+        classSource.own.marker = marker;
+        markSources(classSource.methods, marker);
+    }
+}
+
 } // namespace
 
 CheckUnit CheckUnit::make(const cProject& project, const QString& device, const DeviceSource& source)
@@ -119,18 +149,7 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
         return markOpen + QString::number(found.value()) + markClose;
     };
 
-    // The identifiers the device text gives its programs: the file scope is settled in this order.
-    QStringList names;
-    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
-        names << variable.name;
-    for (const ClassSource& classSource : source.classes)
-        names << classSource.own.name;
-    for (const FunctionSource& function : source.functions + source.programs)
-        names << function.name;
-    const QStringList identifiers = IdentifierScope().assign(names);
-    for (int i = 0; i < source.programs.size(); ++i)
-        unit.programs << source.programs.at(i).returnType + QLatin1Char(' ')
-                             + identifiers.at(names.size() - source.programs.size() + i);
+    unit.programs = programEntries(source);
 
     DeviceSource marked = source;
     // Typed text with the marks' characters would be taken for marks: such a unit has no map
@@ -140,14 +159,30 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
         unit.text = withDefinitions(unit.deviceText);
         return unit;
     }
-    markSources(marked.functions, marker);
-    markSources(marked.programs, marker);
-    for (ClassSource& classSource : marked.classes) {
-        classSource.own.marker = marker;
-        markSources(classSource.methods, marker);
-    }
-    const QStringList lines = deviceUnitText(marked).split(QLatin1Char('\n'));
+    markDevice(marked, marker);
+    unit.deviceText = unit.takeMarks(deviceUnitText(marked).split(QLatin1Char('\n')));
+    unit.text = withDefinitions(unit.deviceText);
+    return unit;
+}
 
+QString CheckUnit::stripMarks(const QString& line, QVector<Mark>* marks)
+{
+    QString out;
+    int from = 0;
+    for (int open = line.indexOf(markOpen); open >= 0; open = line.indexOf(markOpen, from)) {
+        const int close = line.indexOf(markClose, open);
+        if (close < 0)
+            break;
+        out += line.midRef(from, open - from);
+        marks->append(Mark{out.size() + 1, line.midRef(open + 1, close - open - 1).toInt()});
+        from = close + 1;
+    }
+    out += line.midRef(from);
+    return out;
+}
+
+QString CheckUnit::takeMarks(const QStringList& lines)
+{
     QStringList stripped;
     stripped.reserve(lines.size());
     for (int l = 0; l < lines.size(); ++l) {
@@ -156,34 +191,21 @@ CheckUnit CheckUnit::make(const cProject& project, const QString& device, const 
             stripped << line;
             continue;
         }
-        QString out;
         QVector<Mark> marks;
-        int from = 0;
-        for (int open = line.indexOf(markOpen); open >= 0; open = line.indexOf(markOpen, from)) {
-            const int close = line.indexOf(markClose, open);
-            if (close < 0)
-                break;
-            out += line.midRef(from, open - from);
-            marks.append(Mark{out.size() + 1, line.midRef(open + 1, close - open - 1).toInt()});
-            from = close + 1;
-        }
-        out += line.midRef(from);
-        stripped << out;
+        stripped << stripMarks(line, &marks);
         if (marks.isEmpty())
             continue;
-        unit.m_marks.insert(l + 1, marks);
-        const UnitPlace& first = unit.m_places.at(marks.first().place);
+        m_marks.insert(l + 1, marks);
+        const UnitPlace& first = m_places.at(marks.first().place);
         if (marks.first().column == 1 && first.elementPath.size() == 1) {
             // The diagram's title marks the head of the function: the item runs to its closing brace.
             int end = l + 1;
             while (end < lines.size() && lines.at(end) != QLatin1String("}"))
                 ++end;
-            unit.m_itemRanges.append(ItemRange{l + 1, end + 1, marks.first().place});
+            m_itemRanges.append(ItemRange{l + 1, end + 1, marks.first().place});
         }
     }
-    unit.deviceText = stripped.join(QLatin1Char('\n'));
-    unit.text = withDefinitions(unit.deviceText);
-    return unit;
+    return stripped.join(QLatin1Char('\n'));
 }
 
 UnitPlace CheckUnit::placeAt(int line, int column) const

@@ -52,6 +52,10 @@ private:
         int last;  // its closing brace
         int place; // the diagram's title
     };
+    // The marked lines without their marks, which go into the line map.
+    QString takeMarks(const QStringList& lines);
+    static QString stripMarks(const QString& line, QVector<Mark>* marks);
+
     QVector<UnitPlace> m_places;
     QHash<int, QVector<Mark>> m_marks; // line -> marks in column order
     QVector<ItemRange> m_itemRanges;

@@ -3,6 +3,7 @@
 #include "vpl/cAlgItem.h"
 #include "elementPlace.h"
 #include "vpl/cAlgModel.h"
+#include "codegen/diagramWalks.h"
 #include "codegen/identifierScope.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -24,12 +25,10 @@ QString tr(const char* text)
 template<typename Visit>
 void forEachElement(const QStandardItem* item, Visit visit)
 {
-    for (int r = 0; r < item->rowCount(); ++r)
-        for (int c = 0; c < item->columnCount(); ++c)
-            if (const QStandardItem* child = item->child(r, c)) {
-                visit(child);
-                forEachElement(child, visit);
-            }
+    visitElements(item, [&](const QStandardItem* element) {
+        visit(element);
+        return true;
+    });
 }
 
 // Code that ends the function from inside a branch.
@@ -103,19 +102,17 @@ public:
     void run()
     {
         const vpl::cAlgModel* model = m_document.algorithmModel();
-        const QStandardItem* entry = model ? model->item(0, 0) : nullptr;
-        if (!entry || entry->type() != vpl::ENTRY)
+        const QStandardItem* entry = diagramEntry(model);
+        if (!entry)
             return;
         QSet<QString> branches;
-        for (int c = 0; c < entry->columnCount(); ++c)
-            if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
-                branches.insert(branch->text());
+        for (const QStandardItem* branch : entryBranches(entry))
+            branches.insert(branch->text());
 
         forEachElement(entry, [&](const QStandardItem* item) { checkElement(item, branches); });
         checkPanelNames();
-        for (int c = 0; c < entry->columnCount(); ++c)
-            if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
-                checkEndless(branch, branches);
+        for (const QStandardItem* branch : entryBranches(entry))
+            checkEndless(branch, branches);
     }
 
 private:

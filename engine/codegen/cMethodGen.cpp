@@ -2,6 +2,7 @@
 
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
+#include "diagramWalks.h"
 #include "typeCatalogue.h"
 #include "identifierScope.h"
 
@@ -10,12 +11,11 @@
 
 namespace {
 
+using Category = vpl::cAlgItem::Category;
+
 const QStandardItem* entryOf(const vpl::cAlgModel* model)
 {
-    if (!model)
-        return nullptr;
-    const QStandardItem* top = model->item(0, 0);
-    return top && top->type() == vpl::ENTRY ? top : nullptr;
+    return diagramEntry(model);
 }
 
 QString displayText(const QStandardItem* item)
@@ -33,23 +33,20 @@ QString commentOf(const QStandardItem* item)
     return commentText(displayText(item));
 }
 
-// Variable groups of a panel, in column order, whose category is one of the two given.
+// The variables of a panel, in column order, whose group's category is one of the two given.
 template<typename Visit>
-void forEachVariable(const QStandardItem* entry, int categoryA, int categoryB, Visit visit)
+void forEachVariable(const QStandardItem* entry, Category categoryA, Category categoryB, Visit visit)
 {
-    for (int c = 0; c < entry->columnCount(); ++c) {
-        const QStandardItem* group = entry->child(0, c);
-        if (!group || group->type() != vpl::BRANCH)
-            continue;
-        const int category = group->data(vpl::CategoryRole).toInt();
-        if (category != categoryA && category != categoryB)
-            continue;
-        for (int r = 0; r < group->rowCount(); ++r) {
-            const QStandardItem* variable = group->child(r, 0);
-            if (variable && variable->type() == vpl::ACTION)
-                visit(category, variable);
-        }
-    }
+    for (const PanelVariable& variable : panelVariables(entry))
+        if (variable.category == categoryA || variable.category == categoryB)
+            visit(variable.category, variable.item);
+}
+
+// Parameters and locals are named by the generator; class and global variables are not.
+bool isNamedHere(Category category)
+{
+    return category == Category::Input || category == Category::Output || category == Category::Local
+           || category == Category::Temporary;
 }
 
 } // namespace
@@ -73,19 +70,10 @@ QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::
         return ids;
     QList<const QStandardItem*> variables;
     QStringList shown;
-    for (int c = 0; c < entry->columnCount(); ++c) {
-        const QStandardItem* group = entry->child(0, c);
-        if (!group || group->type() != vpl::BRANCH)
-            continue;
-        const int category = group->data(vpl::CategoryRole).toInt();
-        if (category != 1 && category != 2 && category != 4 && category != 5)
-            continue;
-        for (int r = 0; r < group->rowCount(); ++r) {
-            const QStandardItem* variable = group->child(r, 0);
-            if (variable && variable->type() == vpl::ACTION) {
-                variables << variable;
-                shown << variable->data(vpl::NameRole).toString();
-            }
+    for (const PanelVariable& variable : panelVariables(entry)) {
+        if (isNamedHere(variable.category)) {
+            variables << variable.item;
+            shown << variable.item->data(vpl::NameRole).toString();
         }
     }
     IdentifierScope scope;
@@ -106,10 +94,10 @@ QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
     const QHash<const QStandardItem*, QString> ids = variableIdentifiers(panel);
     QStringList inputs;
     QStringList outputs;
-    forEachVariable(entry, 1, 2, [&](int category, const QStandardItem* variable) {
+    forEachVariable(entry, Category::Input, Category::Output, [&](Category category, const QStandardItem* variable) {
         const QString type = cTypeForShortLabel(variable->data(vpl::TypeRole).toString());
         const QString name = ids.value(variable);
-        if (category == 1)
+        if (category == Category::Input)
             inputs << QStringLiteral("%1 %2").arg(type, name);
         else
             outputs << QStringLiteral("%1* %2").arg(type, name);
@@ -122,11 +110,11 @@ QString cMethodGen::functionBody(const vpl::cAlgModel* diagram, const vpl::cAlgM
     const QHash<const QStandardItem*, QString> ids = variableIdentifiers(panel);
     names = outerNames;
     if (const QStandardItem* entry = entryOf(panel)) {
-        const auto add = [&](int, const QStandardItem* variable) {
+        const auto add = [&](Category, const QStandardItem* variable) {
             names.add(variable->data(vpl::NameRole).toString(), ids.value(variable));
         };
-        forEachVariable(entry, 1, 2, add);
-        forEachVariable(entry, 4, 5, add);
+        forEachVariable(entry, Category::Input, Category::Output, add);
+        forEachVariable(entry, Category::Local, Category::Temporary, add);
     }
 
     QString body = QStringLiteral("  // Локальные переменные\n\n");
@@ -143,7 +131,7 @@ QString cMethodGen::functionBody(const vpl::cAlgModel* diagram, const vpl::cAlgM
 QString cMethodGen::localDeclarations(const QStandardItem* entry, const QHash<const QStandardItem*, QString>& ids) const
 {
     QStringList lines;
-    forEachVariable(entry, 4, 5, [&](int, const QStandardItem* variable) {
+    forEachVariable(entry, Category::Local, Category::Temporary, [&](Category, const QStandardItem* variable) {
         const QString name = variable->data(vpl::NameRole).toString();
         const QVariant initial = variable->data(vpl::ValueRole);
         const QString init = initial.isNull() ? QString() : QStringLiteral(" = %1").arg(initial.toString());
@@ -173,17 +161,11 @@ QString cMethodGen::branchMachine(const vpl::cAlgModel* diagram, const QStandard
     // Numbers first: an address may name a branch further right. Only branches of this diagram
     // count, so an address naming a removed branch never reaches another one.
     branchNumbers.clear();
-    QList<int> branchColumns;
-    for (int c = 0; c < entry->columnCount(); ++c) {
-        const QStandardItem* branch = entry->child(0, c);
-        if (branch && branch->type() == vpl::BRANCH) {
-            branchNumbers.insert(displayText(branch), vpl::branchNumber(branch));
-            branchColumns << c;
-        }
-    }
+    const QList<const QStandardItem*> branches = entryBranches(entry);
+    for (const QStandardItem* branch : branches)
+        branchNumbers.insert(displayText(branch), vpl::branchNumber(branch));
 
-    for (int c : branchColumns) {
-        const QStandardItem* branch = entry->child(0, c);
+    for (const QStandardItem* branch : branches) {
         text += QStringLiteral("    case ") + QString::number(vpl::branchNumber(branch)) + QStringLiteral(":") + QStringLiteral(" // ")
                 + commentOf(branch) + QStringLiteral("\n");
         text += QStringLiteral("    {\n");

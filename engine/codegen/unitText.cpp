@@ -4,6 +4,7 @@
 #include "vpl/cAlgModel.h"
 #include "cMethodGen.h"
 #include "codeNames.h"
+#include "diagramWalks.h"
 #include "identifierScope.h"
 #include "codegen/typeCatalogue.h"
 
@@ -61,19 +62,8 @@ QString functionText(const FunctionSource& source, const QString& identifier, co
 QList<const QStandardItem*> classVariables(const vpl::cAlgModel* panel)
 {
     QList<const QStandardItem*> variables;
-    const QStandardItem* entry = panel ? panel->item(0, 0) : nullptr;
-    if (!entry || entry->type() != vpl::ENTRY)
-        return variables;
-    for (int c = 0; c < entry->columnCount(); ++c) {
-        const QStandardItem* group = entry->child(0, c);
-        if (!group || group->type() != vpl::BRANCH)
-            continue;
-        for (int r = 0; r < group->rowCount(); ++r) {
-            const QStandardItem* variable = group->child(r, 0);
-            if (variable && variable->type() == vpl::ACTION)
-                variables << variable;
-        }
-    }
+    for (const PanelVariable& variable : panelVariables(diagramEntry(panel)))
+        variables << variable.item;
     return variables;
 }
 

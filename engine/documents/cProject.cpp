@@ -5,6 +5,7 @@
 
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
+#include "project/projectTree.h"
 
 #include <QCoreApplication>
 #include <QUndoCommand>
@@ -12,54 +13,20 @@
 
 namespace {
 
+using Kind = cProjectItem::Kind;
+
 int undoLimitSteps = 200;
-
-// Rows from the top of the tree down; tree steps find their places by path, since the items
-// they take out and put back lose their persistent indexes on the way.
-using TreePath = QVector<int>;
-
-TreePath pathOf(const QStandardItem* item)
-{
-    TreePath path;
-    for (; item && item->parent(); item = item->parent())
-        path.prepend(item->row());
-    if (item)
-        path.prepend(item->row());
-    return path;
-}
-
-QStandardItem* itemAt(const cProjectModel* model, const TreePath& path)
-{
-    QStandardItem* item = nullptr;
-    for (int row : path) {
-        item = item ? item->child(row, 0) : model->item(row, 0);
-        if (!item)
-            return nullptr;
-    }
-    return item;
-}
-
-void collectIds(const QStandardItem* item, QStringList* ids)
-{
-    const QString id = item->data(IdRole).toString();
-    if (!id.isEmpty())
-        ids->append(id);
-    for (int c = 0; c < item->columnCount(); ++c)
-        for (int r = 0; r < item->rowCount(); ++r)
-            if (const QStandardItem* child = item->child(r, c))
-                collectIds(child, ids);
-}
 
 // One row of the tree with the documents of everything in it, either in the tree or held here.
 class TreeRowStep : public QUndoCommand
 {
 public:
-    enum Kind { Addition, Removal };
+    enum class Change { Addition, Removal };
 
-    TreeRowStep(cProject* project, Kind kind, const QString& name, const TreePath& parentPath, int row)
+    TreeRowStep(cProject* project, Change change, const QString& name, const TreePath& parentPath, int row)
         : QUndoCommand(name)
         , m_project(project)
-        , m_kind(kind)
+        , m_change(change)
         , m_parentPath(parentPath)
         , m_row(row)
     {
@@ -71,43 +38,41 @@ public:
         qDeleteAll(m_documents);
     }
 
-    void undo() override { m_kind == Addition ? takeOut() : putBack(); }
+    void undo() override { m_change == Change::Addition ? takeOut() : putBack(); }
     void redo() override
     {
         // An addition is pushed once the model has made the row.
-        if (m_kind == Addition && m_first) {
+        if (m_change == Change::Addition && m_first) {
             m_first = false;
             return;
         }
-        m_kind == Addition ? putBack() : takeOut();
+        m_change == Change::Addition ? putBack() : takeOut();
     }
 
 private:
     void takeOut()
     {
-        QStandardItem* parent = itemAt(m_project->model(), m_parentPath);
+        cProjectModel* model = m_project->model();
+        QStandardItem* parent = itemAtTreePath(model, m_parentPath);
         QStandardItem* item = parent ? parent->child(m_row, 0) : nullptr;
         if (!item)
             return;
-        QStringList ids;
-        collectIds(item, &ids);
-        m_project->takeDocuments(ids, &m_documents);
-        m_items = parent->takeRow(m_row);
+        m_project->takeDocuments(subtreeIds(item), &m_documents);
+        m_items = model->takeItemRow(parent, m_row);
     }
 
     void putBack()
     {
-        QStandardItem* parent = itemAt(m_project->model(), m_parentPath);
-        if (!parent || m_items.isEmpty())
+        cProjectModel* model = m_project->model();
+        if (!model->putItemRow(itemAtTreePath(model, m_parentPath), m_row, m_items))
             return;
-        parent->insertRow(m_row, m_items);
         m_items.clear();
         m_project->returnDocuments(m_documents);
         m_documents.clear();
     }
 
     cProject* m_project;
-    Kind m_kind;
+    Change m_change;
     TreePath m_parentPath;
     int m_row;
     bool m_first = true;
@@ -135,12 +100,8 @@ public:
 private:
     void apply(const QPair<QString, QString>& values)
     {
-        cProjectModel* model = m_project->model();
-        QStandardItem* item = model->itemFromIndex(model->indexById(m_id));
-        if (!item)
+        if (!m_project->model()->setVariableData(m_id, values.first, values.second))
             return;
-        item->setData(values.first.isEmpty() ? QVariant() : QVariant(values.first), VariableTypeRole);
-        item->setData(values.second.isEmpty() ? QVariant() : QVariant(values.second), VariableValueRole);
         emit m_project->variableChanged(m_id, values.first, values.second);
     }
 
@@ -200,7 +161,7 @@ int cProject::undoLimit()
     return undoLimitSteps;
 }
 
-void cProject::setup(int type, const QString& name, const QStringList& platforms)
+void cProject::setup(Type type, const QString& name, const QStringList& platforms)
 {
     emit aboutToSetUp();
     m_treeStack->clear();
@@ -212,9 +173,9 @@ void cProject::setup(int type, const QString& name, const QStringList& platforms
     m_name = name;
     m_platforms = platforms;
     m_fileName.clear();
-    if (type == DeviceProject)
+    if (type == Type::Project)
         m_model->createProject(name, platforms);
-    else if (type == Library)
+    else if (type == Type::Library)
         m_model->createLibrary(name);
     m_dirty = true;
     emit projectSetUp();
@@ -235,19 +196,19 @@ cItemDocument* cProject::documentFor(const QString& id)
         return nullptr;
     const QString name = item->text();
     cItemDocument* created = nullptr;
-    switch (item->type()) {
-    case FUNCTION:
-    case CLASS_METHOD:
+    switch (cProjectItem::kindOf(item)) {
+    case Kind::FUNCTION:
+    case Kind::CLASS_METHOD:
         created = new cAlgDocument(cAlgDocument::Function, id, name, this);
         break;
-    case CLASS:
+    case Kind::CLASS:
         created = new cAlgDocument(cAlgDocument::Class, id, name, this);
         break;
-    case PROGRAM:
+    case Kind::PROGRAM:
         created = new cAlgDocument(cAlgDocument::Program, id, name, this);
         break;
-    case CLASS_INSERTION:
-    case VARIABLE:
+    case Kind::CLASS_INSERTION:
+    case Kind::VARIABLE:
         created = new cItemDocument(id, name, this);
         break;
     default:
@@ -269,7 +230,7 @@ void cProject::adopt(cItemDocument* document)
             Qt::UniqueConnection);
 }
 
-void cProject::addItem(int kind, const QPersistentModelIndex& section)
+void cProject::addItem(Kind kind, const QPersistentModelIndex& section)
 {
     QStandardItem* parent = m_model->itemFromIndex(section);
     if (!parent)
@@ -277,27 +238,27 @@ void cProject::addItem(int kind, const QPersistentModelIndex& section)
     const int rowsBefore = parent->rowCount();
     QString stepName;
     switch (kind) {
-    case FUNCTION:
+    case Kind::FUNCTION:
         m_model->addFunction(section);
         stepName = tr("добавление функции");
         break;
-    case CLASS:
+    case Kind::CLASS:
         m_model->addClass(section);
         stepName = tr("добавление класса");
         break;
-    case CLASS_METHOD:
+    case Kind::CLASS_METHOD:
         m_model->addClassMethod(section);
         stepName = tr("добавление метода");
         break;
-    case PROGRAM:
+    case Kind::PROGRAM:
         m_model->addProgram(section);
         stepName = tr("добавление программы");
         break;
-    case VARIABLE:
+    case Kind::VARIABLE:
         m_model->addGlobalVar(section);
         stepName = tr("добавление переменной");
         break;
-    case CLASS_INSERTION:
+    case Kind::CLASS_INSERTION:
         m_model->addClassInsertion(section);
         stepName = tr("добавление вставки");
         break;
@@ -306,7 +267,7 @@ void cProject::addItem(int kind, const QPersistentModelIndex& section)
     }
     if (parent->rowCount() != rowsBefore + 1)
         return;
-    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Addition, stepName, pathOf(parent), rowsBefore));
+    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Change::Addition, stepName, treePathOf(parent), rowsBefore));
 }
 
 QStringList cProject::removeItem(const QModelIndex& index)
@@ -316,23 +277,23 @@ QStringList cProject::removeItem(const QModelIndex& index)
     if (!parent)
         return QStringList();
     QString stepName;
-    switch (item->type()) {
-    case FUNCTION:
+    switch (cProjectItem::kindOf(item)) {
+    case Kind::FUNCTION:
         stepName = tr("удаление функции");
         break;
-    case CLASS:
+    case Kind::CLASS:
         stepName = tr("удаление класса");
         break;
-    case CLASS_METHOD:
+    case Kind::CLASS_METHOD:
         stepName = tr("удаление метода");
         break;
-    case PROGRAM:
+    case Kind::PROGRAM:
         stepName = tr("удаление программы");
         break;
-    case CLASS_INSERTION:
+    case Kind::CLASS_INSERTION:
         stepName = tr("удаление вставки");
         break;
-    case VARIABLE:
+    case Kind::VARIABLE:
         // Only the user's own ("ПЗУ") variables; the platform's come from the catalogue.
         if (!cProjectModel::isDeletable(index))
             return QStringList();
@@ -341,9 +302,8 @@ QStringList cProject::removeItem(const QModelIndex& index)
     default:
         return QStringList();
     }
-    QStringList ids;
-    collectIds(item, &ids);
-    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Removal, stepName, pathOf(parent), item->row()));
+    const QStringList ids = subtreeIds(item);
+    m_treeStack->push(new TreeRowStep(this, TreeRowStep::Change::Removal, stepName, treePathOf(parent), item->row()));
     return ids;
 }
 
@@ -353,13 +313,28 @@ void cProject::renameProject(const QString& name)
         m_treeStack->push(new NameStep(this, m_name, name));
 }
 
+bool cProject::renameItem(const QModelIndex& index, const QString& name)
+{
+    if (!cProjectModel::isRenamable(index))
+        return false;
+    const Kind kind = cProjectItem::kindOf(index);
+    if (kind == Kind::PROJECT_ROOT || kind == Kind::LIB_ROOT) {
+        renameProject(name);
+        return true;
+    }
+    const QString id = cProjectModel::itemId(index);
+    // The editor's name field and diagram title follow the document, as when typed there.
+    if (cItemDocument* document = documentFor(id))
+        document->rename(name);
+    else
+        m_model->nameChanged(id, name);
+    return true;
+}
+
 void cProject::applyName(const QString& name)
 {
     m_name = name;
-    if (QStandardItem* root = m_model->root()) {
-        root->setText(name);
-        root->setToolTip(name);
-    }
+    m_model->setRootName(name);
 }
 
 void cProject::setVariable(const QString& id, const QString& type, const QString& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/cProjectModel.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -7,7 +9,6 @@
 #include <QStringList>
 
 class cItemDocument;
-class cProjectModel;
 class QStandardItem;
 class QUndoStack;
 
@@ -19,20 +20,25 @@ class cProject : public QObject
     Q_OBJECT
 
 public:
-    enum Type { NoProject = 0, DeviceProject = 1, Library = 2 };
+    using Type = cProjectModel::ProjectType;
+    static constexpr Type NoProject = Type::None;
+    static constexpr Type DeviceProject = Type::Project;
+    static constexpr Type Library = Type::Library;
 
     explicit cProject(QObject* parent = nullptr);
     ~cProject() override;
 
     cProjectModel* model() const { return m_model; }
-    int type() const { return m_type; }
+    Type projectType() const { return m_type; }
+    // The type as its number (0 none, 1 project, 2 library).
+    int type() const { return int(m_type); }
     QString name() const { return m_name; }
     QStringList platforms() const { return m_platforms; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
 
     // A fresh tree of the type; every document and all history go. A new project is unsaved.
-    void setup(int type, const QString& name, const QStringList& platforms);
+    void setup(Type type, const QString& name, const QStringList& platforms);
 
     // The document of the item ID, or null.
     cItemDocument* document(const QString& id) const;
@@ -41,13 +47,17 @@ public:
     QList<cItemDocument*> documents() const { return m_documents.values(); }
 
     // Tree edits, each one step of the tree's stack.
-    void addItem(int kind, const QPersistentModelIndex& section);
+    void addItem(cProjectItem::Kind kind, const QPersistentModelIndex& section);
+    void addItem(int kind, const QPersistentModelIndex& section) { addItem(cProjectItem::Kind(kind), section); }
     // Removes a function, class (with its methods and insertions), method, program, insertion or
     // user variable; returns the
     // IDs that left the tree (empty when the item cannot be removed).
     QStringList removeItem(const QModelIndex& index);
     // The project's own name (the tree's root): one step of the tree's history.
     void renameProject(const QString& name);
+    // Renames the root (the project), or an item through its document so that its editor follows;
+    // false when the item's name is not the user's to change.
+    bool renameItem(const QModelIndex& index, const QString& name);
     // A user global variable's type and initial value (kept in its tree item).
     void setVariable(const QString& id, const QString& type, const QString& value);
 
@@ -90,7 +100,7 @@ private:
 
     cProjectModel* m_model;
     QUndoStack* m_treeStack;
-    int m_type = NoProject;
+    Type m_type = Type::None;
     QString m_name;
     QStringList m_platforms;
     QString m_fileName;

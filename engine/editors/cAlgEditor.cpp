@@ -1,6 +1,7 @@
 #include "cAlgEditor.h"
 
 #include "codegen/cMethodGen.h"
+#include "codegen/diagramWalks.h"
 #include "documents/cAlgDocument.h"
 #include "properties/cExpEditor.h"
 #include "properties/cTypeEditor.h"
@@ -25,23 +26,27 @@
 
 namespace {
 
-// True when the item is still part of the model's tree. The pointer is only
-// compared, never followed, until it has been found.
-bool holdsItem(QStandardItem* parent, const QStandardItem* item)
+using Category = vpl::cAlgItem::Category;
+
+// The type popup lists the categories in their order, from "Вход"; a group without one shows the first.
+int categoryRow(Category category)
 {
-    for (int c = 0; c < parent->columnCount(); ++c) {
-        for (int r = 0; r < parent->rowCount(); ++r) {
-            QStandardItem* child = parent->child(r, c);
-            if (child && (child == item || holdsItem(child, item)))
-                return true;
-        }
-    }
-    return false;
+    return category == Category::None ? 0 : int(category) - int(Category::Input);
 }
 
+Category categoryAtRow(int row)
+{
+    const int number = row + int(Category::Input);
+    return row >= 0 && number <= int(Category::Global) ? Category(number) : Category::None;
+}
+
+// True when the item is still part of the model's tree. The pointer is only
+// compared, never followed, until it has been found.
 bool modelHolds(QStandardItemModel* model, const QStandardItem* item)
 {
-    return item && holdsItem(model->invisibleRootItem(), item);
+    return item && !visitElements(model->invisibleRootItem(), [item](const QStandardItem* element) {
+        return element != item;
+    });
 }
 
 // The popup's element when it is still in the model; the pending slot is emptied either way.
@@ -318,8 +323,7 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
         break;
     }
     case vpl::BRANCH: {
-        const int category = pendingParamItem->data(vpl::CategoryRole).toInt();
-        typeEditor->setValue(pendingParamItem->text(), category >= 2 && category <= 7 ? category - 1 : 0);
+        typeEditor->setValue(pendingParamItem->text(), categoryRow(vpl::cAlgItem::categoryOf(pendingParamItem)));
         showCentred(typeEditor);
         break;
     }
@@ -365,16 +369,17 @@ void cAlgEditor::commitType()
         return;
 
     const TypeValue value = typeEditor->value();
-    const int category = value.index >= 0 && value.index <= 6 ? value.index + 1 : 0;
+    const Category category = categoryAtRow(value.index);
     // A group still called after its old category takes the new one's name.
-    const int oldCategory = item->data(vpl::CategoryRole).toInt();
+    const Category oldCategory = vpl::cAlgItem::categoryOf(item);
     QString name = value.name;
-    if (category && (name.trimmed().isEmpty() || (category != oldCategory && name == vpl::categoryLabel(oldCategory))))
+    if (category != Category::None
+        && (name.trimmed().isEmpty() || (category != oldCategory && name == vpl::categoryLabel(oldCategory))))
         name = vpl::categoryLabel(category);
     const vpl::cAlgModel::Step step(paramModel, tr("изменение группы"));
     item->setText(name);
     item->setToolTip(name);
-    item->setData(category, vpl::CategoryRole);
+    item->setData(int(category), vpl::CategoryRole);
 }
 
 void cAlgEditor::createPropAlg()

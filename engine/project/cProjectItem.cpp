@@ -6,49 +6,73 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QModelIndex>
 
 namespace {
 
-QString iconPath(int kind)
+using Kind = cProjectItem::Kind;
+
+QString iconPath(Kind kind)
 {
     switch (kind) {
-    case PROJECT_ROOT: return QStringLiteral(":/project/item-project.ico");
-    case LIB_ROOT: return QStringLiteral(":/project/item-library.ico");
-    case DEVICES: return QStringLiteral(":/project/item-devices.ico");
-    case DEVICE: return QStringLiteral(":/project/item-platform.ico");
-    case LIBS: return QStringLiteral(":/project/item-libs.ico");
-    case GLOBAL_VARS: return QStringLiteral(":/project/item-global_vars.ico");
-    case CLASSES: return QStringLiteral(":/project/item-classes.ico");
-    case FUNCTIONS: return QStringLiteral(":/project/item-function.ico");
-    case PROGRAMS: return QStringLiteral(":/project/item-programs.ico");
-    case SCHEDULER: return QStringLiteral(":/project/item-scheduler.ico");
+    case Kind::PROJECT_ROOT: return QStringLiteral(":/project/item-project.ico");
+    case Kind::LIB_ROOT: return QStringLiteral(":/project/item-library.ico");
+    case Kind::DEVICES: return QStringLiteral(":/project/item-devices.ico");
+    case Kind::DEVICE: return QStringLiteral(":/project/item-platform.ico");
+    case Kind::LIBS: return QStringLiteral(":/project/item-libs.ico");
+    case Kind::GLOBAL_VARS: return QStringLiteral(":/project/item-global_vars.ico");
+    case Kind::CLASSES: return QStringLiteral(":/project/item-classes.ico");
+    case Kind::FUNCTIONS: return QStringLiteral(":/project/item-function.ico");
+    case Kind::PROGRAMS: return QStringLiteral(":/project/item-programs.ico");
+    case Kind::SCHEDULER: return QStringLiteral(":/project/item-scheduler.ico");
     // A class's sections borrow the icons of what they hold.
-    case CLASS_METHODS: return QStringLiteral(":/project/item-function.ico");
-    case CLASS_INSERTIONS: return QStringLiteral(":/project/item-libs.ico");
-    case CLASS_PROPERTIES: return QStringLiteral(":/project/item-global_vars.ico");
-    case CLASS_EVENTS: return QStringLiteral(":/project/item-scheduler.ico");
+    case Kind::CLASS_METHODS: return QStringLiteral(":/project/item-function.ico");
+    case Kind::CLASS_INSERTIONS: return QStringLiteral(":/project/item-libs.ico");
+    case Kind::CLASS_PROPERTIES: return QStringLiteral(":/project/item-global_vars.ico");
+    case Kind::CLASS_EVENTS: return QStringLiteral(":/project/item-scheduler.ico");
     default: return QString();
     }
 }
 
-bool isItalicKind(int kind)
+bool isItalicKind(Kind kind)
 {
     switch (kind) {
-    case LIB: case VARIABLE: case CLASS: case CLASS_METHOD:
-    case CLASS_INSERTION: case FUNCTION: case PROGRAM:
+    case Kind::LIB: case Kind::VARIABLE: case Kind::CLASS: case Kind::CLASS_METHOD:
+    case Kind::CLASS_INSERTION: case Kind::FUNCTION: case Kind::PROGRAM:
         return true;
     default:
         return false;
     }
 }
 
+bool isGeneratableKind(Kind kind)
+{
+    return kind == Kind::DEVICE || kind == Kind::CLASS || kind == Kind::FUNCTION || kind == Kind::PROGRAM;
+}
+
+bool isDeletableKind(Kind kind)
+{
+    return kind == Kind::CLASS || kind == Kind::CLASS_METHOD || kind == Kind::CLASS_INSERTION
+           || kind == Kind::FUNCTION || kind == Kind::PROGRAM;
+}
+
+Kind kindFromNumber(int number)
+{
+    return number > int(Kind::None) && number <= int(Kind::ADD_ITEM) ? Kind(number) : Kind::None;
+}
+
 } // namespace
 
 cProjectItem::cProjectItem(const QString& name, int kind, const QString& id)
+    : cProjectItem(name, Kind(kind), id)
+{
+}
+
+cProjectItem::cProjectItem(const QString& name, Kind kind, const QString& id)
     : QStandardItem(cleanItemName(name))
     , itemKind(kind)
 {
-    setData(kind, KindRole);
+    setData(int(kind), KindRole);
 
     if (!id.isEmpty() && itemIdCounters::accept(id))
         setData(id, IdRole);
@@ -64,11 +88,11 @@ cProjectItem::cProjectItem(const QString& name, int kind, const QString& id)
     const QString icon = iconPath(kind);
     if (!icon.isEmpty())
         setIcon(QIcon(icon));
-    if (kind == DEVICE || kind == CLASS || kind == FUNCTION || kind == PROGRAM)
+    if (isGeneratableKind(kind))
         setData(true, GeneratableRole);
-    if (kind == CLASS || kind == CLASS_METHOD || kind == CLASS_INSERTION || kind == FUNCTION || kind == PROGRAM)
+    if (isDeletableKind(kind))
         setData(true, DeletableRole);
-    if (kind == PROJECT_ROOT) {
+    if (kind == Kind::PROJECT_ROOT) {
         QFont f = font();
         f.setWeight(75);
         setFont(f);
@@ -77,11 +101,21 @@ cProjectItem::cProjectItem(const QString& name, int kind, const QString& id)
         f.setItalic(true);
         setFont(f);
     }
-    if (kind == 0 || kind == ADD_ITEM)
+    if (kind == Kind::None || kind == Kind::ADD_ITEM)
         setText(QString());
 }
 
 int cProjectItem::type() const
 {
-    return itemKind;
+    return int(itemKind);
+}
+
+cProjectItem::Kind cProjectItem::kindOf(const QStandardItem* item)
+{
+    return item ? kindFromNumber(item->type()) : Kind::None;
+}
+
+cProjectItem::Kind cProjectItem::kindOf(const QModelIndex& index)
+{
+    return index.isValid() ? kindFromNumber(index.data(KindRole).toInt()) : Kind::None;
 }

@@ -1,52 +1,51 @@
 // The fixed section trees a new or reopened project or library starts with.
 #include "cProjectModel.h"
 
-#include "cProjectItem.h"
 #include "platformCatalogue.h"
+
+using Kind = cProjectItem::Kind;
+
+// Every build drops the old tree and restarts the ID numbering; the root's ID is the first one.
+cProjectItem* cProjectModel::startTree(ProjectType type, const QString& name)
+{
+    clear();
+    m_rootItem = nullptr;
+    resetItemIds();
+    m_projectType = type;
+    auto* root = new cProjectItem(name, type == ProjectType::Project ? Kind::PROJECT_ROOT : Kind::LIB_ROOT);
+    root->setEditable(false);
+    m_rootItem = root;
+    appendRow(QList<QStandardItem*>{root, new QStandardItem});
+    return root;
+}
 
 void cProjectModel::createLibrary(const QString& name)
 {
-    clear();
-    rootItem = nullptr;
-    resetItemIds();
-    projectType = 2;
+    cProjectItem* root = startTree(ProjectType::Library, name);
 
-    auto* root = new cProjectItem(name, LIB_ROOT);
-    root->setEditable(false);
-    rootItem = root;
-    appendRow(QList<QStandardItem*>{root, new QStandardItem});
-
-    appendSection(root, tr("Библиотеки"), LIBS, false);
-    appendSection(root, tr("Глобальные переменные"), GLOBAL_VARS, false);
-    appendSection(root, tr("Классы"), CLASSES, true);
-    appendSection(root, tr("Функции"), FUNCTIONS, true);
-    appendSection(root, tr("Программы"), PROGRAMS, true);
+    appendSection(root, tr("Библиотеки"), Kind::LIBS, false);
+    appendSection(root, tr("Глобальные переменные"), Kind::GLOBAL_VARS, false);
+    appendSection(root, tr("Классы"), Kind::CLASSES, true);
+    appendSection(root, tr("Функции"), Kind::FUNCTIONS, true);
+    appendSection(root, tr("Программы"), Kind::PROGRAMS, true);
 }
 
 void cProjectModel::createProject(const QString& name, const QStringList& platformNames)
 {
-    clear();
-    rootItem = nullptr;
-    resetItemIds();
-    projectType = 1;
-
-    auto* root = new cProjectItem(name, PROJECT_ROOT);
-    root->setEditable(false);
-    rootItem = root;
-    appendRow(QList<QStandardItem*>{root, new QStandardItem});
+    cProjectItem* root = startTree(ProjectType::Project, name);
 
     for (const QString& platform : platformNames) {
-        cProjectItem* device = appendItem(root, platform, DEVICE);
+        cProjectItem* device = appendItem(root, platform, Kind::DEVICE);
 
-        cProjectItem* libs = appendSection(device, tr("Библиотеки"), LIBS, false);
-        appendSection(libs, tr("Утилиты"), LIB, false);
-        cProjectItem* globalVars = appendSection(device, tr("Глобальные переменные"), GLOBAL_VARS, false);
-        cProjectItem* platformSection = appendSection(globalVars, tr("Платформа"), GLOBAL_VARS_PLATFORM, false);
-        appendSection(globalVars, tr("ПЗУ"), GLOBAL_VARS_ROM, true);
-        appendSection(device, tr("Классы"), CLASSES, true);
-        appendSection(device, tr("Функции"), FUNCTIONS, true);
-        appendSection(device, tr("Программы"), PROGRAMS, true);
-        appendSection(device, tr("Планировщик"), SCHEDULER, false);
+        cProjectItem* libs = appendSection(device, tr("Библиотеки"), Kind::LIBS, false);
+        appendSection(libs, tr("Утилиты"), Kind::LIB, false);
+        cProjectItem* globalVars = appendSection(device, tr("Глобальные переменные"), Kind::GLOBAL_VARS, false);
+        cProjectItem* platformSection = appendSection(globalVars, tr("Платформа"), Kind::GLOBAL_VARS_PLATFORM, false);
+        appendSection(globalVars, tr("ПЗУ"), Kind::GLOBAL_VARS_ROM, true);
+        appendSection(device, tr("Классы"), Kind::CLASSES, true);
+        appendSection(device, tr("Функции"), Kind::FUNCTIONS, true);
+        appendSection(device, tr("Программы"), Kind::PROGRAMS, true);
+        appendSection(device, tr("Планировщик"), Kind::SCHEDULER, false);
 
         addPlatformVariables(globalVars, platformSection, platform);
     }
@@ -63,7 +62,7 @@ void cProjectModel::addPlatformVariables(QStandardItem* globalVars, QStandardIte
             groups.append(var.varGroup);
     }
     for (const QString& group : groups)
-        appendItem(platformSection, group, VARIABLE);
+        appendItem(platformSection, group, Kind::VARIABLE);
 
     for (const PlatformVariable& var : variables) {
         QStandardItem* parent = platformSection;
@@ -71,6 +70,6 @@ void cProjectModel::addPlatformVariables(QStandardItem* globalVars, QStandardIte
             if (QStandardItem* groupItem = findItemByText(var.varGroup, globalVars))
                 parent = groupItem;
         }
-        appendItem(parent, var.varName, VARIABLE);
+        appendItem(parent, var.varName, Kind::VARIABLE);
     }
 }

@@ -179,18 +179,19 @@ void cMainWindow::buildProjectTree()
     projectView->setItemDelegate(projectDelegate);
 
     // Adding to the tree is a step of the tree's history.
-    const auto adds = [this](int kind) {
+    using Kind = cProjectItem::Kind;
+    const auto adds = [this](Kind kind) {
         return [this, kind](const QPersistentModelIndex& section) {
             undoStacks->setActiveStack(currentProject->treeStack());
             currentProject->addItem(kind, section);
         };
     };
-    connect(projectDelegate, &cProjectDelegate::addClassRequest, this, adds(CLASS));
-    connect(projectDelegate, &cProjectDelegate::addFunctionRequest, this, adds(FUNCTION));
-    connect(projectDelegate, &cProjectDelegate::addGlobalVarRequest, this, adds(VARIABLE));
-    connect(projectDelegate, &cProjectDelegate::addClassMethodRequest, this, adds(CLASS_METHOD));
-    connect(projectDelegate, &cProjectDelegate::addClassInsertionRequest, this, adds(CLASS_INSERTION));
-    connect(projectDelegate, &cProjectDelegate::addProgramRequest, this, adds(PROGRAM));
+    connect(projectDelegate, &cProjectDelegate::addClassRequest, this, adds(Kind::CLASS));
+    connect(projectDelegate, &cProjectDelegate::addFunctionRequest, this, adds(Kind::FUNCTION));
+    connect(projectDelegate, &cProjectDelegate::addGlobalVarRequest, this, adds(Kind::VARIABLE));
+    connect(projectDelegate, &cProjectDelegate::addClassMethodRequest, this, adds(Kind::CLASS_METHOD));
+    connect(projectDelegate, &cProjectDelegate::addClassInsertionRequest, this, adds(Kind::CLASS_INSERTION));
+    connect(projectDelegate, &cProjectDelegate::addProgramRequest, this, adds(Kind::PROGRAM));
     connect(projectModel, &cProjectModel::itemAdded, projectView, &cProjectView::itemAdded);
     connect(projectView, &cProjectView::itemActivated, this, &cMainWindow::projectItemActivated);
     connect(projectView, &cProjectView::deleteItemRequest, this, &cMainWindow::deleteItem);

@@ -41,7 +41,8 @@ public:
     ~cMainWindow() override;
 
     cProject* project() const { return currentProject; }
-    // Installs a new tree of the given type; every editor is dropped.
+    // Installs a new tree of the type given by its number (1 project, 2 library, as the new
+    // project dialog answers); every editor is dropped.
     void setupProject(int type, const QString& name, const QStringList& platforms);
     // The page index and editor of an item ID, created on first use; (-1, null) for IDs without one.
     QPair<int, cEditor*> editorFor(const QString& id);

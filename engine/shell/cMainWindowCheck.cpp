@@ -54,7 +54,7 @@ void cMainWindow::buildCheck()
     checkAction->setEnabled(false);
     connect(currentProject, &cProject::projectSetUp, this,
             [this] {
-                checkAction->setEnabled(currentProject->type() == cProject::DeviceProject);
+                checkAction->setEnabled(currentProject->projectType() == cProject::Type::Project);
                 buildAction->setEnabled(checkAction->isEnabled());
             });
     menuFor(tr("Сборка"))->addAction(checkAction);
@@ -107,7 +107,7 @@ void cMainWindow::startCheck(bool build)
 {
     if (checkRun->isRunning())
         return;
-    if (currentProject->type() != cProject::DeviceProject) {
+    if (currentProject->projectType() != cProject::Type::Project) {
         statusBar()->showMessage(tr("Проверять нечего: в проекте нет устройств"), statusTimeout);
         return;
     }
@@ -134,7 +134,7 @@ void cMainWindow::startCheck(bool build)
 
 void cMainWindow::checkFinished(bool cancelled)
 {
-    checkAction->setEnabled(currentProject->type() == cProject::DeviceProject);
+    checkAction->setEnabled(currentProject->projectType() == cProject::Type::Project);
     buildAction->setEnabled(checkAction->isEnabled());
     checkProgress->hide();
     cancelCheck->hide();

@@ -10,7 +10,7 @@
 #include "documents/cProject.h"
 #include "editorFactory.h"
 #include "engineInstance.h"
-#include "projectTree.h"
+#include "project/projectTree.h"
 #include "codegen/transliteration.h"
 #include "variableData.h"
 
@@ -38,8 +38,9 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     cItemDocument* document = currentProject->documentFor(id);
     if (!document)
         return qMakePair(-1, static_cast<cEditor*>(nullptr));
-    cEditor* editor = createItemEditor(document, this);
-    editor->setNameReadOnly(isPlatformVariable(projectModel->itemFromIndex(projectModel->indexById(id))));
+    const QStandardItem* item = projectModel->itemFromIndex(projectModel->indexById(id));
+    cEditor* editor = createItemEditor(cProjectItem::kindOf(item), document, this);
+    editor->setNameReadOnly(isPlatformVariable(item));
     attachVariableData(editor, currentProject, id);
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
@@ -91,17 +92,13 @@ void cMainWindow::itemsLeftTree(const QStringList& ids)
         dropEditor(id);
 }
 
+// The project removes the item with everything in it (a class's methods and insertions) and its
+// documents as one step; undo puts them back. Its itemsRemoved drops their editors.
 void cMainWindow::deleteItem(QModelIndex index)
 {
-    cProjectItem* item = projectModel->projectItem(index);
-    if (!item)
+    const QPersistentModelIndex parentIndex = index.parent();
+    if (!projectModel->projectItem(index) || !parentIndex.isValid())
         return;
-    QStandardItem* parent = item->parent();
-    if (!parent)
-        return;
-    const QPersistentModelIndex parentIndex = parent->index();
-    // The step takes the item with everything in it (a class's methods and insertions) and
-    // its documents; undo puts them back. Their editors go now.
     undoStacks->setActiveStack(currentProject->treeStack());
     if (currentProject->removeItem(index).isEmpty())
         return;
@@ -117,14 +114,14 @@ void cMainWindow::generateItem(QModelIndex index)
     if (!item)
         return;
     QString text;
-    switch (item->type()) {
-    case FUNCTION:
-    case PROGRAM:
-    case CLASS:
+    switch (item->kind()) {
+    case cProjectItem::Kind::FUNCTION:
+    case cProjectItem::Kind::PROGRAM:
+    case cProjectItem::Kind::CLASS:
         if (!itemCodeText(*currentProject, item, &text))
             return;
         break;
-    case DEVICE:
+    case cProjectItem::Kind::DEVICE:
         text = deviceCodeText(*currentProject, item);
         break;
     default:

@@ -1,6 +1,5 @@
 #include "cMainWindow.h"
 
-#include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 
 #include "editors/cAlgEditor.h"
@@ -180,17 +179,7 @@ void cMainWindow::renameItem(const QModelIndex& index, const QString& typed)
         statusBar()->showMessage(tr("Имя не может быть пустым; прежнее имя оставлено"), statusTimeout);
         return;
     }
-    const int kind = index.data(KindRole).toInt();
-    if (kind == PROJECT_ROOT || kind == LIB_ROOT) {
-        currentProject->renameProject(name);
-    } else {
-        const QString id = cProjectModel::itemId(index);
-        // The editor's name field and diagram title follow the document, as when typed there.
-        if (cItemDocument* document = currentProject->documentFor(id))
-            document->rename(name);
-        else
-            projectModel->nameChanged(id, name);
-    }
+    currentProject->renameItem(index, name);
     projectView->resizeTreeToConnents();
     statusBar()->showMessage(tr("Переименовано: %1").arg(name), statusTimeout);
 }

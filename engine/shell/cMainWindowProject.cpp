@@ -43,17 +43,17 @@ QString projectFileFilter()
 
 void cMainWindow::setupProject(int type, const QString& name, const QStringList& platformNames)
 {
-    currentProject->setup(type, name, platformNames);
+    currentProject->setup(cProjectModel::projectTypeFromNumber(type), name, platformNames);
 }
 
 // A fresh tree, from a new project or a file being read: the old editors are views of gone documents.
 void cMainWindow::projectSetUp()
 {
-    const int type = currentProject->type();
-    if (type == cProject::DeviceProject) {
+    const cProject::Type type = currentProject->projectType();
+    if (type == cProject::Type::Project) {
         projectDock->setWindowTitle(tr("Проект"));
         projectView->expandToDepth(1);
-    } else if (type == cProject::Library) {
+    } else if (type == cProject::Type::Library) {
         projectDock->setWindowTitle(tr("Библиотека"));
         projectView->expandAll();
     }

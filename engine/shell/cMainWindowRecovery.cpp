@@ -16,7 +16,7 @@
 
 void cMainWindow::autosave()
 {
-    if (!currentProject->isModified() || currentProject->type() == cProject::NoProject)
+    if (!currentProject->isModified() || currentProject->projectType() == cProject::Type::None)
         return;
     QString reason;
     if (!recovery->write(ProjectFileWriter(*currentProject, true).bytes(), currentProject->fileName(),

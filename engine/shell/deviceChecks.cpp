@@ -4,7 +4,7 @@
 #include "check/staticChecks.h"
 #include "deviceSources.h"
 #include "documents/cProject.h"
-#include "projectTree.h"
+#include "project/projectTree.h"
 
 QList<CheckUnit> deviceCheckUnits(const cProject& host, QList<CheckProblem>* staticProblems, const QString& onlyDevice)
 {

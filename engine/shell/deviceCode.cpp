@@ -5,7 +5,7 @@
 #include "deviceSources.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
-#include "projectTree.h"
+#include "project/projectTree.h"
 
 QString deviceCodeText(const cProject& host, const QString& deviceName)
 {
@@ -19,13 +19,15 @@ QString deviceCodeText(const cProject& host, QStandardItem* device)
 
 bool itemCodeText(const cProject& host, const QStandardItem* item, QString* text)
 {
-    if (!item || (item->type() != FUNCTION && item->type() != PROGRAM && item->type() != CLASS))
+    using Kind = cProjectItem::Kind;
+    const Kind kind = cProjectItem::kindOf(item);
+    if (kind != Kind::FUNCTION && kind != Kind::PROGRAM && kind != Kind::CLASS)
         return false;
     cItemDocument* document = host.document(cProjectModel::itemId(item));
     if (!document)
         return false;
     ClassSource source;
-    if (item->type() == CLASS && classSource(host, const_cast<QStandardItem*>(item), &source))
+    if (kind == Kind::CLASS && classSource(host, const_cast<QStandardItem*>(item), &source))
         *text = classUnitText(source);
     else
         *text = document->generate();

@@ -5,9 +5,11 @@
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"
-#include "projectTree.h"
+#include "project/projectTree.h"
 
 namespace {
+
+using Kind = cProjectItem::Kind;
 
 bool functionSourceOf(const cProject& host, const QStandardItem* item, FunctionSource* source)
 {
@@ -33,7 +35,7 @@ QList<FunctionSource> functionSources(const cProject& host, const QList<cProject
 QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& deviceName)
 {
     QList<GlobalVariable> variables;
-    QStandardItem* section = childOfKind(childOfKind(device, GLOBAL_VARS), GLOBAL_VARS_PLATFORM);
+    QStandardItem* section = devicePlatformVariables(device);
     if (!section)
         return variables;
     QHash<QString, QString> types;
@@ -42,16 +44,16 @@ QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& 
     const auto add = [&](const QStandardItem* item, const QString& group) {
         variables << GlobalVariable{ item->text(), types.value(item->text()), QString(), group };
     };
-    for (int r = 0; r < section->rowCount(); ++r) {
-        const QStandardItem* child = section->child(r, 0);
-        if (!child || child->type() != VARIABLE)
+    // A variable with members is a group of the catalogue.
+    for (const cProjectItem* child : childItems(section)) {
+        if (child->kind() != Kind::VARIABLE)
             continue;
         if (!child->hasChildren()) {
             add(child, QString());
             continue;
         }
-        for (int g = 0; g < child->rowCount(); ++g)
-            if (const QStandardItem* member = child->child(g, 0); member && member->type() == VARIABLE)
+        for (const cProjectItem* member : childItems(child))
+            if (member->kind() == Kind::VARIABLE)
                 add(member, child->text());
     }
     return variables;
@@ -60,13 +62,10 @@ QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& 
 QList<GlobalVariable> userVariablesOf(QStandardItem* device)
 {
     QList<GlobalVariable> variables;
-    QStandardItem* section = deviceUserVariables(device);
-    for (int r = 0; section && r < section->rowCount(); ++r) {
-        const QStandardItem* item = section->child(r, 0);
-        if (item && item->type() == VARIABLE)
+    for (const cProjectItem* item : childItems(deviceUserVariables(device)))
+        if (item->kind() == Kind::VARIABLE)
             variables << GlobalVariable{ item->text(), item->data(VariableTypeRole).toString(),
                                          item->data(VariableValueRole).toString(), QString() };
-    }
     return variables;
 }
 
@@ -89,12 +88,12 @@ DeviceSource deviceSource(const cProject& host, QStandardItem* deviceItem)
     const QString deviceName = deviceItem->text();
     device.platformVariables = platformVariablesOf(deviceItem, deviceName);
     device.userVariables = userVariablesOf(deviceItem);
-    for (cProjectItem* item : sectionItems(deviceItem, CLASSES)) {
+    for (cProjectItem* item : sectionItems(deviceItem, Kind::CLASSES)) {
         ClassSource source;
         if (classSource(host, item, &source))
             device.classes << source;
     }
-    device.functions = functionSources(host, sectionItems(deviceItem, FUNCTIONS));
-    device.programs = functionSources(host, sectionItems(deviceItem, PROGRAMS));
+    device.functions = functionSources(host, sectionItems(deviceItem, Kind::FUNCTIONS));
+    device.programs = functionSources(host, sectionItems(deviceItem, Kind::PROGRAMS));
     return device;
 }

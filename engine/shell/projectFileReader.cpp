@@ -6,7 +6,7 @@
 #include "project/itemNames.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
-#include "projectTree.h"
+#include "project/projectTree.h"
 #include "projectXmlGuard.h"
 
 #include <QDir>
@@ -20,6 +20,8 @@
 #include <cerrno>
 
 namespace {
+
+using Kind = cProjectItem::Kind;
 
 // Direct children with the tag, in document order.
 QList<QDomElement> childElements(const QDomElement& parent, const QString& tag)
@@ -111,7 +113,7 @@ bool ProjectFileReader::readData(const QByteArray& data)
         QStringList names;
         for (const QDomElement& platform : platformElements)
             names.append(nameOf(platform));
-        host.setup(1, name, names);
+        host.setup(cProject::Type::Project, name, names);
         rebuilt = true;
         // Entry i is device i: a platform named twice is two devices, each with its own items.
         const QList<QStandardItem*> devices = deviceItems(host.model());
@@ -122,7 +124,7 @@ bool ProjectFileReader::readData(const QByteArray& data)
         return true;
     }
     if (type == QLatin1String("library")) {
-        host.setup(2, name, QStringList());
+        host.setup(cProject::Type::Library, name, QStringList());
         rebuilt = true;
         return readLibrary(root);
     }
@@ -143,16 +145,16 @@ bool ProjectFileReader::readPlatform(const QDomElement& platform, QStandardItem*
         qCritical() << "functions section es empty";
         return fail(tr("У платформы \"%1\" нет элемента \"functions\".").arg(platformName));
     }
-    restoreFunctions(functions, model->findItemByKind(FUNCTIONS, device), deviceText);
+    restoreFunctions(functions, model->findItemByKind(Kind::FUNCTIONS, device), deviceText);
 
     const QDomElement classes = platform.firstChildElement(QStringLiteral("classes"));
     if (classes.isNull()) {
         qCritical() << "classes section es empty";
         return fail(tr("У платформы \"%1\" нет элемента \"classes\".").arg(platformName));
     }
-    restoreClasses(classes, model->findItemByKind(CLASSES, device), deviceText);
+    restoreClasses(classes, model->findItemByKind(Kind::CLASSES, device), deviceText);
 
-    QStandardItem* programsSection = model->findItemByKind(PROGRAMS, device);
+    QStandardItem* programsSection = model->findItemByKind(Kind::PROGRAMS, device);
     const QDomElement programs = platform.firstChildElement(QStringLiteral("programs"));
     if (programs.isNull())
         qWarning() << "programs section es empty";
@@ -160,7 +162,7 @@ bool ProjectFileReader::readPlatform(const QDomElement& platform, QStandardItem*
         restorePrograms(programs, programsSection, deviceText);
 
     restoreNames(platform.firstChildElement(QStringLiteral("variables")), QStringLiteral("variable"),
-                 deviceUserVariables(device), VARIABLE);
+                 deviceUserVariables(device), Kind::VARIABLE);
     return true;
 }
 
@@ -173,12 +175,12 @@ bool ProjectFileReader::readLibrary(const QDomElement& root)
     if (classes.isNull())
         return fail(tr("В библиотеке нет элемента \"classes\"."));
     cProjectModel* model = host.model();
-    restoreFunctions(functions, model->findItemByKind(FUNCTIONS), QString());
-    restoreClasses(classes, model->findItemByKind(CLASSES), QString());
+    restoreFunctions(functions, model->findItemByKind(Kind::FUNCTIONS), QString());
+    restoreClasses(classes, model->findItemByKind(Kind::CLASSES), QString());
     // The writer keeps a library's programs; without this they would be lost on the next save.
     const QDomElement programs = root.firstChildElement(QStringLiteral("programs"));
     if (!programs.isNull())
-        restorePrograms(programs, model->findItemByKind(PROGRAMS), QString());
+        restorePrograms(programs, model->findItemByKind(Kind::PROGRAMS), QString());
     return true;
 }
 
@@ -205,12 +207,12 @@ void ProjectFileReader::restoreClasses(const QDomElement& classes, QStandardItem
         restoreEditor(classItem, e);
         const QDomElement methods = e.firstChildElement(QStringLiteral("methods"));
         if (!methods.isNull()) {
-            QStandardItem* methodsSection = model->findItemByKind(CLASS_METHODS, classItem);
+            QStandardItem* methodsSection = model->findItemByKind(Kind::CLASS_METHODS, classItem);
             for (const QDomElement& m : childElements(methods, QStringLiteral("method")))
                 restoreEditor(model->appendClassMethod(nameOf(m), idOf(m), methodsSection), m);
         }
         restoreNames(e.firstChildElement(QStringLiteral("insertions")), QStringLiteral("insertion"),
-                     childOfKind(classItem, CLASS_INSERTIONS), CLASS_INSERTION);
+                     childOfKind(classItem, Kind::CLASS_INSERTIONS), Kind::CLASS_INSERTION);
     }
 }
 
@@ -226,19 +228,18 @@ void ProjectFileReader::restorePrograms(const QDomElement& programs, QStandardIt
 
 // Global variables and class insertions: a name and an ID, and a variable's type and value.
 void ProjectFileReader::restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section,
-                                     int kind)
+                                     cProjectItem::Kind kind)
 {
     if (list.isNull() || !section)
         return;
+    const auto attribute = [](const QDomElement& e, const QString& name) {
+        return e.hasAttribute(name) ? QVariant(e.attribute(name)) : QVariant();
+    };
     for (const QDomElement& e : childElements(list, tag)) {
-        auto* item = new cProjectItem(nameOf(e), kind, idOf(e));
-        item->setEditable(false);
         // Files written before variables had types carry neither attribute.
-        if (e.hasAttribute(QStringLiteral("type")))
-            item->setData(e.attribute(QStringLiteral("type")), VariableTypeRole);
-        if (e.hasAttribute(QStringLiteral("value")))
-            item->setData(e.attribute(QStringLiteral("value")), VariableValueRole);
-        section->appendRow(item);
+        cProjectItem* item = host.model()->appendNamedItem(kind, nameOf(e), idOf(e), section,
+                                                            attribute(e, QStringLiteral("type")),
+                                                            attribute(e, QStringLiteral("value")));
         restoreEditor(item, e, false);
     }
 }

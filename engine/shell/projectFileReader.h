@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/cProjectItem.h"
 #include "readDamage.h"
 
 #include <QByteArray>
@@ -36,7 +37,8 @@ private:
     void restoreFunctions(const QDomElement& functions, QStandardItem* section, const QString& device);
     void restoreClasses(const QDomElement& classes, QStandardItem* section, const QString& device);
     void restorePrograms(const QDomElement& programs, QStandardItem* section, const QString& device);
-    void restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section, int kind);
+    void restoreNames(const QDomElement& list, const QString& tag, QStandardItem* section,
+                      cProjectItem::Kind kind);
     void restoreEditor(QStandardItem* item, const QDomElement& element, bool withData = true);
     bool fail(const QString& reason);
 

@@ -6,12 +6,24 @@
 #include "project/itemNames.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
-#include "projectTree.h"
+#include "project/projectTree.h"
 
 #include <QHash>
 #include <QtDebug>
 
 namespace {
+
+using Kind = cProjectItem::Kind;
+
+// The project type as the file names it.
+QString typeWord(cProject::Type type)
+{
+    switch (type) {
+    case cProject::Type::Project: return QStringLiteral("project");
+    case cProject::Type::Library: return QStringLiteral("library");
+    default: return QStringLiteral("unknown");
+    }
+}
 
 // QDom keeps attributes in a hash; with the per-process random seed every save would list them
 // in another order and a project under version control would show changes nobody made.
@@ -38,14 +50,12 @@ QDomDocument ProjectFileWriter::document() const
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(QStringLiteral("project"));
-    const int type = host.type();
-    root.setAttribute(QStringLiteral("type"), type == 1   ? QStringLiteral("project")
-                                              : type == 2 ? QStringLiteral("library")
-                                                          : QStringLiteral("unknown"));
+    const cProject::Type type = host.projectType();
+    root.setAttribute(QStringLiteral("type"), typeWord(type));
     root.setAttribute(QStringLiteral("name"), cleanItemName(host.name()));
     doc.appendChild(root);
 
-    if (type == 1) {
+    if (type == cProject::Type::Project) {
         QDomElement platformsElement = doc.createElement(QStringLiteral("platforms"));
         root.appendChild(platformsElement);
         // Entry i is device i, also when a platform is listed twice.
@@ -61,7 +71,7 @@ QDomDocument ProjectFileWriter::document() const
             writeNames(doc, platformElement, deviceUserVariables(device), QStringLiteral("variables"),
                        QStringLiteral("variable"));
         }
-    } else if (type == 2) {
+    } else if (type == cProject::Type::Library) {
         writeSections(doc, root, host.model()->root());
     }
     return doc;
@@ -71,17 +81,17 @@ void ProjectFileWriter::writeSections(QDomDocument& doc, QDomElement& parent, QS
 {
     QDomElement functions = doc.createElement(QStringLiteral("functions"));
     parent.appendChild(functions);
-    for (cProjectItem* item : sectionItems(owner, FUNCTIONS))
+    for (cProjectItem* item : sectionItems(owner, Kind::FUNCTIONS))
         writeItemElement(doc, functions, item, QStringLiteral("function"));
 
     QDomElement classes = doc.createElement(QStringLiteral("classes"));
     parent.appendChild(classes);
-    for (cProjectItem* item : sectionItems(owner, CLASSES))
+    for (cProjectItem* item : sectionItems(owner, Kind::CLASSES))
         writeClass(doc, classes, item);
 
     QDomElement programs = doc.createElement(QStringLiteral("programs"));
     parent.appendChild(programs);
-    for (cProjectItem* item : sectionItems(owner, PROGRAMS))
+    for (cProjectItem* item : sectionItems(owner, Kind::PROGRAMS))
         writeItemElement(doc, programs, item, QStringLiteral("program"));
 }
 
@@ -95,7 +105,7 @@ void ProjectFileWriter::writeClass(QDomDocument& doc, QDomElement& classes, QSta
         for (cProjectItem* method : methods)
             writeItemElement(doc, methodsElement, method, QStringLiteral("method"));
     }
-    writeNames(doc, classElement, childOfKind(classItem, CLASS_INSERTIONS), QStringLiteral("insertions"),
+    writeNames(doc, classElement, childOfKind(classItem, Kind::CLASS_INSERTIONS), QStringLiteral("insertions"),
                QStringLiteral("insertion"));
 }
 
@@ -121,10 +131,7 @@ void ProjectFileWriter::writeNames(QDomDocument& doc, QDomElement& parent, QStan
     if (!section || section->rowCount() == 0)
         return;
     QDomElement list = doc.createElement(listTag);
-    for (int row = 0; row < section->rowCount(); ++row) {
-        QStandardItem* item = section->child(row, 0);
-        if (!item)
-            continue;
+    for (const cProjectItem* item : childItems(section)) {
         QDomElement element = doc.createElement(tag);
         element.setAttribute(QStringLiteral("name"), cleanItemName(item->text()));
         element.setAttribute(QStringLiteral("id"), cleanItemName(cProjectModel::itemId(item)));

@@ -5,6 +5,7 @@
 #include "vpl/cAlgModel.h"
 #include "editors/cEditor.h"
 #include "project/cProjectItem.h"
+#include "codegen/diagramWalks.h"
 
 #include <QCoreApplication>
 #include <QStandardItemModel>
@@ -19,34 +20,49 @@ QString tr(const char* text)
 void searchDiagram(const QStandardItem* parent, bool variables, const QString& id, const QString& itemName,
                    const QString& text, QVector<SearchHit>& hits)
 {
-    for (int row = 0; row < parent->rowCount(); ++row) {
-        for (int column = 0; column < parent->columnCount(); ++column) {
-            const QStandardItem* element = parent->child(row, column);
-            if (!element)
-                continue;
-            int kind = element->data(vpl::ElementKindRole).toInt();
-            // In a variable panel actions are variables and branches their groups.
-            if (variables && kind == vpl::ACTION)
-                kind = -vpl::ACTION;
-            else if (variables && kind == vpl::BRANCH)
-                kind = -vpl::BRANCH;
-            // Every text an element carries, once: the shown one is usually its name again.
-            QStringList texts;
-            for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
-                             int(vpl::ValueRole), int(vpl::VarNoteRole)}) {
-                const QString value = element->data(role).toString();
-                if (!value.isEmpty() && !texts.contains(value))
-                    texts << value;
-            }
-            for (const QString& value : qAsConst(texts)) {
-                if (value.contains(text, Qt::CaseInsensitive)) {
-                    hits.append(SearchHit{id, itemName, QPersistentModelIndex(element->index()),
-                                          elementKindLabel(kind), value.simplified()});
-                    break;
-                }
-            }
-            searchDiagram(element, variables, id, itemName, text, hits);
+    visitElements(parent, [&](const QStandardItem* element) {
+        int kind = element->data(vpl::ElementKindRole).toInt();
+        // In a variable panel actions are variables and branches their groups.
+        if (variables && kind == vpl::ACTION)
+            kind = -vpl::ACTION;
+        else if (variables && kind == vpl::BRANCH)
+            kind = -vpl::BRANCH;
+        // Every text an element carries, once: the shown one is usually its name again.
+        QStringList texts;
+        for (int role : {int(Qt::DisplayRole), int(vpl::NameRole), int(vpl::CodeRole), int(vpl::TypeRole),
+                         int(vpl::ValueRole), int(vpl::VarNoteRole)}) {
+            const QString value = element->data(role).toString();
+            if (!value.isEmpty() && !texts.contains(value))
+                texts << value;
         }
+        for (const QString& value : qAsConst(texts)) {
+            if (value.contains(text, Qt::CaseInsensitive)) {
+                hits.append(SearchHit{id, itemName, QPersistentModelIndex(element->index()),
+                                      elementKindLabel(kind), value.simplified()});
+                break;
+            }
+        }
+        return true;
+    });
+}
+
+// Sections are the template's words, not the user's.
+bool isNamedByUser(cProjectItem::Kind kind)
+{
+    using Kind = cProjectItem::Kind;
+    switch (kind) {
+    case Kind::PROJECT_ROOT:
+    case Kind::LIB_ROOT:
+    case Kind::DEVICE:
+    case Kind::CLASS:
+    case Kind::CLASS_METHOD:
+    case Kind::CLASS_INSERTION:
+    case Kind::FUNCTION:
+    case Kind::PROGRAM:
+    case Kind::VARIABLE:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -58,12 +74,7 @@ void searchTree(const QStandardItem* parent, const QMap<QString, cEditor*>& edit
         if (!item)
             continue;
         const QString id = item->data(IdRole).toString();
-        const int kind = item->data(KindRole).toInt();
-        // Sections are the template's words, not the user's.
-        const bool named = kind == PROJECT_ROOT || kind == LIB_ROOT || kind == DEVICE || kind == CLASS
-                           || kind == CLASS_METHOD || kind == CLASS_INSERTION || kind == FUNCTION
-                           || kind == PROGRAM || kind == VARIABLE;
-        if (named && item->text().contains(text, Qt::CaseInsensitive))
+        if (isNamedByUser(cProjectItem::kindOf(item->index())) && item->text().contains(text, Qt::CaseInsensitive))
             hits.append(SearchHit{id, item->text(), QPersistentModelIndex(), tr("Имя"), item->text()});
         if (auto* alg = qobject_cast<cAlgEditor*>(editors.value(id))) {
             searchDiagram(alg->algorithmModel()->invisibleRootItem(), false, id, item->text(), text, hits);

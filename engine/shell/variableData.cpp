@@ -4,13 +4,14 @@
 #include "project/cProjectModel.h"
 #include "editors/cVariableEditor.h"
 #include "documents/cProject.h"
+#include "project/projectTree.h"
 
 void attachVariableData(cEditor* editor, cProject* project, const QString& id)
 {
     auto* variableEditor = qobject_cast<cVariableEditor*>(editor);
     cProjectModel* model = project->model();
     QStandardItem* item = model->itemFromIndex(model->indexById(id));
-    if (!variableEditor || !item || !item->parent() || item->parent()->type() != GLOBAL_VARS_ROM)
+    if (!variableEditor || !item || !isUserVariable(item->index()))
         return;
     variableEditor->setTypeEditable(true);
     variableEditor->setVariable(item->data(VariableTypeRole).toString(), item->data(VariableValueRole).toString());

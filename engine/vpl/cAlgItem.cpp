@@ -207,6 +207,17 @@ int branchNumber(const QStandardItem* branch)
     return number.isValid() ? number.toInt() : branch->column();
 }
 
+cAlgItem::Category cAlgItem::categoryOf(const QStandardItem* group)
+{
+    const int number = group ? group->data(CategoryRole).toInt() : 0;
+    return number >= int(Category::Input) && number <= int(Category::Global) ? Category(number) : Category::None;
+}
+
+QString categoryLabel(cAlgItem::Category category)
+{
+    return categoryLabel(int(category));
+}
+
 QString categoryLabel(int category)
 {
     switch (category) {

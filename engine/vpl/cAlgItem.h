@@ -68,6 +68,24 @@ struct ConnPoint
 class cAlgItem : public QStandardItem
 {
 public:
+    // Categories of a variable group (its CategoryRole; diagrams store the numbers).
+    enum class Category : int {
+        None = 0,
+        Input = 1,
+        Output = 2,
+        InputOutput = 3,
+        Local = 4,
+        Temporary = 5,
+        Class = 6,
+        Global = 7
+    };
+    static Category categoryOf(const QStandardItem* group);
+
+    // Connection points in the order every kind lists them: what comes in (top, or left for a
+    // connector), what goes on (bottom, or right for a connector), and the ways out at the sides
+    // (a fork's right; a join's left and then right).
+    enum class Point : int { In = 0, Out = 1, Aside = 2, OtherAside = 3 };
+
     explicit cAlgItem(int kind);
 
     int type() const override { return kind; }
@@ -119,6 +137,7 @@ void setTargetValid(QStandardItem* item, bool valid);
 bool isGrounded(const QModelIndex& index);
 bool isGrounded(const QStandardItem* item);
 QString categoryLabel(int category);
+QString categoryLabel(cAlgItem::Category category);
 // The case number of a branch of the ENTRY: its BranchNumberRole, else its column.
 int branchNumber(const QStandardItem* branch);
 

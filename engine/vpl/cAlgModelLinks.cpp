@@ -10,6 +10,8 @@ using namespace tree;
 
 namespace {
 
+using Point = cAlgItem::Point;
+
 QPersistentModelIndex pidx(QStandardItem* item)
 {
     return persistentIndexOf(item);
@@ -24,8 +26,9 @@ class LinkRun
 public:
     explicit LinkRun(bool whole) : whole(whole) {}
 
-    void add(cAlgItem* from, int point, cAlgItem* to, int side)
+    void add(cAlgItem* from, cAlgItem::Point at, cAlgItem* to, int side)
     {
+        const int point = int(at);
         if (whole) {
             from->gatherLink(point, to, side);
             return;
@@ -37,8 +40,9 @@ public:
             from->addLink(point, QPersistentModelIndex(target), side);
     }
 
-    void clear(cAlgItem* item, int point)
+    void clear(cAlgItem* item, cAlgItem::Point at)
     {
+        const int point = int(at);
         if (whole)
             item->dropGathered(point);
         else
@@ -66,10 +70,10 @@ private:
 void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
 {
     for (int k = 0; k + 1 < addresses.size(); ++k)
-        run.add(addresses.at(k + 1), 1, addresses.at(k), SideBottom);
+        run.add(addresses.at(k + 1), Point::Out, addresses.at(k), SideBottom);
     if (!addresses.isEmpty()) {
         if (cAlgItem* branch = alg(ancestorOfKind(addresses.first(), BRANCH)))
-            run.add(addresses.first(), 1, branch, SideTop);
+            run.add(addresses.first(), Point::Out, branch, SideTop);
     }
 }
 
@@ -124,12 +128,12 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
                     continue;
                 cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
                 if (c == 0 && s->type() == BRANCH)
-                    run.add(it, 0, s, SideTop);
+                    run.add(it, Point::In, s, SideTop);
                 if (n) {
                     if (s->type() == BRANCH && n->type() == CONNECTOR)
-                        run.add(s, 0, n, SideLeft);
+                        run.add(s, Point::In, n, SideLeft);
                     else if (s->type() == CONNECTOR && n->type() == BRANCH)
-                        run.add(s, 1, n, SideTop);
+                        run.add(s, Point::Out, n, SideTop);
                 }
             }
             // The run's own root finds its addresses in this walk (the same pre-order) and draws the
@@ -145,40 +149,40 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
         case BRANCH:
         case CASE:
             if (cAlgItem* top = firstChildItem(it, 0))
-                run.add(it, 1, top, SideTop);
+                run.add(it, Point::Out, top, SideTop);
             break;
         case LOOP: {
             cAlgItem* end = lastChildItem(it, 0);
             cAlgItem* next = below(it);
             if (it->parent() && isKind(end, LOOP_END) && next)
-                run.add(end, 1, next, SideTop);
+                run.add(end, Point::Out, next, SideTop);
             if (cAlgItem* top = firstChildItem(it, 0))
-                run.add(it, 1, top, SideTop);
+                run.add(it, Point::Out, top, SideTop);
             break;
         }
         case GAP:
         case ACTION:
         case INSERTION:
             if (cAlgItem* next = below(it)) {
-                run.clear(it, 1);
-                run.clear(next, 0);
-                run.add(it, 1, next, SideTop);
+                run.clear(it, Point::Out);
+                run.clear(next, Point::In);
+                run.add(it, Point::Out, next, SideTop);
             }
             break;
         case FORK: {
             cAlgItem* f0 = firstChildItem(it, 0);
             cAlgItem* f1 = firstChildItem(it, 1);
             if (f0 && f1) {
-                run.add(it, 1, f0, SideTop);
-                run.add(it, 2, f1, SideTop);
+                run.add(it, Point::Out, f0, SideTop);
+                run.add(it, Point::Aside, f1, SideTop);
             }
             if (!it->data(GroundedRole).toBool()) {
                 cAlgItem* l0 = lastChildItem(it, 0);
                 cAlgItem* l1 = lastChildItem(it, 1);
                 if (isKind(l0, JOIN) && isKind(l1, JOIN)) {
-                    run.add(l1, 2, l0, SideRight);
+                    run.add(l1, Point::Aside, l0, SideRight);
                     if (cAlgItem* next = below(it))
-                        run.add(l0, 1, next, SideTop);
+                        run.add(l0, Point::Out, next, SideTop);
                 }
             }
             break;
@@ -191,23 +195,23 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
                     continue;
                 cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
                 if (c == 0 && s->type() == CASE) {
-                    run.add(it, 1, s, SideTop);
+                    run.add(it, Point::Out, s, SideTop);
                     junction = lastChildItem(s, 0);
                     cAlgItem* next = below(it);
                     if (junction && next)
-                        run.add(junction, 1, next, SideTop);
+                        run.add(junction, Point::Out, next, SideTop);
                 }
                 if (c > 0 && junction && s->type() == CASE) {
                     if (cAlgItem* last = lastChildItem(s, 0)) {
-                        run.add(last, 2, junction, SideRight);
+                        run.add(last, Point::Aside, junction, SideRight);
                         junction = last;
                     }
                 }
                 if (n) {
                     if (s->type() == CASE && n->type() == CONNECTOR)
-                        run.add(s, 0, n, SideLeft);
+                        run.add(s, Point::In, n, SideLeft);
                     else if (s->type() == CONNECTOR && n->type() == CASE)
-                        run.add(s, 1, n, SideTop);
+                        run.add(s, Point::Out, n, SideTop);
                 }
             }
             break;

@@ -9,7 +9,7 @@
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "codegen/generatorFixture.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 
 #include <QSignalSpy>
 #include <QStandardItem>

@@ -14,7 +14,7 @@
 #include "documents/cProject.h"
 #include "codegen/generatorFixture.h"
 #include "shell/projectFileReader.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 
 #include <QDir>
 #include <QFile>

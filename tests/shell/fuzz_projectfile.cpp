@@ -7,7 +7,7 @@
 #include "project/platformCatalogue.h"
 #include "shell/projectFileReader.h"
 #include "shell/projectFileWriter.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 #include "documents/cProject.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "documents/diagramText.h"
 #include "shell/engineInstance.h"
 #include "shell/projectFileReader.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 #include "shell/projectXmlGuard.h"
 
 #include <QAction>

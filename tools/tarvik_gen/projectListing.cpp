@@ -2,7 +2,7 @@
 
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 
 QString escapedForTerminal(const QString& text)
 {
@@ -35,14 +35,14 @@ void listItem(QString& out, const QStandardItem* item, int depth)
 // The sections of a device, or of a library's root; by place, so two devices of one name stay apart.
 void listSections(QString& out, const cProjectModel& model, QStandardItem* owner, int depth)
 {
-    for (const cProjectItem* item : sectionItems(owner, FUNCTIONS))
+    for (const cProjectItem* item : sectionItems(owner, cProjectItem::Kind::FUNCTIONS))
         listItem(out, item, depth);
-    for (cProjectItem* item : sectionItems(owner, CLASSES)) {
+    for (cProjectItem* item : sectionItems(owner, cProjectItem::Kind::CLASSES)) {
         listItem(out, item, depth);
         for (const cProjectItem* method : model.classMethodItems(item))
             listItem(out, method, depth + 1);
     }
-    for (const cProjectItem* item : sectionItems(owner, PROGRAMS))
+    for (const cProjectItem* item : sectionItems(owner, cProjectItem::Kind::PROGRAMS))
         listItem(out, item, depth);
 }
 
@@ -55,7 +55,7 @@ QString projectListing(const cProjectModel& model)
     if (!root)
         return out;
     listItem(out, root, 0);
-    if (model.currentProjectType() == 2) {
+    if (model.projectType() == cProjectModel::ProjectType::Library) {
         listSections(out, model, model.root(), 1);
         return out;
     }

@@ -8,7 +8,7 @@
 #include "project/cProjectModel.h"
 #include "shell/deviceCode.h"
 #include "shell/projectFileReader.h"
-#include "shell/projectTree.h"
+#include "project/projectTree.h"
 #include "documents/cProject.h"
 
 #include <QApplication>
@@ -57,6 +57,122 @@ bool reportDamage(const ReadDamage& damage)
     return !damage.damagedIds().isEmpty();
 }
 
+// The command line's options, added to the parser in the order --help lists them.
+struct Options
+{
+    QCommandLineOption device{QStringLiteral("device"), QStringLiteral("Only the device of this platform name."),
+                              QStringLiteral("name")};
+    QCommandLineOption item{QStringLiteral("item"), QStringLiteral("Only this function or program (an ID from --list)."),
+                            QStringLiteral("id")};
+    QCommandLineOption list{QStringLiteral("list"), QStringLiteral("List devices and items with their IDs instead.")};
+    QCommandLineOption output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Write to this file (a regular file is replaced atomically, "
+                                             "a device or pipe written directly)."),
+                              QStringLiteral("file")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("Also print the log lines of the reader and of Qt.")};
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("Check every device (or the one of --device) with its compiler: one "
+                                            "line per problem; exit 1 on errors, 3 without a needed compiler.")};
+    QCommandLineOption build{QStringLiteral("build"),
+                             QStringLiteral("Build each device's firmware (or the one of --device) into "
+                                            "\"<project file>.build/<device>/\" (or -o FOLDER); exit codes as "
+                                            "for --check.")};
+    QCommandLineOption render{QStringLiteral("render"),
+                              QStringLiteral("Write the picture of this item's diagram to the file of -o "
+                                             "(.png at twice the size on screen, .svg or .pdf)."),
+                              QStringLiteral("id")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({device, item, list, output, verbose, check, build, render});
+    }
+};
+
+// Options that cannot go together; Success when the combination is fine.
+int usageProblem(const QCommandLineParser& parser, const Options& o)
+{
+    if (parser.positionalArguments().size() != 1)
+        return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
+    const int modes = int(parser.isSet(o.device)) + int(parser.isSet(o.item)) + int(parser.isSet(o.list))
+                      + int(parser.isSet(o.render));
+    if (modes > 1)
+        return fail(QStringLiteral("--device, --item, --list and --render exclude each other."), UsageError);
+    if (parser.isSet(o.render) && !parser.isSet(o.output))
+        return fail(QStringLiteral("--render needs -o FILE.png, FILE.svg or FILE.pdf."), UsageError);
+
+    if (parser.isSet(o.check) && (parser.isSet(o.item) || parser.isSet(o.list) || parser.isSet(o.output)
+                                  || parser.isSet(o.build) || parser.isSet(o.render)))
+        return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
+    if (parser.isSet(o.build) && (parser.isSet(o.item) || parser.isSet(o.list) || parser.isSet(o.render)))
+        return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
+    return Success;
+}
+
+QString damagedIds(const ProjectFileReader& reader)
+{
+    return reader.damage().damagedIds().join(QStringLiteral(", "));
+}
+
+int checkOrBuild(cProject& project, const ProjectFileReader& reader, bool damaged, const QCommandLineParser& parser,
+                 const Options& o, const QString& projectFile)
+{
+    if (damaged)
+        return fail(QStringLiteral("nothing checked: %1 damaged.").arg(damagedIds(reader)));
+    if (parser.isSet(o.device) && !project.model()->deviceItem(parser.value(o.device)))
+        return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(o.device)));
+    if (!parser.isSet(o.build))
+        return runCheck(project, parser.value(o.device), verbose);
+    const QString folder = parser.isSet(o.output) ? parser.value(o.output) : projectFile + QStringLiteral(".build");
+    return runCheck(project, parser.value(o.device), verbose, folder);
+}
+
+// The C text asked for (or the listing); Success, or the failure already reported.
+int generatedText(const cProject& project, const QCommandLineParser& parser, const Options& o, QString* text)
+{
+    const cProjectModel& model = *project.model();
+    if (parser.isSet(o.item)) {
+        const QString id = parser.value(o.item);
+        const QStandardItem* item = model.itemFromIndex(model.indexById(id));
+        if (!item)
+            return fail(QStringLiteral("no item with the ID \"%1\" (see --list).").arg(id));
+        if (!itemCodeText(project, item, text))
+            return fail(QStringLiteral("\"%1\" is not a function, program or class.").arg(id));
+        return Success;
+    }
+    if (parser.isSet(o.device)) {
+        const QString name = parser.value(o.device);
+        if (!model.deviceItem(name))
+            return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(name));
+        *text = deviceCodeText(project, name);
+        return Success;
+    }
+    const QList<QStandardItem*> all = deviceItems(&model);
+    if (all.isEmpty())
+        return fail(QStringLiteral("the project has no devices; use --item for a library's functions."));
+    QStringList texts;
+    for (QStandardItem* device : all)
+        texts.append(deviceCodeText(project, device));
+    *text = texts.join(QLatin1Char('\n'));
+    return Success;
+}
+
+int writeText(const QString& text, const QCommandLineParser& parser, const Options& o, bool damaged)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (parser.isSet(o.output)) {
+        const QString outputFile = parser.value(o.output);
+        QString reason;
+        if (!writeFileAtomically(outputFile, bytes, &reason, SpecialTarget::WriteDirectly))
+            return fail(QStringLiteral("cannot write \"%1\": %2").arg(QDir::toNativeSeparators(outputFile), reason));
+        return damaged ? Failure : Success;
+    }
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("cannot write to standard output."));
+    return damaged ? Failure : Success;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -84,33 +200,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The project file (.xml)."));
-    const QCommandLineOption deviceOption(QStringLiteral("device"),
-                                          QStringLiteral("Only the device of this platform name."),
-                                          QStringLiteral("name"));
-    const QCommandLineOption itemOption(QStringLiteral("item"),
-                                        QStringLiteral("Only this function or program (an ID from --list)."),
-                                        QStringLiteral("id"));
-    const QCommandLineOption listOption(QStringLiteral("list"),
-                                        QStringLiteral("List devices and items with their IDs instead."));
-    const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("Write to this file (a regular file is replaced atomically, "
-                                                         "a device or pipe written directly)."),
-                                          QStringLiteral("file"));
-    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
-                                           QStringLiteral("Also print the log lines of the reader and of Qt."));
-    const QCommandLineOption checkOption(QStringLiteral("check"),
-                                         QStringLiteral("Check every device (or the one of --device) with its compiler: one "
-                                                        "line per problem; exit 1 on errors, 3 without a needed compiler."));
-    const QCommandLineOption buildOption(QStringLiteral("build"),
-                                         QStringLiteral("Build each device's firmware (or the one of --device) into "
-                                                        "\"<project file>.build/<device>/\" (or -o FOLDER); exit codes as "
-                                                        "for --check."));
-    const QCommandLineOption renderOption(QStringLiteral("render"),
-                                          QStringLiteral("Write the picture of this item's diagram to the file of -o "
-                                                         "(.png at twice the size on screen, .svg or .pdf)."),
-                                          QStringLiteral("id"));
-    parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption, buildOption,
-                       renderOption});
+    const Options options;
+    options.addTo(parser);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText() + QStringLiteral("\nTry 'tarvik_gen --help'."), UsageError);
@@ -118,92 +209,35 @@ int main(int argc, char* argv[])
         parser.showHelp(Success);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    verbose = parser.isSet(verboseOption);
+    verbose = parser.isSet(options.verbose);
+    if (const int problem = usageProblem(parser, options))
+        return problem;
 
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1)
-        return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
-    const int modes = int(parser.isSet(deviceOption)) + int(parser.isSet(itemOption)) + int(parser.isSet(listOption))
-                      + int(parser.isSet(renderOption));
-    if (modes > 1)
-        return fail(QStringLiteral("--device, --item, --list and --render exclude each other."), UsageError);
-    if (parser.isSet(renderOption) && !parser.isSet(outputOption))
-        return fail(QStringLiteral("--render needs -o FILE.png, FILE.svg or FILE.pdf."), UsageError);
-
-    if (parser.isSet(checkOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(outputOption)
-                                      || parser.isSet(buildOption) || parser.isSet(renderOption)))
-        return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
-    if (parser.isSet(buildOption) && (parser.isSet(itemOption) || parser.isSet(listOption) || parser.isSet(renderOption)))
-        return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
-
-    const QString projectFile = positional.first();
+    const QString projectFile = parser.positionalArguments().first();
     cProject project;
     ProjectFileReader reader(project);
     if (!reader.read(projectFile))
         return fail(QStringLiteral("cannot read project \"%1\": %2")
                         .arg(QDir::toNativeSeparators(projectFile), reader.errorString()));
-    const cProjectModel& model = *project.model();
     const bool damaged = reportDamage(reader.damage());
 
-    if (parser.isSet(checkOption) || parser.isSet(buildOption)) {
+    if (parser.isSet(options.check) || parser.isSet(options.build))
+        return checkOrBuild(project, reader, damaged, parser, options, projectFile);
+    if (parser.isSet(options.render)) {
         if (damaged)
-            return fail(QStringLiteral("nothing checked: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
-        if (parser.isSet(deviceOption) && !model.deviceItem(parser.value(deviceOption)))
-            return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(deviceOption)));
-        if (!parser.isSet(buildOption))
-            return runCheck(project, parser.value(deviceOption), verbose);
-        const QString folder = parser.isSet(outputOption) ? parser.value(outputOption)
-                                                          : projectFile + QStringLiteral(".build");
-        return runCheck(project, parser.value(deviceOption), verbose, folder);
-    }
-    if (parser.isSet(renderOption)) {
-        if (damaged)
-            return fail(QStringLiteral("nothing drawn: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
+            return fail(QStringLiteral("nothing drawn: %1 damaged.").arg(damagedIds(reader)));
         QString reason;
-        if (!renderItemDiagram(project, parser.value(renderOption), parser.value(outputOption), &reason))
+        if (!renderItemDiagram(project, parser.value(options.render), parser.value(options.output), &reason))
             return fail(reason);
         return Success;
     }
 
     QString text;
-    if (parser.isSet(listOption)) {
-        text = projectListing(model);
-    } else if (damaged) {
-        return fail(QStringLiteral("nothing generated: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
-    } else if (parser.isSet(itemOption)) {
-        const QString id = parser.value(itemOption);
-        const QStandardItem* item = model.itemFromIndex(model.indexById(id));
-        if (!item)
-            return fail(QStringLiteral("no item with the ID \"%1\" (see --list).").arg(id));
-        if (!itemCodeText(project, item, &text))
-            return fail(QStringLiteral("\"%1\" is not a function, program or class.").arg(id));
-    } else {
-        const QList<QStandardItem*> all = deviceItems(&model);
-        if (parser.isSet(deviceOption)) {
-            const QString name = parser.value(deviceOption);
-            if (!model.deviceItem(name))
-                return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(name));
-            text = deviceCodeText(project, name);
-        } else {
-            if (all.isEmpty())
-                return fail(QStringLiteral("the project has no devices; use --item for a library's functions."));
-            QStringList texts;
-            for (QStandardItem* device : all)
-                texts.append(deviceCodeText(project, device));
-            text = texts.join(QLatin1Char('\n'));
-        }
-    }
-
-    const QByteArray bytes = text.toUtf8();
-    if (parser.isSet(outputOption)) {
-        const QString outputFile = parser.value(outputOption);
-        QString reason;
-        if (!writeFileAtomically(outputFile, bytes, &reason, SpecialTarget::WriteDirectly))
-            return fail(QStringLiteral("cannot write \"%1\": %2").arg(QDir::toNativeSeparators(outputFile), reason));
-        return damaged ? Failure : Success;
-    }
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-        || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("cannot write to standard output."));
-    return damaged ? Failure : Success;
+    if (parser.isSet(options.list))
+        text = projectListing(*project.model());
+    else if (damaged)
+        return fail(QStringLiteral("nothing generated: %1 damaged.").arg(damagedIds(reader)));
+    else if (const int failed = generatedText(project, parser, options, &text))
+        return failed;
+    return writeText(text, parser, options, damaged);
 }
