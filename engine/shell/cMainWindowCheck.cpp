@@ -111,24 +111,22 @@ void cMainWindow::startCheck(bool build)
         statusBar()->showMessage(tr("Проверять нечего: в проекте нет устройств"), statusTimeout);
         return;
     }
-    // What is being typed counts.
-    for (cItemDocument* document : currentProject->documents())
-        document->commitPendingEdit();
-    QList<CheckProblem> found;
-    const QList<CheckUnit> units = deviceCheckUnits(*currentProject, &found);
+    // What is being typed counts. The units are built from the documents' bytes away from this
+    // thread: the window stays responsive, and edits made meanwhile belong to the next check.
+    const QList<DeviceSnapshot> devices = deviceCheckSnapshots(*currentProject);
     checkAction->setEnabled(false);
     buildAction->setEnabled(false);
     buildingFirmware = build;
-    checkProgress->setRange(0, qMax(1, units.size()));
+    checkProgress->setRange(0, qMax(1, devices.size()));
     checkProgress->setValue(0);
     checkProgress->show();
     cancelCheck->show();
     if (build) {
         statusBar()->showMessage(tr("Сборка…"));
-        checkRun->startBuild(units, currentProjectFile() + QStringLiteral(".build"), found);
+        checkRun->startBuild(devices, currentProjectFile() + QStringLiteral(".build"));
     } else {
         statusBar()->showMessage(tr("Проверка…"));
-        checkRun->start(units, found);
+        checkRun->start(devices);
     }
 }
 
