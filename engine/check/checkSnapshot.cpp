@@ -9,7 +9,11 @@
 #include <QBuffer>
 #include <QDataStream>
 
+#include <QThread>
+#include <QVector>
+
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -39,30 +43,60 @@ void loadBytes(vpl::cAlgModel* model, const QByteArray& bytes)
     model->load(stream);
 }
 
-// The models of one device's copies; they live and die in the thread that reads them.
-class DeviceCopies
+// Copies of the diagrams of every device. Reading them is most of the work and each is read on
+// its own, so a few threads share it; every model is made by the thread that reads it (its
+// signals stay direct) and then handed to the thread that asked, which uses and deletes it.
+class DiagramCopies
 {
 public:
-    FunctionSource source(const DiagramSnapshot& diagram)
+    explicit DiagramCopies(const QList<DeviceSnapshot>& devices)
     {
-        auto algorithm = std::make_unique<vpl::cAlgModel>(vpl::cAlgModel::AlgorithmMode);
-        auto parameters = std::make_unique<vpl::cAlgModel>(diagram.kind);
-        loadBytes(algorithm.get(), diagram.algorithm);
-        loadBytes(parameters.get(), diagram.parameters);
+        QVector<const DiagramSnapshot*> all;
+        for (const DeviceSnapshot& device : devices) {
+            for (const ClassSnapshot& classSnapshot : device.classes) {
+                all << &classSnapshot.own;
+                for (const DiagramSnapshot& method : classSnapshot.methods)
+                    all << &method;
+            }
+            for (const QList<DiagramSnapshot>* list : {&device.functions, &device.programs})
+                for (const DiagramSnapshot& diagram : *list)
+                    all << &diagram;
+        }
+        std::vector<Copy> copies(all.size());
+        QThread* user = QThread::currentThread();
+        const auto readEvery = [&](int first, int step) {
+            for (int i = first; i < all.size(); i += step)
+                copies[i] = read(*all.at(i), user);
+        };
+        // A small diagram is read faster than a thread starts.
+        const int threads = qBound(1, all.size() / 16, qBound(1, QThread::idealThreadCount(), 4));
+        std::vector<std::unique_ptr<QThread>> helpers;
+        for (int t = 1; t < threads; ++t) {
+            helpers.emplace_back(QThread::create(readEvery, t, threads));
+            helpers.back()->start();
+        }
+        readEvery(0, threads);
+        for (const auto& helper : helpers)
+            helper->wait();
+        for (int i = 0; i < all.size(); ++i) {
+            m_owners.insert(copies[i].algorithm.get(), copies[i].owner);
+            m_copies.emplace(all.at(i), std::move(copies[i]));
+        }
+    }
+
+    FunctionSource source(const DiagramSnapshot& diagram) const
+    {
+        const Copy& copy = m_copies.at(&diagram);
         FunctionSource function;
         function.name = diagram.name;
         function.returnType = diagram.returnType;
         function.takesParameters = diagram.takesParameters;
-        function.diagram = algorithm.get();
-        function.panel = parameters.get();
-        m_owners.insert(algorithm.get(),
-                        DiagramOwner{diagram.itemId, diagram.itemName, diagram.kind, algorithm.get(), parameters.get()});
-        m_models.push_back(std::move(algorithm));
-        m_models.push_back(std::move(parameters));
+        function.diagram = copy.algorithm.get();
+        function.panel = copy.parameters.get();
         return function;
     }
 
-    QList<FunctionSource> sources(const QList<DiagramSnapshot>& diagrams)
+    QList<FunctionSource> sources(const QList<DiagramSnapshot>& diagrams) const
     {
         QList<FunctionSource> functions;
         for (const DiagramSnapshot& diagram : diagrams)
@@ -73,7 +107,28 @@ public:
     const DiagramOwners& owners() const { return m_owners; }
 
 private:
-    std::vector<std::unique_ptr<vpl::cAlgModel>> m_models;
+    struct Copy
+    {
+        std::unique_ptr<vpl::cAlgModel> algorithm;
+        std::unique_ptr<vpl::cAlgModel> parameters;
+        DiagramOwner owner;
+    };
+
+    static Copy read(const DiagramSnapshot& diagram, QThread* user)
+    {
+        Copy copy;
+        copy.algorithm = std::make_unique<vpl::cAlgModel>(vpl::cAlgModel::AlgorithmMode);
+        copy.parameters = std::make_unique<vpl::cAlgModel>(diagram.kind);
+        loadBytes(copy.algorithm.get(), diagram.algorithm);
+        loadBytes(copy.parameters.get(), diagram.parameters);
+        copy.algorithm->moveToThread(user);
+        copy.parameters->moveToThread(user);
+        copy.owner = DiagramOwner{diagram.itemId, diagram.itemName, diagram.kind, copy.algorithm.get(),
+                                  copy.parameters.get()};
+        return copy;
+    }
+
+    std::unordered_map<const DiagramSnapshot*, Copy> m_copies;
     DiagramOwners m_owners;
 };
 
@@ -109,8 +164,8 @@ DeviceSnapshot deviceSnapshot(const cProject& project, const QString& device, co
 PreparedCheck prepareCheck(const QList<DeviceSnapshot>& devices)
 {
     PreparedCheck prepared;
+    const DiagramCopies copies(devices);
     for (const DeviceSnapshot& device : devices) {
-        DeviceCopies copies;
         DeviceSource source;
         source.platformVariables = device.platformVariables;
         source.userVariables = device.userVariables;
