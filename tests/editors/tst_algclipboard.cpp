@@ -410,6 +410,8 @@ void tst_algclipboard::pasteIntoAnotherProcess()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display);
+    // Plain raster windows: no OpenGL library is loaded for nothing (and none leaks at exit).
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     const auto lineOf = [](const QByteArray& output, const QByteArray& tag) {
         for (const QByteArray& line : output.split('\n'))
             if (line.startsWith(tag + ' '))
