@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QDataStream>
-
 #include <QThread>
 #include <QVector>
 

@@ -55,6 +55,7 @@ struct PreparedCheck
 // pending edits must have been committed.
 DeviceSnapshot deviceSnapshot(const cProject& project, const QString& device, const DeviceSource& source);
 
-// The units and static problems of the devices, read from copies of the diagrams made in the
-// calling thread: what the live models gave when the snapshot was taken. Safe in any thread.
+// The units and static problems of the devices, made from copies of the diagrams read out of
+// the snapshots' bytes: what the live models gave when the snapshots were taken. Touches no
+// live document, so it may run in any thread.
 PreparedCheck prepareCheck(const QList<DeviceSnapshot>& devices);

@@ -210,7 +210,6 @@ QList<CheckProblem> deviceStaticProblems(const cProject& project, const QString&
 
 QList<CheckProblem> deviceStaticProblems(const DiagramOwners& owners, const QString& device, const DeviceSource& source)
 {
-
     QList<CheckProblem> problems;
     // The file scope in the order the device text settles it.
     QList<ScopeName> names;
