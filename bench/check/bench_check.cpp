@@ -84,10 +84,14 @@ int main(int argc, char* argv[])
     cProject project;
     project.setup(cProject::DeviceProject, QStringLiteral("Большой"), {QStringLiteral("Linux (симуляция)")});
     fill(project, diagrams, elements);
+    // Edits are recorded as the user makes them; the ones made above are recorded here, once.
+    for (cItemDocument* document : project.documents())
+        document->commitPendingEdit();
     QStandardItem* device = deviceItems(project.model()).first();
     const DeviceSource source = deviceSource(project, device);
 
-    std::vector<double> staticMs, unitMs, checkMs, bareMs, stallMs, viewerMs;
+    std::vector<double> staticMs, unitMs, viewerMs, snapshotMs, bareMs;
+    std::vector<double> oldStallMs, oldCheckMs, newStallMs, newCheckMs, newFirstCompileMs;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -100,28 +104,54 @@ int main(int argc, char* argv[])
         QList<CheckProblem> found;
         const QList<CheckUnit> units = deviceCheckUnits(project, &found);
         unitMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        const QList<DeviceSnapshot> snapshots = deviceCheckSnapshots(project);
+        snapshotMs.push_back(timer.nsecsElapsed() / 1e6);
         if (run == 0)
             std::printf("static problems: %d, unit lines: %d\n", int(problems.size()),
                         int(units.first().text.count(QLatin1Char('\n'))));
 
-        // The check, with a timer that notes how long the event loop goes without turning.
-        cProjectCheck check;
-        QEventLoop loop;
-        QObject::connect(&check, &cProjectCheck::finished, &loop, &QEventLoop::quit);
-        QTimer tick;
-        QElapsedTimer sinceTick;
-        double longest = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
-        tick.start(1);
-        timer.restart();
-        sinceTick.start();
-        check.start(units, found);
-        loop.exec();
-        checkMs.push_back(timer.nsecsElapsed() / 1e6);
-        stallMs.push_back(longest);
+        // A check as "Проверить" starts it, from inside the event loop, with a timer that notes
+        // the longest time the loop goes without turning from the click to the end. Both ways of
+        // starting, interleaved: the units made on the loop's thread, and made from snapshots.
+        for (const bool fromSnapshots : {false, true}) {
+            cProjectCheck check;
+            QEventLoop loop;
+            QObject::connect(&check, &cProjectCheck::finished, &loop, &QEventLoop::quit);
+            QElapsedTimer clicked;
+            double firstCompile = -1;
+            QObject::connect(&check, &cProjectCheck::commandStarted, [&] {
+                if (firstCompile < 0)
+                    firstCompile = clicked.nsecsElapsed() / 1e6;
+            });
+            QTimer tick;
+            QElapsedTimer sinceTick;
+            double longest = 0;
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+                sinceTick.restart();
+            });
+            tick.start(1);
+            sinceTick.start();
+            QTimer::singleShot(5, [&] {
+                clicked.start();
+                if (fromSnapshots) {
+                    check.start(deviceCheckSnapshots(project));
+                } else {
+                    QList<CheckProblem> earlier;
+                    const QList<CheckUnit> made = deviceCheckUnits(project, &earlier);
+                    check.start(made, earlier);
+                }
+            });
+            loop.exec();
+            (fromSnapshots ? newCheckMs : oldCheckMs).push_back(clicked.nsecsElapsed() / 1e6);
+            (fromSnapshots ? newStallMs : oldStallMs).push_back(longest);
+            if (fromSnapshots)
+                newFirstCompileMs.push_back(firstCompile);
+            if (run == 0 && fromSnapshots && check.problems().size() != found.size())
+                std::printf("!! the two ways found %d and %d problems\n", int(found.size()),
+                            int(check.problems().size()));
+        }
 
         // The bare compiler on the same unit, interleaved with the checks.
         QTemporaryDir dir;
@@ -140,10 +170,15 @@ int main(int argc, char* argv[])
     std::printf("%d diagrams x %d elements, medians of 5:\n", diagrams, elements);
     std::printf("  static checks        %8.1f ms\n", median(staticMs));
     std::printf("  device text alone    %8.1f ms (what the code viewer costs)\n", median(viewerMs));
-    std::printf("  units + static       %8.1f ms (before the background run, on the GUI thread)\n", median(unitMs));
-    std::printf("  full check (compile) %8.1f ms\n", median(checkMs));
-    std::printf("  bare compiler        %8.1f ms  ratio %.2f (%.2f with units + static)\n", median(bareMs),
-                median(checkMs) / median(bareMs), (median(checkMs) + median(unitMs)) / median(bareMs));
-    std::printf("  longest event-loop stall during the check %6.1f ms\n", median(stallMs));
+    std::printf("  units + static       %8.1f ms (built from the live models)\n", median(unitMs));
+    std::printf("  snapshot             %8.1f ms (all the GUI thread does before the check runs)\n",
+                median(snapshotMs));
+    std::printf("  bare compiler        %8.1f ms\n", median(bareMs));
+    std::printf("  units on the GUI thread: full check %8.1f ms, ratio %.2f, longest event-loop stall %6.1f ms\n",
+                median(oldCheckMs), median(oldCheckMs) / median(bareMs), median(oldStallMs));
+    std::printf("  units from snapshots:    full check %8.1f ms, ratio %.2f, longest event-loop stall %6.1f ms"
+                " (compiler started after %.1f ms)\n",
+                median(newCheckMs), median(newCheckMs) / median(bareMs), median(newStallMs),
+                median(newFirstCompileMs));
     return 0;
 }

@@ -7,7 +7,10 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +34,9 @@ cProjectCheck::cProjectCheck(QObject* parent)
 
 cProjectCheck::~cProjectCheck()
 {
+    // A preparation reads only its own copies, but its thread must end before the object goes.
+    for (QThread* thread : findChildren<QThread*>())
+        thread->wait();
     if (m_process) {
         m_process->disconnect(this);
         m_process->kill();
@@ -49,10 +55,33 @@ QStringList cProjectCheck::compilerArguments(const PlatformToolchain& toolchain,
 void cProjectCheck::start(const QList<CheckUnit>& units, const QList<CheckProblem>& earlier)
 {
     cancel();
+    begin(units, earlier, QString());
+}
+
+void cProjectCheck::startBuild(const QList<CheckUnit>& units, const QString& folder, const QList<CheckProblem>& earlier)
+{
+    cancel();
+    begin(units, earlier, folder);
+}
+
+void cProjectCheck::start(const QList<DeviceSnapshot>& devices)
+{
+    cancel();
+    prepare(devices, QString());
+}
+
+void cProjectCheck::startBuild(const QList<DeviceSnapshot>& devices, const QString& folder)
+{
+    cancel();
+    prepare(devices, folder);
+}
+
+void cProjectCheck::begin(const QList<CheckUnit>& units, const QList<CheckProblem>& earlier, const QString& buildFolder)
+{
     m_units = units;
     m_problems = earlier;
     m_images.clear();
-    m_buildFolder.clear();
+    m_buildFolder = buildFolder;
     m_current = -1;
     m_running = true;
     m_folder = std::make_unique<QTemporaryDir>();
@@ -60,10 +89,25 @@ void cProjectCheck::start(const QList<CheckUnit>& units, const QList<CheckProble
     QTimer::singleShot(0, this, &cProjectCheck::next);
 }
 
-void cProjectCheck::startBuild(const QList<CheckUnit>& units, const QString& folder, const QList<CheckProblem>& earlier)
+void cProjectCheck::prepare(const QList<DeviceSnapshot>& devices, const QString& buildFolder)
 {
-    start(units, earlier);
-    m_buildFolder = folder;
+    m_units.clear();
+    m_problems.clear();
+    m_images.clear();
+    m_running = true;
+    auto prepared = std::make_shared<PreparedCheck>();
+    QThread* thread = QThread::create([devices, prepared] { *prepared = prepareCheck(devices); });
+    thread->setParent(this);
+    m_preparation = thread;
+    // Queued: finished() comes from the preparing thread, the rest runs in this object's.
+    connect(thread, &QThread::finished, this, [this, thread, prepared, buildFolder] {
+        thread->deleteLater();
+        if (thread != m_preparation)
+            return; // cancelled, or another check started since
+        m_preparation = nullptr;
+        begin(prepared->units, prepared->problems, buildFolder);
+    });
+    thread->start();
 }
 
 QString cProjectCheck::folderName(const QString& device)
@@ -81,6 +125,7 @@ void cProjectCheck::cancel()
     if (!m_running)
         return;
     m_running = false;
+    m_preparation = nullptr;
     m_timer->stop();
     if (m_process) {
         m_process->disconnect(this);

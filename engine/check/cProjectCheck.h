@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkProblem.h"
+#include "checkSnapshot.h"
 #include "checkUnit.h"
 
 #include <QList>
@@ -13,6 +14,7 @@ class QDir;
 #include <memory>
 
 class QTemporaryDir;
+class QThread;
 class QTimer;
 
 // What "Собрать" made for one device: the files in its folder and the sizes the size tool gave.
@@ -43,6 +45,10 @@ public:
     // "<folder>/<device>/"; an entry point calls the device's programs in tree order.
     void startBuild(const QList<CheckUnit>& units, const QString& folder,
                     const QList<CheckProblem>& earlier = QList<CheckProblem>());
+    // The same from snapshots: the units and the static checks are made in a thread of their own
+    // first, so that the caller's thread is not held up by them; the static problems come first.
+    void start(const QList<DeviceSnapshot>& devices);
+    void startBuild(const QList<DeviceSnapshot>& devices, const QString& folder);
     QList<FirmwareImage> images() const { return m_images; }
     // A device name made fit to be one folder name.
     static QString folderName(const QString& device);
@@ -66,6 +72,8 @@ private:
         QString tool;    // as the catalogue names it
         QStringList arguments;
     };
+    void begin(const QList<CheckUnit>& units, const QList<CheckProblem>& earlier, const QString& buildFolder);
+    void prepare(const QList<DeviceSnapshot>& devices, const QString& buildFolder);
     void next();
     void runCommand();
     bool prepareBuild(const CheckUnit& unit, const QDir& work);
@@ -86,6 +94,7 @@ private:
     bool m_running = false;
     QList<CheckProblem> m_problems;
     QProcess* m_process = nullptr;
+    QThread* m_preparation = nullptr; // the one whose units are awaited; a cancelled one just ends
     QTimer* m_timer;
     std::unique_ptr<QTemporaryDir> m_folder;
 };

@@ -125,21 +125,25 @@ void markDevice(DeviceSource& source, const std::function<QString(const QStandar
 
 CheckUnit CheckUnit::make(const cProject& project, const QString& device, const DeviceSource& source)
 {
+    return make(diagramOwners(project), device, platformToolchain(device), source);
+}
+
+CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, const PlatformToolchain& toolchain,
+                          const DeviceSource& source)
+{
     CheckUnit unit;
     unit.device = device;
-    unit.toolchain = platformToolchain(device);
-
-    const auto owners = diagramOwners(project);
+    unit.toolchain = toolchain;
 
     QHash<const QStandardItem*, int> placeOf;
     const auto marker = [&](const QStandardItem* item) -> QString {
         auto found = placeOf.constFind(item);
         if (found == placeOf.constEnd()) {
-            const cItemDocument* owner = owners.value(item->model());
+            const auto owner = owners.constFind(item->model());
             UnitPlace place;
-            if (owner) {
-                place.itemId = owner->id();
-                place.itemName = owner->name();
+            if (owner != owners.constEnd()) {
+                place.itemId = owner->id;
+                place.itemName = owner->name;
             }
             place.elementPath = elementPath(item);
             place.elementText = elementText(item);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkProblem.h"
+#include "elementPlace.h"
 #include "project/platformCatalogue.h"
 
 #include <QHash>
@@ -39,6 +40,9 @@ public:
 
     // Builds the unit from the device's sources; the platform name picks the toolchain.
     static CheckUnit make(const cProject& project, const QString& device, const DeviceSource& source);
+    // The same with the owners and the toolchain given; reads nothing but its arguments.
+    static CheckUnit make(const DiagramOwners& owners, const QString& device, const PlatformToolchain& toolchain,
+                          const DeviceSource& source);
 
 private:
     struct Mark

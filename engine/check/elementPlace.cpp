@@ -25,11 +25,17 @@ QString elementText(const QStandardItem* item)
     return QString();
 }
 
-QHash<const QAbstractItemModel*, const cAlgDocument*> diagramOwners(const cProject& project)
+DiagramOwner diagramOwner(const cAlgDocument& document)
 {
-    QHash<const QAbstractItemModel*, const cAlgDocument*> owners;
+    return DiagramOwner{document.id(), document.name(), document.kind(), document.algorithmModel(),
+                        document.parametersModel()};
+}
+
+DiagramOwners diagramOwners(const cProject& project)
+{
+    DiagramOwners owners;
     for (const cItemDocument* document : project.documents())
         if (auto* alg = qobject_cast<const cAlgDocument*>(document))
-            owners.insert(alg->algorithmModel(), alg);
+            owners.insert(alg->algorithmModel(), diagramOwner(*alg));
     return owners;
 }

@@ -10,9 +10,26 @@ class QStandardItem;
 class cAlgDocument;
 class cProject;
 
+namespace vpl {
+class cAlgModel;
+}
+
 // How a problem names a diagram element: its (row, column) path from the diagram's top, and the
 // text the user sees on it.
 QVector<QPair<int, int>> elementPath(const QStandardItem* item);
 QString elementText(const QStandardItem* item);
-// The document of each diagram of the project.
-QHash<const QAbstractItemModel*, const cAlgDocument*> diagramOwners(const cProject& project);
+// What a problem or a line of a unit says of the item a diagram belongs to. Plain values and the
+// item's models, so that copies of the models read in another thread have owners too.
+struct DiagramOwner
+{
+    QString id;
+    QString name;
+    int kind = 0; // cAlgDocument::Kind
+    const vpl::cAlgModel* algorithm = nullptr;
+    const vpl::cAlgModel* parameters = nullptr;
+};
+using DiagramOwners = QHash<const QAbstractItemModel*, DiagramOwner>;
+
+DiagramOwner diagramOwner(const cAlgDocument& document);
+// The owner of each diagram of the project, by its algorithm model.
+DiagramOwners diagramOwners(const cProject& project);

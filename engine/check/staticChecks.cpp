@@ -80,8 +80,8 @@ QList<CheckProblem> clashes(const QList<ScopeName>& names, const QStringList& id
 class DocumentChecker
 {
 public:
-    DocumentChecker(const cAlgDocument& document, QList<CheckProblem>* problems)
-        : m_document(document), m_problems(problems)
+    DocumentChecker(const DiagramOwner& owner, QList<CheckProblem>* problems)
+        : m_owner(owner), m_problems(problems)
     {
     }
 
@@ -89,8 +89,8 @@ public:
     {
         CheckProblem problem;
         problem.severity = severity;
-        problem.itemId = m_document.id();
-        problem.itemName = m_document.name();
+        problem.itemId = m_owner.id;
+        problem.itemName = m_owner.name;
         if (element) {
             problem.elementPath = elementPath(element);
             problem.elementText = elementText(element);
@@ -101,7 +101,7 @@ public:
 
     void run()
     {
-        const vpl::cAlgModel* model = m_document.algorithmModel();
+        const vpl::cAlgModel* model = m_owner.algorithm;
         const QStandardItem* entry = diagramEntry(model);
         if (!entry)
             return;
@@ -120,7 +120,7 @@ private:
     void checkPanelNames()
     {
         const QHash<const QStandardItem*, QString> ids =
-            panelIdentifiers(m_document.parametersModel(), m_document.kind() == cAlgDocument::Class);
+            panelIdentifiers(m_owner.parameters, m_owner.kind == cAlgDocument::Class);
         QList<const QStandardItem*> variables = ids.keys();
         std::sort(variables.begin(), variables.end(), [](const QStandardItem* a, const QStandardItem* b) {
             return qMakePair(a->parent()->column(), a->row()) < qMakePair(b->parent()->column(), b->row());
@@ -128,7 +128,7 @@ private:
         QList<ScopeName> names;
         QStringList identifiers;
         for (const QStandardItem* variable : variables) {
-            names << ScopeName{variable->data(vpl::NameRole).toString(), m_document.id(), m_document.name()};
+            names << ScopeName{variable->data(vpl::NameRole).toString(), m_owner.id, m_owner.name};
             identifiers << ids.value(variable);
         }
         m_problems->append(clashes(names, identifiers, false));
@@ -182,23 +182,31 @@ private:
                 tr("Ветвь \"%1\" переходит сама на себя, и из неё нет выхода: бесконечный цикл").arg(branch->text()));
     }
 
-    const cAlgDocument& m_document;
+    const DiagramOwner& m_owner;
     QList<CheckProblem>* m_problems;
 };
 
 } // namespace
 
-QList<CheckProblem> diagramProblems(const cAlgDocument& document)
+QList<CheckProblem> diagramProblems(const DiagramOwner& owner)
 {
     QList<CheckProblem> problems;
-    DocumentChecker(document, &problems).run();
+    DocumentChecker(owner, &problems).run();
     return problems;
+}
+
+QList<CheckProblem> diagramProblems(const cAlgDocument& document)
+{
+    return diagramProblems(diagramOwner(document));
 }
 
 QList<CheckProblem> deviceStaticProblems(const cProject& project, const QString& device, const DeviceSource& source)
 {
-    const auto owners = diagramOwners(project);
+    return deviceStaticProblems(diagramOwners(project), device, source);
+}
 
+QList<CheckProblem> deviceStaticProblems(const DiagramOwners& owners, const QString& device, const DeviceSource& source)
+{
     QList<CheckProblem> problems;
     // The file scope in the order the device text settles it.
     QList<ScopeName> names;
@@ -213,8 +221,9 @@ QList<CheckProblem> deviceStaticProblems(const cProject& project, const QString&
             functions << &method;
     }
     const auto addFunctionName = [&](const FunctionSource& function) {
-        const cAlgDocument* owner = owners.value(function.diagram);
-        names << ScopeName{function.name, owner ? owner->id() : QString(), owner ? owner->name() : QString()};
+        const auto owner = owners.constFind(function.diagram);
+        names << ScopeName{function.name, owner != owners.constEnd() ? owner->id : QString(),
+                           owner != owners.constEnd() ? owner->name : QString()};
     };
     for (const ClassSource& classSource : source.classes)
         addFunctionName(classSource.own);
@@ -227,9 +236,11 @@ QList<CheckProblem> deviceStaticProblems(const cProject& project, const QString&
         functions << &program;
     }
 
-    for (const FunctionSource* function : functions)
-        if (const cAlgDocument* owner = owners.value(function->diagram))
+    for (const FunctionSource* function : functions) {
+        const auto owner = owners.constFind(function->diagram);
+        if (owner != owners.constEnd())
             problems << diagramProblems(*owner);
+    }
 
     QStringList shown;
     for (const ScopeName& name : names)

@@ -6,18 +6,6 @@ namespace {
 
 using Table = QHash<QString, QString>;
 
-Table& letterTable()
-{
-    static Table table;
-    return table;
-}
-
-Table& punctuationTable()
-{
-    static Table table;
-    return table;
-}
-
 void buildLetterTable(Table& table)
 {
     struct Entry { const char* letter; const char* replacement; };
@@ -61,16 +49,33 @@ QString replaceUnits(const QString& text, const Table& table)
     return result;
 }
 
+// Built once, on first need, by whichever thread comes first: units are also made away from the GUI.
+const Table& letterTable()
+{
+    static const Table table = [] {
+        Table built;
+        buildLetterTable(built);
+        return built;
+    }();
+    return table;
+}
+
+const Table& punctuationTable()
+{
+    static const Table table = [] {
+        Table built;
+        buildPunctuationTable(built);
+        return built;
+    }();
+    return table;
+}
+
 } // namespace
 
 QString toIdentifier(const QString& text, bool punctuation)
 {
-    Table& letters = letterTable();
-    if (letters.isEmpty())
-        buildLetterTable(letters);
-    Table& marks = punctuationTable();
-    if (marks.isEmpty())
-        buildPunctuationTable(marks);
+    const Table& letters = letterTable();
+    const Table& marks = punctuationTable();
 
     QString result = replaceUnits(text, letters);
     if (punctuation)

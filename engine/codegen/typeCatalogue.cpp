@@ -11,12 +11,9 @@ struct TypeCatalogue
     QHash<QString, QString> cTypes;      // short label -> C type
 };
 
-// Process-wide and filled once, on first need.
-const TypeCatalogue& typeCatalogue()
+TypeCatalogue buildTypeCatalogue()
 {
-    static TypeCatalogue catalogue;
-    if (!catalogue.rows.isEmpty())
-        return catalogue;
+    TypeCatalogue catalogue;
 
     struct Row { const char* label; const char* shortLabel; const char* cType; };
     static const Row table[] = {
@@ -42,6 +39,13 @@ const TypeCatalogue& typeCatalogue()
         catalogue.rows.append(qMakePair(label, shortLabel));
         catalogue.cTypes.insert(shortLabel, QString::fromLatin1(row.cType));
     }
+    return catalogue;
+}
+
+// Process-wide and filled once, on first need, by whichever thread comes first.
+const TypeCatalogue& typeCatalogue()
+{
+    static const TypeCatalogue catalogue = buildTypeCatalogue();
     return catalogue;
 }
 

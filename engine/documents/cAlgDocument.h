@@ -54,6 +54,10 @@ public:
     QString generate() override;
     // The diagram, its panel and its head, for writing it into a larger unit.
     FunctionSource functionSource() const;
+    // The byte form of the diagram and of the panel as last recorded: what the models hold once
+    // pending edits are committed. Shared, not copied, so taking them costs nothing.
+    QByteArray algorithmBytes() const { return m_rawAlgorithm; }
+    QByteArray parametersBytes() const { return m_rawParameters; }
     vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
     // A view tells which element of the diagram is current, so that undo can make it current again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
@@ -179,6 +180,9 @@ private:
     QAction* checkAction = nullptr;
     QAction* buildAction = nullptr;
     bool buildingFirmware = false;
+    // Each diagram's bytes when the last check began: marks go only where they still lead to
+    // the element the check saw.
+    QHash<QString, QByteArray> checkedDiagrams;
     QProgressBar* checkProgress = nullptr;
     QPushButton* cancelCheck = nullptr;
 };

@@ -85,6 +85,7 @@ void cMainWindow::buildCheck()
     // The rows of another project point nowhere.
     connect(currentProject, &cProject::aboutToSetUp, this, [this] {
         checkRun->cancel();
+        checkedDiagrams.clear();
         problemList->setProblems({});
     });
 }
@@ -111,24 +112,30 @@ void cMainWindow::startCheck(bool build)
         statusBar()->showMessage(tr("Проверять нечего: в проекте нет устройств"), statusTimeout);
         return;
     }
-    // What is being typed counts.
-    for (cItemDocument* document : currentProject->documents())
-        document->commitPendingEdit();
-    QList<CheckProblem> found;
-    const QList<CheckUnit> units = deviceCheckUnits(*currentProject, &found);
+    // What is being typed counts. The units are built from the documents' bytes away from this
+    // thread: the window stays responsive, and edits made meanwhile belong to the next check.
+    const QList<DeviceSnapshot> devices = deviceCheckSnapshots(*currentProject);
+    checkedDiagrams.clear();
+    for (const DeviceSnapshot& device : devices) {
+        QList<DiagramSnapshot> diagrams = device.functions + device.programs;
+        for (const ClassSnapshot& classSnapshot : device.classes)
+            diagrams << classSnapshot.own << classSnapshot.methods;
+        for (const DiagramSnapshot& diagram : qAsConst(diagrams))
+            checkedDiagrams.insert(diagram.itemId, diagram.algorithm);
+    }
     checkAction->setEnabled(false);
     buildAction->setEnabled(false);
     buildingFirmware = build;
-    checkProgress->setRange(0, qMax(1, units.size()));
+    checkProgress->setRange(0, qMax(1, devices.size()));
     checkProgress->setValue(0);
     checkProgress->show();
     cancelCheck->show();
     if (build) {
         statusBar()->showMessage(tr("Сборка…"));
-        checkRun->startBuild(units, currentProjectFile() + QStringLiteral(".build"), found);
+        checkRun->startBuild(devices, currentProjectFile() + QStringLiteral(".build"));
     } else {
         statusBar()->showMessage(tr("Проверка…"));
-        checkRun->start(units, found);
+        checkRun->start(devices);
     }
 }
 
@@ -144,6 +151,9 @@ void cMainWindow::checkFinished(bool cancelled)
     }
     const QList<CheckProblem> problems = checkRun->problems();
     problemList->setProblems(problems);
+    // An edit made while the check ran is in the bytes, so its diagram gets no marks below.
+    for (cItemDocument* document : currentProject->documents())
+        document->commitPendingEdit();
     int errors = 0;
     for (const CheckProblem& problem : problems)
         errors += problem.severity == CheckProblem::Error ? 1 : 0;
@@ -181,7 +191,9 @@ void cMainWindow::markProblems(cEditor* editor) const
     if (!document)
         return;
     QList<QPair<QPersistentModelIndex, bool>> marks;
-    for (const CheckProblem& problem : problemList->problems()) {
+    // A diagram edited since the check began keeps none: its paths may lead elsewhere now.
+    const bool unchanged = document->algorithmBytes() == checkedDiagrams.value(document->id());
+    for (const CheckProblem& problem : unchanged ? problemList->problems() : QList<CheckProblem>()) {
         if (problem.itemId != document->id() || problem.elementPath.isEmpty())
             continue;
         const QModelIndex index = document->indexOfPath(problem.elementPath);

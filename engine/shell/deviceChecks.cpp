@@ -3,6 +3,7 @@
 #include "project/cProjectModel.h"
 #include "check/staticChecks.h"
 #include "deviceSources.h"
+#include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "project/projectTree.h"
 
@@ -18,4 +19,17 @@ QList<CheckUnit> deviceCheckUnits(const cProject& host, QList<CheckProblem>* sta
         units << CheckUnit::make(host, device->text(), source);
     }
     return units;
+}
+
+QList<DeviceSnapshot> deviceCheckSnapshots(cProject& host, const QString& onlyDevice)
+{
+    for (cItemDocument* document : host.documents())
+        document->commitPendingEdit();
+    QList<DeviceSnapshot> snapshots;
+    for (QStandardItem* device : deviceItems(host.model())) {
+        if (!onlyDevice.isEmpty() && device->text() != onlyDevice)
+            continue;
+        snapshots << deviceSnapshot(host, device->text(), deviceSource(host, device));
+    }
+    return snapshots;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/checkProblem.h"
+#include "check/checkSnapshot.h"
 #include "check/checkUnit.h"
 
 #include <QList>
@@ -11,3 +12,6 @@ class cProject;
 // problems of their diagrams.
 QList<CheckUnit> deviceCheckUnits(const cProject& host, QList<CheckProblem>* staticProblems,
                                   const QString& onlyDevice = QString());
+// What the same units are built from, taken after committing what is being typed: cheap enough
+// for the GUI thread, and the units are then built elsewhere.
+QList<DeviceSnapshot> deviceCheckSnapshots(cProject& host, const QString& onlyDevice = QString());

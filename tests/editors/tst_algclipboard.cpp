@@ -13,10 +13,13 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 
 using Builder = std::function<QStandardItem*(vpl::cAlgModel*, QStandardItem* gap)>;
@@ -28,7 +31,30 @@ class tst_algclipboard : public QObject
 {
     Q_OBJECT
 
+public:
+    // The two editor processes of pasteIntoAnotherProcess, each this program started with an option.
+    static const char* copyOption() { return "--copy-fragment"; }
+    static const char* pasteOption() { return "--paste-fragment"; }
+    static int copyInThisProcess();
+    static int pasteInThisProcess();
+
 private:
+    // What both processes copy or build by hand: a fork with a loop in its column.
+    static QStandardItem* buildFork(vpl::cAlgModel* m, QStandardItem* gap)
+    {
+        QStandardItem* fork = m->insertFork(gap);
+        fork->setText(QStringLiteral("Если"));
+        fork->setData(QStringLiteral("a > b"), vpl::CodeRole);
+        QStandardItem* loop = m->insertLoop(fork->child(0, 1));
+        loop->setData(QStringLiteral("b < 9"), vpl::CodeRole);
+        m->insertAction(loop->child(0, 0))->setData(QStringLiteral("b = b + 1;"), vpl::CodeRole);
+        return fork;
+    }
+    static void printLine(const char* tag, const QByteArray& bytes)
+    {
+        std::printf("%s %s\n", tag, bytes.toBase64().constData());
+        std::fflush(stdout);
+    }
     static vpl::cAlgView* view(cAlgEditor& e) { return e.findChild<vpl::cAlgView*>(QString(), Qt::FindDirectChildrenOnly); }
     static QStandardItem* branchAt(vpl::cAlgModel* model, int b) { return model->item(0, 0)->child(0, 2 * b); }
     static QStandardItem* firstGap(vpl::cAlgModel* model, int b) { return branchAt(model, b)->child(0, 0); }
@@ -53,6 +79,7 @@ private slots:
     void keysAndContextMenu();
     void hostileDataRefused_data();
     void hostileDataRefused();
+    void pasteIntoAnotherProcess();
 };
 
 void tst_algclipboard::copyPasteMatchesHandBuilt_data()
@@ -308,5 +335,137 @@ void tst_algclipboard::hostileDataRefused()
     box->close();
 }
 
-QTEST_MAIN(tst_algclipboard)
+// The copying editor: copies its fork, says the bytes it offers, and stays to serve the
+// clipboard until the test ends it (or a minute has passed).
+int tst_algclipboard::copyInThisProcess()
+{
+    cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    source.show();
+    QStandardItem* fork = buildFork(source.algorithmModel(), firstGap(source.algorithmModel(), 0));
+    view(source)->setCurrentIndex(fork->index());
+    if (!view(source)->copyCurrent())
+        return 2;
+    printLine("copied", clipboardFragment());
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
+// The pasting editor: waits for another program's fragment on the clipboard, pastes it below
+// branch 2's first gap, and says what it received and the diagram it then has.
+int tst_algclipboard::pasteInThisProcess()
+{
+    cAlgEditor target(2, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    target.show();
+    target.algorithmModel()->insertAction(firstGap(target.algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);
+    QElapsedTimer waited;
+    waited.start();
+    while (clipboardFragment().isEmpty() && waited.elapsed() < 20000)
+        QTest::qWait(50);
+    const QByteArray received = clipboardFragment();
+    if (received.isEmpty())
+        return 3;
+    target.algDocument()->commitPendingEdit();
+    const int steps = target.algDocument()->undoStack()->count();
+    view(target)->setCurrentIndex(branchAt(target.algorithmModel(), 1)->index());
+    if (!view(target)->paste() || target.algDocument()->undoStack()->count() != steps + 1)
+        return 4;
+    printLine("received", received);
+    printLine("diagram", target.algorithmModel()->snapshot());
+    return 0;
+}
+
+// Copy in one running editor process, paste in another: the X clipboard carries our own type,
+// and the paste gives the bytes of the same fragment built there by hand.
+void tst_algclipboard::pasteIntoAnotherProcess()
+{
+    // An X server of the test's own (the offscreen platform's clipboard is one process's only),
+    // or the session's when there is no Xvfb.
+    QString display = qEnvironmentVariable("DISPLAY");
+    QProcess server;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (!xvfb.isEmpty()) {
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
+        QByteArray number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!number.contains('\n') && waited.elapsed() < 20000 && server.state() == QProcess::Running)
+            if (server.waitForReadyRead(500))
+                number += server.readAllStandardOutput();
+        QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0",
+                 qPrintable(QStringLiteral("Xvfb gave no display: %1").arg(QString::fromLocal8Bit(server.readAllStandardError()))));
+        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    } else if (display.isEmpty()) {
+        QSKIP("No X server to share a clipboard between processes: Xvfb (Debian package xvfb) is not installed and DISPLAY is not set");
+    }
+    const auto stopServer = qScopeGuard([&server] {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5000))
+                server.kill();
+            server.waitForFinished(5000);
+        }
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    // Plain raster windows: no OpenGL library is loaded for nothing (and none leaks at exit).
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    const auto lineOf = [](const QByteArray& output, const QByteArray& tag) {
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith(tag + ' '))
+                return QByteArray::fromBase64(line.mid(tag.size() + 1).trimmed());
+        return QByteArray();
+    };
+
+    QProcess copier;
+    copier.setProcessEnvironment(environment);
+    copier.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copier.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(copyOption())});
+    QVERIFY2(copier.waitForStarted(), qPrintable(copier.errorString()));
+    const auto stopCopier = qScopeGuard([&copier] {
+        copier.kill();
+        copier.waitForFinished(5000);
+    });
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && waited.elapsed() < 30000 && copier.state() == QProcess::Running)
+        if (copier.waitForReadyRead(500))
+            said += copier.readAllStandardOutput();
+    const QByteArray copied = lineOf(said, "copied");
+    QVERIFY2(!copied.isEmpty(), qPrintable(QStringLiteral("the copying editor said: %1 (exit %2)")
+                                               .arg(QString::fromLocal8Bit(said))
+                                               .arg(copier.exitCode())));
+
+    QProcess paster;
+    paster.setProcessEnvironment(environment);
+    paster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    paster.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(pasteOption())});
+    QVERIFY2(paster.waitForFinished(60000), "the pasting editor did not finish");
+    QCOMPARE(paster.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(paster.exitCode(), 0);
+    const QByteArray output = paster.readAllStandardOutput();
+    QCOMPARE(lineOf(output, "received"), copied);
+
+    cAlgEditor byHand(2, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    byHand.algorithmModel()->insertAction(firstGap(byHand.algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);
+    buildFork(byHand.algorithmModel(), firstGap(byHand.algorithmModel(), 1));
+    QCOMPARE(lineOf(output, "diagram"), byHand.algorithmModel()->snapshot());
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc == 2 && qstrcmp(argv[1], tst_algclipboard::copyOption()) == 0)
+        return tst_algclipboard::copyInThisProcess();
+    if (argc == 2 && qstrcmp(argv[1], tst_algclipboard::pasteOption()) == 0)
+        return tst_algclipboard::pasteInThisProcess();
+    tst_algclipboard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_algclipboard.moc"

@@ -10,6 +10,7 @@
 #include "shell/cProblemsPanel.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
+#include "documents/cAlgDocument.h"
 #include "check/cProjectCheck.h"
 #include "documents/cProject.h"
 
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 using namespace driver;
@@ -42,10 +44,40 @@ QVector<QPair<int, int>> pathOf(const QStandardItem* item)
 
 vpl::cAlgView* diagramView(cAlgEditor* editor)
 {
-    for (vpl::cAlgView* view : editor->findChildren<vpl::cAlgView*>())
+    for (vpl::cAlgView* view : editor ? editor->findChildren<vpl::cAlgView*>() : QList<vpl::cAlgView*>())
         if (view->model() == editor->algorithmModel())
             return view;
     return nullptr;
+}
+
+QAction* buildMenuAction(cMainWindow* window, const QString& text)
+{
+    for (QAction* action : window->menuFor(QStringLiteral("Сборка"))->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// A function whose fork has no condition, in a project of one device; returns the fork.
+QStandardItem* faultyFunction(cMainWindow* window, const QString& project)
+{
+    window->setupProject(1, project, {linux});
+    QStandardItem* functions = descendantOfKind(window->hostModel()->deviceItem(linux), FUNCTIONS);
+    if (!pressAdd(window, functions))
+        return nullptr;
+    cAlgEditor* editor = currentAlgEditor(window);
+    setBranchTarget(editor, 0, QStringLiteral("Ветвь 2"));
+    appendAction(editor, 0, QStringLiteral("Шаг"), QStringLiteral("int k = 1; (void)k;"));
+    return appendFork(editor, 0, QStringLiteral("Если"), QString());
+}
+
+// A problem of the item whose message has the text or which is on the element of that text.
+bool found(const QList<CheckProblem>& problems, const QString& id, const QString& text)
+{
+    for (const CheckProblem& problem : problems)
+        if (problem.itemId == id && (problem.message.contains(text) || problem.elementText == text))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -196,6 +228,119 @@ private slots:
             setExpression(editor, element, QStringLiteral("Исправлено"), QStringLiteral("1"));
             QCOMPARE(view->problemMarkCount(), marked - onElement);
         }
+    }
+
+    // Edits made while a check runs go on as ever: the check reports the diagrams as they were
+    // at the click, the edited diagram gets no stale marks, and undo still leads back exactly.
+    void editsDuringCheck()
+    {
+        std::unique_ptr<cMainWindow> window(shownWindow(900, 650));
+        QVERIFY(window);
+        QStandardItem* fork = faultyFunction(window.get(), QStringLiteral("Правка"));
+        QVERIFY(fork);
+        cAlgEditor* editor = currentAlgEditor(window.get());
+        auto* document = qobject_cast<cAlgDocument*>(window->project()->document(editor->document()->id()));
+        QVERIFY(document);
+        const QString id = document->id();
+
+        QSignalSpy finished(window->projectCheck(), &cProjectCheck::finished);
+        buildMenuAction(window.get(), QStringLiteral("Проверить"))->trigger();
+        const QByteArray atClick = document->algorithmBytes();
+        const int stepsAtClick = document->undoStack()->index();
+        // At once, while the units are being made and the compiler runs.
+        setExpression(editor, fork, QStringLiteral("Если"), QStringLiteral("1"));
+        appendAction(editor, 0, QStringLiteral("Позже"), QStringLiteral("int later = ;"));
+        QStandardItem* functions = descendantOfKind(window->hostModel()->deviceItem(linux), FUNCTIONS);
+        QVERIFY(pressAdd(window.get(), functions));
+        QVERIFY(finished.isEmpty());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), false);
+
+        const QList<CheckProblem> problems = window->problemsPanel()->problems();
+        QVERIFY2(found(problems, id, QStringLiteral("Пустое условие развилки")), qPrintable(problems.value(0).message));
+        QVERIFY(!found(problems, id, QStringLiteral("Позже")));
+        QCOMPARE(diagramView(editor)->problemMarkCount(), 0);
+
+        // Nothing of the edits was lost or mixed up, and undo brings back the click's bytes.
+        QCOMPARE(document->algorithmBytes(), document->algorithmModel()->snapshot());
+        QCOMPARE(fork->data(vpl::CodeRole).toString(), QStringLiteral("1"));
+        QVERIFY(document->undoStack()->index() >= stepsAtClick + 2);
+        document->undoStack()->setIndex(stepsAtClick);
+        QCOMPARE(document->algorithmBytes(), atClick);
+        QCOMPARE(document->algorithmModel()->snapshot(), atClick);
+        document->undoStack()->setIndex(document->undoStack()->count());
+
+        // The next check sees the edits, and marks the diagram again.
+        buildMenuAction(window.get(), QStringLiteral("Проверить"))->trigger();
+        QVERIFY(finished.wait(60000));
+        const QList<CheckProblem> again = window->problemsPanel()->problems();
+        QVERIFY(found(again, id, QStringLiteral("Позже")));
+        QVERIFY(!found(again, id, QStringLiteral("Пустое условие развилки")));
+        QVERIFY(diagramView(editor)->problemMarkCount() > 0);
+    }
+
+    // Another tree leaves no rows and no marks of the old one, and a check still running then is
+    // dropped, whichever way the tree came.
+    void projectChangeClearsProblems_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("opened again") << "again";
+        QTest::newRow("another project opened") << "other";
+        QTest::newRow("new project") << "new";
+    }
+
+    void projectChangeClearsProblems()
+    {
+        QFETCH(QString, change);
+        std::unique_ptr<cMainWindow> window(shownWindow(900, 650));
+        QVERIFY(window);
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("другой.xml"));
+        const QString file = dir.filePath(QStringLiteral("проверка.xml"));
+        QString reason;
+        QVERIFY(faultyFunction(window.get(), QStringLiteral("Другой")));
+        setExpression(currentAlgEditor(window.get()), currentAlgEditor(window.get())->algorithmModel()->itemsOfKind(vpl::FORK).first(),
+                      QStringLiteral("Если"), QStringLiteral("1"));
+        QVERIFY2(window->writeProject(other, &reason), qPrintable(reason));
+        QVERIFY(faultyFunction(window.get(), QStringLiteral("Проверка")));
+        QVERIFY2(window->writeProject(file, &reason), qPrintable(reason));
+        QVERIFY(window->openProjectFile(file));
+
+        QSignalSpy finished(window->projectCheck(), &cProjectCheck::finished);
+        QAction* check = buildMenuAction(window.get(), QStringLiteral("Проверить"));
+        check->trigger();
+        QVERIFY(finished.wait(60000));
+        const QList<CheckProblem> problems = window->problemsPanel()->problems();
+        QVERIFY(!problems.isEmpty());
+        window->projectItemActivated(problems.first().itemId);
+        vpl::cAlgView* marked = diagramView(currentAlgEditor(window.get()));
+        QVERIFY(marked);
+        QVERIFY(marked->problemMarkCount() > 0);
+
+        check->trigger();
+        QVERIFY(window->projectCheck()->isRunning());
+        if (change == QLatin1String("new")) {
+            ModalHandler handler([&](QWidget* m) { return fillNewProjectDialog(m, QStringLiteral("Новый"), {linux}); });
+            window->newProject();
+            QCOMPARE(handler.handled, 1);
+        } else {
+            QVERIFY(window->openProjectFile(change == QLatin1String("again") ? file : other));
+        }
+        QVERIFY(!window->projectCheck()->isRunning());
+        QCOMPARE(finished.last().first().toBool(), true);
+        // The dropped check's units are still being made; they must not land afterwards.
+        QTest::qWait(500);
+        QVERIFY(window->problemsPanel()->problems().isEmpty());
+        QCOMPARE(window->problemsPanel()->list()->topLevelItemCount(), 0);
+        for (cItemDocument* document : window->project()->documents()) {
+            if (!qobject_cast<cAlgDocument*>(document))
+                continue;
+            window->projectItemActivated(document->id());
+            vpl::cAlgView* view = diagramView(currentAlgEditor(window.get()));
+            QVERIFY(view);
+            QCOMPARE(view->problemMarkCount(), 0);
+        }
+        QVERIFY(check->isEnabled());
     }
 };
 
