@@ -1,5 +1,7 @@
 #include "cItemRun.h"
 
+#include "runHarness.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -195,6 +197,15 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
         return;
     }
     source.close();
+    QFile runtime(m_folder->filePath(QStringLiteral("harness.c")));
+    if (!runtime.open(QIODevice::WriteOnly) || runtime.write(RunHarness::runtime().toUtf8()) < 0) {
+        RunResult result;
+        result.status = RunResult::Status::FailedToStart;
+        result.message = tr("Не удалось записать программу во временную папку");
+        QTimer::singleShot(0, this, [this, result] { finish(result); });
+        return;
+    }
+    runtime.close();
 
     m_compiler = new QProcess(this);
     m_compiler->setWorkingDirectory(m_folder->path());
@@ -205,7 +216,8 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
         arguments << QStringLiteral("-DTV_TRACE=1");
     if (m_trace == Trace::Lines)
         arguments << QStringLiteral("-DTV_LINES=1");
-    arguments << QStringLiteral("-o") << QStringLiteral("unit") << QStringLiteral("unit.c") << QStringLiteral("-lm");
+    arguments << QStringLiteral("-o") << QStringLiteral("unit") << QStringLiteral("unit.c") << QStringLiteral("harness.c")
+              << QStringLiteral("-lm");
     connect(m_compiler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &cItemRun::compileFinished);
     connect(m_compiler, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -287,6 +299,7 @@ void cItemRun::launch()
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARVIK_RUN_TRACE"), tracePath);
+    environment.insert(QStringLiteral("TARVIK_RUN_MEMORY"), QString::number(memoryLimitBytes()));
     if (m_trace == Trace::Recorded) {
         m_flagsSize = m_unit.elements.size() + 1;
         const QByteArray flagsName = QFile::encodeName(flagsPath);

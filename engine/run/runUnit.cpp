@@ -539,9 +539,8 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     harness.elementCount = result.elements.size();
     harness.functionIdentifier = functionIdentifier;
     harness.classIdentifier = classIdentifier;
-    harness.isFunction = result.isFunction;
     harness.platformDefinitions = platformDefinitions(deviceText);
-    result.text = RunHarness::prelude() + deviceText + harness.text();
+    result.text = RunHarness::prelude() + deviceText + harness.unitTail();
 
     static const QRegularExpression markAt(QStringLiteral("__TV_[EW]\\((\\d+),"));
     const QStringList lines = result.text.split(QLatin1Char('\n'));
