@@ -110,6 +110,11 @@ cAlgDocument* build(cProject& project, Kind kind)
                                     "for (int j = 0; j < 65536; ++j) block[j] = 'x'; fwrite(block, 1, sizeof block, stdout);"));
         break;
     }
+    case Kind::Platform:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Записать"), QStringLiteral("GPIOA_OUT = 7u;"));
+        appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = (int)GPIOA_OUT + 1;"));
+        break;
     case Kind::Broken:
         panelOf(f, {QStringLiteral("a")});
         appendAction(d, first, 0, QStringLiteral("Сломано"), QStringLiteral("int x = ;"));

@@ -20,6 +20,7 @@ enum class Kind {
     Divide,       // r = a / b in "Разделить"
     Endless,      // a program printing "tick" for ever
     Flood,        // a program writing 200 blocks of 64 KiB of 'x' ("Блок"), then ending
+    Platform,     // "Записать" sets GPIOA_OUT = 7, "Прочитать" gives r = GPIOA_OUT + 1
     Broken        // a function whose action "Сломано" is not C
 };
 

@@ -2,11 +2,16 @@
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "projectFileReader.h"
 #include "projectFileWriter.h"
 #include "run/cItemRun.h"
 #include "run/runUnit.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -136,6 +141,8 @@ private slots:
     void outputKeptUpToItsCap();
     void badInput_data();
     void badInput();
+    void platformVariablesArePlainVariables();
+    void examplesRunInstrumented();
 
 private:
     // Builds the scenario into `project`, writes it to a file and makes its unit.
@@ -149,6 +156,7 @@ void tst_Run::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("cc")).isEmpty())
         QSKIP("No host C compiler (cc): nothing can run.");
+    QVERIFY2(QFile::exists(QStringLiteral("etc/platforms.xml")), "tests run in the source tree");
     QVERIFY(m_dir.isValid());
 }
 
@@ -511,6 +519,73 @@ void tst_Run::badInput()
         QCOMPARE(engine.result.problems.first().itemId, unit.itemId);
     } else {
         QCOMPARE(engine.result.message + QLatin1Char('\n'), message.mid(QStringLiteral("tarvik_gen: ").size()));
+    }
+}
+
+// A device's hardware register is a plain variable on the host: written, read back, and shown
+// among the variables with the value it had before each element.
+void tst_Run::platformVariablesArePlainVariables()
+{
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::Platform, &file, &unit));
+    const int port = indexOf(unit, QStringLiteral("GPIOA_OUT"));
+    QVERIFY(port >= 0);
+    QCOMPARE(int(unit.variables.at(port).role), int(RunVariable::Role::Global));
+    QCOMPARE(unit.variables.at(port).type, QStringLiteral("unsigned int"));
+
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file});
+    QCOMPARE(gen.exitCode, 0);
+    QCOMPARE(gen.out, QByteArray("r = 8\n"));
+
+    cItemRun run;
+    const EngineRun engine = runEngine(run, unit, {});
+    QCOMPARE(engine.result.outputs.value(0).second, QStringLiteral("8"));
+    const int write = numberOf(unit, QStringLiteral("Записать"));
+    const int read = numberOf(unit, QStringLiteral("Прочитать"));
+    QCOMPARE(engine.elements.mid(0, 2), (QVector<int>{write, read}));
+    QCOMPARE(run.valuesAt(0).at(port), QStringLiteral("0"));
+    QCOMPARE(run.valuesAt(1).at(port), QStringLiteral("7"));
+    QVERIFY(run.changedAt(1).at(port));
+}
+
+// Every function, method and program of the shipped examples builds with its markers and runs
+// (programs until a short limit): classes, methods, calls between items and every element kind
+// they hold come out as valid C.
+void tst_Run::examplesRunInstrumented()
+{
+    const QStringList examples = QDir(QStringLiteral("examples")).entryList({QStringLiteral("*.xml")});
+    QVERIFY2(examples.size() >= 2, "tests run in the source tree");
+    for (const QString& name : examples) {
+        cProject project;
+        ProjectFileReader reader(project);
+        QVERIFY2(reader.read(QStringLiteral("examples/") + name), qPrintable(name));
+        const cProjectModel& model = *project.model();
+        int ran = 0;
+        for (const cItemDocument* document : project.documents()) {
+            const QStandardItem* item = model.itemFromIndex(model.indexById(document->id()));
+            if (!item || (item->type() != FUNCTION && item->type() != PROGRAM && item->type() != CLASS_METHOD))
+                continue;
+            RunUnit unit;
+            QList<CheckProblem> problems;
+            QVERIFY2(RunUnit::make(project, document->id(), &unit, &problems), qPrintable(document->id()));
+            QHash<QString, QString> zeros;
+            for (const RunVariable& input : unit.inputs())
+                zeros.insert(input.shownName, QStringLiteral("0"));
+            cItemRun run;
+            run.setTimeLimitMs(300);
+            const EngineRun engine = runEngine(run, unit, zeros);
+            const QString where = name + QLatin1Char(' ') + document->id() + QStringLiteral(": ") + engine.result.message;
+            QVERIFY2(engine.result.status == RunResult::Status::Finished
+                         || (item->type() == PROGRAM && engine.result.status == RunResult::Status::TimedOut),
+                     qPrintable(where));
+            QVERIFY2(!engine.elements.isEmpty(), qPrintable(where));
+            for (int number : engine.elements)
+                QVERIFY(number >= 1 && number <= unit.elements.size());
+            ++ran;
+        }
+        QVERIFY2(ran >= 3, qPrintable(name));
     }
 }
 
