@@ -40,6 +40,8 @@ QString signalName(int number)
     case SIGILL: return QStringLiteral("SIGILL");
     case SIGABRT: return QStringLiteral("SIGABRT");
     case SIGKILL: return QStringLiteral("SIGKILL");
+    case SIGPIPE: return QStringLiteral("SIGPIPE");
+    case SIGTERM: return QStringLiteral("SIGTERM");
     default: return number ? QStringLiteral("SIG%1").arg(number) : QString();
     }
 }
@@ -53,6 +55,7 @@ QString signalMeaning(int number, int code)
     case SIGBUS: return tr("Ошибка обращения к памяти");
     case SIGILL: return tr("Недопустимая команда процессора");
     case SIGABRT: return tr("Аварийное завершение");
+    case SIGPIPE: return tr("Вывод программы больше никто не читает");
     default: return tr("Аварийное завершение");
     }
 }
@@ -630,10 +633,12 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
         result.outputs.clear();
     } else if (m_crashReported || status == QProcess::CrashExit) {
         result.status = RunResult::Status::Crashed;
-        result.signalName = signalName(m_crashSignal);
-        result.element = m_crashElement;
+        // Without the child's own report the exit code is the signal's number.
+        const int number = m_crashReported ? m_crashSignal : exitCode;
+        result.signalName = signalName(number);
+        result.element = m_crashElement ? m_crashElement : last;
         result.outputs.clear();
-        const QString meaning = m_crashReported ? signalMeaning(m_crashSignal, m_crashCode) : tr("Аварийное завершение");
+        const QString meaning = signalMeaning(number, m_crashCode);
         result.message = result.signalName.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(result.signalName);
         if (result.element == 0 && m_crashPc != 0) {
             // Nothing reported elements: where the code stood says which one was running.

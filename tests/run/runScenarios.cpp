@@ -96,6 +96,11 @@ cAlgDocument* build(cProject& project, Kind kind)
         panelOf(f, {QStringLiteral("a"), QStringLiteral("b")});
         appendAction(d, first, 0, QStringLiteral("Разделить"), QStringLiteral("*r = a / b;"));
         break;
+    case Kind::NullWrite:
+        panelOf(f, {QStringLiteral("a"), QStringLiteral("b")});
+        appendAction(d, first, 0, QStringLiteral("Записать в никуда"),
+                     QStringLiteral("if (b == 0) *(volatile int*)0 = a; *r = a;"));
+        break;
     case Kind::Endless: {
         vpl::cAlgItem* loop = appendElement(d, first, 0, vpl::LOOP);
         setExpression(loop, QStringLiteral("Всегда"), QStringLiteral("1"));

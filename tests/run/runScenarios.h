@@ -18,6 +18,7 @@ enum class Kind {
     BranchJump,   // r = 1 in Ветвь 1, then Ветвь 2 makes it r * 10 + 2
     GroundedFork, // a > 0: r = 1202 through all three branches; else 1005, Ветвь 2 skipped
     Divide,       // r = a / b in "Разделить"
+    NullWrite,    // a written through a null pointer in "Записать в никуда"
     Endless,      // a program printing "tick" for ever
     Flood,        // a program writing 200 blocks of 64 KiB of 'x' ("Блок"), then ending
     Platform,     // "Записать" sets GPIOA_OUT = 7, "Прочитать" gives r = GPIOA_OUT + 1

@@ -133,8 +133,8 @@ private slots:
     void diagrams_data();
     void diagrams();
     void endlessRunStoppedAtItsLimit();
-    void divisionByZero_data();
-    void divisionByZero();
+    void faultsNamedWithTheirElement_data();
+    void faultsNamedWithTheirElement();
     void breakpointsStopAtTheirElement();
     void steppingBackShowsEarlierValues();
     void stopWhilePaused();
@@ -298,24 +298,33 @@ void tst_Run::endlessRunStoppedAtItsLimit()
     QCOMPARE(engine.result.element, engine.elements.last());
 }
 
-void tst_Run::divisionByZero_data()
+void tst_Run::faultsNamedWithTheirElement_data()
 {
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("trace"); // "gen", "gen --trace", or the engine's Trace
-    QTest::newRow("tarvik_gen, no trace") << QStringLiteral("gen");
-    QTest::newRow("tarvik_gen --trace") << QStringLiteral("gen --trace");
-    QTest::newRow("engine, recorded") << QStringLiteral("recorded");
-    QTest::newRow("engine, no instrumentation") << QStringLiteral("none");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("expected");
+    const QString divide = QStringLiteral("Деление на ноль (SIGFPE) в элементе «Разделить»");
+    const QString nowhere = QStringLiteral("Обращение к недоступной памяти (SIGSEGV) в элементе «Записать в никуда»");
+    for (const QString& trace : {QStringLiteral("gen"), QStringLiteral("gen --trace"), QStringLiteral("recorded"),
+                                 QStringLiteral("none")}) {
+        QTest::addRow("division by zero, %s", qPrintable(trace)) << Kind::Divide << trace << QStringLiteral("SIGFPE") << divide;
+        QTest::addRow("null pointer, %s", qPrintable(trace)) << Kind::NullWrite << trace << QStringLiteral("SIGSEGV") << nowhere;
+    }
 }
 
-// The fault is named with its signal and the element that was running, instrumented or not.
-void tst_Run::divisionByZero()
+// A fault is named with its signal and the element that was running, instrumented or not.
+void tst_Run::faultsNamedWithTheirElement()
 {
+    QFETCH(Kind, kind);
     QFETCH(QString, trace);
+    QFETCH(QString, signal);
+    QFETCH(QString, expected);
     cProject project;
     QString file;
     RunUnit unit;
-    QVERIFY(prepare(project, Kind::Divide, &file, &unit));
-    const QString expected = QStringLiteral("Деление на ноль (SIGFPE) в элементе «Разделить»");
+    QVERIFY(prepare(project, kind, &file, &unit));
+    const QString element = unit.elements.value(0).text;
 
     if (trace.startsWith(QLatin1String("gen"))) {
         QStringList arguments{QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, QStringLiteral("--arg"),
@@ -332,15 +341,15 @@ void tst_Run::divisionByZero()
     run.setTrace(trace == QLatin1String("none") ? cItemRun::Trace::None : cItemRun::Trace::Recorded);
     const EngineRun engine = runEngine(run, unit, argumentsOf({QStringLiteral("a=7"), QStringLiteral("b=0")}));
     QCOMPARE(int(engine.result.status), int(RunResult::Status::Crashed));
-    QCOMPARE(engine.result.signalName, QStringLiteral("SIGFPE"));
-    QCOMPARE(engine.result.element, numberOf(unit, QStringLiteral("Разделить")));
+    QCOMPARE(engine.result.signalName, signal);
+    QCOMPARE(engine.result.element, numberOf(unit, element));
     QCOMPARE(engine.result.message, expected);
     QVERIFY(engine.result.outputs.isEmpty());
 
     // The same unit with a divisor runs through.
     const EngineRun fine = runEngine(run, unit, argumentsOf({QStringLiteral("a=7"), QStringLiteral("b=2")}));
     QCOMPARE(int(fine.result.status), int(RunResult::Status::Finished));
-    QCOMPARE(fine.result.outputs.value(0).second, QStringLiteral("3"));
+    QCOMPARE(fine.result.outputs.value(0).second, kind == Kind::Divide ? QStringLiteral("3") : QStringLiteral("7"));
 }
 
 // A breakpoint on the loop's body stops before it each time, with the values of that moment;
