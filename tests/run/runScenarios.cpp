@@ -3,10 +3,12 @@
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "cProjectItem.h"
+#include "cProjectModel.h"
 #include "checkFixture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "generatorFixture.h"
+#include "projectTree.h"
 
 #include <QStandardItem>
 
@@ -30,11 +32,39 @@ void panelOf(cAlgDocument* document, const QStringList& inputs, const QStringLis
 
 } // namespace
 
-cAlgDocument* build(cProject& project, Kind kind)
+// A function in the library's own section, its first branch going on to the second as in a device.
+cAlgDocument* addLibraryFunction(cProject& project)
 {
-    checkFixture::setUp(project, {QStringLiteral("МК 32 бит (Cortex-M)")});
-    cAlgDocument* f = checkFixture::addFunction(project, 0, QStringLiteral("Проба"),
-                                                kind == Kind::Endless || kind == Kind::Flood ? PROGRAM : 0);
+    project.setup(cProject::Library, QStringLiteral("Библиотека"), {});
+    QStandardItem* section = childOfKind(project.model()->root(), FUNCTIONS);
+    if (!section)
+        return nullptr;
+    project.addItem(FUNCTION, QPersistentModelIndex(section->index()));
+    QStandardItem* item = section->child(section->rowCount() - 1);
+    if (!item)
+        return nullptr;
+    item->setText(QStringLiteral("Проба"));
+    auto* document = qobject_cast<cAlgDocument*>(project.documentFor(cProjectModel::itemId(item)));
+    if (!document)
+        return nullptr;
+    document->setName(QStringLiteral("Проба"));
+    vpl::cAlgModel* diagram = document->algorithmModel();
+    branchEnd(branchAt(*diagram, 0))->setText(branchAt(*diagram, 1)->text());
+    return document;
+}
+
+cAlgDocument* build(cProject& project, Kind kind, bool library)
+{
+    cAlgDocument* f = nullptr;
+    if (library) {
+        f = addLibraryFunction(project);
+    } else {
+        checkFixture::setUp(project, {QStringLiteral("МК 32 бит (Cortex-M)")});
+        f = checkFixture::addFunction(project, 0, QStringLiteral("Проба"),
+                                      kind == Kind::Endless || kind == Kind::Flood ? PROGRAM : 0);
+    }
+    if (!f)
+        return nullptr;
     vpl::cAlgModel& d = *f->algorithmModel();
     QStandardItem* first = branchAt(d, 0);
     switch (kind) {

@@ -25,8 +25,9 @@ enum class Kind {
     Broken        // a function whose action "Сломано" is not C
 };
 
-// The project's one function (or program) of that kind; its ID is the document's.
-cAlgDocument* build(cProject& project, Kind kind);
+// The project's one function (or program) of that kind; its ID is the document's. In a library
+// rather than a device when asked.
+cAlgDocument* build(cProject& project, Kind kind, bool library = false);
 
 } // namespace runScenarios
 

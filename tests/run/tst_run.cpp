@@ -138,6 +138,7 @@ private slots:
     void breakpointsStopAtTheirElement();
     void steppingBackShowsEarlierValues();
     void stopWhilePaused();
+    void pausedTimeIsNotCounted();
     void outputKeptUpToItsCap();
     void badInput_data();
     void badInput();
@@ -146,7 +147,7 @@ private slots:
 
 private:
     // Builds the scenario into `project`, writes it to a file and makes its unit.
-    bool prepare(cProject& project, Kind kind, QString* file, RunUnit* unit);
+    bool prepare(cProject& project, Kind kind, QString* file, RunUnit* unit, bool library = false);
 
     QTemporaryDir m_dir;
     int m_files = 0;
@@ -160,9 +161,9 @@ void tst_Run::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-bool tst_Run::prepare(cProject& project, Kind kind, QString* file, RunUnit* unit)
+bool tst_Run::prepare(cProject& project, Kind kind, QString* file, RunUnit* unit, bool library)
 {
-    cAlgDocument* document = runScenarios::build(project, kind);
+    cAlgDocument* document = runScenarios::build(project, kind, library);
     if (!document)
         return false;
     *file = m_dir.filePath(QStringLiteral("run%1.xml").arg(++m_files));
@@ -181,6 +182,7 @@ void tst_Run::diagrams_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("outputs");
     QTest::addColumn<QVariantMap>("counts"); // element text -> times it ran
+    QTest::addColumn<bool>("library");
 
     const auto counts = [](std::initializer_list<std::pair<const char*, int>> list) {
         QVariantMap map;
@@ -189,33 +191,38 @@ void tst_Run::diagrams_data()
         return map;
     };
     QTest::newRow("loop sums 1..10") << Kind::LoopSum << QStringList{QStringLiteral("n=10")} << QStringLiteral("r = 55\n")
-                                     << counts({{"Обнулить", 1}, {"Пока i не больше n", 11}, {"Прибавить", 10}});
+                                     << counts({{"Обнулить", 1}, {"Пока i не больше n", 11}, {"Прибавить", 10}}) << false;
     QTest::newRow("loop that never runs") << Kind::LoopSum << QStringList{QStringLiteral("n=0")} << QStringLiteral("r = 0\n")
-                                          << counts({{"Пока i не больше n", 1}, {"Прибавить", 0}});
+                                          << counts({{"Пока i не больше n", 1}, {"Прибавить", 0}}) << false;
     QTest::newRow("fork taken yes") << Kind::Fork << QStringList{QStringLiteral("a=5")} << QStringLiteral("r = 1\n")
-                                    << counts({{"Положительное?", 1}, {"Да", 1}, {"Нет", 0}});
+                                    << counts({{"Положительное?", 1}, {"Да", 1}, {"Нет", 0}}) << false;
     QTest::newRow("fork taken no") << Kind::Fork << QStringList{QStringLiteral("a=-5")} << QStringLiteral("r = -1\n")
-                                   << counts({{"Положительное?", 1}, {"Да", 0}, {"Нет", 1}});
+                                   << counts({{"Положительное?", 1}, {"Да", 0}, {"Нет", 1}}) << false;
+    QTest::newRow("library function, fork yes") << Kind::Fork << QStringList{QStringLiteral("a=3")} << QStringLiteral("r = 1\n")
+                                                << counts({{"Да", 1}, {"Нет", 0}}) << true;
+    QTest::newRow("library function, loop") << Kind::LoopSum << QStringList{QStringLiteral("n=4")} << QStringLiteral("r = 10\n")
+                                            << counts({{"Прибавить", 4}}) << true;
     QTest::newRow("switch second case") << Kind::Switch << QStringList{QStringLiteral("a=2")} << QStringLiteral("r = 20\n")
-                                        << counts({{"По значению", 1}, {"Один", 0}, {"Два", 1}, {"Три", 0}});
+                                        << counts({{"По значению", 1}, {"Один", 0}, {"Два", 1}, {"Три", 0}}) << false;
     QTest::newRow("switch no case") << Kind::Switch << QStringList{QStringLiteral("a=7")} << QStringLiteral("r = 0\n")
-                                    << counts({{"По значению", 1}, {"Один", 0}, {"Два", 0}, {"Три", 0}});
+                                    << counts({{"По значению", 1}, {"Один", 0}, {"Два", 0}, {"Три", 0}}) << false;
     QTest::newRow("branch jump") << Kind::BranchJump << QStringList{QStringLiteral("a=0")} << QStringLiteral("r = 12\n")
-                                 << counts({{"Начало", 1}, {"Ветвь 2", 1}, {"Продолжение", 1}});
+                                 << counts({{"Начало", 1}, {"Ветвь 2", 1}, {"Продолжение", 1}}) << false;
     QTest::newRow("grounded fork, yes side") << Kind::GroundedFork << QStringList{QStringLiteral("a=1")}
                                              << QStringLiteral("r = 1202\n")
                                              << counts({{"Плюс один", 1}, {"Остаток ветви", 1}, {"Удвоить", 1},
-                                                        {"Плюс тысяча", 1}, {"Плюс пять", 0}});
+                                                        {"Плюс тысяча", 1}, {"Плюс пять", 0}}) << false;
     QTest::newRow("grounded fork, no side leaves") << Kind::GroundedFork << QStringList{QStringLiteral("a=-1")}
                                                    << QStringLiteral("r = 1005\n")
                                                    << counts({{"Плюс пять", 1}, {"Остаток ветви", 0}, {"Удвоить", 0},
-                                                              {"Плюс тысяча", 1}, {"Плюс один", 0}});
+                                                              {"Плюс тысяча", 1}, {"Плюс один", 0}}) << false;
 }
 
 // Every kind of element carries its marker in valid C: the outputs, and how often each element
 // ran, agree between the lines tarvik_gen prints and the events the engine records.
 void tst_Run::diagrams()
 {
+    QFETCH(bool, library);
     QFETCH(Kind, kind);
     QFETCH(QStringList, arguments);
     QFETCH(QString, outputs);
@@ -224,7 +231,7 @@ void tst_Run::diagrams()
     cProject project;
     QString file;
     RunUnit unit;
-    QVERIFY(prepare(project, kind, &file, &unit));
+    QVERIFY(prepare(project, kind, &file, &unit, library));
 
     const Gen plain = runGen(QStringList{QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId}
                              + genArguments(arguments) + QStringList{file});
@@ -446,6 +453,27 @@ void tst_Run::stopWhilePaused()
     QCOMPARE(pauses, 3);
     QCOMPARE(engine.result.element, run.elementAt(2));
     QVERIFY(!run.isRunning());
+}
+
+// The time limit counts running time only: a user looking at a pause longer than the limit does
+// not lose the run.
+void tst_Run::pausedTimeIsNotCounted()
+{
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::LoopSum, &file, &unit));
+    cItemRun run;
+    run.setTimeLimitMs(300);
+    int pauses = 0;
+    const EngineRun engine = runEngine(run, unit, argumentsOf({QStringLiteral("n=3")}), cItemRun::Mode::Step, [&](int) {
+        if (++pauses == 1)
+            QTest::qWait(700);
+        run.resume();
+    });
+    QCOMPARE(pauses, 1);
+    QCOMPARE(int(engine.result.status), int(RunResult::Status::Finished));
+    QCOMPARE(engine.result.outputs.value(0).second, QStringLiteral("6"));
 }
 
 // 12.5 MiB written: the first 10 MiB are kept, whole, and a note says the rest was not.
