@@ -12,7 +12,7 @@
 #include "run/runHarness.h"
 #include "run/runUnit.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -100,7 +100,9 @@ bool compile(const QString& folder, const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The project writer draws item icons: a display of no screen serves.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const long long passes = argc > 1 ? atoll(argv[1]) : 1000000;
     cProject project;
     checkFixture::setUp(project, {QStringLiteral("Linux (симуляция)")});
