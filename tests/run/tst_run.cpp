@@ -138,6 +138,7 @@ private slots:
     void breakpointsStopAtTheirElement();
     void steppingBackShowsEarlierValues();
     void stopWhilePaused();
+    void pauseBeyondTheKeptTrace();
     void pausedTimeIsNotCounted();
     void outputKeptUpToItsCap();
     void badInput_data();
@@ -453,6 +454,32 @@ void tst_Run::stopWhilePaused()
     QCOMPARE(pauses, 3);
     QCOMPARE(engine.result.element, run.elementAt(2));
     QVERIFY(!run.isRunning());
+}
+
+// Past the steps the trace keeps, a breakpoint still stops with the values of its moment.
+void tst_Run::pauseBeyondTheKeptTrace()
+{
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::LoopSum, &file, &unit));
+    const int body = numberOf(unit, QStringLiteral("Прибавить"));
+    const int i = indexOf(unit, QStringLiteral("i"));
+    const int r = indexOf(unit, QStringLiteral("r"));
+    cItemRun run;
+    run.setRecordLimit(3);
+    run.setBreakpoints({body});
+    QStringList seen;
+    const EngineRun engine = runEngine(run, unit, argumentsOf({QStringLiteral("n=4")}), cItemRun::Mode::Run, [&](int step) {
+        const QVector<QString> values = run.valuesAt(step);
+        seen << QStringLiteral("%1:i=%2,r=%3").arg(run.elementAt(step)).arg(values.at(i), values.at(r));
+        run.resume();
+    });
+    QCOMPARE(int(engine.result.status), int(RunResult::Status::Finished));
+    QCOMPARE(seen, (QStringList{QStringLiteral("%1:i=1,r=0").arg(body), QStringLiteral("%1:i=2,r=1").arg(body),
+                                QStringLiteral("%1:i=3,r=3").arg(body), QStringLiteral("%1:i=4,r=6").arg(body)}));
+    QCOMPARE(run.stepCount(), 3 + 3); // three kept, then one for each later pause
+    QVERIFY(run.eventCount() > run.stepCount());
 }
 
 // The time limit counts running time only: a user looking at a pause longer than the limit does
