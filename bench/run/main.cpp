@@ -231,5 +231,40 @@ int main(int argc, char* argv[])
     std::printf("engine run of %d events and %lld bytes of output: longest event-loop stall %.1f ms, "
                 "whole run %.0f ms (medians of 5)\n",
                 recorded, kept, median(stalls), median(durations));
+
+    // 4. Stepping: from step() to the next pause, and a step's values looked up again afterwards.
+    std::vector<double> stepMs, lookupUs;
+    {
+        cItemRun itemRun;
+        itemRun.setTimeLimitMs(600000);
+        QEventLoop loop;
+        QElapsedTimer sinceStep;
+        QObject::connect(&itemRun, &cItemRun::paused, [&](int) {
+            if (sinceStep.isValid())
+                stepMs.push_back(sinceStep.nsecsElapsed() / 1e6);
+            if (stepMs.size() >= 2000) {
+                itemRun.resume();
+                return;
+            }
+            sinceStep.restart();
+            itemRun.step();
+        });
+        QObject::connect(&itemRun, &cItemRun::finished, &loop, &QEventLoop::quit);
+        itemRun.start(unit, {{QStringLiteral("n"), QString::number(500000)}}, cItemRun::Mode::Step);
+        loop.exec();
+        const int steps = itemRun.stepCount();
+        qint64 shown = 0;
+        for (int k = 0; k < 1000; ++k) {
+            const int step = int((quint64(k) * 2654435761u) % quint64(steps));
+            QElapsedTimer timer;
+            timer.start();
+            const QVector<QString> values = itemRun.valuesAt(step);
+            lookupUs.push_back(timer.nsecsElapsed() / 1e3);
+            shown += values.size();
+        }
+        std::printf("stepping: %d steps, step() to the next pause %.3f ms; valuesAt of any of %d steps %.1f us "
+                    "(medians; %lld values)\n",
+                    int(stepMs.size()), median(stepMs), steps, median(lookupUs), shown);
+    }
     return 0;
 }
