@@ -136,6 +136,8 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
     m_result = RunResult();
     m_record.reset(m_unit.variables, m_recordLimit);
     m_pending.clear();
+    m_input.clear();
+    m_inputClosed = false;
     m_reportedSteps = 0;
     m_outputKept = 0;
     m_outputCut = false;
@@ -340,6 +342,12 @@ void cItemRun::launch()
     m_runClock.start();
     m_limit->start(m_timeLimitMs);
     m_child->start(m_folder->filePath(QStringLiteral("unit")), m_arguments);
+    if (!m_forwarded) {
+        m_child->write(m_input);
+        m_input.clear();
+        if (m_inputClosed)
+            m_child->closeWriteChannel();
+    }
 }
 
 void cItemRun::readOutput(bool isStandardError)
@@ -440,8 +448,23 @@ void cItemRun::stop()
 
 void cItemRun::writeInput(const QByteArray& bytes)
 {
-    if (m_child && !m_forwarded)
+    if (!m_running || m_forwarded)
+        return;
+    // Typed while the unit still builds: the child reads it once it starts.
+    if (m_child)
         m_child->write(bytes);
+    else
+        m_input += bytes;
+}
+
+void cItemRun::closeInput()
+{
+    if (!m_running || m_forwarded)
+        return;
+    if (m_child)
+        m_child->closeWriteChannel();
+    else
+        m_inputClosed = true;
 }
 
 void cItemRun::timedOut()

@@ -58,6 +58,7 @@ public:
     void resume(); // when paused: run to the next breakpoint or the end
     void stop();   // kills the child; finished(Stopped)
     void writeInput(const QByteArray& bytes); // to the child's stdin
+    void closeInput();                        // the end of its stdin
     bool isRunning() const { return m_running; }
     bool isPaused() const { return m_paused; }
 
@@ -115,6 +116,8 @@ private:
     qint64 m_flagsSize = 0;
     int m_flagsFd = -1;
     QByteArray m_pending; // trace bytes not yet parsed
+    QByteArray m_input;   // typed before the child started
+    bool m_inputClosed = false;
     qint64 m_outputKept = 0;
     bool m_outputCut = false;
 

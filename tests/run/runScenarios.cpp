@@ -61,7 +61,7 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
     } else {
         checkFixture::setUp(project, {QStringLiteral("МК 32 бит (Cortex-M)")});
         f = checkFixture::addFunction(project, 0, QStringLiteral("Проба"),
-                                      kind == Kind::Endless || kind == Kind::Flood ? PROGRAM : 0);
+                                      kind == Kind::Endless || kind == Kind::Flood || kind == Kind::Doubler ? PROGRAM : 0);
     }
     if (!f)
         return nullptr;
@@ -143,6 +143,13 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
         appendAction(d, loop, 0, QStringLiteral("Блок"),
                      QStringLiteral("static int k; static char block[65536]; if (k == 200) return; k = k + 1; "
                                     "for (int j = 0; j < 65536; ++j) block[j] = 'x'; fwrite(block, 1, sizeof block, stdout);"));
+        break;
+    }
+    case Kind::Doubler: {
+        vpl::cAlgItem* loop = appendElement(d, first, 0, vpl::LOOP);
+        setExpression(loop, QStringLiteral("Всегда"), QStringLiteral("1"));
+        appendAction(d, loop, 0, QStringLiteral("Удвоить"),
+                     QStringLiteral("int v; if (scanf(\"%d\", &v) != 1) return; printf(\"%d\\n\", 2 * v); fflush(stdout);"));
         break;
     }
     case Kind::Platform:

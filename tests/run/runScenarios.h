@@ -21,6 +21,7 @@ enum class Kind {
     NullWrite,    // a written through a null pointer in "Записать в никуда"
     Endless,      // a program printing "tick" for ever
     Flood,        // a program writing 200 blocks of 64 KiB of 'x' ("Блок"), then ending
+    Doubler,      // a program printing twice each number it reads, until its input ends
     Platform,     // "Записать" sets GPIOA_OUT = 7, "Прочитать" gives r = GPIOA_OUT + 1
     Broken        // a function whose action "Сломано" is not C
 };

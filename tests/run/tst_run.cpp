@@ -29,7 +29,7 @@ struct Gen
     QByteArray err;
 };
 
-Gen runGen(const QStringList& arguments)
+Gen runGen(const QStringList& arguments, const QByteArray& input = QByteArray())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,6 +38,8 @@ Gen runGen(const QStringList& arguments)
     env.remove(QStringLiteral("DISPLAY"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVIK_GEN_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Gen gen;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -144,6 +146,7 @@ private slots:
     void badInput_data();
     void badInput();
     void platformVariablesArePlainVariables();
+    void inputReachesTheProgram();
     void examplesRunInstrumented();
 
 private:
@@ -612,6 +615,38 @@ void tst_Run::platformVariablesArePlainVariables()
     QCOMPARE(run.valuesAt(0).at(port), QStringLiteral("0"));
     QCOMPARE(run.valuesAt(1).at(port), QStringLiteral("7"));
     QVERIFY(run.changedAt(1).at(port));
+}
+
+// What is typed for the program reaches its standard input, up to its end.
+void tst_Run::inputReachesTheProgram()
+{
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::Doubler, &file, &unit));
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file}, "3\n-4\n");
+    QCOMPARE(gen.exitCode, 0);
+    QCOMPARE(gen.out, QByteArray("6\n-8\n"));
+
+    cItemRun run;
+    QEventLoop loop;
+    QByteArray out;
+    RunResult result;
+    connect(&run, &cItemRun::output, &loop, [&](const QByteArray& bytes, bool) {
+        out += bytes;
+        if (out == "42\n")
+            run.closeInput(); // only once the first answer came back: the input is live
+    });
+    connect(&run, &cItemRun::finished, &loop, [&](const RunResult& finished) {
+        result = finished;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    run.start(unit, {}, cItemRun::Mode::Run);
+    run.writeInput("21\n");
+    loop.exec();
+    QCOMPARE(int(result.status), int(RunResult::Status::Finished));
+    QCOMPARE(out, QByteArray("42\n"));
 }
 
 // Every function, method and program of the shipped examples builds with its markers and runs
