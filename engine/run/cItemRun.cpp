@@ -548,9 +548,13 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
                 if (error == QProcess::FailedToStart)
                     crashPlaced(QString());
             });
+            // The fault's own place first, then return addresses (one byte back: inside the call).
+            QStringList addresses{QStringLiteral("0x") + QString::number(m_record.crashPc(), 16)};
+            for (quint64 word : m_record.crashStack())
+                if (word > 1)
+                    addresses << QStringLiteral("0x") + QString::number(word - 1, 16);
             m_symbolizer->start(QStringLiteral("addr2line"),
-                                {QStringLiteral("-e"), m_folder->filePath(QStringLiteral("unit")),
-                                 QStringLiteral("0x") + QString::number(m_record.crashPc(), 16)});
+                                QStringList{QStringLiteral("-e"), m_folder->filePath(QStringLiteral("unit"))} + addresses);
             return;
         }
         result.message += where(result.element);
@@ -571,10 +575,13 @@ void cItemRun::crashPlaced(const QString& addr2lineOutput)
         m_symbolizer = nullptr;
     }
     RunResult result = m_result;
-    static const QRegularExpression place(QStringLiteral(":(\\d+)"));
-    const auto match = place.match(addr2lineOutput);
-    if (match.hasMatch())
-        result.element = m_unit.elementAtLine(match.captured(1).toInt());
+    // One line per address, "file:line" or "??:0"; the first that is an element's code wins.
+    static const QRegularExpression place(QStringLiteral("unit\\.c:(\\d+)"));
+    for (const QString& line : addr2lineOutput.split(QLatin1Char('\n'))) {
+        const auto match = place.match(line);
+        if (match.hasMatch() && (result.element = m_unit.elementAtLine(match.captured(1).toInt())) > 0)
+            break;
+    }
     if (result.element >= 1 && result.element <= m_unit.elements.size())
         result.message += tr(" в элементе «%1»").arg(m_unit.elements.at(result.element - 1).text);
     finish(result);

@@ -158,6 +158,7 @@ static volatile unsigned char* __tv_flags;
 static volatile sig_atomic_t __tv_cur;
 static const char** __tv_line;
 static size_t* __tv_linelen;
+static unsigned long __tv_page = 4096;
 
 static void __tv_flush(void)
 {
@@ -290,14 +291,30 @@ static void __tv_load_lines(const char* path)
 // A fault: which signal, the element last reported and where the code stood.
 static void __tv_crash(int sig, siginfo_t* info, void* context)
 {
+  // Where the code stood, and the words on top of the stack: a fault on entering a function
+  // (its stack used up) is the call's, whose return address lies there.
   unsigned long long pc = 0;
+  unsigned long long words[8] = { 0 };
+  const unsigned long long* sp = 0;
 #if defined(__x86_64__)
   pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.gregs[REG_RIP];
+  sp = (const unsigned long long*)((ucontext_t*)context)->uc_mcontext.gregs[REG_RSP];
 #elif defined(__aarch64__)
   pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.pc;
+  sp = (const unsigned long long*)((ucontext_t*)context)->uc_mcontext.sp;
+  words[0] = (unsigned long long)((ucontext_t*)context)->uc_mcontext.regs[30];
 #else
   (void)context;
 #endif
+  // Read only if mapped: with the stack used up, its pointer may already stand in the guard.
+  if (sp && sig == SIGSEGV) {
+    const unsigned long page = __tv_page;
+    const unsigned long from = (unsigned long)sp & ~(page - 1);
+    const unsigned long to = (unsigned long)(sp + 8);
+    unsigned char resident[4];
+    if (to - from <= 4 * page && mincore((void*)from, to - from, resident) == 0)
+      for (int i = words[0] ? 1 : 0; i < 8; ++i) words[i] = sp[i];
+  }
   int element = __tv_cur;
   int code = info ? info->si_code : 0;
   unsigned char tag = 'C';
@@ -306,6 +323,7 @@ static void __tv_crash(int sig, siginfo_t* info, void* context)
   __tv_put(&code, 4);
   __tv_put(&element, 4);
   __tv_put(&pc, 8);
+  __tv_put(words, sizeof words);
   __tv_flush();
   raise(sig);
 }
@@ -317,6 +335,7 @@ int main(int argc, char** argv)
   struct rlimit memory;
   memory.rlim_cur = memory.rlim_max = limit && *limit ? (rlim_t)strtoull(limit, 0, 10) : (rlim_t)512 << 20;
   setrlimit(RLIMIT_AS, &memory);
+  __tv_page = (unsigned long)sysconf(_SC_PAGESIZE);
   __tv_cap = (size_t)(2 * __tv_maxrec > 65536 ? 2 * __tv_maxrec : 65536);
   __tv_buf = malloc(__tv_cap);
   static char altstack[1 << 16];

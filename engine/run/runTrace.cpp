@@ -126,14 +126,17 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
             m_returned = true;
             at += 3 + length;
         } else if (tag == 'C') {
-            if (at + 21 > size)
+            const int length = 21 + 8 * 8;
+            if (at + length > size)
                 break;
             m_crashSignal = readInt(data + at + 1);
             m_crashCode = readInt(data + at + 5);
             m_crashElement = readInt(data + at + 9);
             std::memcpy(&m_crashPc, data + at + 13, sizeof m_crashPc);
+            m_crashStack.resize(8);
+            std::memcpy(m_crashStack.data(), data + at + 21, 8 * 8);
             m_crashed = true;
-            at += 21;
+            at += length;
         } else {
             record = Record::Broken;
         }

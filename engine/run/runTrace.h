@@ -36,6 +36,7 @@ public:
     int crashCode() const { return m_crashCode; }
     int crashElement() const { return m_crashElement; }
     quint64 crashPc() const { return m_crashPc; }
+    QVector<quint64> crashStack() const { return m_crashStack; } // words on top of the stack
 
 private:
     struct Step
@@ -62,4 +63,5 @@ private:
     int m_crashCode = 0;
     int m_crashElement = 0;
     quint64 m_crashPc = 0;
+    QVector<quint64> m_crashStack;
 };

@@ -216,6 +216,10 @@ int RunUnit::elementAtLine(int line) const
     // over several lines.
     int best = 0;
     int bestLine = 0;
+    // Never past the head of the function the line is in: that belongs to no element.
+    for (int head : functionLines)
+        if (head <= line)
+            bestLine = head;
     for (const RunElement& element : elements) {
         if (element.line == line)
             return element.number;
@@ -544,12 +548,17 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
 
     static const QRegularExpression markAt(QStringLiteral("__TV_[EW]\\((\\d+),"));
     const QStringList lines = result.text.split(QLatin1Char('\n'));
-    for (int l = 0; l < lines.size(); ++l)
+    for (int l = 0; l < lines.size(); ++l) {
+        if (lines.at(l).startsWith(QLatin1String("#define __TV_F ")))
+            result.functionLines << l + 2;
+        else if (lines.at(l).startsWith(QLatin1String("// Run harness:")))
+            result.functionLines << l + 1;
         for (auto it = markAt.globalMatch(lines.at(l)); it.hasNext();) {
             const int number = it.next().captured(1).toInt();
             if (number >= 1 && number <= result.elements.size() && result.elements[number - 1].line == 0)
                 result.elements[number - 1].line = l + 1;
         }
+    }
 
     *unit = result;
     if (problems)

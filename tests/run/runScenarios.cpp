@@ -131,6 +131,10 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
         appendAction(d, first, 0, QStringLiteral("Записать в никуда"),
                      QStringLiteral("if (b == 0) *(volatile int*)0 = a; *r = a;"));
         break;
+    case Kind::Recursion:
+        panelOf(f, {QStringLiteral("a"), QStringLiteral("b")});
+        appendAction(d, first, 0, QStringLiteral("Вглубь"), QStringLiteral("if (b == 0) Proba(a + 1, b, r); *r = a;"));
+        break;
     case Kind::Endless: {
         vpl::cAlgItem* loop = appendElement(d, first, 0, vpl::LOOP);
         setExpression(loop, QStringLiteral("Всегда"), QStringLiteral("1"));

@@ -19,6 +19,7 @@ enum class Kind {
     GroundedFork, // a > 0: r = 1202 through all three branches; else 1005, Ветвь 2 skipped
     Divide,       // r = a / b in "Разделить"
     NullWrite,    // a written through a null pointer in "Записать в никуда"
+    Recursion,    // "Вглубь" calls the function itself, without end
     Endless,      // a program printing "tick" for ever
     Flood,        // a program writing 200 blocks of 64 KiB of 'x' ("Блок"), then ending
     Doubler,      // a program printing twice each number it reads, until its input ends

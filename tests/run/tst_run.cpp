@@ -321,6 +321,9 @@ void tst_Run::faultsNamedWithTheirElement_data()
                                  QStringLiteral("none")}) {
         QTest::addRow("division by zero, %s", qPrintable(trace)) << Kind::Divide << trace << QStringLiteral("SIGFPE") << divide;
         QTest::addRow("null pointer, %s", qPrintable(trace)) << Kind::NullWrite << trace << QStringLiteral("SIGSEGV") << nowhere;
+        QTest::addRow("stack overflow, %s", qPrintable(trace))
+            << Kind::Recursion << trace << QStringLiteral("SIGSEGV")
+            << QStringLiteral("Обращение к недоступной памяти (SIGSEGV) в элементе «Вглубь»");
     }
 }
 
@@ -344,7 +347,8 @@ void tst_Run::faultsNamedWithTheirElement()
             arguments.prepend(QStringLiteral("--trace"));
         const Gen gen = runGen(arguments);
         QCOMPARE(gen.exitCode, 4);
-        QCOMPARE(QString::fromUtf8(gen.err), QStringLiteral("tarvik_gen: ") + expected + QLatin1Char('\n'));
+        QVERIFY2(QString::fromUtf8(gen.err) == QStringLiteral("tarvik_gen: ") + expected + QLatin1Char('\n'),
+                 gen.err.constData());
         QVERIFY2(!gen.out.contains(" = "), gen.out.constData()); // no outputs: it never returned
         return;
     }
