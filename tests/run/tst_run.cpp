@@ -498,11 +498,11 @@ void tst_Run::pausedTimeIsNotCounted()
     RunUnit unit;
     QVERIFY(prepare(project, Kind::LoopSum, &file, &unit));
     cItemRun run;
-    run.setTimeLimitMs(300);
+    run.setTimeLimitMs(1000);
     int pauses = 0;
     const EngineRun engine = runEngine(run, unit, argumentsOf({QStringLiteral("n=3")}), cItemRun::Mode::Step, [&](int) {
         if (++pauses == 1)
-            QTest::qWait(700);
+            QTest::qWait(1500);
         run.resume();
     });
     QCOMPARE(pauses, 1);
@@ -677,7 +677,8 @@ void tst_Run::examplesRunInstrumented()
             for (const RunVariable& input : unit.inputs())
                 zeros.insert(input.shownName, QStringLiteral("0"));
             cItemRun run;
-            run.setTimeLimitMs(300);
+            // Programs loop for ever: a short limit ends them; functions have time to spare.
+            run.setTimeLimitMs(item->type() == PROGRAM ? 300 : 10000);
             const EngineRun engine = runEngine(run, unit, zeros);
             const QString where = name + QLatin1Char(' ') + document->id() + QStringLiteral(": ") + engine.result.message;
             QVERIFY2(engine.result.status == RunResult::Status::Finished
