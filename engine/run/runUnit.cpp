@@ -301,28 +301,25 @@ QString RunUnit::argumentError(const RunVariable& v, const QString& value)
         return QString();
     }
     if (isSigned(type) || isUnsigned(type)) {
+        static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!integer.match(text).hasMatch())
+            return tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
+        const QString outside = tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
         const int bits = valueSize(type) * 8;
         bool ok = false;
         if (isUnsigned(type)) {
             const quint64 number = text.toULongLong(&ok, 10);
-            if (!ok || text.startsWith(QLatin1Char('-')))
-                return ok || text.startsWith(QLatin1Char('-'))
-                           ? tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text)
-                           : tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
-            if (bits < 64 && number > (quint64(1) << bits) - 1)
-                return tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
+            if (!ok || text.startsWith(QLatin1Char('-')) || (bits < 64 && number > (quint64(1) << bits) - 1))
+                return outside;
             return QString();
         }
         const qint64 number = text.toLongLong(&ok, 10);
-        if (!ok) {
-            static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-            return integer.match(text).hasMatch() ? tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text)
-                                                  : tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
-        }
+        if (!ok)
+            return outside;
         if (bits < 64) {
             const qint64 limit = qint64(1) << (bits - 1);
             if (number < -limit || number >= limit)
-                return tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
+                return outside;
         }
         return QString();
     }

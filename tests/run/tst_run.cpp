@@ -145,6 +145,8 @@ private slots:
     void outputKeptUpToItsCap();
     void badInput_data();
     void badInput();
+    void argumentValues_data();
+    void argumentValues();
     void platformVariablesArePlainVariables();
     void inputReachesTheProgram();
     void examplesRunInstrumented();
@@ -590,6 +592,56 @@ void tst_Run::badInput()
         QCOMPARE(engine.result.problems.first().itemId, unit.itemId);
     } else {
         QCOMPARE(engine.result.message + QLatin1Char('\n'), message.mid(QStringLiteral("tarvik_gen: ").size()));
+    }
+}
+
+void tst_Run::argumentValues_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("error");     // a part of the message, empty when accepted
+    QTest::addColumn<QString>("canonical"); // what the child reads, when accepted
+
+    const QString notInteger = QStringLiteral("не целое число");
+    const QString outside = QStringLiteral("вне пределов типа");
+    QTest::newRow("int") << "signed int" << "42" << QString() << "42";
+    QTest::newRow("int, spaces and sign") << "signed int" << " -7 " << QString() << "-7";
+    QTest::newRow("int, lowest") << "signed int" << "-2147483648" << QString() << "-2147483648";
+    QTest::newRow("int, one past highest") << "signed int" << "2147483648" << outside << QString();
+    QTest::newRow("int, a real") << "signed int" << "4.5" << notInteger << QString();
+    QTest::newRow("int, a word") << "signed int" << "десять" << notInteger << QString();
+    QTest::newRow("int, empty") << "signed int" << "  " << QStringLiteral("Не задано значение") << QString();
+    QTest::newRow("byte, highest") << "unsigned char" << "255" << QString() << "255";
+    QTest::newRow("byte, one past") << "unsigned char" << "256" << outside << QString();
+    QTest::newRow("byte, negative") << "unsigned char" << "-1" << outside << QString();
+    QTest::newRow("long long, highest") << "signed long long" << "9223372036854775807" << QString() << "9223372036854775807";
+    QTest::newRow("long long, one past") << "signed long long" << "9223372036854775808" << outside << QString();
+    QTest::newRow("unsigned long long, highest") << "unsigned long long" << "18446744073709551615" << QString()
+                                                 << "18446744073709551615";
+    QTest::newRow("unsigned long long, one past") << "unsigned long long" << "18446744073709551616" << outside << QString();
+    QTest::newRow("real, comma") << "double" << "3,5" << QString() << "3.5";
+    QTest::newRow("real, exponent") << "float" << "1e3" << QString() << "1e3";
+    QTest::newRow("real, a word") << "double" << "abc" << QStringLiteral("не число") << QString();
+    QTest::newRow("real, infinite") << "double" << "inf" << QStringLiteral("не число") << QString();
+    QTest::newRow("bool, true") << "bool" << "true" << QString() << "1";
+    QTest::newRow("bool, ложь") << "bool" << "Ложь" << QString() << "0";
+    QTest::newRow("bool, two") << "bool" << "2" << QStringLiteral("не логическое значение") << QString();
+}
+
+// What an input may be given as, and what the child then reads.
+void tst_Run::argumentValues()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+    QFETCH(QString, canonical);
+    const RunVariable variable{QStringLiteral("x"), QStringLiteral("x"), type, RunVariable::Role::Input};
+    const QString message = RunUnit::argumentError(variable, value);
+    if (error.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(RunUnit::canonicalArgument(variable, value), canonical);
+    } else {
+        QVERIFY2(message.contains(error) && message.contains(QStringLiteral("«x»")), qPrintable(message));
     }
 }
 
