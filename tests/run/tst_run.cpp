@@ -280,6 +280,10 @@ void tst_Run::diagrams()
              outputs);
     QCOMPARE(engine.elements, genElements);
     QCOMPARE(run.eventCount(), genElements.size());
+    // An element found again by where it is drawn, as breakpoints are set.
+    for (const RunElement& element : unit.elements)
+        QCOMPARE(unit.elementNumber(element.itemId, element.elementPath), element.number);
+    QCOMPARE(unit.elementNumber(unit.itemId, {}), 0);
 }
 
 // A program that prints and never ends is killed at its limit; what it printed is kept.
