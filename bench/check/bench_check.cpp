@@ -7,7 +7,7 @@
 #include "check/staticChecks.h"
 #include "shell/deviceChecks.h"
 #include "shell/deviceCode.h"
-#include "shell/deviceSources.h"
+#include "check/deviceSources.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "project/projectTree.h"

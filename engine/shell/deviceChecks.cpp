@@ -2,7 +2,7 @@
 
 #include "project/cProjectModel.h"
 #include "check/staticChecks.h"
-#include "deviceSources.h"
+#include "check/deviceSources.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "project/projectTree.h"

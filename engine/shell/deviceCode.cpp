@@ -2,7 +2,7 @@
 
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "deviceSources.h"
+#include "check/deviceSources.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "project/projectTree.h"

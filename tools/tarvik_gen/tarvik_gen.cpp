@@ -4,6 +4,7 @@
 
 #include "shell/atomicFile.h"
 #include "checkCommand.h"
+#include "runCommand.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "shell/deviceCode.h"
@@ -82,10 +83,20 @@ struct Options
                               QStringLiteral("Write the picture of this item's diagram to the file of -o "
                                              "(.png at twice the size on screen, .svg or .pdf)."),
                               QStringLiteral("id")};
+    QCommandLineOption run{QStringLiteral("run"),
+                           QStringLiteral("Build the item of --item for this computer and run it: its output on "
+                                          "standard output, then \"NAME = VALUE\" per output parameter; exit 1 on "
+                                          "build errors, 2 on a wrong argument, 4 at the time limit or a crash.")};
+    QCommandLineOption arg{QStringLiteral("arg"), QStringLiteral("With --run: the value of an input parameter (shown name)."),
+                           QStringLiteral("name=value")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs.")};
+    QCommandLineOption timeout{QStringLiteral("timeout"), QStringLiteral("With --run: the time limit (default 10)."),
+                               QStringLiteral("seconds")};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({device, item, list, output, verbose, check, build, render});
+        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout});
     }
 };
 
@@ -94,6 +105,15 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
 {
     if (parser.positionalArguments().size() != 1)
         return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
+    if (parser.isSet(o.run)) {
+        if (!parser.isSet(o.item))
+            return fail(QStringLiteral("--run needs --item ID.\nTry 'tarvik_gen --help'."), UsageError);
+        if (parser.isSet(o.device) || parser.isSet(o.list) || parser.isSet(o.output) || parser.isSet(o.check)
+            || parser.isSet(o.build) || parser.isSet(o.render))
+            return fail(QStringLiteral("--run goes with --item, --arg, --trace, --timeout and --verbose only."), UsageError);
+    } else if (parser.isSet(o.arg) || parser.isSet(o.trace) || parser.isSet(o.timeout)) {
+        return fail(QStringLiteral("--arg, --trace and --timeout go with --run only."), UsageError);
+    }
     const int modes = int(parser.isSet(o.device)) + int(parser.isSet(o.item)) + int(parser.isSet(o.list))
                       + int(parser.isSet(o.render));
     if (modes > 1)
@@ -106,6 +126,29 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
         return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
     if (parser.isSet(o.build) && (parser.isSet(o.item) || parser.isSet(o.list) || parser.isSet(o.render)))
         return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
+    return Success;
+}
+
+// --arg NAME=VALUE by name and --timeout in milliseconds; Success or the failure reported.
+int runSettings(const QCommandLineParser& parser, const Options& o, QHash<QString, QString>* arguments, int* timeLimitMs)
+{
+    for (const QString& argument : parser.values(o.arg)) {
+        const int equals = argument.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return fail(QStringLiteral("--arg \"%1\": expected NAME=VALUE.").arg(escapedForTerminal(argument)), UsageError);
+        const QString name = argument.left(equals);
+        if (arguments->contains(name))
+            return fail(QStringLiteral("--arg \"%1\" given twice.").arg(escapedForTerminal(name)), UsageError);
+        arguments->insert(name, argument.mid(equals + 1));
+    }
+    *timeLimitMs = 10000;
+    if (parser.isSet(o.timeout)) {
+        bool ok = false;
+        const double seconds = parser.value(o.timeout).toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 24 * 3600)
+            return fail(QStringLiteral("--timeout: expected a number of seconds above 0."), UsageError);
+        *timeLimitMs = qMax(1, int(seconds * 1000));
+    }
     return Success;
 }
 
@@ -212,6 +255,10 @@ int main(int argc, char* argv[])
     verbose = parser.isSet(options.verbose);
     if (const int problem = usageProblem(parser, options))
         return problem;
+    QHash<QString, QString> runArguments;
+    int timeLimitMs = 0;
+    if (const int problem = runSettings(parser, options, &runArguments, &timeLimitMs))
+        return problem;
 
     const QString projectFile = parser.positionalArguments().first();
     cProject project;
@@ -223,6 +270,11 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(options.check) || parser.isSet(options.build))
         return checkOrBuild(project, reader, damaged, parser, options, projectFile);
+    if (parser.isSet(options.run)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing run: %1 damaged.").arg(damagedIds(reader)));
+        return runItem(project, parser.value(options.item), runArguments, parser.isSet(options.trace), timeLimitMs);
+    }
     if (parser.isSet(options.render)) {
         if (damaged)
             return fail(QStringLiteral("nothing drawn: %1 damaged.").arg(damagedIds(reader)));
