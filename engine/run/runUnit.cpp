@@ -7,6 +7,7 @@
 #include "check/deviceSources.h"
 #include "check/elementPlace.h"
 #include "check/staticChecks.h"
+#include "codegen/diagramWalks.h"
 #include "codegen/cMethodGen.h"
 #include "codegen/identifierScope.h"
 #include "codegen/typeCatalogue.h"
@@ -91,12 +92,8 @@ void collectColumn(const QStandardItem* owner, int column, QList<const QStandard
 QList<const QStandardItem*> diagramElements(const vpl::cAlgModel* diagram)
 {
     QList<const QStandardItem*> out;
-    const QStandardItem* entry = diagram ? diagram->item(0, 0) : nullptr;
-    if (!entry || entry->type() != vpl::ENTRY)
-        return out;
-    for (int c = 0; c < entry->columnCount(); ++c)
-        if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
-            collectColumn(branch, 0, out);
+    for (const QStandardItem* branch : entryBranches(diagramEntry(diagram)))
+        collectColumn(branch, 0, out);
     return out;
 }
 
