@@ -267,6 +267,8 @@ void cProject::adopt(cItemDocument* document)
     connect(document, &cItemDocument::nameChanged, m_model, &cProjectModel::nameChanged, Qt::UniqueConnection);
     connect(document->undoStack(), &QUndoStack::cleanChanged, this, &cProject::updateModified,
             Qt::UniqueConnection);
+    connect(document, &cItemDocument::changedOutsideHistory, this, &cProject::markChanged,
+            Qt::UniqueConnection);
 }
 
 void cProject::addItem(int kind, const QPersistentModelIndex& section)
