@@ -30,12 +30,14 @@ class SnapshotStep : public QUndoCommand
 {
 public:
     SnapshotStep(cAlgDocument* document, const QString& name, cAlgDocument::StatePointer before,
-                 cAlgDocument::StatePointer after, cAlgDocument::ElementPath currentBefore)
+                 cAlgDocument::StatePointer after, cAlgDocument::ElementPath currentBefore,
+                 cAlgDocument::BreakpointMoves moves)
         : QUndoCommand(name)
         , m_document(document)
         , m_before(std::move(before))
         , m_after(std::move(after))
         , m_currentBefore(std::move(currentBefore))
+        , m_moves(std::move(moves))
     {
     }
 
@@ -43,7 +45,7 @@ public:
     {
         // Redo comes back to where the user was when taking the edit back.
         m_currentAfter = m_document->currentElementPath();
-        m_document->applyState(m_before, m_currentBefore);
+        m_document->applyState(m_before, m_currentBefore, m_moves, false);
     }
 
     void redo() override
@@ -53,7 +55,7 @@ public:
             m_pushed = false;
             return;
         }
-        m_document->applyState(m_after, m_currentAfter);
+        m_document->applyState(m_after, m_currentAfter, m_moves, true);
     }
 
 private:
@@ -62,6 +64,7 @@ private:
     cAlgDocument::StatePointer m_after;
     cAlgDocument::ElementPath m_currentBefore;
     cAlgDocument::ElementPath m_currentAfter;
+    cAlgDocument::BreakpointMoves m_moves;
     bool m_pushed = true;
 };
 
@@ -234,19 +237,36 @@ void cAlgDocument::record(const QString& stepName)
     m_baseline = after;
     m_rawAlgorithm = algorithm;
     m_rawParameters = parameters;
-    undoStack()->push(new SnapshotStep(this, stepName, before, after, m_currentBefore));
+    undoStack()->push(new SnapshotStep(this, stepName, before, after, m_currentBefore, takeBreakpointMoves()));
     m_currentBefore = currentElementPath();
 }
 
-void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current)
+void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current,
+                              const BreakpointMoves& moves, bool forward)
 {
     // A change still waiting to be recorded would be lost under the state put back.
     m_pendingEdit = false;
     const bool typeChanged = state->returnType != m_returnType;
     const bool panelChanged = state->parametersCreated != m_parametersCreated;
     bool renamed = false;
-    // Loading replaces every item: the breakpoints are carried over by place.
-    const QList<ElementPath> breakpointsBefore = breakpointPaths();
+    // Loading replaces every item: the breakpoints are carried over by place, as the step moved them.
+    QList<ElementPath> breakpointsAfter;
+    for (const ElementPath& path : breakpointPaths()) {
+        ElementPath moved = path;
+        for (const auto& move : moves) {
+            if ((forward ? move.first : move.second) == path) {
+                moved = forward ? move.second : move.first;
+                break;
+            }
+        }
+        if (!moved.isEmpty())
+            breakpointsAfter << moved;
+    }
+    // Undoing a removal brings back the breakpoints that went with its elements.
+    if (!forward)
+        for (const auto& move : moves)
+            if (move.second.isEmpty() && !move.first.isEmpty() && !breakpointsAfter.contains(move.first))
+                breakpointsAfter << move.first;
     {
         const QScopedValueRollback<bool> silent(m_silent, true);
         // A model whose bytes the step shares with the state now shown is left alone.
@@ -267,7 +287,7 @@ void cAlgDocument::applyState(const StatePointer& state, const ElementPath& curr
     if (renamed)
         refreshBaseline();
     m_currentBefore = current;
-    setBreakpointPaths(breakpointsBefore);
+    setBreakpointPaths(breakpointsAfter);
 
     if (typeChanged)
         emit returnTypeChanged(m_returnType);
@@ -359,10 +379,15 @@ bool cAlgDocument::toggleBreakpoint(const QModelIndex& element)
 {
     if (element.model() != m_algorithm || !canStopAt(element.data(vpl::ElementKindRole).toInt()))
         return false;
-    dropLostBreakpoints();
     const QPersistentModelIndex mark(element);
-    if (!m_breakpoints.removeOne(mark))
+    const int at = m_breakpoints.indexOf(mark);
+    if (at >= 0) {
+        m_breakpoints.removeAt(at);
+        m_breakpointBaseline.removeAt(at);
+    } else {
         m_breakpoints.append(mark);
+        m_breakpointBaseline.append(pathOf(element));
+    }
     emit breakpointsChanged();
     emit changedOutsideHistory();
     return true;
@@ -373,6 +398,7 @@ void cAlgDocument::clearBreakpoints()
     if (m_breakpoints.isEmpty())
         return;
     m_breakpoints.clear();
+    m_breakpointBaseline.clear();
     emit breakpointsChanged();
     emit changedOutsideHistory();
 }
@@ -395,22 +421,40 @@ QList<cAlgDocument::ElementPath> cAlgDocument::breakpointPaths() const
     return paths;
 }
 
+cAlgDocument::BreakpointMoves cAlgDocument::takeBreakpointMoves()
+{
+    BreakpointMoves moves;
+    for (int i = 0; i < m_breakpoints.size(); ++i) {
+        const ElementPath now = m_breakpoints.at(i).isValid() ? pathOf(m_breakpoints.at(i)) : ElementPath();
+        if (now != m_breakpointBaseline.at(i))
+            moves.append(qMakePair(m_breakpointBaseline.at(i), now));
+        m_breakpointBaseline[i] = now;
+    }
+    dropLostBreakpoints();
+    return moves;
+}
+
 void cAlgDocument::dropLostBreakpoints()
 {
     for (int i = m_breakpoints.size() - 1; i >= 0; --i)
-        if (!m_breakpoints.at(i).isValid())
+        if (!m_breakpoints.at(i).isValid()) {
             m_breakpoints.removeAt(i);
+            m_breakpointBaseline.removeAt(i);
+        }
 }
 
 void cAlgDocument::setBreakpointPaths(const QList<ElementPath>& paths)
 {
     const QList<QPersistentModelIndex> before = m_breakpoints;
     m_breakpoints.clear();
+    m_breakpointBaseline.clear();
     for (const ElementPath& path : paths) {
         const QModelIndex index = indexOfPath(path);
         if (index.isValid() && canStopAt(index.data(vpl::ElementKindRole).toInt())
-            && !m_breakpoints.contains(QPersistentModelIndex(index)))
+            && !m_breakpoints.contains(QPersistentModelIndex(index))) {
             m_breakpoints.append(index);
+            m_breakpointBaseline.append(path);
+        }
     }
     if (m_breakpoints != before || !paths.isEmpty())
         emit breakpointsChanged();
@@ -443,7 +487,6 @@ void cAlgDocument::restoreBreakpoints(const QDomElement& element)
             paths << path;
     }
     const bool had = !m_breakpoints.isEmpty();
-    m_breakpoints.clear();
     setBreakpointPaths(paths);
     if (had && paths.isEmpty())
         emit breakpointsChanged();

@@ -73,8 +73,13 @@ public:
     // Bytes held by the saved states of every document's history, for measuring.
     static qint64 liveStateBytes();
 
-    // Used by the document's undo steps.
-    void applyState(const StatePointer& state, const ElementPath& current);
+    // Where an edit moved each breakpoint: its path before and after (empty when its element went).
+    using BreakpointMoves = QVector<QPair<ElementPath, ElementPath>>;
+
+    // Used by the document's undo steps; `moves` carries the breakpoints over to the state's
+    // places (forward: before to after), those it does not name stay where they are.
+    void applyState(const StatePointer& state, const ElementPath& current,
+                    const BreakpointMoves& moves = {}, bool forward = false);
     ElementPath currentElementPath() const;
     // The diagram element at the path, or an invalid index.
     QModelIndex indexOfPath(const ElementPath& path) const;
@@ -126,6 +131,9 @@ private:
     QByteArray m_rawParameters;
     ElementPath m_currentBefore;
     std::function<QModelIndex()> m_currentSource;
-    // Persistent: they move with their elements while the diagram is edited.
+    // Persistent: they move with their elements while the diagram is edited. Beside each, its
+    // path in the state of the last step, to tell an undo where it was.
     QList<QPersistentModelIndex> m_breakpoints;
+    QList<ElementPath> m_breakpointBaseline;
+    BreakpointMoves takeBreakpointMoves();
 };
