@@ -411,10 +411,9 @@ void RunTools::finished(const RunResult& result)
         const RunElement& element = m_unit.elements.at(result.element - 1);
         m_window->showElement(element.itemId, QPersistentModelIndex(elementIndex(element)));
     }
+    // Past the end: "Шаг назад" shows the last recorded step first.
     m_shownStep = steps > 0 ? steps : -1;
     updateActions();
-    // "Шаг назад" from past the end shows the last recorded step first.
-    m_back->setEnabled(steps > 0);
 }
 
 void RunTools::toggleBreakpoint()

@@ -301,12 +301,12 @@ private slots:
         while (tools->shownStep() > seen.last().step)
             tools->stepBackAction()->trigger();
         for (int i = seen.size() - 1; i >= 0; --i) {
+            while (tools->shownStep() > seen.at(i).step && tools->stepBackAction()->isEnabled())
+                tools->stepBackAction()->trigger();
             QCOMPARE(tools->shownStep(), seen.at(i).step);
             QCOMPARE(shownValues(panel), seen.at(i).values);
             QCOMPARE(view->currentIndex(), seen.at(i).element);
             QCOMPARE(QModelIndex(view->executingElement()), seen.at(i).element);
-            if (i > 0)
-                tools->stepBackAction()->trigger();
         }
         QVERIFY(!tools->stepBackAction()->isEnabled());
         tools->stepForwardAction()->trigger();

@@ -1,0 +1,188 @@
+// bench_run_window: one step of a paused run as the window shows it, on a diagram of about 1,000
+// elements in a real main window: the tree and the editor follow the element, the diagram makes
+// it current, scrolls to it and marks it as executing, the variables dock shows a step's values,
+// and the diagram is painted (repaint, not a queued update). Steps go to neighbouring elements
+// (as a run steps) and to random ones (as breakpoints far apart do). Run from the repository
+// root (the platform catalogue is read from etc/). Prints the median, 90th percentile and
+// maximum in milliseconds; "instructions" runs a fixed number of steps for callgrind.
+#include "cAlgEditor.h"
+#include "cAlgModel.h"
+#include "cAlgView.h"
+#include "cMainWindow.h"
+#include "cOutputPanel.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "cVariablesPanel.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+#include "run/runUnit.h"
+#include "runTools.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace vpl;
+
+namespace {
+
+int countItems(const QStandardItem* item)
+{
+    int n = 0;
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < item->rowCount(); ++r)
+            if (const QStandardItem* child = item->child(r, c))
+                n += 1 + countItems(child);
+    return n;
+}
+
+// Elements of the kinds a run stops at, below random gaps, until the diagram has `target` items.
+void grow(cAlgModel& model, int target, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    int count = countItems(model.invisibleRootItem());
+    while (count < target) {
+        const int pick = int(random.bounded(100));
+        if (pick < 3) {
+            model.addBranch(model.itemsOfKind(BRANCH).first());
+            count = countItems(model.invisibleRootItem());
+            continue;
+        }
+        const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
+        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
+        cAlgItem* made = pick < 70 ? model.insertAction(gap) : pick < 85 ? model.insertFork(gap) : model.insertLoop(gap);
+        if (made)
+            made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
+        if (made)
+            count += 2 + countItems(made);
+    }
+}
+
+double percentile(QVector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(qMin(values.size() - 1, int(values.size() * p)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool instructions = argc > 1 && QByteArray(argv[1]) == "instructions";
+    const int target = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    QTextStream out(stdout);
+
+    cMainWindow window;
+    window.resize(860, 650);
+    window.show();
+    const QString platform = QStringLiteral("Linux (симуляция)");
+    window.setupProject(1, QStringLiteral("Замер"), {platform});
+    cProjectModel* tree = window.hostModel();
+    QStandardItem* functions = nullptr;
+    for (QStandardItem* item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
+        if (item->type() == FUNCTIONS)
+            functions = item;
+    window.project()->addItem(FUNCTION, QPersistentModelIndex(functions->index()));
+    const QString id = cProjectModel::itemId(tree->functionItems(platform).first());
+    auto* document = qobject_cast<cAlgDocument*>(window.project()->documentFor(id));
+    grow(*document->algorithmModel(), target, 7);
+    window.showElement(id, QPersistentModelIndex());
+    auto* editor = qobject_cast<cAlgEditor*>(window.registeredEditor(id));
+    cAlgView* view = editor->algorithmView();
+    app.processEvents();
+
+    QVector<QPersistentModelIndex> stops;
+    for (int kind : {ACTION, FORK, LOOP})
+        for (cAlgItem* item : document->algorithmModel()->itemsOfKind(kind))
+            stops << QPersistentModelIndex(item->index());
+    // Diagram order for neighbouring steps.
+    std::sort(stops.begin(), stops.end(), [view](const QPersistentModelIndex& a, const QPersistentModelIndex& b) {
+        const QPoint pa = view->elementPos(a);
+        const QPoint pb = view->elementPos(b);
+        return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+    });
+
+    // Twenty variables, values changing every step.
+    QVector<RunVariable> variables;
+    for (int i = 0; i < 20; ++i)
+        variables.append({QStringLiteral("v%1").arg(i), QStringLiteral("v%1").arg(i), QStringLiteral("int"),
+                          RunVariable::Role::Local});
+    cVariablesPanel* panel = window.runTools()->variablesPanel();
+    panel->setVariables(variables);
+
+    auto oneStep = [&](const QPersistentModelIndex& element, int n) {
+        window.showElement(id, element);
+        view->setExecutingElement(element);
+        QVector<QString> values;
+        QVector<bool> changed;
+        for (int i = 0; i < variables.size(); ++i) {
+            values << QString::number(n * (i + 1));
+            changed << (i % 3 == n % 3);
+        }
+        panel->showValues(values, changed);
+        view->viewport()->repaint();
+    };
+
+    if (instructions) {
+        for (int i = 0; i < 200; ++i)
+            oneStep(stops.at(i % stops.size()), i);
+        out << "instructions " << target << ": 200 steps done\n";
+        return 0;
+    }
+
+    QRandomGenerator random(11);
+    QVector<double> neighbour;
+    QVector<double> far;
+    QElapsedTimer clock;
+    const int rounds = 300;
+    // Interleaved, so that the machine's load falls on both alike.
+    for (int i = 0; i < rounds; ++i) {
+        clock.start();
+        oneStep(stops.at(i % stops.size()), i);
+        neighbour << clock.nsecsElapsed() / 1e6;
+        clock.start();
+        oneStep(stops.at(int(random.bounded(stops.size()))), i);
+        far << clock.nsecsElapsed() / 1e6;
+        app.processEvents();
+    }
+    out << "diagram items " << countItems(document->algorithmModel()->invisibleRootItem()) << ", elements a run stops at "
+        << stops.size() << "\n";
+    out << QStringLiteral("step to the next element: median %1 ms, p90 %2 ms, max %3 ms\n")
+               .arg(percentile(neighbour, 0.5), 0, 'f', 2)
+               .arg(percentile(neighbour, 0.9), 0, 'f', 2)
+               .arg(percentile(neighbour, 1.0), 0, 'f', 2);
+    out << QStringLiteral("step to a random element: median %1 ms, p90 %2 ms, max %3 ms\n")
+               .arg(percentile(far, 0.5), 0, 'f', 2)
+               .arg(percentile(far, 0.9), 0, 'f', 2)
+               .arg(percentile(far, 1.0), 0, 'f', 2);
+
+    // A program that floods its output: the longest the "Вывод" dock holds up the event loop.
+    cOutputPanel* output = window.runTools()->outputPanel();
+    QByteArray chunk;
+    for (int line = 0; chunk.size() < 64 * 1024; ++line)
+        chunk += "строка вывода номер " + QByteArray::number(line) + "\n";
+    QVector<double> batches;
+    qint64 fed = 0;
+    while (fed < 10 * 1024 * 1024) {
+        // What arrives between two batches when the program writes as fast as it can.
+        for (int i = 0; i < 8; ++i) {
+            output->appendOutput(chunk, i % 4 == 3);
+            fed += chunk.size();
+        }
+        clock.start();
+        output->flush();
+        batches << clock.nsecsElapsed() / 1e6;
+    }
+    out << QStringLiteral("10 MB of output in batches of 512 KB: median %1 ms, max %2 ms per batch, %3 lines kept\n")
+               .arg(percentile(batches, 0.5), 0, 'f', 2)
+               .arg(percentile(batches, 1.0), 0, 'f', 2)
+               .arg(output->text()->document()->blockCount());
+    return 0;
+}
