@@ -44,6 +44,10 @@ public:
     void setTrace(Trace trace) { m_trace = trace; }       // before start; Recorded by default
     // The child's standard input and output are the parent's own (a command-line tool).
     void setForwardedChannels(bool forwarded) { m_forwarded = forwarded; }
+    // With Trace::Lines: the line printed before each element (index = number - 1), no newline in it.
+    void setTraceLines(const QVector<QByteArray>& lines) { m_lines = lines; }
+    // How many steps the trace keeps; events after that are counted, not kept.
+    void setRecordLimit(int steps) { m_recordLimit = steps; }
     static int outputCapBytes() { return 10 * 1024 * 1024; }
     static int memoryLimitBytes() { return 512 * 1024 * 1024; }
 
@@ -97,6 +101,8 @@ private:
     bool m_forwarded = false;
     int m_timeLimitMs = 10000;
     QSet<int> m_breakpoints;
+    QVector<QByteArray> m_lines;
+    int m_recordLimit = 5000000;
 
     bool m_running = false;
     bool m_paused = false;
@@ -130,4 +136,9 @@ private:
     RunResult m_result; // filled as the child reports
     bool m_crashReported = false;
     quint64 m_crashPc = 0;
+    int m_crashSignal = 0;
+    int m_crashCode = 0;
+    int m_crashElement = 0;
+    QByteArray m_outBuffer[2];
+    QProcess* m_symbolizer = nullptr;
 };

@@ -56,6 +56,8 @@ public:
     static bool make(const cProject& project, const QString& itemId, RunUnit* unit, QList<CheckProblem>* problems);
     // Checks an argument value against its parameter's type: empty when fine, else a Russian message.
     static QString argumentError(const RunVariable& v, const QString& value);
+    // A value argumentError accepts, as the child reads it ("1"/"0", a point before decimals).
+    static QString canonicalArgument(const RunVariable& v, const QString& value);
     // A value the child reported, as the user reads it.
     static QString valueText(const QString& type, const QByteArray& bytes);
     // Bytes a value of the C type takes in the child; 0 for a type the unit does not declare.

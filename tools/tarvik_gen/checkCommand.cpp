@@ -21,6 +21,24 @@ QString quoted(const QString& text)
 
 } // namespace
 
+QString problemLines(const QList<CheckProblem>& problems)
+{
+    QString out;
+    for (const CheckProblem& problem : problems) {
+        const QString id = problem.itemId.isEmpty() ? QStringLiteral("-") : problem.itemId;
+        const QString name = problem.itemId.isEmpty() ? problem.device : problem.itemName;
+        out += escapedForTerminal(id) + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + quoted(problem.elementText)
+               + QLatin1Char(' ') + (problem.severity == CheckProblem::Error ? QStringLiteral("error") : QStringLiteral("warning"))
+               + QStringLiteral(": ") + escapedForTerminal(problem.message) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString quotedForTerminal(const QString& text)
+{
+    return quoted(text);
+}
+
 int runCheck(const cProject& project, const QString& device, bool verbose, const QString& buildFolder)
 {
     QList<CheckProblem> found;
@@ -40,16 +58,11 @@ int runCheck(const cProject& project, const QString& device, bool verbose, const
 
     bool errors = false;
     bool missing = false;
-    QString out;
     for (const CheckProblem& problem : check.problems()) {
         errors = errors || problem.severity == CheckProblem::Error;
         missing = missing || problem.toolchainMissing;
-        const QString id = problem.itemId.isEmpty() ? QStringLiteral("-") : problem.itemId;
-        const QString name = problem.itemId.isEmpty() ? problem.device : problem.itemName;
-        out += escapedForTerminal(id) + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') + quoted(problem.elementText)
-               + QLatin1Char(' ') + (problem.severity == CheckProblem::Error ? QStringLiteral("error") : QStringLiteral("warning"))
-               + QStringLiteral(": ") + escapedForTerminal(problem.message) + QLatin1Char('\n');
     }
+    QString out = problemLines(check.problems());
     for (const FirmwareImage& image : check.images())
         out += QStringLiteral("firmware %1 %2: text %3 data %4 bss %5 (%6)\n")
                    .arg(quoted(image.device), quoted(QDir::toNativeSeparators(image.folder)))

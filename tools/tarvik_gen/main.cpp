@@ -4,6 +4,7 @@
 
 #include "atomicFile.h"
 #include "checkCommand.h"
+#include "runCommand.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "deviceCode.h"
@@ -109,8 +110,20 @@ int main(int argc, char* argv[])
                                           QStringLiteral("Write the picture of this item's diagram to the file of -o "
                                                          "(.png at twice the size on screen, .svg or .pdf)."),
                                           QStringLiteral("id"));
+    const QCommandLineOption runOption(QStringLiteral("run"),
+                                       QStringLiteral("Build the item of --item for this computer and run it: its output on "
+                                                      "standard output, then \"NAME = VALUE\" per output parameter; exit 1 on "
+                                                      "build errors, 2 on a wrong argument, 4 at the time limit or a crash."));
+    const QCommandLineOption argOption(QStringLiteral("arg"),
+                                       QStringLiteral("With --run: the value of an input parameter (shown name)."),
+                                       QStringLiteral("name=value"));
+    const QCommandLineOption traceOption(QStringLiteral("trace"),
+                                         QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs."));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
+                                           QStringLiteral("With --run: the time limit (default 10)."),
+                                           QStringLiteral("seconds"));
     parser.addOptions({deviceOption, itemOption, listOption, outputOption, verboseOption, checkOption, buildOption,
-                       renderOption});
+                       renderOption, runOption, argOption, traceOption, timeoutOption});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText() + QStringLiteral("\nTry 'tarvik_gen --help'."), UsageError);
@@ -123,6 +136,34 @@ int main(int argc, char* argv[])
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
+    if (parser.isSet(runOption)) {
+        if (!parser.isSet(itemOption))
+            return fail(QStringLiteral("--run needs --item ID.\nTry 'tarvik_gen --help'."), UsageError);
+        if (parser.isSet(deviceOption) || parser.isSet(listOption) || parser.isSet(outputOption) || parser.isSet(checkOption)
+            || parser.isSet(buildOption) || parser.isSet(renderOption))
+            return fail(QStringLiteral("--run goes with --item, --arg, --trace, --timeout and --verbose only."), UsageError);
+    } else if (parser.isSet(argOption) || parser.isSet(traceOption) || parser.isSet(timeoutOption)) {
+        return fail(QStringLiteral("--arg, --trace and --timeout go with --run only."), UsageError);
+    }
+    QHash<QString, QString> runArguments;
+    for (const QString& argument : parser.values(argOption)) {
+        const int equals = argument.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return fail(QStringLiteral("--arg \"%1\": expected NAME=VALUE.").arg(escapedForTerminal(argument)), UsageError);
+        const QString name = argument.left(equals);
+        if (runArguments.contains(name))
+            return fail(QStringLiteral("--arg \"%1\" given twice.").arg(escapedForTerminal(name)), UsageError);
+        runArguments.insert(name, argument.mid(equals + 1));
+    }
+    int timeLimitMs = 10000;
+    if (parser.isSet(timeoutOption)) {
+        bool ok = false;
+        const double seconds = parser.value(timeoutOption).toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 24 * 3600)
+            return fail(QStringLiteral("--timeout: expected a number of seconds above 0."), UsageError);
+        timeLimitMs = qMax(1, int(seconds * 1000));
+    }
+
     const int modes = int(parser.isSet(deviceOption)) + int(parser.isSet(itemOption)) + int(parser.isSet(listOption))
                       + int(parser.isSet(renderOption));
     if (modes > 1)
@@ -155,6 +196,11 @@ int main(int argc, char* argv[])
         const QString folder = parser.isSet(outputOption) ? parser.value(outputOption)
                                                           : projectFile + QStringLiteral(".build");
         return runCheck(project, parser.value(deviceOption), verbose, folder);
+    }
+    if (parser.isSet(runOption)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing run: %1 damaged.").arg(reader.damage().damagedIds().join(QStringLiteral(", "))));
+        return runItem(project, parser.value(itemOption), runArguments, parser.isSet(traceOption), timeLimitMs);
     }
     if (parser.isSet(renderOption)) {
         if (damaged)

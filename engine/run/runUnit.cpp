@@ -1,0 +1,559 @@
+#include "runUnit.h"
+
+#include "cAlgItem.h"
+#include "cAlgModel.h"
+#include "cProjectItem.h"
+#include "cProjectModel.h"
+#include "check/deviceSources.h"
+#include "check/elementPlace.h"
+#include "check/staticChecks.h"
+#include "codegen/cMethodGen.h"
+#include "codegen/identifierScope.h"
+#include "codegen/typeCatalogue.h"
+#include "documents/cAlgDocument.h"
+#include "documents/cProject.h"
+#include "projectTree.h"
+#include "runHarness.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardItem>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RunUnit", text);
+}
+
+CheckProblem itemProblem(const QString& itemId, const QString& message)
+{
+    CheckProblem problem;
+    problem.itemId = itemId;
+    problem.message = message;
+    return problem;
+}
+
+bool traced(const QStandardItem* item)
+{
+    switch (item->type()) {
+    case vpl::ACTION:
+    case vpl::FORK:
+    case vpl::LOOP:
+    case vpl::SWITCH:
+    case vpl::ADDRESS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The elements of a diagram in the order the user reads it: branches left to right, each from
+// the top, a fork's or a switch's columns left to right after it.
+void collectColumn(const QStandardItem* owner, int column, QList<const QStandardItem*>& out);
+
+void collectElement(const QStandardItem* item, QList<const QStandardItem*>& out)
+{
+    if (traced(item))
+        out << item;
+    switch (item->type()) {
+    case vpl::FORK:
+        collectColumn(item, 0, out);
+        collectColumn(item, 1, out);
+        break;
+    case vpl::LOOP:
+        collectColumn(item, 0, out);
+        break;
+    case vpl::SWITCH:
+        for (int c = 0; c < item->columnCount(); ++c)
+            if (const QStandardItem* caseItem = item->child(0, c); caseItem && caseItem->type() == vpl::CASE)
+                collectColumn(caseItem, 0, out);
+        break;
+    default:
+        break;
+    }
+}
+
+void collectColumn(const QStandardItem* owner, int column, QList<const QStandardItem*>& out)
+{
+    if (column < 0 || column >= owner->columnCount())
+        return;
+    for (int r = 0; r < owner->rowCount(); ++r)
+        if (const QStandardItem* cell = owner->child(r, column))
+            collectElement(cell, out);
+}
+
+QList<const QStandardItem*> diagramElements(const vpl::cAlgModel* diagram)
+{
+    QList<const QStandardItem*> out;
+    const QStandardItem* entry = diagram ? diagram->item(0, 0) : nullptr;
+    if (!entry || entry->type() != vpl::ENTRY)
+        return out;
+    for (int c = 0; c < entry->columnCount(); ++c)
+        if (const QStandardItem* branch = entry->child(0, c); branch && branch->type() == vpl::BRANCH)
+            collectColumn(branch, 0, out);
+    return out;
+}
+
+// A panel's declared variables of the given categories (any, when none are given), in column order.
+QList<const QStandardItem*> panelVariables(const vpl::cAlgModel* panel, const QList<int>& categories)
+{
+    QList<const QStandardItem*> out;
+    const QStandardItem* entry = panel ? panel->item(0, 0) : nullptr;
+    if (!entry || entry->type() != vpl::ENTRY)
+        return out;
+    for (int c = 0; c < entry->columnCount(); ++c) {
+        const QStandardItem* group = entry->child(0, c);
+        if (!group || group->type() != vpl::BRANCH)
+            continue;
+        if (!categories.isEmpty() && !categories.contains(group->data(vpl::CategoryRole).toInt()))
+            continue;
+        for (int r = 0; r < group->rowCount(); ++r)
+            if (const QStandardItem* variable = group->child(r, 0); variable && variable->type() == vpl::ACTION)
+                out << variable;
+    }
+    return out;
+}
+
+QString declarable(const QString& label)
+{
+    const QString type = cTypeForShortLabel(label);
+    return type == QLatin1String("?") ? QString() : type;
+}
+
+QStandardItem* deviceOf(QStandardItem* item)
+{
+    for (; item; item = item->parent())
+        if (item->type() == DEVICE)
+            return item;
+    return nullptr;
+}
+
+// A library's root: the top of the tree the item hangs in.
+QStandardItem* topOf(QStandardItem* item)
+{
+    while (item && item->parent())
+        item = item->parent();
+    return item;
+}
+
+// What a library gives: its classes, functions and programs, no variables of a device.
+DeviceSource librarySource(const cProject& host, QStandardItem* root)
+{
+    DeviceSource source;
+    for (cProjectItem* item : sectionItems(root, CLASSES)) {
+        ClassSource classSourceOfItem;
+        if (classSource(host, item, &classSourceOfItem))
+            source.classes << classSourceOfItem;
+    }
+    const auto functions = [&](int section) {
+        QList<FunctionSource> list;
+        for (cProjectItem* item : sectionItems(root, section))
+            if (auto* document = qobject_cast<cAlgDocument*>(host.document(cProjectModel::itemId(item))))
+                list << document->functionSource();
+        return list;
+    };
+    source.functions = functions(FUNCTIONS);
+    source.programs = functions(PROGRAMS);
+    return source;
+}
+
+// The text declares the platform variables "extern"; the program needs them defined.
+QString platformDefinitions(const QString& deviceText)
+{
+    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
+                                                QRegularExpression::MultilineOption);
+    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
+    QString definitions;
+    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
+        definitions += it.next().captured(1) + QStringLiteral(";\n");
+    return definitions;
+}
+
+bool isSigned(const QString& type)
+{
+    return type.startsWith(QLatin1String("signed "));
+}
+
+bool isUnsigned(const QString& type)
+{
+    return type.startsWith(QLatin1String("unsigned "));
+}
+
+bool isReal(const QString& type)
+{
+    return type == QLatin1String("float") || type == QLatin1String("double");
+}
+
+} // namespace
+
+QVector<RunVariable> RunUnit::inputs() const
+{
+    QVector<RunVariable> out;
+    for (const RunVariable& variable : variables)
+        if (variable.role == RunVariable::Role::Input)
+            out << variable;
+    return out;
+}
+
+QVector<RunVariable> RunUnit::outputs() const
+{
+    QVector<RunVariable> out;
+    for (const RunVariable& variable : variables)
+        if (variable.role == RunVariable::Role::Output)
+            out << variable;
+    return out;
+}
+
+int RunUnit::elementAtLine(int line) const
+{
+    // The element marked on that line, else the nearest one above it: an action's code may run
+    // over several lines.
+    int best = 0;
+    int bestLine = 0;
+    for (const RunElement& element : elements) {
+        if (element.line == line)
+            return element.number;
+        if (element.line < line && element.line > bestLine) {
+            best = element.number;
+            bestLine = element.line;
+        }
+    }
+    return best;
+}
+
+int RunUnit::valueSize(const QString& type)
+{
+    static const QHash<QString, int> sizes{
+        {QStringLiteral("bool"), 1},
+        {QStringLiteral("unsigned char"), 1},
+        {QStringLiteral("signed char"), 1},
+        {QStringLiteral("unsigned short"), 2},
+        {QStringLiteral("signed short"), 2},
+        {QStringLiteral("unsigned int"), 4},
+        {QStringLiteral("signed int"), 4},
+        {QStringLiteral("unsigned long long"), 8},
+        {QStringLiteral("signed long long"), 8},
+        {QStringLiteral("float"), 4},
+        {QStringLiteral("double"), 8},
+    };
+    return sizes.value(type);
+}
+
+QString RunUnit::valueText(const QString& type, const QByteArray& bytes)
+{
+    const int size = valueSize(type);
+    if (size == 0 || bytes.size() != size)
+        return QString();
+    const char* data = bytes.constData();
+    if (type == QLatin1String("bool"))
+        return data[0] ? QStringLiteral("true") : QStringLiteral("false");
+    if (type == QLatin1String("float")) {
+        float value;
+        std::memcpy(&value, data, sizeof value);
+        return QString::number(double(value), 'g', 9);
+    }
+    if (type == QLatin1String("double")) {
+        double value;
+        std::memcpy(&value, data, sizeof value);
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+    if (isUnsigned(type)) {
+        quint64 value = 0;
+        std::memcpy(&value, data, size_t(size)); // little-endian host
+        return QString::number(value);
+    }
+    qint64 value = 0;
+    std::memcpy(&value, data, size_t(size));
+    const int shift = 64 - size * 8;
+    if (shift > 0)
+        value = qint64(quint64(value) << shift) >> shift;
+    return QString::number(value);
+}
+
+QString RunUnit::argumentError(const RunVariable& v, const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return tr("Не задано значение параметра «%1»").arg(v.shownName);
+    const QString type = v.type;
+    if (type == QLatin1String("bool")) {
+        static const QStringList words{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("true"),
+                                       QStringLiteral("false"), QStringLiteral("истина"), QStringLiteral("ложь")};
+        if (!words.contains(text.toLower()))
+            return tr("Параметр «%1»: «%2» — не логическое значение (нужно true или false)").arg(v.shownName, text);
+        return QString();
+    }
+    if (isReal(type)) {
+        bool ok = false;
+        const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return tr("Параметр «%1»: «%2» — не число").arg(v.shownName, text);
+        return QString();
+    }
+    if (isSigned(type) || isUnsigned(type)) {
+        const int bits = valueSize(type) * 8;
+        bool ok = false;
+        if (isUnsigned(type)) {
+            const quint64 number = text.toULongLong(&ok, 10);
+            if (!ok || text.startsWith(QLatin1Char('-')))
+                return ok || text.startsWith(QLatin1Char('-'))
+                           ? tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text)
+                           : tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
+            if (bits < 64 && number > (quint64(1) << bits) - 1)
+                return tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
+            return QString();
+        }
+        const qint64 number = text.toLongLong(&ok, 10);
+        if (!ok) {
+            static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+            return integer.match(text).hasMatch() ? tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text)
+                                                  : tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
+        }
+        if (bits < 64) {
+            const qint64 limit = qint64(1) << (bits - 1);
+            if (number < -limit || number >= limit)
+                return tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
+        }
+        return QString();
+    }
+    return tr("Параметр «%1»: тип «%2» нельзя задать при запуске").arg(v.shownName, type);
+}
+
+QString RunUnit::canonicalArgument(const RunVariable& v, const QString& value)
+{
+    const QString text = value.trimmed();
+    if (v.type == QLatin1String("bool")) {
+        const QString word = text.toLower();
+        return word == QLatin1String("1") || word == QLatin1String("true") || word == QLatin1String("истина")
+                   ? QStringLiteral("1")
+                   : QStringLiteral("0");
+    }
+    if (isReal(v.type))
+        return QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (isUnsigned(v.type))
+        return QString::number(text.toULongLong(nullptr, 10));
+    return QString::number(text.toLongLong(nullptr, 10));
+}
+
+bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit, QList<CheckProblem>* problems)
+{
+    QList<CheckProblem> found;
+    const auto failWith = [&](const QString& message) {
+        found << itemProblem(itemId, message);
+        if (problems)
+            *problems = found;
+        return false;
+    };
+    cProjectModel* model = project.model();
+    QStandardItem* item = model ? model->itemFromIndex(model->indexById(itemId)) : nullptr;
+    if (!item)
+        return failWith(tr("Нет элемента проекта с ID «%1»").arg(itemId));
+    if (item->type() != FUNCTION && item->type() != PROGRAM && item->type() != CLASS_METHOD)
+        return failWith(tr("«%1» — не функция, не метод и не программа: запускать нечего").arg(item->text()));
+    auto* document = qobject_cast<cAlgDocument*>(project.document(itemId));
+    if (!document)
+        return failWith(tr("У «%1» нет диаграммы").arg(item->text()));
+
+    QStandardItem* device = deviceOf(item);
+    const DeviceSource source = device ? deviceSource(project, device) : librarySource(project, topOf(item));
+    found = deviceStaticProblems(project, device ? device->text() : QString(), source);
+    bool errors = false;
+    for (const CheckProblem& problem : found)
+        errors = errors || problem.severity == CheckProblem::Error;
+    if (errors) {
+        if (problems)
+            *problems = found;
+        return false;
+    }
+
+    RunUnit result;
+    result.itemId = itemId;
+    result.itemName = document->name();
+    result.isMethod = item->type() == CLASS_METHOD;
+    result.isFunction = !document->isProgram();
+
+    // Where the run item sits in the device's sources, and the identifiers the text gives.
+    QStringList names;
+    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
+        names << variable.name;
+    for (const ClassSource& classSource : source.classes)
+        names << classSource.own.name;
+    for (const FunctionSource& function : source.functions + source.programs)
+        names << function.name;
+    IdentifierScope scope;
+    const QStringList identifiers = scope.assign(names);
+    const int platformCount = source.platformVariables.size();
+    const int userCount = source.userVariables.size();
+    const int classBase = platformCount + userCount;
+    const int functionBase = classBase + source.classes.size();
+    const vpl::cAlgModel* diagram = document->algorithmModel();
+    QString functionIdentifier;
+    const ClassSource* ownerClass = nullptr;
+    QString classIdentifier;
+    for (int i = 0; i < source.functions.size() && functionIdentifier.isEmpty(); ++i)
+        if (source.functions.at(i).diagram == diagram)
+            functionIdentifier = identifiers.at(functionBase + i);
+    for (int i = 0; i < source.programs.size() && functionIdentifier.isEmpty(); ++i)
+        if (source.programs.at(i).diagram == diagram)
+            functionIdentifier = identifiers.at(functionBase + source.functions.size() + i);
+    for (int i = 0; i < source.classes.size(); ++i) {
+        const ClassSource& classSource = source.classes.at(i);
+        QStringList methods;
+        for (const FunctionSource& method : classSource.methods)
+            methods << identifiers.at(classBase + i) + QLatin1Char('_') + IdentifierScope::validForm(method.name);
+        const QStringList methodIds = scope.assign(methods);
+        for (int m = 0; m < classSource.methods.size(); ++m)
+            if (classSource.methods.at(m).diagram == diagram && functionIdentifier.isEmpty()) {
+                functionIdentifier = methodIds.at(m);
+                ownerClass = &classSource;
+                classIdentifier = identifiers.at(classBase + i);
+            }
+    }
+    if (functionIdentifier.isEmpty())
+        return failWith(tr("«%1» не входит в код устройства").arg(result.itemName));
+
+    // The run item's variables: parameters, locals, then what its code reaches beyond them.
+    cMethodGen generator;
+    if (ownerClass)
+        generator.setOuterNames(CodeNames(), {QStringLiteral("self")});
+    const QHash<const QStandardItem*, QString> ids = generator.variableIdentifiers(document->parametersModel());
+    QStringList frame; // the address of each frame variable, as the function's code reaches it
+    const auto addPanel = [&](const QList<int>& categories, RunVariable::Role role) {
+        for (const QStandardItem* variable : panelVariables(document->parametersModel(), categories)) {
+            const QString type = declarable(variable->data(vpl::TypeRole).toString());
+            if (type.isEmpty())
+                continue;
+            const QString id = ids.value(variable);
+            result.variables << RunVariable{variable->data(vpl::NameRole).toString(), id, type, role};
+            frame << (role == RunVariable::Role::Output ? id : QLatin1Char('&') + id);
+        }
+    };
+    if (result.isFunction) {
+        addPanel({1}, RunVariable::Role::Input);
+        addPanel({2}, RunVariable::Role::Output);
+    }
+    addPanel({4, 5}, RunVariable::Role::Local);
+    if (ownerClass) {
+        const QHash<const QStandardItem*, QString> members = panelIdentifiers(ownerClass->own.panel, true);
+        for (const QStandardItem* variable : panelVariables(ownerClass->own.panel, {})) {
+            const QString type = declarable(variable->data(vpl::TypeRole).toString());
+            if (type.isEmpty() || !members.contains(variable))
+                continue;
+            result.variables << RunVariable{variable->data(vpl::NameRole).toString(), members.value(variable), type,
+                                            RunVariable::Role::Global};
+            frame << QStringLiteral("&self->") + members.value(variable);
+        }
+    }
+    const int frameCount = result.variables.size();
+    QStringList globals;
+    const auto addGlobals = [&](const QList<GlobalVariable>& list, int base) {
+        for (int i = 0; i < list.size(); ++i) {
+            const QString type = declarable(list.at(i).typeLabel);
+            if (type.isEmpty())
+                continue;
+            result.variables << RunVariable{list.at(i).name, identifiers.at(base + i), type, RunVariable::Role::Global};
+            globals << QStringLiteral("(void*)&") + identifiers.at(base + i);
+        }
+    };
+    addGlobals(source.userVariables, platformCount);
+    addGlobals(source.platformVariables, 0);
+
+    // Numbers: the run item's diagram first, then every other diagram of the unit.
+    QHash<const QStandardItem*, int> numbers;
+    const QHash<const QAbstractItemModel*, const cAlgDocument*> owners = diagramOwners(project);
+    const auto numberDiagram = [&](const vpl::cAlgModel* model) {
+        const cAlgDocument* owner = owners.value(model);
+        for (const QStandardItem* element : diagramElements(model)) {
+            if (numbers.contains(element))
+                continue;
+            RunElement runElement;
+            runElement.number = result.elements.size() + 1;
+            runElement.itemId = owner ? owner->id() : QString();
+            runElement.elementPath = elementPath(element);
+            runElement.text = elementText(element);
+            numbers.insert(element, runElement.number);
+            result.elements << runElement;
+        }
+    };
+    numberDiagram(diagram);
+    for (const ClassSource& classSource : source.classes) {
+        numberDiagram(classSource.own.diagram);
+        for (const FunctionSource& method : classSource.methods)
+            numberDiagram(method.diagram);
+    }
+    for (const FunctionSource& function : source.functions + source.programs)
+        numberDiagram(function.diagram);
+
+    QStringList frameAddresses;
+    for (const QString& address : frame)
+        frameAddresses << QStringLiteral("(void*)") + address;
+    const QString ownFrame = frameAddresses.isEmpty()
+                                 ? QStringLiteral("((void* const*)0)")
+                                 : QStringLiteral("((void* const[]){ %1 })").arg(frameAddresses.join(QStringLiteral(", ")));
+    const auto marker = [&](const QStandardItem* element) -> QString {
+        if (element->type() == vpl::ENTRY) {
+            // Before a function's head: which variables its elements report.
+            const bool own = element->model() == diagram;
+            return QStringLiteral("#undef __TV_F\n#define __TV_F %1\n")
+                .arg(own ? ownFrame : QStringLiteral("((void* const*)0)"));
+        }
+        const int number = numbers.value(element);
+        if (number == 0)
+            return QString();
+        switch (element->type()) {
+        case vpl::ACTION:
+        case vpl::ADDRESS:
+            return QStringLiteral("__TV_E(%1, __TV_F); ").arg(number);
+        case vpl::SWITCH:
+            // Its selector is written before each case: reported once per pass.
+            return QStringLiteral("__TV_W(%1, __TV_F), ").arg(number);
+        default:
+            return QStringLiteral("__TV_E(%1, __TV_F), ").arg(number);
+        }
+    };
+    DeviceSource marked = source;
+    for (FunctionSource& function : marked.functions)
+        function.marker = marker;
+    for (FunctionSource& program : marked.programs)
+        program.marker = marker;
+    for (ClassSource& classSource : marked.classes) {
+        classSource.own.marker = marker;
+        for (FunctionSource& method : classSource.methods)
+            method.marker = marker;
+    }
+    QString deviceText = deviceUnitText(marked);
+    const int mainAt = deviceText.lastIndexOf(QLatin1String("int main()\n{\n  return 0;\n}\n"));
+    if (mainAt >= 0)
+        deviceText.truncate(mainAt);
+
+    RunHarness harness;
+    harness.variables = result.variables;
+    harness.frameCount = frameCount;
+    harness.globalAddresses = globals;
+    harness.elementCount = result.elements.size();
+    harness.functionIdentifier = functionIdentifier;
+    harness.classIdentifier = classIdentifier;
+    harness.isFunction = result.isFunction;
+    harness.platformDefinitions = platformDefinitions(deviceText);
+    result.text = RunHarness::prelude() + deviceText + harness.text();
+
+    static const QRegularExpression markAt(QStringLiteral("__TV_[EW]\\((\\d+),"));
+    const QStringList lines = result.text.split(QLatin1Char('\n'));
+    for (int l = 0; l < lines.size(); ++l)
+        for (auto it = markAt.globalMatch(lines.at(l)); it.hasNext();) {
+            const int number = it.next().captured(1).toInt();
+            if (number >= 1 && number <= result.elements.size() && result.elements[number - 1].line == 0)
+                result.elements[number - 1].line = l + 1;
+        }
+
+    *unit = result;
+    if (problems)
+        *problems = found; // warnings only
+    return true;
+}
