@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -163,26 +164,44 @@ int main(int argc, char** argv)
                .arg(percentile(far, 0.9), 0, 'f', 2)
                .arg(percentile(far, 1.0), 0, 'f', 2);
 
-    // A program that floods its output: the longest the "Вывод" dock holds up the event loop.
+    // A program that floods its output: 10 MB arriving in pieces as fast as the run hands them
+    // over, while a watchdog timer measures the longest the event loop was held up.
     cOutputPanel* output = window.runTools()->outputPanel();
     QByteArray chunk;
-    for (int line = 0; chunk.size() < 64 * 1024; ++line)
+    for (int line = 0; chunk.size() < 256 * 1024; ++line)
         chunk += "строка вывода номер " + QByteArray::number(line) + "\n";
-    QVector<double> batches;
     qint64 fed = 0;
-    while (fed < 10 * 1024 * 1024) {
-        // What arrives between two batches when the program writes as fast as it can.
-        for (int i = 0; i < 8; ++i) {
-            output->appendOutput(chunk, i % 4 == 3);
-            fed += chunk.size();
-        }
-        clock.start();
-        output->flush();
-        batches << clock.nsecsElapsed() / 1e6;
-    }
-    out << QStringLiteral("10 MB of output in batches of 512 KB: median %1 ms, max %2 ms per batch, %3 lines kept\n")
-               .arg(percentile(batches, 0.5), 0, 'f', 2)
-               .arg(percentile(batches, 1.0), 0, 'f', 2)
+    int piece = 0;
+    QTimer feeder;
+    feeder.setInterval(5);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        output->appendOutput(chunk, ++piece % 4 == 0);
+        fed += chunk.size();
+        if (fed >= 10 * 1024 * 1024)
+            feeder.stop();
+    });
+    QElapsedTimer watch;
+    QVector<double> gaps;
+    QTimer watchdog;
+    watchdog.setInterval(1);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        gaps << watch.nsecsElapsed() / 1e6;
+        watch.start();
+    });
+    QElapsedTimer total;
+    total.start();
+    watch.start();
+    feeder.start();
+    watchdog.start();
+    while (feeder.isActive() || output->hasPending())
+        app.processEvents(QEventLoop::AllEvents, 5);
+    watchdog.stop();
+    out << QStringLiteral("10 MB of output at %1 MB/s: longest event loop hold-up %2 ms (median tick %3 ms), "
+                          "all shown after %4 ms, %5 lines kept\n")
+               .arg(10.0 * 1000 / qMax<qint64>(1, 5 * piece), 0, 'f', 0)
+               .arg(percentile(gaps, 1.0), 0, 'f', 2)
+               .arg(percentile(gaps, 0.5), 0, 'f', 2)
+               .arg(total.elapsed())
                .arg(output->text()->document()->blockCount());
     return 0;
 }

@@ -11,10 +11,12 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 
-// More than a batch can usefully show: the oldest part of it is dropped before it reaches the text.
-const int maxBatchChars = 2 * 1024 * 1024;
+// Waiting text beyond this is a flood the batches cannot catch up with: its oldest part goes.
+const int maxPendingChars = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -53,8 +55,12 @@ cOutputPanel::cOutputPanel(QWidget* parent)
         emit inputEntered(line.toUtf8() + '\n');
     });
     m_batchTimer.setSingleShot(true);
-    m_batchTimer.setInterval(batchMs);
-    connect(&m_batchTimer, &QTimer::timeout, this, &cOutputPanel::flush);
+    connect(&m_batchTimer, &QTimer::timeout, this, [this] {
+        showSome(linesPerBatch, charsPerBatch);
+        // The rest at the next turn of the event loop, after whatever else waits there.
+        if (!m_pending.isEmpty())
+            m_batchTimer.start(0);
+    });
 }
 
 cOutputPanel::~cOutputPanel() = default;
@@ -84,25 +90,39 @@ void cOutputPanel::queue(const QString& text, int kind)
     else
         m_pending.append({text, kind});
     m_pendingChars += text.size();
-    // A flood is cut from the front: what is kept is the newest.
-    while (m_pendingChars > maxBatchChars && !m_pending.isEmpty()) {
+    m_pendingLines += text.count(QLatin1Char('\n'));
+    // More than the text keeps: the oldest would only be shown to be dropped again.
+    while (!m_pending.isEmpty() && (m_pendingLines > keptLines || m_pendingChars > maxPendingChars)) {
         Piece& first = m_pending.first();
-        const int excess = m_pendingChars - maxBatchChars;
-        if (first.text.size() <= excess) {
+        const int lines = first.text.count(QLatin1Char('\n'));
+        if (m_pending.size() > 1 && (m_pendingLines - lines >= keptLines || m_pendingChars - first.text.size() >= maxPendingChars)) {
+            m_pendingLines -= lines;
             m_pendingChars -= first.text.size();
             m_pending.removeFirst();
-        } else {
-            first.text.remove(0, excess);
-            m_pendingChars -= excess;
+            continue;
         }
+        // Cut inside the first piece: whole lines while there are too many, else characters.
+        int cut = 0;
+        if (m_pendingLines > keptLines) {
+            for (int excess = m_pendingLines - keptLines; excess > 0 && cut < first.text.size(); --excess)
+                cut = first.text.indexOf(QLatin1Char('\n'), cut) + 1;
+        } else {
+            cut = qMin(first.text.size(), m_pendingChars - maxPendingChars);
+        }
+        if (cut <= 0)
+            break;
+        m_pendingLines -= first.text.leftRef(cut).count(QLatin1Char('\n'));
+        m_pendingChars -= cut;
+        first.text.remove(0, cut);
+        if (first.text.isEmpty())
+            m_pending.removeFirst();
     }
     if (!m_batchTimer.isActive())
-        m_batchTimer.start();
+        m_batchTimer.start(batchMs);
 }
 
-void cOutputPanel::flush()
+void cOutputPanel::showSome(int lines, int chars)
 {
-    m_batchTimer.stop();
     if (m_pending.isEmpty())
         return;
     QScrollBar* bar = m_text->verticalScrollBar();
@@ -110,7 +130,22 @@ void cOutputPanel::flush()
     QTextCursor cursor(m_text->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    for (const Piece& piece : qAsConst(m_pending)) {
+    while (!m_pending.isEmpty() && lines > 0 && chars > 0) {
+        Piece& piece = m_pending.first();
+        // Up to the line or character budget, whichever ends first.
+        int take = 0;
+        int taken = 0;
+        while (take < piece.text.size() && taken < lines && take < chars) {
+            const int next = piece.text.indexOf(QLatin1Char('\n'), take);
+            if (next < 0 || next + 1 > chars) {
+                take = next < 0 ? qMin(piece.text.size(), chars) : chars;
+                break;
+            }
+            take = next + 1;
+            ++taken;
+        }
+        if (take == 0)
+            take = qMin(piece.text.size(), chars);
         QTextCharFormat format;
         if (piece.kind == 1)
             format.setForeground(QColor(0xc6, 0x28, 0x28));
@@ -118,21 +153,34 @@ void cOutputPanel::flush()
             format.setForeground(QColor(0x15, 0x65, 0xc0));
             format.setFontItalic(true);
         }
-        cursor.insertText(piece.text, format);
+        cursor.insertText(piece.text.left(take), format);
+        const int newlines = piece.text.leftRef(take).count(QLatin1Char('\n'));
+        lines -= qMax(1, newlines);
+        chars -= take;
+        m_pendingLines -= newlines;
+        m_pendingChars -= take;
+        piece.text.remove(0, take);
+        if (piece.text.isEmpty())
+            m_pending.removeFirst();
     }
     cursor.endEditBlock();
-    m_pending.clear();
-    m_pendingChars = 0;
     ++m_batches;
     // Follows the newest lines unless the user scrolled up to read.
     if (atEnd)
         bar->setValue(bar->maximum());
 }
 
+void cOutputPanel::flush()
+{
+    m_batchTimer.stop();
+    showSome(INT_MAX, INT_MAX);
+}
+
 void cOutputPanel::clear()
 {
     m_pending.clear();
     m_pendingChars = 0;
+    m_pendingLines = 0;
     m_batchTimer.stop();
     m_text->clear();
     m_outDecoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());

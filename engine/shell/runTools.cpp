@@ -363,7 +363,7 @@ void RunTools::clearExecuting()
 
 void RunTools::finished(const RunResult& result)
 {
-    m_output->flush();
+    // The notes queue behind what the program wrote; after a flood that drains in batches too.
     clearExecuting();
     QString status;
     switch (result.status) {
@@ -397,7 +397,6 @@ void RunTools::finished(const RunResult& result)
         outputs << QStringLiteral("%1 = %2").arg(output.first, output.second);
         m_output->appendNote(outputs.last());
     }
-    m_output->flush();
     if (!outputs.isEmpty())
         status += QStringLiteral(": ") + outputs.join(QStringLiteral(", "));
     m_window->statusBar()->showMessage(status);
