@@ -78,7 +78,8 @@ void cRunArgumentsDialog::accept()
         const QString error = RunUnit::argumentError(m_inputs.at(i), m_fields.at(i)->text().trimmed());
         if (error.isEmpty())
             continue;
-        m_message->setText(tr("«%1»: %2").arg(m_inputs.at(i).shownName, error));
+        // The message names the parameter itself.
+        m_message->setText(error);
         m_message->show();
         m_fields.at(i)->setFocus();
         m_fields.at(i)->selectAll();

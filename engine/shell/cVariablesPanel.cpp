@@ -49,14 +49,13 @@ cVariablesPanel::cVariablesPanel(QWidget* parent)
 
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(4, 2, 4, 0);
-    top->addWidget(m_buttons);
-    top->addWidget(m_caption, 1);
+    buttons->addStretch(1);
+    m_caption->setContentsMargins(4, 0, 4, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addLayout(top);
+    layout->addWidget(m_buttons);
+    layout->addWidget(m_caption);
     layout->addWidget(m_list, 1);
 }
 
@@ -67,7 +66,8 @@ void cVariablesPanel::setStepActions(const QList<QAction*>& actions)
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
-        m_buttons->layout()->addWidget(button);
+        auto* row = static_cast<QHBoxLayout*>(m_buttons->layout());
+        row->insertWidget(row->count() - 1, button);
     }
 }
 
@@ -81,8 +81,23 @@ void cVariablesPanel::setVariables(const QVector<RunVariable>& variables)
         rows << row;
     }
     m_list->addTopLevelItems(rows);
-    for (int c = ShownNameColumn; c < ValueColumn; ++c)
+    fitColumns();
+}
+
+void cVariablesPanel::fitColumns()
+{
+    // The value is what the panel is for: the other columns never take all its width.
+    const int most = qMax(60, m_list->viewport()->width() / 4);
+    for (int c = ShownNameColumn; c < ValueColumn; ++c) {
         m_list->resizeColumnToContents(c);
+        m_list->setColumnWidth(c, qMin(m_list->columnWidth(c), most));
+    }
+}
+
+void cVariablesPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
 }
 
 void cVariablesPanel::showValues(const QVector<QString>& values, const QVector<bool>& changed)

@@ -36,7 +36,12 @@ public:
     QString valueOf(const QString& shownName) const;
     bool isHighlighted(const QString& shownName) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitColumns();
+
     QTreeWidget* m_list;
     QLabel* m_caption;
     QWidget* m_buttons;

@@ -263,6 +263,8 @@ void RunTools::start(Start how)
         const QHash<QString, QString> arguments = m_dialog->arguments();
         rememberArguments(unit.itemId, arguments);
         m_dialog = nullptr;
+        // The keys F10 and F5 go on to the window, wherever the dialog left the focus.
+        m_window->activateWindow();
         launch(unit, arguments, how);
     });
     connect(m_dialog, &QDialog::rejected, this, [this] {
@@ -299,19 +301,30 @@ void RunTools::launch(const RunUnit& unit, const QHash<QString, QString>& argume
     m_variables->setVariables(unit.variables);
     m_variables->setCaption(tr("Выполняется…"));
     if (!m_outputDock->isVisible())
-        m_window->resizeDocks({m_outputDock}, {qMax(140, m_window->height() / 4)}, Qt::Vertical);
+        m_window->resizeDocks({m_outputDock}, {qMax(170, m_window->height() / 3)}, Qt::Vertical);
     m_outputDock->show();
     if (how == Start::Step)
-        m_variablesDock->show();
+        showVariablesDock();
     sendBreakpoints();
     m_current->start(unit, arguments, how == Start::Step ? cItemRun::Mode::Step : cItemRun::Mode::Run);
     m_window->statusBar()->showMessage(tr("Сборка и запуск «%1»…").arg(unit.itemName));
     updateActions();
 }
 
+void RunTools::showVariablesDock()
+{
+    if (m_variablesDock->isVisible())
+        return;
+    m_variablesDock->show();
+    // Beside the output, given as much room: four columns want it.
+    if (m_outputDock->isVisible() && m_window->dockWidgetArea(m_outputDock) == m_window->dockWidgetArea(m_variablesDock))
+        m_window->resizeDocks({m_outputDock, m_variablesDock}, {m_window->width() / 2, m_window->width() / 2},
+                              Qt::Horizontal);
+}
+
 void RunTools::paused(int step)
 {
-    m_variablesDock->show();
+    showVariablesDock();
     showStep(step);
     const RunElement element = m_unit.elements.value(m_current->elementAt(step) - 1);
     m_window->statusBar()->showMessage(tr("Остановлено перед элементом «%1»").arg(element.text));
@@ -325,7 +338,8 @@ void RunTools::showStep(int step)
     }
     m_shownStep = step;
     const int number = m_current->elementAt(step);
-    m_variables->showValues(m_current->valuesAt(step), m_current->changedAt(step));
+    // Before the first element nothing has "changed" yet: everything would be lit.
+    m_variables->showValues(m_current->valuesAt(step), step > 0 ? m_current->changedAt(step) : QVector<bool>());
     const RunElement element = m_unit.elements.value(number - 1);
     m_variables->setCaption(tr("Шаг %1 из %2: «%3»").arg(step + 1).arg(m_current->stepCount()).arg(element.text));
     showExecuting(number);
@@ -401,7 +415,7 @@ void RunTools::finished(const RunResult& result)
         status += QStringLiteral(": ") + outputs.join(QStringLiteral(", "));
     m_window->statusBar()->showMessage(status);
     const int steps = m_current ? m_current->stepCount() : 0;
-    m_variables->setCaption(steps > 0 ? tr("Записано шагов: %1; «Шаг назад» показывает прежние значения").arg(steps)
+    m_variables->setCaption(steps > 0 ? tr("Записано шагов: %1").arg(steps)
                                       : QString());
     // The element that was executing when the run ended badly is where the user looks next.
     if ((result.status == RunResult::Status::Crashed || result.status == RunResult::Status::TimedOut

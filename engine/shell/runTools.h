@@ -82,6 +82,7 @@ private:
     QString settingsKey(const QString& itemId) const;
     void projectChanging();
     void buildDocks();
+    void showVariablesDock();
     cAlgDocument* shownDocument(vpl::cAlgView** view) const;
 
     cMainWindow* m_window;

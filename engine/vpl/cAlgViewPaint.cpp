@@ -399,13 +399,14 @@ void cAlgView::drawRunMarks(QPainter* painter)
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    // On the left, where the problem marks (top right) never are.
-    painter->setPen(QPen(QColor(0x7f, 0x00, 0x00), 1));
-    painter->setBrush(QColor(0xe5, 0x39, 0x35));
+    // Top left, where neither the problem marks (top right) nor the executing arrow (outside on
+    // the left) are; inside the element, since its neighbours may stand close on either side.
+    painter->setPen(QPen(Qt::white, 1.5));
+    painter->setBrush(QColor(0xd3, 0x2f, 0x2f));
     for (const QPersistentModelIndex& mark : qAsConst(m_breakpointMarks)) {
         const ElementImage* e = mark.isValid() ? entry(QModelIndex(mark)) : nullptr;
         if (e)
-            painter->drawEllipse(QPoint(e->pos.x() - 8, e->pos.y() + 8), 6, 6);
+            painter->drawEllipse(QPoint(e->pos.x() + 7, e->pos.y() + 7), 6, 6);
     }
     if (const ElementImage* e = m_executing.isValid() ? entry(QModelIndex(m_executing)) : nullptr) {
         const QRect r = e->bounds.translated(e->pos).adjusted(-3, -3, 3, 3);

@@ -226,7 +226,7 @@ private slots:
         QVERIFY(tools->argumentsDialog());
         QVERIFY(tools->argumentsDialog()->isVisible());
         const QString message = tools->argumentsDialog()->message();
-        QVERIFY2(message.startsWith(QStringLiteral("«n»: ")) && message.size() > 6, qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("«n»")) && message.contains(value), qPrintable(message));
         QVERIFY(!tools->currentRun());
         QVERIFY(!tools->runAction()->isEnabled()); // one dialog at a time
         QVERIFY(answerArguments(tools, {{QStringLiteral("n"), QStringLiteral("3")}}));
