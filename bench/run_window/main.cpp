@@ -10,6 +10,7 @@
 #include "cAlgView.h"
 #include "cMainWindow.h"
 #include "cOutputPanel.h"
+#include "cProblemsPanel.h"
 #include "cProjectItem.h"
 #include "cProjectModel.h"
 #include "cVariablesPanel.h"
@@ -17,8 +18,11 @@
 #include "documents/cProject.h"
 #include "run/runUnit.h"
 #include "runTools.h"
+#include "run/cItemRun.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QPlainTextEdit>
@@ -163,6 +167,66 @@ int main(int argc, char** argv)
                .arg(percentile(far, 0.5), 0, 'f', 2)
                .arg(percentile(far, 0.9), 0, 'f', 2)
                .arg(percentile(far, 1.0), 0, 'f', 2);
+
+    // The whole step with the run engine: a program of about `target` items, every action a
+    // statement, paused before each element; from the step asked for to the next element current,
+    // marked and painted. This includes the child's turn and the pipe between them.
+    {
+        // A project of its own: the unit holds the whole device, and the diagram above does not build.
+        window.setupProject(1, QStringLiteral("Замер с запуском"), {platform});
+        QStandardItem* programs = nullptr;
+        for (QStandardItem* item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
+            if (item->type() == PROGRAMS)
+                programs = item;
+        window.project()->addItem(PROGRAM, QPersistentModelIndex(programs->index()));
+        const QString programId = cProjectModel::itemId(tree->programItems(platform).first());
+        auto* program = qobject_cast<cAlgDocument*>(window.project()->documentFor(programId));
+        cAlgModel* model = program->algorithmModel();
+        QRandomGenerator pick(5);
+        while (countItems(model->invisibleRootItem()) < target) {
+            const QList<cAlgItem*> gaps = model->itemsOfKind(GAP, model->itemsOfKind(BRANCH).first());
+            cAlgItem* made = model->insertAction(gaps.at(int(pick.bounded(gaps.size()))));
+            made->setData(QStringLiteral("Шаг %1").arg(pick.bounded(1000)), NameRole);
+            made->setData(QStringLiteral("(void)0;"), CodeRole);
+        }
+        window.showElement(programId, QPersistentModelIndex());
+        auto* programEditor = qobject_cast<cAlgEditor*>(window.registeredEditor(programId));
+        cAlgView* programView = programEditor->algorithmView();
+        RunTools* tools = window.runTools();
+        tools->stepAction()->trigger();
+        auto waitPaused = [&] {
+            QElapsedTimer limit;
+            limit.start();
+            while (!(tools->currentRun() && tools->currentRun()->isPaused()) && limit.elapsed() < 60000)
+                app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            return tools->currentRun() && tools->currentRun()->isPaused();
+        };
+        if (!waitPaused()) {
+            out << "the program did not pause: " << tools->outputPanel()->plainText() << " / "
+                << window.statusBar()->currentMessage() << " / " << window.currentItemId() << "\n";
+            for (const CheckProblem& problem : window.problemsPanel()->problems())
+                out << problem.message << "\n";
+            return 1;
+        }
+        QVector<double> steps;
+        for (int i = 0; i < 300; ++i) {
+            clock.start();
+            tools->stepAction()->trigger();
+            if (!waitPaused())
+                break;
+            programView->viewport()->repaint();
+            steps << clock.nsecsElapsed() / 1e6;
+        }
+        tools->stopAction()->trigger();
+        out << QStringLiteral("step with the engine (%1 items, %2 steps): median %3 ms, p90 %4 ms, max %5 ms\n")
+                   .arg(countItems(model->invisibleRootItem()))
+                   .arg(steps.size())
+                   .arg(percentile(steps, 0.5), 0, 'f', 2)
+                   .arg(percentile(steps, 0.9), 0, 'f', 2)
+                   .arg(percentile(steps, 1.0), 0, 'f', 2);
+        while (tools->currentRun()->isRunning())
+            app.processEvents(QEventLoop::AllEvents, 5);
+    }
 
     // A program that floods its output: 10 MB arriving in pieces as fast as the run hands them
     // over, while a watchdog timer measures the longest the event loop was held up.
