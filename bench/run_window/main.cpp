@@ -4,7 +4,7 @@
 // and the diagram is painted (repaint, not a queued update). Steps go to neighbouring elements
 // (as a run steps) and to random ones (as breakpoints far apart do). Run from the repository
 // root (the platform catalogue is read from etc/). Prints the median, 90th percentile and
-// maximum in milliseconds; "instructions" runs a fixed number of steps for callgrind.
+// maximum in milliseconds; "instructions N" runs 200 steps on N items for callgrind (see benchSteps).
 #include "cAlgEditor.h"
 #include "cAlgModel.h"
 #include "cAlgView.h"
@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace vpl;
 
@@ -66,6 +67,14 @@ void grow(cAlgModel& model, int target, quint32 seed)
         if (made)
             count += 2 + countItems(made);
     }
+}
+
+// The counted part of "instructions": valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*benchSteps*' bench_run_window instructions N
+__attribute__((noinline)) void benchSteps(const std::function<void(int)>& step, int count)
+{
+    for (int i = 0; i < count; ++i)
+        step(i);
 }
 
 double percentile(QVector<double> values, double p)
@@ -136,8 +145,8 @@ int main(int argc, char** argv)
     };
 
     if (instructions) {
-        for (int i = 0; i < 200; ++i)
-            oneStep(stops.at(i % stops.size()), i);
+        oneStep(stops.first(), 0); // pictures made once, as in a run
+        benchSteps([&](int i) { oneStep(stops.at(i * 7 % stops.size()), i); }, 200);
         out << "instructions " << target << ": 200 steps done\n";
         return 0;
     }
