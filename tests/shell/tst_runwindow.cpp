@@ -122,7 +122,7 @@ QHash<QString, QString> shownValues(cVariablesPanel* panel)
 
 } // namespace
 
-class tst_run : public QObject
+class tst_runwindow : public QObject
 {
     Q_OBJECT
 
@@ -468,5 +468,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_run)
-#include "tst_run.moc"
+QTEST_MAIN(tst_runwindow)
+#include "tst_runwindow.moc"
