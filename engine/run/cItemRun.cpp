@@ -1,9 +1,12 @@
 #include "cItemRun.h"
 
+#include "runHarness.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,7 +22,6 @@
 
 namespace {
 
-const int checkpointEvery = 1024;
 // How long one pass over the trace may hold the event loop.
 const int readBudgetMs = 15;
 const int batchMs = 30;
@@ -38,6 +40,8 @@ QString signalName(int number)
     case SIGILL: return QStringLiteral("SIGILL");
     case SIGABRT: return QStringLiteral("SIGABRT");
     case SIGKILL: return QStringLiteral("SIGKILL");
+    case SIGPIPE: return QStringLiteral("SIGPIPE");
+    case SIGTERM: return QStringLiteral("SIGTERM");
     default: return number ? QStringLiteral("SIG%1").arg(number) : QString();
     }
 }
@@ -51,6 +55,7 @@ QString signalMeaning(int number, int code)
     case SIGBUS: return tr("Ошибка обращения к памяти");
     case SIGILL: return tr("Недопустимая команда процессора");
     case SIGABRT: return tr("Аварийное завершение");
+    case SIGPIPE: return tr("Вывод программы больше никто не читает");
     default: return tr("Аварийное завершение");
     }
 }
@@ -87,8 +92,8 @@ cItemRun::cItemRun(QObject* parent)
                 m_outBuffer[channel].clear();
                 emit output(bytes, channel == 1);
             }
-        if (m_steps.size() != m_reportedSteps) {
-            m_reportedSteps = m_steps.size();
+        if (m_record.stepCount() != m_reportedSteps) {
+            m_reportedSteps = m_record.stepCount();
             emit stepsRecorded(m_reportedSteps);
         }
     });
@@ -129,11 +134,10 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
     m_unit = unit;
     m_mode = mode;
     m_result = RunResult();
-    m_steps.clear();
-    m_changes.clear();
-    m_checkpoints.clear();
+    m_record.reset(m_unit.variables, m_recordLimit);
     m_pending.clear();
-    m_eventCount = 0;
+    m_input.clear();
+    m_inputClosed = false;
     m_reportedSteps = 0;
     m_outputKept = 0;
     m_outputCut = false;
@@ -141,19 +145,8 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
     m_stopping = false;
     m_timedOut = false;
     m_paused = false;
-    m_crashReported = false;
-    m_crashPc = 0;
-    m_crashSignal = 0;
-    m_crashCode = 0;
-    m_crashElement = 0;
     m_outBuffer[0].clear();
     m_outBuffer[1].clear();
-    m_sizes.clear();
-    m_current.clear();
-    for (const RunVariable& variable : m_unit.variables) {
-        m_sizes << RunUnit::valueSize(variable.type);
-        m_current << QByteArray();
-    }
     m_running = true;
 
     // Every argument is checked before anything is built.
@@ -195,6 +188,15 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
         return;
     }
     source.close();
+    QFile runtime(m_folder->filePath(QStringLiteral("harness.c")));
+    if (!runtime.open(QIODevice::WriteOnly) || runtime.write(RunHarness::runtime().toUtf8()) < 0) {
+        RunResult result;
+        result.status = RunResult::Status::FailedToStart;
+        result.message = tr("Не удалось записать программу во временную папку");
+        QTimer::singleShot(0, this, [this, result] { finish(result); });
+        return;
+    }
+    runtime.close();
 
     m_compiler = new QProcess(this);
     m_compiler->setWorkingDirectory(m_folder->path());
@@ -205,7 +207,8 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
         arguments << QStringLiteral("-DTV_TRACE=1");
     if (m_trace == Trace::Lines)
         arguments << QStringLiteral("-DTV_LINES=1");
-    arguments << QStringLiteral("-o") << QStringLiteral("unit") << QStringLiteral("unit.c") << QStringLiteral("-lm");
+    arguments << QStringLiteral("-o") << QStringLiteral("unit") << QStringLiteral("unit.c") << QStringLiteral("harness.c")
+              << QStringLiteral("-lm");
     connect(m_compiler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &cItemRun::compileFinished);
     connect(m_compiler, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -287,6 +290,7 @@ void cItemRun::launch()
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARVIK_RUN_TRACE"), tracePath);
+    environment.insert(QStringLiteral("TARVIK_RUN_MEMORY"), QString::number(memoryLimitBytes()));
     if (m_trace == Trace::Recorded) {
         m_flagsSize = m_unit.elements.size() + 1;
         const QByteArray flagsName = QFile::encodeName(flagsPath);
@@ -338,6 +342,12 @@ void cItemRun::launch()
     m_runClock.start();
     m_limit->start(m_timeLimitMs);
     m_child->start(m_folder->filePath(QStringLiteral("unit")), m_arguments);
+    if (!m_forwarded) {
+        m_child->write(m_input);
+        m_input.clear();
+        if (m_inputClosed)
+            m_child->closeWriteChannel();
+    }
 }
 
 void cItemRun::readOutput(bool isStandardError)
@@ -387,132 +397,18 @@ void cItemRun::readTrace()
 
 void cItemRun::parseTrace()
 {
-    const char* data = m_pending.constData();
-    const int size = m_pending.size();
-    int at = 0;
-    const auto readInt = [&](int offset) {
-        qint32 value;
-        std::memcpy(&value, data + offset, sizeof value);
-        return value;
-    };
-    const auto readShort = [&](int offset) {
-        quint16 value;
-        std::memcpy(&value, data + offset, sizeof value);
-        return value;
-    };
-    // The (index, value) pairs after a count: their length, or -1 while not all here.
-    const auto pairsLength = [&](int from, int count) {
-        int p = from;
-        for (int i = 0; i < count; ++i) {
-            if (p + 2 > size)
-                return -1;
-            const int index = readShort(p);
-            if (index >= m_sizes.size())
-                return -2;
-            p += 2 + m_sizes.at(index);
-            if (p > size)
-                return -1;
-        }
-        return p - from;
-    };
-    const auto apply = [&](int from, int count) {
-        int p = from;
-        for (int i = 0; i < count; ++i) {
-            const int index = readShort(p);
-            m_current[index] = QByteArray(data + p + 2, m_sizes.at(index));
-            p += 2 + m_sizes.at(index);
-        }
-    };
-    bool broken = false;
-    while (at < size && !broken) {
-        const char tag = data[at];
-        if (tag == 'E') {
-            if (at + 7 > size)
-                break;
-            const int element = readInt(at + 1);
-            const int count = readShort(at + 5);
-            const int length = pairsLength(at + 7, count);
-            if (length == -1)
-                break;
-            if (length < 0) {
-                broken = true;
-                break;
-            }
-            ++m_eventCount;
-            if (m_steps.size() < m_recordLimit) {
-                if (m_steps.size() % checkpointEvery == 0)
-                    m_checkpoints << m_current;
-                m_steps << Step{element, m_changes.size()};
-                m_changes.append(data + at + 5, 2 + length);
-            }
-            apply(at + 7, count);
-            at += 7 + length;
-        } else if (tag == 'P') {
-            if (at + 5 > size)
-                break;
-            const int element = readInt(at + 1);
-            at += 5;
-            if (m_eventCount > m_steps.size()) {
-                // Past the kept trace: the pause still gets a step of its own, with every value.
-                if (m_steps.size() % checkpointEvery == 0)
-                    m_checkpoints << m_current;
-                m_steps << Step{element, m_changes.size()};
-                quint16 count = 0;
-                QByteArray pairs;
-                for (int index = 0; index < m_current.size(); ++index)
-                    if (m_current.at(index).size() == m_sizes.at(index)) {
-                        const quint16 i = quint16(index);
-                        pairs.append(reinterpret_cast<const char*>(&i), 2).append(m_current.at(index));
-                        ++count;
-                    }
-                m_changes.append(reinterpret_cast<const char*>(&count), 2).append(pairs);
-            }
-            m_paused = true;
-            m_limit->stop();
-            m_runMs += m_runClock.elapsed();
-            m_reportedSteps = m_steps.size();
-            emit stepsRecorded(m_reportedSteps);
-            emit paused(m_steps.size() - 1);
-        } else if (tag == 'R') {
-            if (at + 3 > size)
-                break;
-            const int count = readShort(at + 1);
-            const int length = pairsLength(at + 3, count);
-            if (length == -1)
-                break;
-            if (length < 0) {
-                broken = true;
-                break;
-            }
-            int p = at + 3;
-            for (int i = 0; i < count; ++i) {
-                const int index = readShort(p);
-                const RunVariable& variable = m_unit.variables.at(index);
-                m_result.outputs << qMakePair(variable.shownName,
-                                              RunUnit::valueText(variable.type, QByteArray(data + p + 2, m_sizes.at(index))));
-                p += 2 + m_sizes.at(index);
-            }
-            m_result.returned = true;
-            at += 3 + length;
-        } else if (tag == 'C') {
-            if (at + 21 > size)
-                break;
-            m_crashSignal = readInt(at + 1);
-            m_crashCode = readInt(at + 5);
-            m_crashElement = readInt(at + 9);
-            std::memcpy(&m_crashPc, data + at + 13, sizeof m_crashPc);
-            m_crashReported = true;
-            at += 21;
-        } else {
-            broken = true;
-        }
-    }
-    if (broken) {
-        // Not what the harness writes: the rest cannot be read.
-        m_pending.clear();
+    // A slot below may spin an event loop of its own, which reads on: this pass takes the rest.
+    if (m_parsing)
         return;
+    const QScopedValueRollback<bool> parsing(m_parsing, true);
+    while (m_record.take(m_pending) == RunTrace::Record::Pause) {
+        m_paused = true;
+        m_limit->stop();
+        m_runMs += m_runClock.elapsed();
+        m_reportedSteps = m_record.stepCount();
+        emit stepsRecorded(m_reportedSteps);
+        emit paused(m_reportedSteps - 1);
     }
-    m_pending.remove(0, at);
 }
 
 void cItemRun::step()
@@ -552,8 +448,23 @@ void cItemRun::stop()
 
 void cItemRun::writeInput(const QByteArray& bytes)
 {
-    if (m_child && !m_forwarded)
+    if (!m_running || m_forwarded)
+        return;
+    // Typed while the unit still builds: the child reads it once it starts.
+    if (m_child)
         m_child->write(bytes);
+    else
+        m_input += bytes;
+}
+
+void cItemRun::closeInput()
+{
+    if (!m_running || m_forwarded)
+        return;
+    if (m_child)
+        m_child->closeWriteChannel();
+    else
+        m_inputClosed = true;
 }
 
 void cItemRun::timedOut()
@@ -587,9 +498,9 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
     // Whatever the child wrote before it ended is in the pipe now.
     for (;;) {
         const int before = m_pending.size();
-        const int events = m_eventCount;
+        const int events = m_record.eventCount();
         readTrace();
-        if (m_pending.size() == before && m_eventCount == events)
+        if (m_pending.size() == before && m_record.eventCount() == events)
             break;
     }
     m_child->deleteLater();
@@ -597,8 +508,10 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
     m_limit->stop();
     m_paused = false;
 
-    const int last = m_steps.isEmpty() ? 0 : m_steps.last().element;
+    const int last = m_record.lastElement();
     RunResult result = m_result;
+    result.returned = m_record.returned();
+    result.outputs = m_record.outputs();
     result.exitCode = exitCode;
     const auto where = [this](int element) {
         return element >= 1 && element <= m_unit.elements.size()
@@ -615,14 +528,16 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
         result.element = last;
         result.message = tr("Превышено время выполнения (%1 с): программа остановлена").arg(m_timeLimitMs / 1000.0) + where(last);
         result.outputs.clear();
-    } else if (m_crashReported || status == QProcess::CrashExit) {
+    } else if (m_record.crashed() || status == QProcess::CrashExit) {
         result.status = RunResult::Status::Crashed;
-        result.signalName = signalName(m_crashSignal);
-        result.element = m_crashElement;
+        // Without the child's own report the exit code is the signal's number.
+        const int number = m_record.crashed() ? m_record.crashSignal() : exitCode;
+        result.signalName = signalName(number);
+        result.element = m_record.crashElement() ? m_record.crashElement() : last;
         result.outputs.clear();
-        const QString meaning = m_crashReported ? signalMeaning(m_crashSignal, m_crashCode) : tr("Аварийное завершение");
+        const QString meaning = signalMeaning(number, m_record.crashCode());
         result.message = result.signalName.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(result.signalName);
-        if (result.element == 0 && m_crashPc != 0) {
+        if (result.element == 0 && m_record.crashPc() != 0) {
             // Nothing reported elements: where the code stood says which one was running.
             m_result = result;
             m_symbolizer = new QProcess(this);
@@ -633,9 +548,13 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
                 if (error == QProcess::FailedToStart)
                     crashPlaced(QString());
             });
+            // The fault's own place first, then return addresses (one byte back: inside the call).
+            QStringList addresses{QStringLiteral("0x") + QString::number(m_record.crashPc(), 16)};
+            for (quint64 word : m_record.crashStack())
+                if (word > 1)
+                    addresses << QStringLiteral("0x") + QString::number(word - 1, 16);
             m_symbolizer->start(QStringLiteral("addr2line"),
-                                {QStringLiteral("-e"), m_folder->filePath(QStringLiteral("unit")),
-                                 QStringLiteral("0x") + QString::number(m_crashPc, 16)});
+                                QStringList{QStringLiteral("-e"), m_folder->filePath(QStringLiteral("unit"))} + addresses);
             return;
         }
         result.message += where(result.element);
@@ -656,10 +575,13 @@ void cItemRun::crashPlaced(const QString& addr2lineOutput)
         m_symbolizer = nullptr;
     }
     RunResult result = m_result;
-    static const QRegularExpression place(QStringLiteral(":(\\d+)"));
-    const auto match = place.match(addr2lineOutput);
-    if (match.hasMatch())
-        result.element = m_unit.elementAtLine(match.captured(1).toInt());
+    // One line per address, "file:line" or "??:0"; the first that is an element's code wins.
+    static const QRegularExpression place(QStringLiteral("unit\\.c:(\\d+)"));
+    for (const QString& line : addr2lineOutput.split(QLatin1Char('\n'))) {
+        const auto match = place.match(line);
+        if (match.hasMatch() && (result.element = m_unit.elementAtLine(match.captured(1).toInt())) > 0)
+            break;
+    }
     if (result.element >= 1 && result.element <= m_unit.elements.size())
         result.message += tr(" в элементе «%1»").arg(m_unit.elements.at(result.element - 1).text);
     finish(result);
@@ -676,8 +598,8 @@ void cItemRun::finish(RunResult result)
             m_outBuffer[channel].clear();
             emit output(bytes, channel == 1);
         }
-    if (m_steps.size() != m_reportedSteps) {
-        m_reportedSteps = m_steps.size();
+    if (m_record.stepCount() != m_reportedSteps) {
+        m_reportedSteps = m_record.stepCount();
         emit stepsRecorded(m_reportedSteps);
     }
     cleanUp();
@@ -708,61 +630,20 @@ void cItemRun::cleanUp()
 
 int cItemRun::stepCount() const
 {
-    return m_steps.size();
+    return m_record.stepCount();
 }
 
 int cItemRun::elementAt(int step) const
 {
-    return step >= 0 && step < m_steps.size() ? m_steps.at(step).element : 0;
-}
-
-QVector<QByteArray> cItemRun::rawValuesAt(int step) const
-{
-    if (step < 0 || step >= m_steps.size())
-        return QVector<QByteArray>(m_unit.variables.size());
-    const int checkpoint = step / checkpointEvery;
-    QVector<QByteArray> values = m_checkpoints.value(checkpoint, QVector<QByteArray>(m_unit.variables.size()));
-    const char* data = m_changes.constData();
-    for (int s = checkpoint * checkpointEvery; s <= step; ++s) {
-        qint64 p = m_steps.at(s).offset;
-        quint16 count;
-        std::memcpy(&count, data + p, 2);
-        p += 2;
-        for (int i = 0; i < count; ++i) {
-            quint16 index;
-            std::memcpy(&index, data + p, 2);
-            values[index] = QByteArray(data + p + 2, m_sizes.at(index));
-            p += 2 + m_sizes.at(index);
-        }
-    }
-    return values;
+    return m_record.elementAt(step);
 }
 
 QVector<QString> cItemRun::valuesAt(int step) const
 {
-    const QVector<QByteArray> raw = rawValuesAt(step);
-    QVector<QString> values;
-    values.reserve(raw.size());
-    for (int i = 0; i < raw.size(); ++i)
-        values << RunUnit::valueText(m_unit.variables.at(i).type, raw.at(i));
-    return values;
+    return m_record.valuesAt(step);
 }
 
 QVector<bool> cItemRun::changedAt(int step) const
 {
-    QVector<bool> changed(m_unit.variables.size(), false);
-    if (step < 0 || step >= m_steps.size())
-        return changed;
-    const char* data = m_changes.constData();
-    qint64 p = m_steps.at(step).offset;
-    quint16 count;
-    std::memcpy(&count, data + p, 2);
-    p += 2;
-    for (int i = 0; i < count; ++i) {
-        quint16 index;
-        std::memcpy(&index, data + p, 2);
-        changed[index] = true;
-        p += 2 + m_sizes.at(index);
-    }
-    return changed;
+    return m_record.changedAt(step);
 }

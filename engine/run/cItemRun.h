@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runResult.h"
+#include "runTrace.h"
 #include "runUnit.h"
 
 #include <QByteArray>
@@ -57,6 +58,7 @@ public:
     void resume(); // when paused: run to the next breakpoint or the end
     void stop();   // kills the child; finished(Stopped)
     void writeInput(const QByteArray& bytes); // to the child's stdin
+    void closeInput();                        // the end of its stdin
     bool isRunning() const { return m_running; }
     bool isPaused() const { return m_paused; }
 
@@ -65,7 +67,7 @@ public:
     int elementAt(int step) const;             // element number of event `step` (0-based)
     QVector<QString> valuesAt(int step) const; // every variable's value (RunUnit::variables order) before that element ran
     QVector<bool> changedAt(int step) const;   // which changed since the previous event
-    int eventCount() const { return m_eventCount; } // events reported, recorded or not
+    int eventCount() const { return m_record.eventCount(); } // events reported, recorded or not
 
 signals:
     void output(const QByteArray& bytes, bool isStandardError); // live, capped at 10 MB kept
@@ -74,11 +76,6 @@ signals:
     void finished(const RunResult& result);
 
 private:
-    struct Step
-    {
-        int element;
-        qint64 offset; // of its changes in m_changes
-    };
     void compileFinished(int exitCode, QProcess::ExitStatus status);
     void launch();
     void readTrace();
@@ -91,10 +88,8 @@ private:
     void finish(RunResult result);
     void cleanUp();
     void sendControl();
-    QVector<QByteArray> rawValuesAt(int step) const;
 
     RunUnit m_unit;
-    QVector<int> m_sizes; // of each variable's value
     QStringList m_arguments;
     Mode m_mode = Mode::Run;
     Trace m_trace = Trace::Recorded;
@@ -121,24 +116,17 @@ private:
     qint64 m_flagsSize = 0;
     int m_flagsFd = -1;
     QByteArray m_pending; // trace bytes not yet parsed
+    QByteArray m_input;   // typed before the child started
+    bool m_inputClosed = false;
     qint64 m_outputKept = 0;
     bool m_outputCut = false;
 
-    // The trace: changes of each step, a full picture every so many steps.
-    QVector<Step> m_steps;
-    QByteArray m_changes; // per step: count, then (index, bytes) pairs
-    QVector<QVector<QByteArray>> m_checkpoints; // values before step k * checkpointEvery
-    QVector<QByteArray> m_current;              // values as of the last event
-    int m_eventCount = 0;
+    RunTrace m_record;
+    bool m_parsing = false;
     int m_reportedSteps = 0;
     QTimer* m_batch = nullptr;
 
-    RunResult m_result; // filled as the child reports
-    bool m_crashReported = false;
-    quint64 m_crashPc = 0;
-    int m_crashSignal = 0;
-    int m_crashCode = 0;
-    int m_crashElement = 0;
+    RunResult m_result; // kept while the place of a fault is looked up
     QByteArray m_outBuffer[2];
     QProcess* m_symbolizer = nullptr;
 };

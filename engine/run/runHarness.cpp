@@ -2,12 +2,9 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 QString RunHarness::prelude()
 {
     return QStringLiteral(
-        "#define _GNU_SOURCE 1\n"
         "#ifndef TV_TRACE\n"
         "#define TV_TRACE 0\n"
         "#endif\n"
@@ -15,9 +12,13 @@ QString RunHarness::prelude()
         "#define TV_LINES 0\n"
         "#endif\n"
         "// Before each element: which it is and, through __TV_F, the variables of the function it is in.\n"
+        "void __tv_ev(int n, void* const* frame);\n"
+        "void __tv_sw(int n, void* const* frame);\n"
+        "void __tv_returned(void* const* values);\n"
+        "long long __tv_int(const char* text);\n"
+        "unsigned long long __tv_uint(const char* text);\n"
+        "double __tv_real(const char* text);\n"
         "#if TV_TRACE || TV_LINES\n"
-        "static void __tv_ev(int n, void* const* frame);\n"
-        "static void __tv_sw(int n, void* const* frame);\n"
         "#define __TV_E(n, f) __tv_ev((n), (f))\n"
         "#define __TV_W(n, f) __tv_sw((n), (f))\n"
         "#else\n"
@@ -27,12 +28,13 @@ QString RunHarness::prelude()
         "#define __TV_F ((void* const*)0)\n");
 }
 
-QString RunHarness::text() const
+QString RunHarness::unitTail() const
 {
     const int count = variables.size();
     QStringList sizes;
     QStringList offsets;
     QStringList globals;
+    QStringList outputs;
     int total = 0;
     int record = 7;
     for (int i = 0; i < count; ++i) {
@@ -42,245 +44,43 @@ QString RunHarness::text() const
         total += size;
         record += 2 + size;
         globals << (i < frameCount ? QStringLiteral("0") : globalAddresses.value(i - frameCount, QStringLiteral("0")));
+        if (variables.at(i).role == RunVariable::Role::Output)
+            outputs << QString::number(i);
     }
     sizes << QStringLiteral("0");
     offsets << QString::number(total);
     globals << QStringLiteral("0");
-    const int buffer = std::max(1 << 16, 2 * record);
+    const int outputCount = outputs.size();
+    outputs << QStringLiteral("0");
 
-    QString t;
-    t += QStringLiteral("\n\n// Run harness\n");
+    QString t = QStringLiteral("\n\n// Run harness: what the trace reports, and the call of the item\n");
     if (!platformDefinitions.isEmpty())
         t += QStringLiteral("// Platform variables as plain variables of their types\n") + platformDefinitions;
-    t += QStringLiteral(
-        "#include <errno.h>\n"
-        "#include <fcntl.h>\n"
-        "#include <signal.h>\n"
-        "#include <stdlib.h>\n"
-        "#include <string.h>\n"
-        "#include <sys/mman.h>\n"
-        "#include <sys/resource.h>\n"
-        "#include <ucontext.h>\n"
-        "#include <unistd.h>\n");
-    t += QStringLiteral("#define __TV_VARS %1\n#define __TV_FRAME %2\n#define __TV_ELEMENTS %3\n#define __TV_MAXREC %4\n")
+    t += QStringLiteral("const int __tv_vars = %1;\nconst int __tv_frame = %2;\nconst int __tv_elements = %3;\n"
+                        "const int __tv_maxrec = %4;\n")
              .arg(count)
              .arg(frameCount)
              .arg(elementCount)
              .arg(record);
-    t += QStringLiteral("static const unsigned short __tv_size[] = { %1 };\n").arg(sizes.join(QStringLiteral(", ")));
-    t += QStringLiteral("static const unsigned int __tv_off[] = { %1 };\n").arg(offsets.join(QStringLiteral(", ")));
-    t += QStringLiteral("static void* const __tv_global[] = { %1 };\n").arg(globals.join(QStringLiteral(", ")));
-    t += QStringLiteral("static unsigned char __tv_shadow[%1];\n").arg(total + 1);
-    t += QStringLiteral("static unsigned char __tv_seen[%1];\n").arg(count + 1);
-    t += QStringLiteral("static unsigned char __tv_buf[%1];\n").arg(buffer);
-    t += QStringLiteral(
-        "static size_t __tv_len;\n"
-        "static int __tv_fd = -1;\n"
-        "static int __tv_ctl = -1;\n"
-        "static volatile unsigned char* __tv_flags;\n"
-        "static volatile sig_atomic_t __tv_cur;\n"
-        "static const char** __tv_line;\n"
-        "static size_t* __tv_linelen;\n"
-        "\n"
-        "static void __tv_flush(void)\n"
-        "{\n"
-        "  size_t at = 0;\n"
-        "  while (at < __tv_len && __tv_fd >= 0) {\n"
-        "    ssize_t w = write(__tv_fd, __tv_buf + at, __tv_len - at);\n"
-        "    if (w < 0) {\n"
-        "      if (errno == EINTR) continue;\n"
-        "      __tv_fd = -1;\n"
-        "      break;\n"
-        "    }\n"
-        "    at += (size_t)w;\n"
-        "  }\n"
-        "  __tv_len = 0;\n"
-        "}\n"
-        "\n"
-        "static void __tv_put(const void* p, size_t n)\n"
-        "{\n"
-        "  if (__tv_len + n > sizeof __tv_buf) __tv_flush();\n"
-        "  memcpy(__tv_buf + __tv_len, p, n);\n"
-        "  __tv_len += n;\n"
-        "}\n"
-        "\n"
-        "#if TV_TRACE\n"
-        "// Told to stop: everything so far goes out, then the parent says when to go on.\n"
-        "static void __tv_pause(int n)\n"
-        "{\n"
-        "  unsigned char tag = 'P';\n"
-        "  __tv_put(&tag, 1);\n"
-        "  __tv_put(&n, 4);\n"
-        "  __tv_flush();\n"
-        "  for (;;) {\n"
-        "    char c;\n"
-        "    ssize_t r = read(__tv_ctl, &c, 1);\n"
-        "    if (r >= 0 || errno != EINTR) break;\n"
-        "  }\n"
-        "}\n"
-        "#endif\n"
-        "\n"
-        "#if TV_TRACE || TV_LINES\n"
-        "static void __tv_ev(int n, void* const* frame)\n"
-        "{\n"
-        "  __tv_cur = n;\n"
-        "#if TV_LINES\n"
-        "  if (__tv_line && n <= __TV_ELEMENTS) fwrite(__tv_line[n], 1, __tv_linelen[n], stdout);\n"
-        "  (void)frame;\n"
-        "#endif\n"
-        "#if TV_TRACE\n"
-        "  if (__tv_fd < 0) return;\n"
-        "  if (__tv_len + __TV_MAXREC > sizeof __tv_buf) __tv_flush();\n"
-        "  unsigned char* rec = __tv_buf + __tv_len;\n"
-        "  rec[0] = 'E';\n"
-        "  memcpy(rec + 1, &n, 4);\n"
-        "  size_t at = 7;\n"
-        "  unsigned short k = 0;\n"
-        "  for (unsigned short i = 0; i < __TV_VARS; ++i) {\n"
-        "    const void* p = i < __TV_FRAME ? (frame ? frame[i] : 0) : __tv_global[i];\n"
-        "    if (!p) continue;\n"
-        "    unsigned char* s = __tv_shadow + __tv_off[i];\n"
-        "    const unsigned short z = __tv_size[i];\n"
-        "    if (__tv_seen[i] && memcmp(s, p, z) == 0) continue;\n"
-        "    __tv_seen[i] = 1;\n"
-        "    memcpy(s, p, z);\n"
-        "    memcpy(rec + at, &i, 2);\n"
-        "    memcpy(rec + at + 2, p, z);\n"
-        "    at += 2u + z;\n"
-        "    ++k;\n"
-        "  }\n"
-        "  memcpy(rec + 5, &k, 2);\n"
-        "  __tv_len += at;\n"
-        "  if (__tv_flags && (__tv_flags[0] || __tv_flags[n])) __tv_pause(n);\n"
-        "#endif\n"
-        "}\n"
-        "\n"
-        "// A switch's selector stands before each of its cases: one pass reports it once.\n"
-        "static void __tv_sw(int n, void* const* frame)\n"
-        "{\n"
-        "  if (__tv_cur != n) __tv_ev(n, frame);\n"
-        "}\n"
-        "#endif\n"
-        "\n"
-        "#if TV_LINES\n"
-        "static void __tv_load_lines(const char* path)\n"
-        "{\n"
-        "  int fd = open(path, O_RDONLY | O_CLOEXEC);\n"
-        "  if (fd < 0) return;\n"
-        "  size_t size = 0, room = 1 << 16;\n"
-        "  char* data = malloc(room);\n"
-        "  for (;;) {\n"
-        "    if (!data) { close(fd); return; }\n"
-        "    ssize_t r = read(fd, data + size, room - size);\n"
-        "    if (r < 0 && errno == EINTR) continue;\n"
-        "    if (r <= 0) break;\n"
-        "    size += (size_t)r;\n"
-        "    if (size == room) data = realloc(data, room *= 2);\n"
-        "  }\n"
-        "  close(fd);\n"
-        "  __tv_line = calloc(__TV_ELEMENTS + 1, sizeof *__tv_line);\n"
-        "  __tv_linelen = calloc(__TV_ELEMENTS + 1, sizeof *__tv_linelen);\n"
-        "  if (!__tv_line || !__tv_linelen) { __tv_line = 0; return; }\n"
-        "  size_t from = 0;\n"
-        "  for (int n = 1; n <= __TV_ELEMENTS && from < size; ++n) {\n"
-        "    size_t end = from;\n"
-        "    while (end < size && data[end] != '\\n') ++end;\n"
-        "    __tv_line[n] = data + from;\n"
-        "    __tv_linelen[n] = end < size ? end - from + 1 : end - from;\n"
-        "    from = end + 1;\n"
-        "  }\n"
-        "  for (int n = 0; n <= __TV_ELEMENTS; ++n)\n"
-        "    if (!__tv_line[n]) __tv_line[n] = \"\";\n"
-        "}\n"
-        "#endif\n"
-        "\n"
-        "// A fault: which signal, the element last reported and where the code stood.\n"
-        "static void __tv_crash(int sig, siginfo_t* info, void* context)\n"
-        "{\n"
-        "  unsigned long long pc = 0;\n"
-        "#if defined(__x86_64__)\n"
-        "  pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.gregs[REG_RIP];\n"
-        "#elif defined(__aarch64__)\n"
-        "  pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.pc;\n"
-        "#else\n"
-        "  (void)context;\n"
-        "#endif\n"
-        "  int element = __tv_cur;\n"
-        "  int code = info ? info->si_code : 0;\n"
-        "  unsigned char tag = 'C';\n"
-        "  __tv_put(&tag, 1);\n"
-        "  __tv_put(&sig, 4);\n"
-        "  __tv_put(&code, 4);\n"
-        "  __tv_put(&element, 4);\n"
-        "  __tv_put(&pc, 8);\n"
-        "  __tv_flush();\n"
-        "  raise(sig);\n"
-        "}\n"
-        "\n");
+    t += QStringLiteral("const unsigned short __tv_size[] = { %1 };\n").arg(sizes.join(QStringLiteral(", ")));
+    t += QStringLiteral("const unsigned int __tv_off[] = { %1 };\n").arg(offsets.join(QStringLiteral(", ")));
+    t += QStringLiteral("void* const __tv_global[] = { %1 };\n").arg(globals.join(QStringLiteral(", ")));
+    t += QStringLiteral("unsigned char __tv_shadow[%1];\n").arg(total + 1);
+    t += QStringLiteral("unsigned char __tv_seen[%1];\n").arg(count + 1);
+    t += QStringLiteral("const unsigned short __tv_outputs[] = { %1 };\n").arg(outputs.join(QStringLiteral(", ")));
+    t += QStringLiteral("const int __tv_output_count = %1;\n\n").arg(outputCount);
 
-    // main: the limits first, then the channels the parent named, the inputs, the call.
-    const QVector<RunVariable> ins = [&] {
-        QVector<RunVariable> out;
-        for (const RunVariable& v : variables)
-            if (v.role == RunVariable::Role::Input)
-                out << v;
-        return out;
-    }();
-    t += QStringLiteral("int main(int argc, char** argv)\n{\n");
-    t += QStringLiteral("  struct rlimit limit = { %1ULL, %1ULL };\n").arg(512ULL * 1024 * 1024);
-    t += QStringLiteral(
-        "  setrlimit(RLIMIT_AS, &limit);\n"
-        "  static char altstack[1 << 16];\n"
-        "  stack_t stack;\n"
-        "  memset(&stack, 0, sizeof stack);\n"
-        "  stack.ss_sp = altstack;\n"
-        "  stack.ss_size = sizeof altstack;\n"
-        "  sigaltstack(&stack, 0);\n"
-        "  struct sigaction action;\n"
-        "  memset(&action, 0, sizeof action);\n"
-        "  action.sa_sigaction = __tv_crash;\n"
-        "  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;\n"
-        "  sigemptyset(&action.sa_mask);\n"
-        "  const int faults[] = { SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT };\n"
-        "  for (unsigned i = 0; i < sizeof faults / sizeof *faults; ++i) sigaction(faults[i], &action, 0);\n"
-        "  const char* path = getenv(\"TARVIK_RUN_TRACE\");\n"
-        "  if (path && *path) __tv_fd = open(path, O_WRONLY | O_CLOEXEC);\n"
-        "#if TV_TRACE\n"
-        "  path = getenv(\"TARVIK_RUN_CONTROL\");\n"
-        "  if (path && *path) __tv_ctl = open(path, O_RDONLY | O_CLOEXEC);\n"
-        "  path = getenv(\"TARVIK_RUN_FLAGS\");\n"
-        "  if (path && *path) {\n"
-        "    int fd = open(path, O_RDONLY | O_CLOEXEC);\n"
-        "    if (fd >= 0) {\n"
-        "      void* map = mmap(0, __TV_ELEMENTS + 1, PROT_READ, MAP_SHARED, fd, 0);\n"
-        "      if (map != MAP_FAILED) __tv_flags = map;\n"
-        "      close(fd);\n"
-        "    }\n"
-        "  }\n"
-        "#endif\n"
-        "#if TV_LINES\n"
-        "  path = getenv(\"TARVIK_RUN_LINES\");\n"
-        "  if (path && *path) __tv_load_lines(path);\n"
-        "#endif\n"
-        "  (void)__tv_line;\n"
-        "  (void)__tv_linelen;\n"
-        "  (void)__tv_ctl;\n"
-        "  (void)__tv_flags;\n"
-        "  (void)__tv_shadow;\n"
-        "  (void)__tv_seen;\n"
-        "  (void)__tv_off;\n"
-        "  (void)__tv_global;\n");
-    t += QStringLiteral("  if (argc != %1) {\n"
-                        "    fputs(\"tarvik run: wrong number of inputs\\n\", stderr);\n"
-                        "    return 125;\n"
-                        "  }\n")
-             .arg(ins.size() + 1);
+    int inputs = 0;
+    for (const RunVariable& v : variables)
+        inputs += v.role == RunVariable::Role::Input ? 1 : 0;
+    t += QStringLiteral("int __tv_call(int argc, char** argv)\n{\n");
+    t += QStringLiteral("  if (argc != %1)\n    return 125;\n").arg(inputs + 1);
     QStringList callArguments;
     if (!classIdentifier.isEmpty()) {
         t += QStringLiteral("  static struct %1 __tv_self;\n").arg(classIdentifier);
         callArguments << QStringLiteral("&__tv_self");
     }
-    QStringList outputIndex;
+    QStringList outputAddresses;
     int input = 0;
     for (int i = 0; i < variables.size(); ++i) {
         const RunVariable& v = variables.at(i);
@@ -289,35 +89,290 @@ QString RunHarness::text() const
             ++input;
             QString read;
             if (v.type == QLatin1String("float") || v.type == QLatin1String("double"))
-                read = QStringLiteral("strtod(argv[%1], 0)");
+                read = QStringLiteral("__tv_real(argv[%1])");
             else if (v.type.startsWith(QLatin1String("unsigned ")))
-                read = QStringLiteral("strtoull(argv[%1], 0, 10)");
+                read = QStringLiteral("__tv_uint(argv[%1])");
             else if (v.type == QLatin1String("bool"))
-                read = QStringLiteral("strtol(argv[%1], 0, 10) != 0");
+                read = QStringLiteral("__tv_int(argv[%1]) != 0");
             else
-                read = QStringLiteral("strtoll(argv[%1], 0, 10)");
+                read = QStringLiteral("__tv_int(argv[%1])");
             t += QStringLiteral("  %1 %2 = (%1)%3;\n").arg(v.type, name, read.arg(input));
             callArguments << name;
         } else if (v.role == RunVariable::Role::Output) {
             t += QStringLiteral("  %1 %2 = 0;\n").arg(v.type, name);
             callArguments << QLatin1Char('&') + name;
-            outputIndex << QString::number(i);
+            outputAddresses << QStringLiteral("(void*)&") + name;
         }
     }
+    outputAddresses << QStringLiteral("0");
     t += QStringLiteral("  %1(%2);\n").arg(functionIdentifier, callArguments.join(QStringLiteral(", ")));
     t += QStringLiteral("  fflush(stdout);\n"
                         "  {\n"
-                        "    unsigned char tag = 'R';\n"
-                        "    unsigned short k = %1;\n"
-                        "    __tv_put(&tag, 1);\n"
-                        "    __tv_put(&k, 2);\n")
-             .arg(outputIndex.size());
-    for (const QString& index : outputIndex)
-        t += QStringLiteral("    { unsigned short i = %1; __tv_put(&i, 2); __tv_put(&__tv_v%1, sizeof __tv_v%1); }\n")
-                 .arg(index);
-    t += QStringLiteral("  }\n"
-                        "  __tv_flush();\n"
+                        "    void* const values[] = { %1 };\n"
+                        "    __tv_returned(values);\n"
+                        "  }\n"
                         "  return 0;\n"
-                        "}\n");
+                        "}\n")
+             .arg(outputAddresses.join(QStringLiteral(", ")));
     return t;
+}
+
+QString RunHarness::runtime()
+{
+    return QStringLiteral(R"(// The run's side of the child: reports to the parent, pauses, faults and main.
+#define _GNU_SOURCE 1
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#ifndef TV_TRACE
+#define TV_TRACE 0
+#endif
+#ifndef TV_LINES
+#define TV_LINES 0
+#endif
+
+extern const int __tv_vars, __tv_frame, __tv_elements, __tv_maxrec;
+extern const unsigned short __tv_size[];
+extern const unsigned int __tv_off[];
+extern void* const __tv_global[];
+extern unsigned char __tv_shadow[];
+extern unsigned char __tv_seen[];
+extern const unsigned short __tv_outputs[];
+extern const int __tv_output_count;
+int __tv_call(int argc, char** argv);
+
+static unsigned char* __tv_buf;
+static size_t __tv_cap;
+static size_t __tv_len;
+static int __tv_fd = -1;
+static int __tv_ctl = -1;
+static volatile unsigned char* __tv_flags;
+static volatile sig_atomic_t __tv_cur;
+static const char** __tv_line;
+static size_t* __tv_linelen;
+static unsigned long __tv_page = 4096;
+
+static void __tv_flush(void)
+{
+  size_t at = 0;
+  while (at < __tv_len && __tv_fd >= 0) {
+    ssize_t w = write(__tv_fd, __tv_buf + at, __tv_len - at);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      __tv_fd = -1;
+      break;
+    }
+    at += (size_t)w;
+  }
+  __tv_len = 0;
+}
+
+static void __tv_put(const void* p, size_t n)
+{
+  if (!__tv_buf) return;
+  if (__tv_len + n > __tv_cap) __tv_flush();
+  memcpy(__tv_buf + __tv_len, p, n);
+  __tv_len += n;
+}
+
+long long __tv_int(const char* text) { return strtoll(text, 0, 10); }
+unsigned long long __tv_uint(const char* text) { return strtoull(text, 0, 10); }
+double __tv_real(const char* text) { return strtod(text, 0); }
+
+#if TV_TRACE
+// Told to stop: everything so far goes out, then the parent says when to go on.
+static void __tv_pause(int n)
+{
+  unsigned char tag = 'P';
+  __tv_put(&tag, 1);
+  __tv_put(&n, 4);
+  __tv_flush();
+  for (;;) {
+    char c;
+    ssize_t r = read(__tv_ctl, &c, 1);
+    if (r >= 0 || errno != EINTR) break;
+  }
+}
+#endif
+
+void __tv_ev(int n, void* const* frame)
+{
+  __tv_cur = n;
+  (void)frame;
+#if TV_LINES
+  if (__tv_line && n >= 1 && n <= __tv_elements) fwrite(__tv_line[n], 1, __tv_linelen[n], stdout);
+#endif
+#if TV_TRACE
+  if (__tv_fd < 0) return;
+  if (__tv_len + (size_t)__tv_maxrec > __tv_cap) __tv_flush();
+  unsigned char* rec = __tv_buf + __tv_len;
+  rec[0] = 'E';
+  memcpy(rec + 1, &n, 4);
+  size_t at = 7;
+  unsigned short k = 0;
+  for (unsigned short i = 0; i < (unsigned short)__tv_vars; ++i) {
+    const void* p = i < __tv_frame ? (frame ? frame[i] : 0) : __tv_global[i];
+    if (!p) continue;
+    unsigned char* s = __tv_shadow + __tv_off[i];
+    const unsigned short z = __tv_size[i];
+    if (__tv_seen[i] && memcmp(s, p, z) == 0) continue;
+    __tv_seen[i] = 1;
+    memcpy(s, p, z);
+    memcpy(rec + at, &i, 2);
+    memcpy(rec + at + 2, p, z);
+    at += 2u + z;
+    ++k;
+  }
+  memcpy(rec + 5, &k, 2);
+  __tv_len += at;
+  if (__tv_flags && (__tv_flags[0] || __tv_flags[n])) __tv_pause(n);
+#endif
+}
+
+// A switch's selector stands before each of its cases: one pass reports it once.
+void __tv_sw(int n, void* const* frame)
+{
+  if (__tv_cur != n) __tv_ev(n, frame);
+}
+
+void __tv_returned(void* const* values)
+{
+  unsigned char tag = 'R';
+  unsigned short k = (unsigned short)__tv_output_count;
+  __tv_put(&tag, 1);
+  __tv_put(&k, 2);
+  for (int i = 0; i < __tv_output_count; ++i) {
+    __tv_put(&__tv_outputs[i], 2);
+    __tv_put(values[i], __tv_size[__tv_outputs[i]]);
+  }
+  __tv_flush();
+}
+
+#if TV_LINES
+static void __tv_load_lines(const char* path)
+{
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  size_t size = 0, room = 1 << 16;
+  char* data = malloc(room);
+  for (;;) {
+    if (!data) { close(fd); return; }
+    ssize_t r = read(fd, data + size, room - size);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    size += (size_t)r;
+    if (size == room) data = realloc(data, room *= 2);
+  }
+  close(fd);
+  __tv_line = calloc((size_t)__tv_elements + 1, sizeof *__tv_line);
+  __tv_linelen = calloc((size_t)__tv_elements + 1, sizeof *__tv_linelen);
+  if (!__tv_line || !__tv_linelen) { __tv_line = 0; return; }
+  size_t from = 0;
+  for (int n = 1; n <= __tv_elements && from < size; ++n) {
+    size_t end = from;
+    while (end < size && data[end] != '\n') ++end;
+    __tv_line[n] = data + from;
+    __tv_linelen[n] = end < size ? end - from + 1 : end - from;
+    from = end + 1;
+  }
+  for (int n = 0; n <= __tv_elements; ++n)
+    if (!__tv_line[n]) __tv_line[n] = "";
+}
+#endif
+
+// A fault: which signal, the element last reported and where the code stood.
+static void __tv_crash(int sig, siginfo_t* info, void* context)
+{
+  // Where the code stood, and the words on top of the stack: a fault on entering a function
+  // (its stack used up) is the call's, whose return address lies there.
+  unsigned long long pc = 0;
+  unsigned long long words[8] = { 0 };
+  const unsigned long long* sp = 0;
+#if defined(__x86_64__)
+  pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.gregs[REG_RIP];
+  sp = (const unsigned long long*)((ucontext_t*)context)->uc_mcontext.gregs[REG_RSP];
+#elif defined(__aarch64__)
+  pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.pc;
+  sp = (const unsigned long long*)((ucontext_t*)context)->uc_mcontext.sp;
+  words[0] = (unsigned long long)((ucontext_t*)context)->uc_mcontext.regs[30];
+#else
+  (void)context;
+#endif
+  // Read only if mapped: with the stack used up, its pointer may already stand in the guard.
+  if (sp && sig == SIGSEGV) {
+    const unsigned long page = __tv_page;
+    const unsigned long from = (unsigned long)sp & ~(page - 1);
+    const unsigned long to = (unsigned long)(sp + 8);
+    unsigned char resident[4];
+    if (to - from <= 4 * page && mincore((void*)from, to - from, resident) == 0)
+      for (int i = words[0] ? 1 : 0; i < 8; ++i) words[i] = sp[i];
+  }
+  int element = __tv_cur;
+  int code = info ? info->si_code : 0;
+  unsigned char tag = 'C';
+  __tv_put(&tag, 1);
+  __tv_put(&sig, 4);
+  __tv_put(&code, 4);
+  __tv_put(&element, 4);
+  __tv_put(&pc, 8);
+  __tv_put(words, sizeof words);
+  __tv_flush();
+  raise(sig);
+}
+
+int main(int argc, char** argv)
+{
+  // The memory limit first: nothing the item does may take the machine with it.
+  const char* limit = getenv("TARVIK_RUN_MEMORY");
+  struct rlimit memory;
+  memory.rlim_cur = memory.rlim_max = limit && *limit ? (rlim_t)strtoull(limit, 0, 10) : (rlim_t)512 << 20;
+  setrlimit(RLIMIT_AS, &memory);
+  __tv_page = (unsigned long)sysconf(_SC_PAGESIZE);
+  __tv_cap = (size_t)(2 * __tv_maxrec > 65536 ? 2 * __tv_maxrec : 65536);
+  __tv_buf = malloc(__tv_cap);
+  static char altstack[1 << 16];
+  stack_t stack;
+  memset(&stack, 0, sizeof stack);
+  stack.ss_sp = altstack;
+  stack.ss_size = sizeof altstack;
+  sigaltstack(&stack, 0);
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = __tv_crash;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  const int faults[] = { SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT };
+  for (unsigned i = 0; i < sizeof faults / sizeof *faults; ++i) sigaction(faults[i], &action, 0);
+  const char* path = getenv("TARVIK_RUN_TRACE");
+  if (path && *path) __tv_fd = open(path, O_WRONLY | O_CLOEXEC);
+#if TV_TRACE
+  path = getenv("TARVIK_RUN_CONTROL");
+  if (path && *path) __tv_ctl = open(path, O_RDONLY | O_CLOEXEC);
+  path = getenv("TARVIK_RUN_FLAGS");
+  if (path && *path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      void* map = mmap(0, (size_t)__tv_elements + 1, PROT_READ, MAP_SHARED, fd, 0);
+      if (map != MAP_FAILED) __tv_flags = map;
+      close(fd);
+    }
+  }
+#endif
+#if TV_LINES
+  path = getenv("TARVIK_RUN_LINES");
+  if (path && *path) __tv_load_lines(path);
+#endif
+  int status = __tv_call(argc, argv);
+  if (status == 125) fputs("tarvik run: wrong number of inputs\n", stderr);
+  return status;
+}
+)");
 }

@@ -6,9 +6,10 @@
 #include <QStringList>
 #include <QVector>
 
-// The C around the device's text: a prelude with the instrumentation's macros before it, and
-// after it the reporting functions and a main that limits itself, reads the inputs, calls the
-// item and reports its outputs.
+// The C around the device's text. In "unit.c": a prelude with the instrumentation's macros
+// before the text, and after it the tables of the variables the trace reports and the call of
+// the item. In "harness.c", a file of its own so that no name the user chose can clash with the
+// headers it needs: the reporting, the pauses, the fault handler and main.
 //
 // Built with TV_TRACE=1 the child reports each element and the variables that changed, and
 // pauses when told; with TV_LINES=1 it prints a line per element on its standard output; with
@@ -22,12 +23,11 @@ public:
     int elementCount = 0;
     QString functionIdentifier;
     QString classIdentifier; // of a method's class
-    bool isFunction = true;
     QString platformDefinitions;
 
     static QString prelude();
-    QString text() const;
-
-    // Record tags of the trace channel.
-    enum Tag : char { Event = 'E', Pause = 'P', Returned = 'R', Crash = 'C' };
+    // What follows the device's text in unit.c.
+    QString unitTail() const;
+    // The whole of harness.c, the same for every unit.
+    static QString runtime();
 };

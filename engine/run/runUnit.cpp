@@ -216,6 +216,10 @@ int RunUnit::elementAtLine(int line) const
     // over several lines.
     int best = 0;
     int bestLine = 0;
+    // Never past the head of the function the line is in: that belongs to no element.
+    for (int head : functionLines)
+        if (head <= line)
+            bestLine = head;
     for (const RunElement& element : elements) {
         if (element.line == line)
             return element.number;
@@ -297,28 +301,25 @@ QString RunUnit::argumentError(const RunVariable& v, const QString& value)
         return QString();
     }
     if (isSigned(type) || isUnsigned(type)) {
+        static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!integer.match(text).hasMatch())
+            return tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
+        const QString outside = tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
         const int bits = valueSize(type) * 8;
         bool ok = false;
         if (isUnsigned(type)) {
             const quint64 number = text.toULongLong(&ok, 10);
-            if (!ok || text.startsWith(QLatin1Char('-')))
-                return ok || text.startsWith(QLatin1Char('-'))
-                           ? tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text)
-                           : tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
-            if (bits < 64 && number > (quint64(1) << bits) - 1)
-                return tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
+            if (!ok || text.startsWith(QLatin1Char('-')) || (bits < 64 && number > (quint64(1) << bits) - 1))
+                return outside;
             return QString();
         }
         const qint64 number = text.toLongLong(&ok, 10);
-        if (!ok) {
-            static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-            return integer.match(text).hasMatch() ? tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text)
-                                                  : tr("Параметр «%1»: «%2» — не целое число").arg(v.shownName, text);
-        }
+        if (!ok)
+            return outside;
         if (bits < 64) {
             const qint64 limit = qint64(1) << (bits - 1);
             if (number < -limit || number >= limit)
-                return tr("Параметр «%1»: «%2» — вне пределов типа").arg(v.shownName, text);
+                return outside;
         }
         return QString();
     }
@@ -539,18 +540,22 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     harness.elementCount = result.elements.size();
     harness.functionIdentifier = functionIdentifier;
     harness.classIdentifier = classIdentifier;
-    harness.isFunction = result.isFunction;
     harness.platformDefinitions = platformDefinitions(deviceText);
-    result.text = RunHarness::prelude() + deviceText + harness.text();
+    result.text = RunHarness::prelude() + deviceText + harness.unitTail();
 
     static const QRegularExpression markAt(QStringLiteral("__TV_[EW]\\((\\d+),"));
     const QStringList lines = result.text.split(QLatin1Char('\n'));
-    for (int l = 0; l < lines.size(); ++l)
+    for (int l = 0; l < lines.size(); ++l) {
+        if (lines.at(l).startsWith(QLatin1String("#define __TV_F ")))
+            result.functionLines << l + 2;
+        else if (lines.at(l).startsWith(QLatin1String("// Run harness:")))
+            result.functionLines << l + 1;
         for (auto it = markAt.globalMatch(lines.at(l)); it.hasNext();) {
             const int number = it.next().captured(1).toInt();
             if (number >= 1 && number <= result.elements.size() && result.elements[number - 1].line == 0)
                 result.elements[number - 1].line = l + 1;
         }
+    }
 
     *unit = result;
     if (problems)

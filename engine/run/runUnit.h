@@ -44,11 +44,13 @@ public:
     QVector<RunVariable> variables; // parameters first, in panel order
     QVector<RunElement> elements;   // index = number - 1
     QString text;                   // the C source, "unit.c"
+    QVector<int> functionLines;     // 1-based line where each function's head begins, ascending
 
     QVector<RunVariable> inputs() const;
     QVector<RunVariable> outputs() const;
 
-    // The element whose code stands on a 1-based line of text, 0 when none.
+    // The element whose code stands on a 1-based line of text (or above it in the same function,
+    // for code over several lines), 0 when none.
     int elementAtLine(int line) const;
 
     // Builds the item's unit for the host; on failure returns false with problems filled

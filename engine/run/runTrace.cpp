@@ -1,0 +1,201 @@
+#include "runTrace.h"
+
+#include <cstring>
+
+namespace {
+
+const int checkpointEvery = 1024;
+
+qint32 readInt(const char* data)
+{
+    qint32 value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+quint16 readShort(const char* data)
+{
+    quint16 value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+} // namespace
+
+void RunTrace::reset(const QVector<RunVariable>& variables, int recordLimit)
+{
+    *this = RunTrace();
+    m_variables = variables;
+    m_recordLimit = recordLimit;
+    for (const RunVariable& variable : variables) {
+        m_sizes << RunUnit::valueSize(variable.type);
+        m_current << QByteArray();
+    }
+}
+
+void RunTrace::addStep(int element, const char* changes, int length)
+{
+    if (m_steps.size() % checkpointEvery == 0)
+        m_checkpoints << m_current;
+    m_steps << Step{element, m_changes.size()};
+    m_changes.append(changes, length);
+}
+
+RunTrace::Record RunTrace::take(QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const int size = bytes.size();
+    // The (index, value) pairs after a count: their length, -1 while not all here, -2 when wrong.
+    const auto pairsLength = [&](int from, int count) {
+        int p = from;
+        for (int i = 0; i < count; ++i) {
+            if (p + 2 > size)
+                return -1;
+            const int index = readShort(data + p);
+            if (index >= m_sizes.size())
+                return -2;
+            p += 2 + m_sizes.at(index);
+            if (p > size)
+                return -1;
+        }
+        return p - from;
+    };
+    int at = 0;
+    Record record = Record::None;
+    while (at < size && record == Record::None) {
+        const char tag = data[at];
+        if (tag == 'E') {
+            if (at + 7 > size)
+                break;
+            const int element = readInt(data + at + 1);
+            const int count = readShort(data + at + 5);
+            const int length = pairsLength(at + 7, count);
+            if (length == -1)
+                break;
+            if (length < 0) {
+                record = Record::Broken;
+                break;
+            }
+            ++m_eventCount;
+            m_lastElement = element;
+            if (m_steps.size() < m_recordLimit)
+                addStep(element, data + at + 5, 2 + length);
+            for (int i = 0, p = at + 7; i < count; ++i) {
+                const int index = readShort(data + p);
+                m_current[index] = QByteArray(data + p + 2, m_sizes.at(index));
+                p += 2 + m_sizes.at(index);
+            }
+            at += 7 + length;
+        } else if (tag == 'P') {
+            if (at + 5 > size)
+                break;
+            const int element = readInt(data + at + 1);
+            at += 5;
+            if (m_eventCount > m_steps.size()) {
+                // Past the kept trace: the pause still gets a step of its own, with every value.
+                QByteArray changes(2, '\0');
+                quint16 count = 0;
+                for (int index = 0; index < m_current.size(); ++index)
+                    if (m_current.at(index).size() == m_sizes.at(index)) {
+                        const quint16 i = quint16(index);
+                        changes.append(reinterpret_cast<const char*>(&i), 2).append(m_current.at(index));
+                        ++count;
+                    }
+                std::memcpy(changes.data(), &count, 2);
+                addStep(element, changes.constData(), changes.size());
+            }
+            record = Record::Pause;
+        } else if (tag == 'R') {
+            if (at + 3 > size)
+                break;
+            const int count = readShort(data + at + 1);
+            const int length = pairsLength(at + 3, count);
+            if (length == -1)
+                break;
+            if (length < 0) {
+                record = Record::Broken;
+                break;
+            }
+            for (int i = 0, p = at + 3; i < count; ++i) {
+                const int index = readShort(data + p);
+                const RunVariable& variable = m_variables.at(index);
+                m_outputs << qMakePair(variable.shownName,
+                                       RunUnit::valueText(variable.type, QByteArray(data + p + 2, m_sizes.at(index))));
+                p += 2 + m_sizes.at(index);
+            }
+            m_returned = true;
+            at += 3 + length;
+        } else if (tag == 'C') {
+            const int length = 21 + 8 * 8;
+            if (at + length > size)
+                break;
+            m_crashSignal = readInt(data + at + 1);
+            m_crashCode = readInt(data + at + 5);
+            m_crashElement = readInt(data + at + 9);
+            std::memcpy(&m_crashPc, data + at + 13, sizeof m_crashPc);
+            m_crashStack.resize(8);
+            std::memcpy(m_crashStack.data(), data + at + 21, 8 * 8);
+            m_crashed = true;
+            at += length;
+        } else {
+            record = Record::Broken;
+        }
+    }
+    if (record == Record::Broken)
+        bytes.clear(); // not what the harness writes: the rest cannot be read
+    else
+        bytes.remove(0, at);
+    return record;
+}
+
+int RunTrace::elementAt(int step) const
+{
+    return step >= 0 && step < m_steps.size() ? m_steps.at(step).element : 0;
+}
+
+QVector<QByteArray> RunTrace::rawValuesAt(int step) const
+{
+    if (step < 0 || step >= m_steps.size())
+        return QVector<QByteArray>(m_variables.size());
+    const int checkpoint = step / checkpointEvery;
+    QVector<QByteArray> values = m_checkpoints.value(checkpoint, QVector<QByteArray>(m_variables.size()));
+    const char* data = m_changes.constData();
+    for (int s = checkpoint * checkpointEvery; s <= step; ++s) {
+        int p = m_steps.at(s).offset;
+        const int count = readShort(data + p);
+        p += 2;
+        for (int i = 0; i < count; ++i) {
+            const int index = readShort(data + p);
+            values[index] = QByteArray(data + p + 2, m_sizes.at(index));
+            p += 2 + m_sizes.at(index);
+        }
+    }
+    return values;
+}
+
+QVector<QString> RunTrace::valuesAt(int step) const
+{
+    const QVector<QByteArray> raw = rawValuesAt(step);
+    QVector<QString> values;
+    values.reserve(raw.size());
+    for (int i = 0; i < raw.size(); ++i)
+        values << RunUnit::valueText(m_variables.at(i).type, raw.at(i));
+    return values;
+}
+
+QVector<bool> RunTrace::changedAt(int step) const
+{
+    QVector<bool> changed(m_variables.size(), false);
+    if (step < 0 || step >= m_steps.size())
+        return changed;
+    const char* data = m_changes.constData();
+    int p = m_steps.at(step).offset;
+    const int count = readShort(data + p);
+    p += 2;
+    for (int i = 0; i < count; ++i) {
+        const int index = readShort(data + p);
+        changed[index] = true;
+        p += 2 + m_sizes.at(index);
+    }
+    return changed;
+}
