@@ -28,6 +28,9 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -375,6 +378,46 @@ private slots:
         QVERIFY(tools->runAction()->isEnabled());
         // However much it wrote, the dock got it in a few batches, not a signal per line.
         QVERIFY(tools->outputPanel()->batchCount() < tools->outputPanel()->plainText().count(QLatin1Char('\n')));
+    }
+
+    // A line typed into the dock reaches the program's standard input; what it writes to standard
+    // error is told apart from its standard output.
+    void inputAndStandardError()
+    {
+        std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
+        QVERIFY(window);
+        window->setupProject(1, QStringLiteral("Ввод"), {linux});
+        QStandardItem* programs = descendantOfKind(window->hostModel()->deviceItem(linux), PROGRAMS);
+        QVERIFY(pressAdd(window.get(), programs));
+        cAlgEditor* editor = currentAlgEditor(window.get());
+        setBranchTarget(editor, 0, QStringLiteral("Ветвь 2"));
+        appendAction(editor, 0, QStringLiteral("Спросить"),
+                     QStringLiteral("char line[64]; fprintf(stderr, \"имя?\\n\"); fflush(stderr);"
+                                    " if (fgets(line, sizeof line, stdin)) printf(\"здравствуй, %s\", line);"));
+        RunTools* tools = window->runTools();
+        cOutputPanel* output = tools->outputPanel();
+        QVERIFY(!output->input()->isEnabled());
+        tools->runAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(output->plainText().contains(QStringLiteral("имя?")), runTimeout);
+        QVERIFY(output->input()->isEnabled());
+        output->input()->setText(QStringLiteral("Тарвик"));
+        QTest::keyClick(output->input(), Qt::Key_Return);
+        QVERIFY(output->input()->text().isEmpty());
+        QVERIFY(waitFinished(tools));
+        output->flush();
+        const QString text = output->plainText();
+        QVERIFY2(text.contains(QStringLiteral("здравствуй, Тарвик\n")), qPrintable(text));
+        QVERIFY(!output->input()->isEnabled());
+
+        // The colour of a character of each stream.
+        const auto colourAt = [output](const QString& what) {
+            QTextCursor cursor = output->text()->document()->find(what);
+            return cursor.isNull() ? QColor() : cursor.charFormat().foreground().color();
+        };
+        const QColor error = colourAt(QStringLiteral("имя?"));
+        const QColor normal = colourAt(QStringLiteral("здравствуй"));
+        QVERIFY(error.isValid() && normal.isValid());
+        QVERIFY(error != normal);
     }
 
     // A crash names its signal and makes the element that was executing current.
