@@ -105,8 +105,13 @@ void cVariablesPanel::showValues(const QVector<QString>& values, const QVector<b
     const QBrush highlight(QColor(0xff, 0xec, 0xb3));
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_list->topLevelItem(i);
-        row->setText(ValueColumn, i < values.size() ? values.at(i) : tr("?"));
+        const QString value = i < values.size() ? values.at(i) : tr("?");
+        // Every change of a row is a repaint of it: only what differs is set.
+        if (row->text(ValueColumn) != value)
+            row->setText(ValueColumn, value);
         const bool lit = changed.value(i, false);
+        if (row->font(ValueColumn).bold() == lit)
+            continue;
         QFont font = row->font(ValueColumn);
         font.setBold(lit);
         for (int c = ShownNameColumn; c <= ValueColumn; ++c) {
