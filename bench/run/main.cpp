@@ -1,4 +1,4 @@
-// bench_run [iterations]: run from the source tree (it reads etc/platforms.xml).
+// bench_run [passes] [engine passes]: run from the source tree (it reads etc/platforms.xml).
 #include "cAlgItem.h"
 #include "cAlgModel.h"
 #include "checkFixture.h"
@@ -192,7 +192,7 @@ int main(int argc, char* argv[])
     RunUnit printUnit;
     if (!RunUnit::make(project, printer->id(), &printUnit, &problems))
         return 1;
-    const long long printPasses = 500000;
+    const long long printPasses = argc > 2 ? atoll(argv[2]) : 500000;
     std::vector<double> stalls, durations;
     int recorded = 0;
     qint64 kept = 0;

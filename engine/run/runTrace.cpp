@@ -5,6 +5,7 @@
 namespace {
 
 const int checkpointEvery = 1024;
+const int chunkBytes = 1 << 22;
 
 qint32 readInt(const char* data)
 {
@@ -37,8 +38,18 @@ void RunTrace::addStep(int element, const char* changes, int length)
 {
     if (m_steps.size() % checkpointEvery == 0)
         m_checkpoints << m_current;
-    m_steps << Step{element, m_changes.size()};
-    m_changes.append(changes, length);
+    if (m_changes.empty() || m_changes.back().size() + length > m_changes.back().capacity()) {
+        m_changes.emplace_back();
+        m_changes.back().reserve(qMax(chunkBytes, length));
+    }
+    QByteArray& chunk = m_changes.back();
+    m_steps.push_back(Step{element, int(m_changes.size()) - 1, chunk.size()});
+    chunk.append(changes, length);
+}
+
+const char* RunTrace::changesOf(const Step& step) const
+{
+    return m_changes.at(size_t(step.chunk)).constData() + step.offset;
 }
 
 RunTrace::Record RunTrace::take(QByteArray& bytes)
@@ -78,7 +89,7 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
             }
             ++m_eventCount;
             m_lastElement = element;
-            if (m_steps.size() < m_recordLimit)
+            if (stepCount() < m_recordLimit)
                 addStep(element, data + at + 5, 2 + length);
             for (int i = 0, p = at + 7; i < count; ++i) {
                 const int index = readShort(data + p);
@@ -91,7 +102,7 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
                 break;
             const int element = readInt(data + at + 1);
             at += 5;
-            if (m_eventCount > m_steps.size()) {
+            if (m_eventCount > stepCount()) {
                 // Past the kept trace: the pause still gets a step of its own, with every value.
                 QByteArray changes(2, '\0');
                 quint16 count = 0;
@@ -150,18 +161,18 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
 
 int RunTrace::elementAt(int step) const
 {
-    return step >= 0 && step < m_steps.size() ? m_steps.at(step).element : 0;
+    return step >= 0 && step < stepCount() ? m_steps[size_t(step)].element : 0;
 }
 
 QVector<QByteArray> RunTrace::rawValuesAt(int step) const
 {
-    if (step < 0 || step >= m_steps.size())
+    if (step < 0 || step >= stepCount())
         return QVector<QByteArray>(m_variables.size());
     const int checkpoint = step / checkpointEvery;
     QVector<QByteArray> values = m_checkpoints.value(checkpoint, QVector<QByteArray>(m_variables.size()));
-    const char* data = m_changes.constData();
     for (int s = checkpoint * checkpointEvery; s <= step; ++s) {
-        int p = m_steps.at(s).offset;
+        const char* data = changesOf(m_steps[size_t(s)]);
+        int p = 0;
         const int count = readShort(data + p);
         p += 2;
         for (int i = 0; i < count; ++i) {
@@ -186,10 +197,10 @@ QVector<QString> RunTrace::valuesAt(int step) const
 QVector<bool> RunTrace::changedAt(int step) const
 {
     QVector<bool> changed(m_variables.size(), false);
-    if (step < 0 || step >= m_steps.size())
+    if (step < 0 || step >= stepCount())
         return changed;
-    const char* data = m_changes.constData();
-    int p = m_steps.at(step).offset;
+    const char* data = changesOf(m_steps[size_t(step)]);
+    int p = 0;
     const int count = readShort(data + p);
     p += 2;
     for (int i = 0; i < count; ++i) {

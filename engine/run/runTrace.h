@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVector>
 
+#include <deque>
+#include <vector>
+
 // What the instrumented child reported, read from its binary records: the steps with the values
 // that changed at each (a full picture every so many steps, so any step replays quickly), the
 // outputs of a function that returned and the fault that ended it.
@@ -22,7 +25,7 @@ public:
     // pause, so that its caller can tell of it before anything later is read.
     Record take(QByteArray& bytes);
 
-    int stepCount() const { return m_steps.size(); }
+    int stepCount() const { return int(m_steps.size()); }
     int eventCount() const { return m_eventCount; } // reported, kept or not
     int elementAt(int step) const;
     int lastElement() const { return m_lastElement; }
@@ -42,16 +45,19 @@ private:
     struct Step
     {
         int element;
-        int offset; // of its changes in m_changes: a count, then (index, value) pairs
+        int chunk;  // of m_changes
+        int offset; // of its changes there: a count, then (index, value) pairs
     };
     void addStep(int element, const char* changes, int length);
     QVector<QByteArray> rawValuesAt(int step) const;
+    const char* changesOf(const Step& step) const;
 
     QVector<RunVariable> m_variables;
     QVector<int> m_sizes;
     int m_recordLimit = 0;
-    QVector<Step> m_steps;
-    QByteArray m_changes;
+    // In pieces that never move once written: a long trace grows without copying what it holds.
+    std::deque<Step> m_steps;
+    std::vector<QByteArray> m_changes;
     QVector<QVector<QByteArray>> m_checkpoints; // values before step k * checkpointEvery
     QVector<QByteArray> m_current;              // as of the last event
     int m_eventCount = 0;

@@ -210,6 +210,14 @@ QVector<RunVariable> RunUnit::outputs() const
     return out;
 }
 
+int RunUnit::elementNumber(const QString& elementItemId, const QVector<QPair<int, int>>& path) const
+{
+    for (const RunElement& element : elements)
+        if (element.itemId == elementItemId && element.elementPath == path)
+            return element.number;
+    return 0;
+}
+
 int RunUnit::elementAtLine(int line) const
 {
     // The element marked on that line, else the nearest one above it: an action's code may run

@@ -49,6 +49,8 @@ public:
     QVector<RunVariable> inputs() const;
     QVector<RunVariable> outputs() const;
 
+    // The number of the element at that path of that item's diagram, 0 when it is not traced.
+    int elementNumber(const QString& elementItemId, const QVector<QPair<int, int>>& path) const;
     // The element whose code stands on a 1-based line of text (or above it in the same function,
     // for code over several lines), 0 when none.
     int elementAtLine(int line) const;

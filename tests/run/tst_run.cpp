@@ -145,6 +145,8 @@ private slots:
     void outputKeptUpToItsCap();
     void badInput_data();
     void badInput();
+    void wrongCommandLine_data();
+    void wrongCommandLine();
     void argumentValues_data();
     void argumentValues();
     void platformVariablesArePlainVariables();
@@ -280,6 +282,10 @@ void tst_Run::diagrams()
              outputs);
     QCOMPARE(engine.elements, genElements);
     QCOMPARE(run.eventCount(), genElements.size());
+    // An element found again by where it is drawn, as breakpoints are set.
+    for (const RunElement& element : unit.elements)
+        QCOMPARE(unit.elementNumber(element.itemId, element.elementPath), element.number);
+    QCOMPARE(unit.elementNumber(unit.itemId, {}), 0);
 }
 
 // A program that prints and never ends is killed at its limit; what it printed is kept.
@@ -593,6 +599,49 @@ void tst_Run::badInput()
     } else {
         QCOMPARE(engine.result.message + QLatin1Char('\n'), message.mid(QStringLiteral("tarvik_gen: ").size()));
     }
+}
+
+void tst_Run::wrongCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // before the project file; "@" stands for the item's ID
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no item") << QStringList{QStringLiteral("--run")} << QStringLiteral("--run needs --item ID.");
+    QTest::newRow("unknown item") << QStringList{QStringLiteral("--run"), QStringLiteral("--item"), QStringLiteral("FUNCTION__99")}
+                                  << QStringLiteral("no item with the ID \"FUNCTION__99\"");
+    QTest::newRow("not runnable") << QStringList{QStringLiteral("--run"), QStringLiteral("--item"), QStringLiteral("DEVICE__1")}
+                                  << QStringLiteral("\"DEVICE__1\" is not a function, method or program.");
+    QTest::newRow("arg without run") << QStringList{QStringLiteral("--item"), QStringLiteral("@"), QStringLiteral("--arg"),
+                                                    QStringLiteral("n=1")}
+                                     << QStringLiteral("--arg, --trace and --timeout go with --run only.");
+    QTest::newRow("arg without a name") << QStringList{QStringLiteral("--run"), QStringLiteral("--item"), QStringLiteral("@"),
+                                                       QStringLiteral("--arg"), QStringLiteral("=1")}
+                                        << QStringLiteral("--arg \"=1\": expected NAME=VALUE.");
+    QTest::newRow("arg twice") << QStringList{QStringLiteral("--run"), QStringLiteral("--item"), QStringLiteral("@"),
+                                              QStringLiteral("--arg"), QStringLiteral("n=1"), QStringLiteral("--arg"),
+                                              QStringLiteral("n=2")}
+                               << QStringLiteral("--arg \"n\" given twice.");
+    QTest::newRow("timeout not above 0") << QStringList{QStringLiteral("--run"), QStringLiteral("--item"), QStringLiteral("@"),
+                                                        QStringLiteral("--timeout"), QStringLiteral("0")}
+                                         << QStringLiteral("--timeout: expected a number of seconds above 0.");
+    QTest::newRow("run with check") << QStringList{QStringLiteral("--run"), QStringLiteral("--check"), QStringLiteral("--item"),
+                                                   QStringLiteral("@")}
+                                    << QStringLiteral("--run goes with --item, --arg, --trace, --timeout and --verbose only.");
+}
+
+// Refused before anything is built: exit 2, the reason on standard error, nothing on standard output.
+void tst_Run::wrongCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::LoopSum, &file, &unit));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^@$")), unit.itemId);
+    const Gen gen = runGen(arguments + QStringList{file});
+    QCOMPARE(gen.exitCode, 2);
+    QVERIFY2(gen.err.startsWith((QStringLiteral("tarvik_gen: ") + message).toUtf8()), gen.err.constData());
+    QCOMPARE(gen.out, QByteArray());
 }
 
 void tst_Run::argumentValues_data()
