@@ -27,14 +27,6 @@ namespace {
 
 const int statusTimeout = 8000;
 
-QString pathKey(const QVector<QPair<int, int>>& path)
-{
-    QString key;
-    for (const auto& step : path)
-        key += QStringLiteral("%1,%2;").arg(step.first).arg(step.second);
-    return key;
-}
-
 QIcon breakpointIcon()
 {
     QPixmap pixmap(32, 32);
@@ -285,9 +277,9 @@ void RunTools::launch(const RunUnit& unit, const QHash<QString, QString>& argume
     m_unit = unit;
     m_haveUnit = true;
     m_shownStep = -1;
-    m_numbers.clear();
+    m_unitItems.clear();
     for (const RunElement& element : unit.elements)
-        m_numbers[element.itemId].insert(pathKey(element.elementPath), element.number);
+        m_unitItems.insert(element.itemId);
 
     m_current = new cItemRun(this);
     QSettings settings;
@@ -464,12 +456,12 @@ void RunTools::sendBreakpoints()
     if (!m_current || !m_haveUnit)
         return;
     QSet<int> numbers;
-    for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it) {
-        auto* document = qobject_cast<cAlgDocument*>(m_window->project()->document(it.key()));
+    for (const QString& id : qAsConst(m_unitItems)) {
+        auto* document = qobject_cast<cAlgDocument*>(m_window->project()->document(id));
         if (!document)
             continue;
         for (const auto& path : document->breakpointPaths()) {
-            const int number = it.value().value(pathKey(path));
+            const int number = m_unit.elementNumber(id, path);
             if (number > 0)
                 numbers.insert(number);
         }
@@ -528,7 +520,7 @@ void RunTools::projectChanging()
     }
     m_haveUnit = false;
     m_unit = RunUnit();
-    m_numbers.clear();
+    m_unitItems.clear();
     m_shownStep = -1;
     m_arguments.clear();
     m_variables->clear();

@@ -101,8 +101,8 @@ private:
     QPointer<cRunArgumentsDialog> m_dialog;
     RunUnit m_unit;
     bool m_haveUnit = false;
-    // Element numbers of the unit by item and path text, for breakpoints.
-    QHash<QString, QHash<QString, int>> m_numbers;
+    // The items whose elements the unit traces: their breakpoints are the run's.
+    QSet<QString> m_unitItems;
     int m_shownStep = -1;
     QPointer<vpl::cAlgView> m_executingView;
     QHash<QString, QHash<QString, QString>> m_arguments;
