@@ -30,12 +30,14 @@ class SnapshotStep : public QUndoCommand
 {
 public:
     SnapshotStep(cAlgDocument* document, const QString& name, cAlgDocument::StatePointer before,
-                 cAlgDocument::StatePointer after, cAlgDocument::ElementPath currentBefore)
+                 cAlgDocument::StatePointer after, cAlgDocument::ElementPath currentBefore,
+                 cAlgDocument::BreakpointMoves moves)
         : QUndoCommand(name)
         , m_document(document)
         , m_before(std::move(before))
         , m_after(std::move(after))
         , m_currentBefore(std::move(currentBefore))
+        , m_moves(std::move(moves))
     {
     }
 
@@ -43,7 +45,7 @@ public:
     {
         // Redo comes back to where the user was when taking the edit back.
         m_currentAfter = m_document->currentElementPath();
-        m_document->applyState(m_before, m_currentBefore);
+        m_document->applyState(m_before, m_currentBefore, m_moves, false);
     }
 
     void redo() override
@@ -53,7 +55,7 @@ public:
             m_pushed = false;
             return;
         }
-        m_document->applyState(m_after, m_currentAfter);
+        m_document->applyState(m_after, m_currentAfter, m_moves, true);
     }
 
 private:
@@ -62,6 +64,7 @@ private:
     cAlgDocument::StatePointer m_after;
     cAlgDocument::ElementPath m_currentBefore;
     cAlgDocument::ElementPath m_currentAfter;
+    cAlgDocument::BreakpointMoves m_moves;
     bool m_pushed = true;
 };
 
@@ -234,17 +237,36 @@ void cAlgDocument::record(const QString& stepName)
     m_baseline = after;
     m_rawAlgorithm = algorithm;
     m_rawParameters = parameters;
-    undoStack()->push(new SnapshotStep(this, stepName, before, after, m_currentBefore));
+    undoStack()->push(new SnapshotStep(this, stepName, before, after, m_currentBefore, takeBreakpointMoves()));
     m_currentBefore = currentElementPath();
 }
 
-void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current)
+void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current,
+                              const BreakpointMoves& moves, bool forward)
 {
     // A change still waiting to be recorded would be lost under the state put back.
     m_pendingEdit = false;
     const bool typeChanged = state->returnType != m_returnType;
     const bool panelChanged = state->parametersCreated != m_parametersCreated;
     bool renamed = false;
+    // Loading replaces every item: the breakpoints are carried over by place, as the step moved them.
+    QList<ElementPath> breakpointsAfter;
+    for (const ElementPath& path : breakpointPaths()) {
+        ElementPath moved = path;
+        for (const auto& move : moves) {
+            if ((forward ? move.first : move.second) == path) {
+                moved = forward ? move.second : move.first;
+                break;
+            }
+        }
+        if (!moved.isEmpty())
+            breakpointsAfter << moved;
+    }
+    // Undoing a removal brings back the breakpoints that went with its elements.
+    if (!forward)
+        for (const auto& move : moves)
+            if (move.second.isEmpty() && !move.first.isEmpty() && !breakpointsAfter.contains(move.first))
+                breakpointsAfter << move.first;
     {
         const QScopedValueRollback<bool> silent(m_silent, true);
         // A model whose bytes the step shares with the state now shown is left alone.
@@ -265,6 +287,7 @@ void cAlgDocument::applyState(const StatePointer& state, const ElementPath& curr
     if (renamed)
         refreshBaseline();
     m_currentBefore = current;
+    setBreakpointPaths(breakpointsAfter);
 
     if (typeChanged)
         emit returnTypeChanged(m_returnType);
@@ -287,6 +310,186 @@ cAlgDocument::ElementPath cAlgDocument::currentElementPath() const
     for (; index.isValid(); index = index.parent())
         path.prepend(qMakePair(index.row(), index.column()));
     return path;
+}
+
+cAlgDocument::ElementPath cAlgDocument::pathOf(const QModelIndex& element) const
+{
+    ElementPath path;
+    if (element.model() != m_algorithm)
+        return path;
+    for (QModelIndex index = element; index.isValid(); index = index.parent())
+        path.prepend(qMakePair(index.row(), index.column()));
+    return path;
+}
+
+namespace {
+
+bool canStopAt(int kind)
+{
+    switch (kind) {
+    case vpl::GAP:
+    case vpl::CONNECTOR:
+    case vpl::JOIN:
+    case vpl::LOOP_END:
+    case vpl::ENTRY:
+        return false;
+    default:
+        return kind != 0;
+    }
+}
+
+const char* const pathSeparator = ";";
+
+QString pathText(const cAlgDocument::ElementPath& path)
+{
+    QStringList steps;
+    for (const auto& step : path)
+        steps << QStringLiteral("%1,%2").arg(step.first).arg(step.second);
+    return steps.join(QLatin1String(pathSeparator));
+}
+
+// Empty for text that is no path; the depth is bounded as the diagram's own nesting is.
+cAlgDocument::ElementPath pathFromText(const QString& text)
+{
+    cAlgDocument::ElementPath path;
+    const QStringList steps = text.split(QLatin1String(pathSeparator));
+    if (steps.size() > 2 * vpl::cAlgModel::maxNesting)
+        return {};
+    for (const QString& step : steps) {
+        const QStringList parts = step.split(QLatin1Char(','));
+        bool rowOk = false;
+        bool columnOk = false;
+        const int row = parts.value(0).toInt(&rowOk);
+        const int column = parts.value(1).toInt(&columnOk);
+        if (parts.size() != 2 || !rowOk || !columnOk || row < 0 || column < 0)
+            return {};
+        path.append(qMakePair(row, column));
+    }
+    return path;
+}
+
+} // namespace
+
+bool cAlgDocument::hasBreakpoint(const QModelIndex& element) const
+{
+    return element.isValid() && m_breakpoints.contains(QPersistentModelIndex(element));
+}
+
+bool cAlgDocument::toggleBreakpoint(const QModelIndex& element)
+{
+    if (element.model() != m_algorithm || !canStopAt(element.data(vpl::ElementKindRole).toInt()))
+        return false;
+    const QPersistentModelIndex mark(element);
+    const int at = m_breakpoints.indexOf(mark);
+    if (at >= 0) {
+        m_breakpoints.removeAt(at);
+        m_breakpointBaseline.removeAt(at);
+    } else {
+        m_breakpoints.append(mark);
+        m_breakpointBaseline.append(pathOf(element));
+    }
+    emit breakpointsChanged();
+    emit changedOutsideHistory();
+    return true;
+}
+
+void cAlgDocument::clearBreakpoints()
+{
+    if (m_breakpoints.isEmpty())
+        return;
+    m_breakpoints.clear();
+    m_breakpointBaseline.clear();
+    emit breakpointsChanged();
+    emit changedOutsideHistory();
+}
+
+QList<QPersistentModelIndex> cAlgDocument::breakpoints() const
+{
+    QList<QPersistentModelIndex> list;
+    for (const QPersistentModelIndex& mark : m_breakpoints)
+        if (mark.isValid())
+            list << mark;
+    return list;
+}
+
+QList<cAlgDocument::ElementPath> cAlgDocument::breakpointPaths() const
+{
+    QList<ElementPath> paths;
+    for (const QPersistentModelIndex& mark : m_breakpoints)
+        if (mark.isValid())
+            paths << pathOf(mark);
+    return paths;
+}
+
+cAlgDocument::BreakpointMoves cAlgDocument::takeBreakpointMoves()
+{
+    BreakpointMoves moves;
+    for (int i = 0; i < m_breakpoints.size(); ++i) {
+        const ElementPath now = m_breakpoints.at(i).isValid() ? pathOf(m_breakpoints.at(i)) : ElementPath();
+        if (now != m_breakpointBaseline.at(i))
+            moves.append(qMakePair(m_breakpointBaseline.at(i), now));
+        m_breakpointBaseline[i] = now;
+    }
+    dropLostBreakpoints();
+    return moves;
+}
+
+void cAlgDocument::dropLostBreakpoints()
+{
+    for (int i = m_breakpoints.size() - 1; i >= 0; --i)
+        if (!m_breakpoints.at(i).isValid()) {
+            m_breakpoints.removeAt(i);
+            m_breakpointBaseline.removeAt(i);
+        }
+}
+
+void cAlgDocument::setBreakpointPaths(const QList<ElementPath>& paths)
+{
+    const QList<QPersistentModelIndex> before = m_breakpoints;
+    m_breakpoints.clear();
+    m_breakpointBaseline.clear();
+    for (const ElementPath& path : paths) {
+        const QModelIndex index = indexOfPath(path);
+        if (index.isValid() && canStopAt(index.data(vpl::ElementKindRole).toInt())
+            && !m_breakpoints.contains(QPersistentModelIndex(index))) {
+            m_breakpoints.append(index);
+            m_breakpointBaseline.append(path);
+        }
+    }
+    if (m_breakpoints != before || !paths.isEmpty())
+        emit breakpointsChanged();
+}
+
+// Written only when there are any, so that a file without them keeps its bytes.
+void cAlgDocument::saveBreakpoints(QDomDocument& doc, QDomElement& element) const
+{
+    const QList<ElementPath> paths = breakpointPaths();
+    if (paths.isEmpty())
+        return;
+    QDomElement list = doc.createElement(QStringLiteral("breakpoints"));
+    for (const ElementPath& path : paths) {
+        QDomElement mark = doc.createElement(QStringLiteral("breakpoint"));
+        mark.setAttribute(QStringLiteral("path"), pathText(path));
+        list.appendChild(mark);
+    }
+    element.appendChild(list);
+}
+
+void cAlgDocument::restoreBreakpoints(const QDomElement& element)
+{
+    QList<ElementPath> paths;
+    const QDomElement list = element.firstChildElement(QStringLiteral("breakpoints"));
+    for (QDomElement mark = list.firstChildElement(QStringLiteral("breakpoint"));
+         !mark.isNull() && paths.size() < maxBreakpoints;
+         mark = mark.nextSiblingElement(QStringLiteral("breakpoint"))) {
+        const ElementPath path = pathFromText(mark.attribute(QStringLiteral("path")));
+        if (!path.isEmpty())
+            paths << path;
+    }
+    const bool had = !m_breakpoints.isEmpty();
+    setBreakpointPaths(paths);
+    if (had && paths.isEmpty())
+        emit breakpointsChanged();
 }
 
 QModelIndex cAlgDocument::indexOfPath(const ElementPath& path) const
@@ -324,6 +527,7 @@ void cAlgDocument::save(QDomDocument& doc, QDomElement& element, SaveMode mode)
     algorithm.setAttribute(QStringLiteral("store_type"), QStringLiteral("bin"));
     algorithm.appendChild(doc.createCDATASection(diagramToText(m_algorithm, closeOpen)));
     element.appendChild(algorithm);
+    saveBreakpoints(doc, element);
 }
 
 void cAlgDocument::restore(const QDomElement& element)
@@ -354,6 +558,7 @@ void cAlgDocument::restore(const QDomElement& element)
         if (!algorithm.isNull())
             m_lastRestore.add(diagramFromText(m_algorithm, algorithm.text()));
     }
+    restoreBreakpoints(element);
     refreshBaseline();
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);

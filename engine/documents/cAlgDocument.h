@@ -77,17 +77,36 @@ public:
     // Bytes held by the saved states of every document's history, for measuring.
     static qint64 liveStateBytes();
 
-    // Used by the document's undo steps.
-    void applyState(const StatePointer& state, const ElementPath& current);
+    // Where an edit moved each breakpoint: its path before and after (empty when its element went).
+    using BreakpointMoves = QVector<QPair<ElementPath, ElementPath>>;
+
+    // Used by the document's undo steps; `moves` carries the breakpoints over to the state's
+    // places (forward: before to after), those it does not name stay where they are.
+    void applyState(const StatePointer& state, const ElementPath& current,
+                    const BreakpointMoves& moves = {}, bool forward = false);
     ElementPath currentElementPath() const;
     // The diagram element at the path, or an invalid index.
     QModelIndex indexOfPath(const ElementPath& path) const;
+    ElementPath pathOf(const QModelIndex& element) const;
+
+    // Breakpoints on diagram elements. They follow their elements through edits, are saved with
+    // the item only when there are any, and are no step of the history: toggling one marks the
+    // project changed (changedOutsideHistory) without anything to undo.
+    bool hasBreakpoint(const QModelIndex& element) const;
+    // False when the index is not an element of the diagram that a run can stop at.
+    bool toggleBreakpoint(const QModelIndex& element);
+    void clearBreakpoints();
+    QList<QPersistentModelIndex> breakpoints() const;
+    QList<ElementPath> breakpointPaths() const;
+    // At most this many are read back from a file.
+    static constexpr int maxBreakpoints = 10000;
 
 signals:
     void returnTypeChanged(const QString& shortLabel);
     void parametersCreatedChanged(bool created);
     // An undo or redo step made this element of the diagram current again (invalid: none).
     void currentElementRestored(const QModelIndex& index);
+    void breakpointsChanged();
 
 private:
     void record(const QString& stepName);
@@ -95,6 +114,10 @@ private:
     StatePointer makeState(const QByteArray& algorithm, const QByteArray& parameters) const;
     bool syncEntryName();
     void onSoftReset();
+    void saveBreakpoints(QDomDocument& doc, QDomElement& element) const;
+    void restoreBreakpoints(const QDomElement& element);
+    void setBreakpointPaths(const QList<ElementPath>& paths);
+    void dropLostBreakpoints();
 
     int m_kind;
     vpl::cAlgModel* m_algorithm;
@@ -112,4 +135,9 @@ private:
     QByteArray m_rawParameters;
     ElementPath m_currentBefore;
     std::function<QModelIndex()> m_currentSource;
+    // Persistent: they move with their elements while the diagram is edited. Beside each, its
+    // path in the state of the last step, to tell an undo where it was.
+    QList<QPersistentModelIndex> m_breakpoints;
+    QList<ElementPath> m_breakpointBaseline;
+    BreakpointMoves takeBreakpointMoves();
 };

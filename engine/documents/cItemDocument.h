@@ -42,6 +42,8 @@ public:
 
 signals:
     void nameChanged(const QString& id, const QString& name);
+    // Something saved with the item changed without being a step of its history (a breakpoint).
+    void changedOutsideHistory();
 
 private:
     QString m_id;

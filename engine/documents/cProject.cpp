@@ -228,6 +228,8 @@ void cProject::adopt(cItemDocument* document)
     connect(document, &cItemDocument::nameChanged, m_model, &cProjectModel::nameChanged, Qt::UniqueConnection);
     connect(document->undoStack(), &QUndoStack::cleanChanged, this, &cProject::updateModified,
             Qt::UniqueConnection);
+    connect(document, &cItemDocument::changedOutsideHistory, this, &cProject::markChanged,
+            Qt::UniqueConnection);
 }
 
 void cProject::addItem(Kind kind, const QPersistentModelIndex& section)

@@ -11,6 +11,7 @@
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
 #include "cRecoveryStore.h"
+#include "runTools.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 
@@ -89,6 +90,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildFindPanel();
     buildViewMenu();
     buildCheck();
+    runControl = new RunTools(this, editorStack, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 

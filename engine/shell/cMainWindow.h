@@ -20,6 +20,7 @@ class RecentProjects;
 class cEditor;
 class cProject;
 class cRecoveryStore;
+class RunTools;
 class cProjectDelegate;
 class cProjectModel;
 class cProjectView;
@@ -74,6 +75,17 @@ public:
     QString currentProjectFile() const;
     cProblemsPanel* problemsPanel() const { return problemList; }
     cProjectCheck* projectCheck() const { return checkRun; }
+    RunTools* runTools() const { return runControl; }
+    // The ID of the tree's current item, empty when none.
+    QString currentItemId() const;
+    // Problems found outside a check (a unit that does not build for a run) in the "Проблемы" dock.
+    void showProblems(const QList<CheckProblem>& problems);
+    // Opens the item's editor and makes the element current there, with the tree following.
+    void showElement(const QString& id, const QPersistentModelIndex& element) { showFoundElement(id, element); }
+
+signals:
+    void currentItemChanged(const QString& id);
+    void editorCreated(const QString& id);
 
 public slots:
     void changesDetectedSlot();
@@ -185,4 +197,5 @@ private:
     QHash<QString, QByteArray> checkedDiagrams;
     QProgressBar* checkProgress = nullptr;
     QPushButton* cancelCheck = nullptr;
+    RunTools* runControl = nullptr;
 };

@@ -183,6 +183,19 @@ void cMainWindow::checkFinished(bool cancelled)
     problemsDock->raise();
 }
 
+void cMainWindow::showProblems(const QList<CheckProblem>& problems)
+{
+    problemList->setProblems(problems);
+    for (cEditor* editor : qAsConst(editorRegistry))
+        markProblems(editor);
+    if (problems.isEmpty())
+        return;
+    if (!problemsDock->isVisible())
+        resizeDocks({problemsDock}, {qMax(120, height() / 4)}, Qt::Vertical);
+    problemsDock->show();
+    problemsDock->raise();
+}
+
 void cMainWindow::markProblems(cEditor* editor) const
 {
     if (!editor || !problemList)

@@ -45,6 +45,7 @@ QPair<int, cEditor*> cMainWindow::editorFor(const QString& id)
     const int index = editorStack->addWidget(editor);
     editorRegistry.insert(id, editor);
     markProblems(editor);
+    emit editorCreated(id);
     return qMakePair(index, editor);
 }
 

@@ -207,9 +207,17 @@ void cMainWindow::treeCurrentChanged(const QModelIndex& current)
     const QModelIndex name = current.sibling(current.row(), 0);
     if (!name.isValid()) {
         editorStack->setCurrentIndex(0);
+        emit currentItemChanged(QString());
         return;
     }
     projectItemActivated(cProjectModel::itemId(name));
+    emit currentItemChanged(cProjectModel::itemId(name));
+}
+
+QString cMainWindow::currentItemId() const
+{
+    const QModelIndex current = projectView->currentIndex();
+    return current.isValid() ? cProjectModel::itemId(current.sibling(current.row(), 0)) : QString();
 }
 
 void cMainWindow::buildFindPanel()

@@ -160,6 +160,14 @@ public:
     // each kept until its element is edited or new marks are set.
     void setProblemMarks(const QList<QPair<QPersistentModelIndex, bool>>& marksWithError);
     int problemMarkCount() const { return m_problemMarks.size(); }
+    // A run's marks: a red dot on each element with a breakpoint, and a frame and arrow on the
+    // element about to execute (invalid: none). Only the viewport is repainted for them.
+    void setBreakpointMarks(const QList<QPersistentModelIndex>& elements);
+    int breakpointMarkCount() const { return m_breakpointMarks.size(); }
+    void setExecutingElement(const QPersistentModelIndex& element);
+    QPersistentModelIndex executingElement() const { return m_executing; }
+    // Actions added below the diagram actions in an element's context menu (not owned).
+    void setContextActions(const QList<QAction*>& actions) { m_contextActions = actions; }
 
 signals:
     void activatedItem(const QStandardItem* item);
@@ -329,6 +337,10 @@ private:
                                            int targetSide)>;
     QList<QPair<QPersistentModelIndex, bool>> m_problemMarks; // element, whether an error
     void drawProblemMarks(QPainter* painter);
+    QList<QPersistentModelIndex> m_breakpointMarks;
+    QPersistentModelIndex m_executing;
+    QList<QAction*> m_contextActions;
+    void drawRunMarks(QPainter* painter);
     qreal m_zoom = 1.0;
     qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;

@@ -308,6 +308,10 @@ void cAlgView::contextMenuEvent(QContextMenuEvent* event)
     if (!menu->isEmpty())
         menu->addSeparator();
     menu->addActions(clipboardActions(menu));
+    if (!m_contextActions.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_contextActions);
+    }
     if (menu->isEmpty()) {
         delete menu;
         return;

@@ -448,11 +448,17 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         if (!inPass)
             checkPictures(option);
         option.state = state;
-        const QRect drawn(e.offset, e.image.size());
+        // What the paint index holds of it (at least: an image let go since counts as its shape).
+        const auto indexed = [&e] {
+            return e.live ? e.bounds : QRect(e.offset, e.image.size()) | e.bounds;
+        };
+        const QRect drawn = indexed();
         const bool live = e.live;
         takePicture(e, renderImage(option, index, &e));
         e.cleanEpoch = renderEpoch;
-        if (!inPass && (drawn != QRect(e.offset, e.image.size()) || live != e.live))
+        // A new state of the same element (current, selected) mostly covers the same place: the
+        // index, built over the whole diagram, stays while the element does not reach beyond it.
+        if (!inPass && (!drawn.contains(indexed()) || live != e.live))
             paintIndexValid = false; // it no longer stands where the index has it
     }
     if (inPass && e.pass != passNumber) {

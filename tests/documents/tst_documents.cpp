@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -24,6 +25,28 @@ QByteArray savedItem(cAlgDocument& document)
     return doc.toByteArray(2);
 }
 
+// A new action named `text` below the first gap of the first branch, as one step.
+QStandardItem* insertNamedAction(cAlgDocument& document, const QString& text)
+{
+    vpl::cAlgModel* model = document.algorithmModel();
+    const vpl::cAlgModel::Step step(model, QStringLiteral("вставка"));
+    QStandardItem* branch = model->itemsOfKind(vpl::BRANCH).value(0);
+    QStandardItem* gap = branch ? model->itemsOfKind(vpl::GAP, branch).value(0) : nullptr;
+    QStandardItem* action = gap ? model->insertAction(gap) : nullptr;
+    if (action)
+        action->setText(text);
+    return action;
+}
+
+QStringList breakpointTexts(const cAlgDocument& document)
+{
+    QStringList texts;
+    for (const QPersistentModelIndex& mark : document.breakpoints())
+        texts << mark.data(Qt::DisplayRole).toString();
+    texts.sort();
+    return texts;
+}
+
 } // namespace
 
 class tst_documents : public QObject
@@ -37,6 +60,10 @@ private slots:
     void namedSteps();
     void historyIsCapped();
     void documentNeedsNoWidgets();
+    void breakpointsFollowTheirElements();
+    void breakpointsSavedOnlyWhenSet();
+    void badBreakpointsInFileAreSkipped_data();
+    void badBreakpointsInFileAreSkipped();
 };
 
 void tst_documents::randomHistory_data()
@@ -169,6 +196,112 @@ void tst_documents::documentNeedsNoWidgets()
     const QString code = document.generate();
     QVERIFY2(code.startsWith(QStringLiteral("void ")), qPrintable(code));
     QVERIFY(code.contains(QStringLiteral("// Главная")));
+}
+
+// A breakpoint stays on its element through edits, their undo and redo, and comes back when the
+// removal of its element is undone; setting one is no step of the history but an unsaved change.
+void tst_documents::breakpointsFollowTheirElements()
+{
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
+    QVERIFY(a);
+    const int steps = document.undoStack()->count();
+    QSignalSpy outside(&document, &cItemDocument::changedOutsideHistory);
+    QVERIFY(!document.toggleBreakpoint(document.algorithmModel()->item(0, 0)->index())); // the title
+    QVERIFY(document.toggleBreakpoint(a->index()));
+    QCOMPARE(outside.count(), 1);
+    QCOMPARE(document.undoStack()->count(), steps);
+    QVERIFY(document.hasBreakpoint(a->index()));
+
+    // B goes above A: A's place changes, its breakpoint goes with it.
+    QVERIFY(insertNamedAction(document, QStringLiteral("B")));
+    QCOMPARE(breakpointTexts(document), QStringList{QStringLiteral("A")});
+    QUndoStack* stack = document.undoStack();
+    stack->undo();
+    QCOMPARE(breakpointTexts(document), QStringList{QStringLiteral("A")});
+    stack->redo();
+    QCOMPARE(breakpointTexts(document), QStringList{QStringLiteral("A")});
+
+    QStandardItem* again = document.indexOfPath(document.breakpointPaths().value(0)).isValid()
+                               ? document.algorithmModel()->itemFromIndex(document.breakpoints().value(0))
+                               : nullptr;
+    QVERIFY(again);
+    {
+        const vpl::cAlgModel::Step step(document.algorithmModel(), QStringLiteral("удаление"));
+        document.algorithmModel()->removeElement(again);
+    }
+    QVERIFY(document.breakpoints().isEmpty());
+    stack->undo();
+    QCOMPARE(breakpointTexts(document), QStringList{QStringLiteral("A")});
+    stack->redo();
+    QVERIFY(document.breakpoints().isEmpty());
+    stack->undo();
+
+    // Off again: the same toggle, still no step.
+    QVERIFY(document.toggleBreakpoint(document.breakpoints().value(0)));
+    QVERIFY(document.breakpoints().isEmpty());
+    QCOMPARE(outside.count(), 2);
+}
+
+// A file without breakpoints keeps its bytes; one with them gives them back on the same elements.
+void tst_documents::breakpointsSavedOnlyWhenSet()
+{
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
+    QStandardItem* b = insertNamedAction(document, QStringLiteral("B"));
+    QVERIFY(a && b);
+    const QByteArray plain = savedItem(document);
+    QVERIFY(!plain.contains("breakpoint"));
+    QVERIFY(document.toggleBreakpoint(a->index()));
+    QVERIFY(document.toggleBreakpoint(b->index()));
+    const QByteArray marked = savedItem(document);
+    QVERIFY(marked.contains("<breakpoints>"));
+
+    QDomDocument doc;
+    QVERIFY(doc.setContent(marked));
+    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    reread.restore(doc.documentElement());
+    QCOMPARE(breakpointTexts(reread), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(savedItem(reread), marked);
+    for (const QPersistentModelIndex& mark : reread.breakpoints())
+        QVERIFY(reread.toggleBreakpoint(mark));
+    QCOMPARE(savedItem(reread), plain);
+}
+
+void tst_documents::badBreakpointsInFileAreSkipped_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("not numbers") << QStringList{QStringLiteral("x"), QStringLiteral("0,a"), QString()} << 0;
+    QTest::newRow("negative") << QStringList{QStringLiteral("-1,0")} << 0;
+    QTest::newRow("beyond the diagram") << QStringList{QStringLiteral("0,0;99,0"), QStringLiteral("0,0;0,0;0,0;0,0;5,5")} << 0;
+    QTest::newRow("the title") << QStringList{QStringLiteral("0,0")} << 0;
+    QTest::newRow("twice the same") << QStringList{QStringLiteral("*"), QStringLiteral("*")} << 1;
+}
+
+// Whatever a file holds in place of a breakpoint is dropped quietly; the good ones stay.
+void tst_documents::badBreakpointsInFileAreSkipped()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, kept);
+    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QStandardItem* a = insertNamedAction(source, QStringLiteral("A"));
+    QVERIFY(a && source.toggleBreakpoint(a->index()));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(savedItem(source)));
+    QDomElement list = doc.documentElement().firstChildElement(QStringLiteral("breakpoints"));
+    QDomElement good = list.firstChildElement(QStringLiteral("breakpoint"));
+    const QString goodPath = good.attribute(QStringLiteral("path"));
+    list.removeChild(good);
+    for (const QString& path : paths) {
+        QDomElement mark = doc.createElement(QStringLiteral("breakpoint"));
+        mark.setAttribute(QStringLiteral("path"), path == QLatin1String("*") ? goodPath : path);
+        list.appendChild(mark);
+    }
+    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    reread.restore(doc.documentElement());
+    QCOMPARE(reread.breakpoints().size(), kept);
+    QCOMPARE(reread.algorithmModel()->itemsOfKind(vpl::ACTION).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_documents)

@@ -140,7 +140,7 @@ void tst_desktop::menus()
     QStringList titles;
     for (QAction* action : window->menuBar()->actions())
         titles << action->text();
-    QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Сборка", "Справка"}));
+    QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Сборка", "Запуск", "Справка"}));
     QCOMPARE(entries(window->menuFor("Файл")),
              QStringList({"Новый проект", "Открыть проект…", "Недавние проекты >", "-", "Сохранить",
                           "Сохранить как…", "Экспорт изображения…", "Печать…", "-", "Выход"}));
@@ -149,9 +149,12 @@ void tst_desktop::menus()
                           "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
     QCOMPARE(entries(window->menuFor("Вид")),
-             QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "-", "Увеличить\tCtrl+=",
+             QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "Вывод", "Переменные", "-",
+                          "Увеличить\tCtrl+=",
                           "Уменьшить\tCtrl+-", "Исходный размер\tCtrl+0", "По размеру окна"}));
     QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать"}));
+    QCOMPARE(entries(window->menuFor("Запуск")),
+             QStringList({"Запустить", "Пошагово", "Стоп", "-", "Точка останова", "-", "Шаг назад", "Шаг вперёд"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");
     QVERIFY(!results->isVisible());
     menuAction(window, "Вид", "Результаты поиска")->trigger();

@@ -617,6 +617,12 @@ void tst_projectfile::soundFiles_data()
         << projectXml({sections(functionXml(QStringLiteral("FUNCTION__2"), whole) + one,
                                 QStringLiteral("<program name=\"p\" id=\"PROGRAM__9\"/><program name=\"q\" id=\"PROGRAM__3\"/>"))})
         << true << QString() << "[FUNCTION__2,FUNCTION__1][][PROGRAM__9,PROGRAM__3]" << QString();
+    QTest::newRow("breakpoints, one of them pointing nowhere")
+        << projectXml({sections(QString(one).replace(
+               QStringLiteral("</algorithm>"),
+               QStringLiteral("</algorithm><breakpoints><breakpoint path=\"0,0;0,0\"/>"
+                              "<breakpoint path=\"9,9;x\"/></breakpoints>")))})
+        << true << QString() << "[FUNCTION__1][][]" << QString();
     QTest::newRow("ID given twice: the second is fresh")
         << projectXml({sections(one + one)}) << true << QString() << "[FUNCTION__1,FUNCTION__2][][]" << QString();
     QTest::newRow("raw control characters of an earlier save still open")

@@ -87,6 +87,7 @@ private slots:
     void picturesNobodyShowsGo();
     void tallStretchedGapIsDrawnEverywhere();
     void imagesOutOfSightGoAndComeBack();
+    void currentFarAwayPaintsAsFresh();
 };
 
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
@@ -390,6 +391,30 @@ void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
     bar->setValue(view.visualRect(far->index()).top() - 100);
     const QStringList faults = differencesFromFresh(view, model, delegate);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+// A run steps the current element over a large diagram whose images out of sight went: each
+// element it comes to is drawn in its new state where it stands, as a fresh view draws it.
+void tst_ViewPictures::currentFarAwayPaintsAsFresh()
+{
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    growFirstBranch(model, 1500);
+    cAlgView view;
+    view.resize(800, 600);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    const QList<cAlgItem*> actions = model.itemsOfKind(ACTION);
+    for (int i : {1400, 20, 900, 901, 3}) {
+        view.setCurrentIndex(actions.at(i)->index());
+        view.scrollTo(actions.at(i)->index());
+        view.viewport()->repaint();
+        const QStringList faults = differencesFromFresh(view, model, delegate);
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(i) + ": " + faults.join("; ")));
+    }
+    QVERIFY2(view.imageCount() < 200, qPrintable(QString::number(view.imageCount())));
 }
 
 QTEST_MAIN(tst_ViewPictures)
