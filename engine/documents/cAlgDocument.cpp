@@ -222,16 +222,27 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
     const bool created = toAfter ? change.parametersAfter : change.parametersBefore;
     const bool typeChanged = type != m_returnType;
     const bool panelChanged = created != m_parametersCreated;
+    bool whole;
+    bool renamed;
     {
         const QScopedValueRollback<bool> silent(m_silent, true);
-        if (!change.algorithm.apply(m_algorithm, toAfter) || !change.parameters.apply(m_parameters, toAfter))
+        whole = change.algorithm.apply(m_algorithm, toAfter) && change.parameters.apply(m_parameters, toAfter);
+        if (!whole)
             qWarning("cAlgDocument: a step did not fit the diagram it was taken back on");
         m_parametersCreated = created;
         m_returnType = type;
         // A rename made through the tree is no step of this stack; the entry keeps the name.
-        syncEntryName();
+        renamed = syncEntryName();
     }
-    refreshBaseline();
+    if (whole && !renamed) {
+        // The writing of what is shown now, put together from the one before and the step's parts.
+        m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
+        m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
+        m_baseParametersCreated = m_parametersCreated;
+        m_baseReturnType = m_returnType;
+    } else {
+        refreshBaseline();
+    }
     m_currentBefore = current;
 
     if (typeChanged)

@@ -321,3 +321,233 @@ bool cDiagramChange::apply(cAlgModel* model, bool toAfter) const
     model->finishRestore();
     return whole;
 }
+
+namespace {
+
+// The spans of an item record as the writer would give them, the record starting at `at` of
+// the bytes; returns the end of the record, or -1 when it is not whole.
+qint64 recordSpans(const QByteArray& bytes, qint64 at, int parent, int row, int column,
+                   QVector<cAlgModel::ItemSpan>& spans)
+{
+    const char* data = bytes.constData();
+    const qint64 size = bytes.size();
+    if (size - at < 5 || data[at] != vpl::ITEM_BEGIN)
+        return -1;
+    cAlgModel::ItemSpan span;
+    span.parent = parent;
+    span.row = row;
+    span.column = column;
+    span.kind = qFromBigEndian<qint32>(data + at + 1);
+    span.begin = at;
+    span.dataBegin = at + 5;
+    const vpl::ItemDataScan scan = vpl::scanItemData(data + span.dataBegin, size - span.dataBegin);
+    if (scan.length < 0)
+        return -1;
+    span.dataEnd = span.dataBegin + scan.length;
+    const int self = spans.size();
+    spans.append(span);
+    qint64 pos = span.dataEnd;
+    int columns = 0;
+    int rows = 0;
+    // Children come packed down their columns, as reading puts them.
+    while (pos < size && data[pos] == vpl::COLUMN_BEGIN) {
+        ++pos;
+        int r = 0;
+        while (pos < size && data[pos] == vpl::ITEM_BEGIN) {
+            pos = recordSpans(bytes, pos, self, r++, columns, spans);
+            if (pos < 0)
+                return -1;
+        }
+        if (pos >= size || data[pos] != vpl::COLUMN_END)
+            return -1;
+        ++pos;
+        rows = qMax(rows, r);
+        ++columns;
+    }
+    if (pos >= size || data[pos] != vpl::ITEM_END)
+        return -1;
+    spans[self].rows = rows;
+    spans[self].columns = columns;
+    spans[self].end = pos + 1;
+    return pos + 1;
+}
+
+} // namespace
+
+// Walks the model along the paths of the parts only: a subtree no part lies in is copied from the
+// old writing, bytes and spans; a cell the part put in is its record.
+class cDiagramChange::Writer
+{
+public:
+    Writer(const QVector<Part>& parts, const Written& old, bool toAfter)
+        : parts(parts)
+        , old(old)
+        , tables(old)
+        , toAfter(toAfter)
+    {
+    }
+
+    bool write(cAlgModel* model, Written& out)
+    {
+        QStandardItem* root = model->invisibleRootItem();
+        cAlgModel::ItemSpan span;
+        span.rows = root->rowCount();
+        span.columns = root->columnCount();
+        out.spans.append(span);
+        out.bytes.append(char(vpl::MODEL_BEGIN));
+        if (!children(root, 0, 0, Path(), out))
+            return false;
+        out.bytes.append(char(vpl::MODEL_END));
+        out.spans[0].end = out.bytes.size();
+        return true;
+    }
+
+private:
+    // The parts at the item, and whether any part lies below it.
+    void partsAt(const Path& path, QVector<const Part*>& here, bool& below) const
+    {
+        for (const Part& part : parts) {
+            if (part.path.size() < path.size() || !std::equal(path.cbegin(), path.cend(), part.path.cbegin()))
+                continue;
+            if (part.path.size() == path.size())
+                here.append(&part);
+            else
+                below = true;
+        }
+    }
+
+    // The children of the item (at span `self` of the output, `oldSelf` of the old writing).
+    bool children(QStandardItem* item, int self, int oldSelf, const Path& path, Written& out)
+    {
+        QVector<const Part*> here;
+        bool below = false;
+        partsAt(path, here, below);
+        Q_UNUSED(below)
+        const int rows = item->rowCount();
+        const int columns = item->columnCount();
+        const bool isRoot = self == 0;
+        for (int c = 0; c < columns; ++c) {
+            if (!isRoot)
+                out.bytes.append(char(vpl::COLUMN_BEGIN));
+            for (int r = 0; r < rows; ++r) {
+                QStandardItem* child = item->child(r, c);
+                if (!child)
+                    continue;
+                // Where the cell was in the old writing, or the record the part put there.
+                int oldRow = r;
+                int oldColumn = c;
+                const cAlgModel::RecordCell* fresh = nullptr;
+                for (const Part* part : here) {
+                    const Side& to = toAfter ? part->after : part->before;
+                    const Side& from = toAfter ? part->before : part->after;
+                    const int line = part->kind == PartKind::Columns ? c : r;
+                    if (part->kind == PartKind::Table || ((part->kind == PartKind::Rows || part->kind == PartKind::Columns)
+                                                          && line >= part->first && line < part->first + to.count)) {
+                        for (const cAlgModel::RecordCell& cell : to.cells) {
+                            const int cr = part->kind == PartKind::Rows ? part->first + cell.row : cell.row;
+                            const int cc = part->kind == PartKind::Columns ? part->first + cell.column : cell.column;
+                            if (cr == r && cc == c)
+                                fresh = &cell;
+                        }
+                        if (!fresh)
+                            return false;
+                    } else if (part->kind == PartKind::Rows && r >= part->first + to.count) {
+                        oldRow = r - to.count + from.count;
+                    } else if (part->kind == PartKind::Columns && c >= part->first + to.count) {
+                        oldColumn = c - to.count + from.count;
+                    }
+                }
+                if (fresh) {
+                    const qint64 at = out.bytes.size();
+                    out.bytes.append(fresh->record);
+                    if (recordSpans(out.bytes, at, self, r, c, out.spans) != out.bytes.size())
+                        return false;
+                    continue;
+                }
+                const cAlgModel::ItemSpan& parentSpan = old.spans.at(oldSelf);
+                if (oldRow >= parentSpan.rows || oldColumn >= parentSpan.columns)
+                    return false;
+                const int oldChild = tables.cell(oldSelf, oldRow, oldColumn);
+                if (oldChild < 0 || !copyItem(child, oldChild, self, r, c, path, out))
+                    return false;
+            }
+            if (!isRoot)
+                out.bytes.append(char(vpl::COLUMN_END));
+        }
+        return true;
+    }
+
+    bool copyItem(QStandardItem* item, int oldIndex, int parent, int row, int column, const Path& parentPath,
+               Written& out)
+    {
+        const Path path = Path(parentPath) << qMakePair(row, column);
+        QVector<const Part*> here;
+        bool below = false;
+        partsAt(path, here, below);
+        const cAlgModel::ItemSpan& was = old.spans.at(oldIndex);
+        if (was.kind != item->type())
+            return false;
+        const int self = out.spans.size();
+        if (here.isEmpty() && !below) {
+            // Untouched: the subtree's spans follow it in the old writing, in the order written.
+            const qint64 shift = out.bytes.size() - was.begin;
+            out.bytes.append(old.bytes.constData() + was.begin, int(was.end - was.begin));
+            int last = oldIndex + 1;
+            while (last < old.spans.size() && old.spans.at(last).begin < was.end)
+                ++last;
+            for (int k = oldIndex; k < last; ++k) {
+                cAlgModel::ItemSpan span = old.spans.at(k);
+                span.parent = k == oldIndex ? parent : span.parent - oldIndex + self;
+                if (k == oldIndex) {
+                    span.row = row;
+                    span.column = column;
+                }
+                span.begin += shift;
+                span.end += shift;
+                span.dataBegin += shift;
+                span.dataEnd += shift;
+                out.spans.append(span);
+            }
+            return true;
+        }
+        cAlgModel::ItemSpan span;
+        span.parent = parent;
+        span.row = row;
+        span.column = column;
+        span.rows = item->rowCount();
+        span.columns = item->columnCount();
+        span.kind = was.kind;
+        span.begin = out.bytes.size();
+        out.bytes.append(old.bytes.constData() + was.begin, int(was.dataBegin - was.begin));
+        span.dataBegin = out.bytes.size();
+        QByteArray data = tables.data(oldIndex);
+        for (const Part* part : here)
+            if (part->kind == PartKind::Data)
+                data = toAfter ? part->after.data : part->before.data;
+        out.bytes.append(data);
+        span.dataEnd = out.bytes.size();
+        out.spans.append(span);
+        if (!children(item, self, oldIndex, path, out))
+            return false;
+        out.bytes.append(char(vpl::ITEM_END));
+        out.spans[self].end = out.bytes.size();
+        return true;
+    }
+
+    const QVector<Part>& parts;
+    const Written& old;
+    Tables tables;
+    bool toAfter;
+};
+
+cDiagramChange::Written cDiagramChange::rewritten(cAlgModel* model, const Written& other, bool toAfter) const
+{
+    if (m_parts.isEmpty())
+        return other;
+    Written out;
+    out.bytes.reserve(other.bytes.size() + 1024);
+    out.spans.reserve(other.spans.size() + 64);
+    if (!Writer(m_parts, other, toAfter).write(model, out))
+        return write(model);
+    return out;
+}

@@ -32,6 +32,9 @@ public:
     // Puts the parts of after (or of before) into the model, which shows the other side. False,
     // with the model left as it was, when the model is not as that other side was.
     bool apply(vpl::cAlgModel* model, bool toAfter) const;
+    // What writing the model would give (the items' numbers apart) after apply() put the side in,
+    // made from the writing of the other side and the parts, without writing the model again.
+    Written rewritten(vpl::cAlgModel* model, const Written& other, bool toAfter) const;
 
 private:
     using Path = QVector<QPair<int, int>>; // (row, column) of each item from the top down
@@ -57,6 +60,7 @@ private:
     };
 
     class Finder;
+    class Writer;
 
     bool fits(vpl::cAlgModel* model, const Part& part, const Side& from) const;
 
