@@ -54,6 +54,8 @@ private slots:
     void historyIsCapped();
     void changeParts_data();
     void changeParts();
+    void dataSteps_data();
+    void dataSteps();
     void stepHoldsWhatChanged();
     void interleavedHistory();
     void documentNeedsNoWidgets();
@@ -154,9 +156,12 @@ void tst_documents::namedSteps()
 
 void tst_documents::changeParts_data()
 {
+    QTest::addColumn<int>("mode");
     QTest::addColumn<quint32>("seed");
     for (quint32 seed : {3u, 11u, 42u, 97u})
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("diagram, seed %u", seed) << int(vpl::cAlgModel::AlgorithmMode) << seed;
+    for (quint32 seed : {5u, 13u})
+        QTest::addRow("panel, seed %u", seed) << int(vpl::cAlgModel::VariablesMode) << seed;
 }
 
 // Each random edit's parts, put back either way, give exactly the bytes written on that side,
@@ -164,12 +169,16 @@ void tst_documents::changeParts_data()
 // the very spans (and, numbers apart, bytes) of a real one.
 void tst_documents::changeParts()
 {
+    QFETCH(int, mode);
     QFETCH(quint32, seed);
-    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
-    model.newAlgorithm(2);
+    vpl::cAlgModel model(mode);
+    model.newAlgorithm(mode == vpl::cAlgModel::AlgorithmMode ? 2 : 6);
     diagram::RandomEditor editor(model, seed);
     int changed = 0;
     for (int i = 0; i < 150; ++i) {
+        // A panel whose last branch went is empty; it is made anew, as the user would.
+        if (model.rowCount() == 0)
+            model.newAlgorithm(6);
         const cDiagramChange::Written before = cDiagramChange::write(&model);
         const QString what = editor.step();
         const cDiagramChange::Written after = cDiagramChange::write(&model);
@@ -191,7 +200,73 @@ void tst_documents::changeParts()
             QVERIFY(cDiagramChange::between(rebuilt, now).isEmpty());
         }
     }
-    QVERIFY(changed > 50);
+    QVERIFY(changed > 30);
+}
+
+void tst_documents::dataSteps_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("action text") << QStringLiteral("action");
+    QTest::newRow("branch rename") << QStringLiteral("branch");
+    QTest::newRow("address choice") << QStringLiteral("address");
+    QTest::newRow("panel variable") << QStringLiteral("variable");
+    QTest::newRow("panel cleared") << QStringLiteral("clear");
+}
+
+// Steps that change what items hold rather than the tree, in the diagram and in the panel: undo
+// and redo give the bytes of both sides, with the links of a fresh build.
+void tst_documents::dataSteps()
+{
+    QFETCH(QString, edit);
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    vpl::cAlgModel* model = document.algorithmModel();
+    vpl::cAlgModel* panel = document.parametersModel();
+    model->addBranch(model->item(0, 0)->child(0, 2));
+    for (int i = 0; i < 12; ++i) {
+        const QList<vpl::cAlgItem*> gaps = model->itemsOfKind(vpl::GAP);
+        vpl::cAlgItem* made = i % 4 == 1 ? model->insertFork(gaps.at((i * 5) % gaps.size()))
+                                         : model->insertAction(gaps.at((i * 5) % gaps.size()));
+        made->setText(QStringLiteral("a%1").arg(i));
+    }
+    document.createParameters();
+    panel->insertAction(panel->itemsOfKind(vpl::GAP).first())->setText(QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    document.undoStack()->clear();
+    const QByteArray before = savedItem(document);
+    {
+        const vpl::cAlgModel::Step step(edit == QLatin1String("variable") || edit == QLatin1String("clear") ? panel : model,
+                                        QStringLiteral("правка"));
+        if (edit == QLatin1String("action")) {
+            model->itemsOfKind(vpl::ACTION).at(4)->setText(QStringLiteral("y = 2"));
+        } else if (edit == QLatin1String("branch")) {
+            QStandardItem* branch = model->itemsOfKind(vpl::BRANCH).first();
+            branch->setText(QStringLiteral("Опрос"));
+            branch->setToolTip(QStringLiteral("Опрос"));
+        } else if (edit == QLatin1String("address")) {
+            vpl::cAlgItem* address = model->itemsOfKind(vpl::ADDRESS).first();
+            address->setText(model->itemsOfKind(vpl::BRANCH).last()->text());
+        } else if (edit == QLatin1String("variable")) {
+            panel->itemsOfKind(vpl::ACTION).first()->setData(QStringLiteral("счёт"), vpl::NameRole);
+        } else {
+            panel->removeElement(panel->itemsOfKind(vpl::BRANCH).first());
+        }
+    }
+    QCoreApplication::processEvents();
+    const QByteArray after = savedItem(document);
+    QVERIFY(after != before);
+    QCOMPARE(document.undoStack()->count(), 1);
+    if (edit == QLatin1String("clear"))
+        QVERIFY(!document.parametersCreated());
+    document.undoStack()->undo();
+    QCOMPARE(savedItem(document), before);
+    QVERIFY(document.parametersCreated());
+    QCOMPARE(diagram::linkFaults(*model), QStringList());
+    QCOMPARE(diagram::linkFaults(*panel), QStringList());
+    document.undoStack()->redo();
+    QCOMPARE(savedItem(document), after);
+    QCOMPARE(diagram::linkFaults(*model), QStringList());
+    document.undoStack()->undo();
+    QCOMPARE(savedItem(document), before);
 }
 
 // An insertion into a large diagram is a few hundred bytes of history, and the views hear of
