@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cstring>
 
 using vpl::cAlgModel;
@@ -382,7 +384,6 @@ public:
     Writer(const QVector<Part>& parts, const Written& old, bool toAfter)
         : parts(parts)
         , old(old)
-        , tables(old)
         , toAfter(toAfter)
     {
     }
@@ -426,6 +427,7 @@ private:
         const int rows = item->rowCount();
         const int columns = item->columnCount();
         const bool isRoot = self == 0;
+        const QVector<int> was = oldTable(oldSelf);
         for (int c = 0; c < columns; ++c) {
             if (!isRoot)
                 out.bytes.append(char(vpl::COLUMN_BEGIN));
@@ -467,7 +469,7 @@ private:
                 const cAlgModel::ItemSpan& parentSpan = old.spans.at(oldSelf);
                 if (oldRow >= parentSpan.rows || oldColumn >= parentSpan.columns)
                     return false;
-                const int oldChild = tables.cell(oldSelf, oldRow, oldColumn);
+                const int oldChild = was.at(oldRow * parentSpan.columns + oldColumn);
                 if (oldChild < 0 || !copyItem(child, oldChild, self, r, c, path, out))
                     return false;
             }
@@ -492,9 +494,7 @@ private:
             // Untouched: the subtree's spans follow it in the old writing, in the order written.
             const qint64 shift = out.bytes.size() - was.begin;
             out.bytes.append(old.bytes.constData() + was.begin, int(was.end - was.begin));
-            int last = oldIndex + 1;
-            while (last < old.spans.size() && old.spans.at(last).begin < was.end)
-                ++last;
+            const int last = afterSubtree(oldIndex);
             for (int k = oldIndex; k < last; ++k) {
                 cAlgModel::ItemSpan span = old.spans.at(k);
                 span.parent = k == oldIndex ? parent : span.parent - oldIndex + self;
@@ -520,7 +520,7 @@ private:
         span.begin = out.bytes.size();
         out.bytes.append(old.bytes.constData() + was.begin, int(was.dataBegin - was.begin));
         span.dataBegin = out.bytes.size();
-        QByteArray data = tables.data(oldIndex);
+        QByteArray data = old.bytes.mid(int(was.dataBegin), int(was.dataEnd - was.dataBegin));
         for (const Part* part : here)
             if (part->kind == PartKind::Data)
                 data = toAfter ? part->after.data : part->before.data;
@@ -534,9 +534,33 @@ private:
         return true;
     }
 
+    // The first span after the subtree of span k: spans are in the order written, so their
+    // records start further on the further they are.
+    int afterSubtree(int k) const
+    {
+        const qint64 end = old.spans.at(k).end;
+        const auto it = std::lower_bound(old.spans.cbegin() + k + 1, old.spans.cend(), end,
+                                         [](const cAlgModel::ItemSpan& span, qint64 at) { return span.begin < at; });
+        return int(it - old.spans.cbegin());
+    }
+
+    // The old spans of the item's children as its table (row by row, -1 for an empty cell);
+    // only the children are stepped over, not what they hold.
+    QVector<int> oldTable(int item) const
+    {
+        const cAlgModel::ItemSpan& self = old.spans.at(item);
+        QVector<int> table(self.rows * self.columns, -1);
+        const int end = afterSubtree(item);
+        for (int k = item + 1; k < end; k = afterSubtree(k)) {
+            const cAlgModel::ItemSpan& span = old.spans.at(k);
+            if (span.row < self.rows && span.column < self.columns)
+                table[span.row * self.columns + span.column] = k;
+        }
+        return table;
+    }
+
     const QVector<Part>& parts;
     const Written& old;
-    Tables tables;
     bool toAfter;
 };
 

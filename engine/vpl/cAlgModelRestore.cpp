@@ -3,6 +3,7 @@
 #include "algTree.h"
 
 #include <QDataStream>
+#include <QSignalBlocker>
 
 #include <memory>
 
@@ -122,7 +123,8 @@ bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int f
         else
             parent->removeColumns(first, count);
     }
-    // Whole lines at once, so that the views hear of them as insertions.
+    // Whole lines, so that the views hear of them as insertions. (Qt's insertRows taking a list
+    // of items does not give their children the model; insertRow does.)
     for (int line = 0; line < newCount; ++line) {
         QList<QStandardItem*> cellsOfLine;
         for (int i = 0; i < across; ++i)
@@ -173,6 +175,17 @@ bool cAlgModel::restoreItemData(QStandardItem* item, const QByteArray& data)
 {
     if (!alg(item) || item->model() != this)
         return false;
+    {
+        // Read aside first: a record that does not read whole leaves the item as it is.
+        cAlgItem probe(item->type());
+        QDataStream in(data);
+        in.setVersion(streamVersion);
+        probe.read(in);
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+    }
+    // A popup still open on the item would write its old value back over the one put back.
+    emit closeEverything();
     QDataStream in(data);
     in.setVersion(streamVersion);
     {
@@ -180,8 +193,6 @@ bool cAlgModel::restoreItemData(QStandardItem* item, const QByteArray& data)
         const QSignalBlocker blocker(this);
         item->read(in);
     }
-    if (in.status() != QDataStream::Ok)
-        return false;
     // Straight to the views: the model's own reaction to an edited branch would rename its
     // addresses, which are put back as they were by their own records.
     const QModelIndex index = item->index();
