@@ -1,6 +1,7 @@
 // bench_documents: what the documents and their history cost where a user meets them.
 //   bench_documents undo [ELEMENTS [STEPS]]  undo and redo of one edit on a shown 1280 x 900 editor,
 //                                            with relayout and paint; the history's memory
+//   bench_documents history [ELEMENTS]     the undo step alone, on a document no view shows
 //   bench_documents list [DIAGRAMS [ELEMENTS]]  tarvik_gen --list against reading, decoding and
 //                                            loading the same diagrams alone
 //   bench_documents open [DIAGRAMS [ELEMENTS]]  opening a project in the shown main window (860 x 650)
@@ -100,6 +101,29 @@ void paint(cAlgView* view, QImage& frame)
     view->viewport()->render(&frame);
 }
 
+// Undo of one insertion on a document no view shows, 40 times (each followed by its redo).
+QVector<double> undoAlone(int elements)
+{
+    QVector<double> times;
+    QElapsedTimer timer;
+    cAlgDocument alone(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("g"));
+    grow(*alone.algorithmModel(), elements, 11);
+    alone.commitPendingEdit();
+    alone.undoStack()->clear();
+    const QList<cAlgItem*> gaps = alone.algorithmModel()->itemsOfKind(GAP);
+    {
+        const cAlgModel::Step step(alone.algorithmModel(), QStringLiteral("вставка действия"));
+        alone.algorithmModel()->insertAction(gaps.first());
+    }
+    for (int i = 0; i < 40; ++i) {
+        timer.start();
+        alone.undoStack()->undo();
+        times << timer.nsecsElapsed() / 1e6;
+        alone.undoStack()->redo();
+    }
+    return times;
+}
+
 int undoBench(int elements, int steps)
 {
     cAlgEditor editor(cAlgEditor::FunctionEditor, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
@@ -117,10 +141,19 @@ int undoBench(int elements, int steps)
     QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     paint(view, frame);
     QRandomGenerator random(5);
+    // The edits themselves, for comparison: the same insertion with its recording, relayout and paint.
+    QVector<double> edits;
+    QElapsedTimer editTimer;
     for (int i = 0; i < steps; ++i) {
         const QList<cAlgItem*> gaps = model->itemsOfKind(GAP);
-        const cAlgModel::Step step(model, QStringLiteral("вставка действия"));
-        model->insertAction(gaps.at(int(random.bounded(gaps.size()))));
+        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
+        editTimer.start();
+        {
+            const cAlgModel::Step step(model, QStringLiteral("вставка действия"));
+            model->insertAction(gap);
+        }
+        paint(view, frame);
+        edits << editTimer.nsecsElapsed() / 1e6;
     }
     paint(view, frame);
     const int count = document->undoStack()->count();
@@ -140,31 +173,16 @@ int undoBench(int elements, int steps)
         redos << timer.nsecsElapsed() / 1e6;
     }
     // The same steps on the document alone: what the history itself takes, without the view.
-    QVector<double> bare;
-    {
-        cAlgDocument alone(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("g"));
-        grow(*alone.algorithmModel(), elements, 11);
-        alone.commitPendingEdit();
-        alone.undoStack()->clear();
-        const QList<cAlgItem*> gaps = alone.algorithmModel()->itemsOfKind(GAP);
-        {
-            const cAlgModel::Step step(alone.algorithmModel(), QStringLiteral("вставка действия"));
-            alone.algorithmModel()->insertAction(gaps.first());
-        }
-        for (int i = 0; i < 40; ++i) {
-            timer.start();
-            alone.undoStack()->undo();
-            bare << timer.nsecsElapsed() / 1e6;
-            alone.undoStack()->redo();
-        }
-    }
+    const QVector<double> bare = undoAlone(elements);
     out << QStringLiteral("undo on a shown 1280 x 900 editor, %1 elements (%2 after the steps):\n")
                .arg(elements).arg(elementCount(*model));
     out << QStringLiteral("  undo + relayout + paint %1 ms, redo + relayout + paint %2 ms (medians of 40)\n")
                .arg(median(undos), 0, 'f', 2).arg(median(redos), 0, 'f', 2);
     out << QStringLiteral("  of which the undo step itself %1 ms (the document alone, no view: %2 ms)\n")
                .arg(median(undoModel), 0, 'f', 2).arg(median(bare), 0, 'f', 2);
-    out << QStringLiteral("  %1 steps of history: %2 MB of saved states (%3 KB per step)\n")
+    out << QStringLiteral("  the edit undone, for comparison: insertion + recording + relayout + paint %1 ms (median of %2)\n")
+               .arg(median(edits), 0, 'f', 2).arg(edits.size());
+    out << QStringLiteral("  %1 steps of history: %2 MB held by the steps (%3 KB per step)\n")
                .arg(count).arg(history / 1048576.0, 0, 'f', 2).arg(history / 1024.0 / qMax(1, count), 0, 'f', 1);
     return 0;
 }
@@ -318,7 +336,11 @@ int main(int argc, char* argv[])
     int status = 2;
     if (mode == QLatin1String("undo"))
         status = undoBench(number(1, 1000), number(2, 200));
-    else if (mode == QLatin1String("list"))
+    else if (mode == QLatin1String("history")) {
+        out << QStringLiteral("undo of one insertion on a document alone (no view), %1 elements: %2 ms (median of 40)\n")
+                   .arg(number(1, 1000)).arg(median(undoAlone(number(1, 1000))), 0, 'f', 2);
+        status = 0;
+    } else if (mode == QLatin1String("list"))
         status = listBench(number(1, 100), number(2, 200));
     else if (mode == QLatin1String("open"))
         status = openBench(number(1, 200), number(2, 500));

@@ -6,9 +6,7 @@
 #include "vpl/cAlgModel.h"
 
 #include <QAtomicInteger>
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QScopedValueRollback>
@@ -18,34 +16,32 @@
 
 namespace {
 
-// Diagrams repeat themselves a lot; the fastest level already shrinks them several times.
-const int compressionLevel = 1;
-
-// Shared bytes count once: a state's compressed diagram is often the one of the state before.
+// What the histories of all documents hold, for measuring.
 QAtomicInteger<qint64> stateBytes = 0;
 
-// One user edit: the document's whole state before and after it. Neighbouring steps share
-// their states, and a model an edit left alone shares its bytes with the state before.
-class SnapshotStep : public QUndoCommand
+// One user edit: the parts of the document it changed, as they were before and after it.
+class ChangeStep : public QUndoCommand
 {
 public:
-    SnapshotStep(cAlgDocument* document, const QString& name, cAlgDocument::StatePointer before,
-                 cAlgDocument::StatePointer after, cAlgDocument::ElementPath currentBefore,
-                 cAlgDocument::BreakpointMoves moves)
+    ChangeStep(cAlgDocument* document, const QString& name, cAlgDocument::Change change,
+               cAlgDocument::ElementPath currentBefore, cAlgDocument::BreakpointMoves moves)
         : QUndoCommand(name)
         , m_document(document)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
+        , m_change(std::move(change))
         , m_currentBefore(std::move(currentBefore))
+        , m_size(m_change.size())
         , m_moves(std::move(moves))
     {
+        stateBytes.fetchAndAddRelaxed(m_size);
     }
+
+    ~ChangeStep() override { stateBytes.fetchAndAddRelaxed(-m_size); }
 
     void undo() override
     {
         // Redo comes back to where the user was when taking the edit back.
         m_currentAfter = m_document->currentElementPath();
-        m_document->applyState(m_before, m_currentBefore, m_moves, false);
+        m_document->applyChange(m_change, false, m_currentBefore, m_moves);
     }
 
     void redo() override
@@ -55,27 +51,18 @@ public:
             m_pushed = false;
             return;
         }
-        m_document->applyState(m_after, m_currentAfter, m_moves, true);
+        m_document->applyChange(m_change, true, m_currentAfter, m_moves);
     }
 
 private:
     cAlgDocument* m_document;
-    cAlgDocument::StatePointer m_before;
-    cAlgDocument::StatePointer m_after;
+    cAlgDocument::Change m_change;
     cAlgDocument::ElementPath m_currentBefore;
     cAlgDocument::ElementPath m_currentAfter;
+    qint64 m_size;
     cAlgDocument::BreakpointMoves m_moves;
     bool m_pushed = true;
 };
-
-void loadBytes(vpl::cAlgModel* model, const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    model->load(stream);
-}
 
 } // namespace
 
@@ -192,70 +179,61 @@ qint64 cAlgDocument::liveStateBytes()
     return stateBytes.loadRelaxed();
 }
 
-cAlgDocument::StatePointer cAlgDocument::makeState(const QByteArray& algorithm, const QByteArray& parameters) const
+qint64 cAlgDocument::Change::size() const
 {
-    auto* state = new State;
-    // A model the edit left alone keeps sharing its bytes with the state before.
-    state->algorithm = m_baseline && algorithm == m_rawAlgorithm ? m_baseline->algorithm
-                                                                 : qCompress(algorithm, compressionLevel);
-    state->parameters = m_baseline && parameters == m_rawParameters ? m_baseline->parameters
-                                                                    : qCompress(parameters, compressionLevel);
-    state->parametersCreated = m_parametersCreated;
-    state->returnType = m_returnType;
-    // Bytes shared with the state before are not counted again.
-    const bool sharesDiagram = m_baseline && state->algorithm.constData() == m_baseline->algorithm.constData();
-    const bool sharesPanel = m_baseline && state->parameters.constData() == m_baseline->parameters.constData();
-    const qint64 own = (sharesDiagram ? 0 : state->algorithm.size()) + (sharesPanel ? 0 : state->parameters.size());
-    stateBytes.fetchAndAddRelaxed(own);
-    return StatePointer(state, [own](State* gone) {
-        stateBytes.fetchAndAddRelaxed(-own);
-        delete gone;
-    });
+    return algorithm.size() + parameters.size() + (typeBefore.size() + typeAfter.size()) * 2;
 }
 
 void cAlgDocument::refreshBaseline()
 {
-    const QByteArray algorithm = m_algorithm->snapshot();
-    const QByteArray parameters = m_parameters->snapshot();
-    m_baseline = makeState(algorithm, parameters);
-    m_rawAlgorithm = algorithm;
-    m_rawParameters = parameters;
+    m_writtenAlgorithm = cDiagramChange::write(m_algorithm);
+    m_writtenParameters = cDiagramChange::write(m_parameters);
+    m_baseParametersCreated = m_parametersCreated;
+    m_baseReturnType = m_returnType;
 }
 
 void cAlgDocument::record(const QString& stepName)
 {
     if (m_silent)
         return;
-    const QByteArray algorithm = m_algorithm->snapshot();
-    const QByteArray parameters = m_parameters->snapshot();
-    if (m_baseline && algorithm == m_rawAlgorithm && parameters == m_rawParameters
-        && m_parametersCreated == m_baseline->parametersCreated && m_returnType == m_baseline->returnType)
+    cDiagramChange::Written algorithm = cDiagramChange::write(m_algorithm);
+    cDiagramChange::Written parameters = cDiagramChange::write(m_parameters);
+    Change change;
+    change.algorithm = cDiagramChange::between(m_writtenAlgorithm, algorithm);
+    change.parameters = cDiagramChange::between(m_writtenParameters, parameters);
+    change.parametersBefore = m_baseParametersCreated;
+    change.parametersAfter = m_parametersCreated;
+    change.typeBefore = m_baseReturnType;
+    change.typeAfter = m_returnType;
+    m_writtenAlgorithm = std::move(algorithm);
+    m_writtenParameters = std::move(parameters);
+    m_baseParametersCreated = m_parametersCreated;
+    m_baseReturnType = m_returnType;
+    if (change.algorithm.isEmpty() && change.parameters.isEmpty()
+        && change.parametersBefore == change.parametersAfter && change.typeBefore == change.typeAfter)
         return;
-
-    StatePointer before = m_baseline;
-    StatePointer after = makeState(algorithm, parameters);
-    m_baseline = after;
-    m_rawAlgorithm = algorithm;
-    m_rawParameters = parameters;
-    undoStack()->push(new SnapshotStep(this, stepName, before, after, m_currentBefore, takeBreakpointMoves()));
+    undoStack()->push(new ChangeStep(this, stepName, std::move(change), m_currentBefore, takeBreakpointMoves()));
     m_currentBefore = currentElementPath();
 }
 
-void cAlgDocument::applyState(const StatePointer& state, const ElementPath& current,
-                              const BreakpointMoves& moves, bool forward)
+void cAlgDocument::applyChange(const Change& change, bool toAfter, const ElementPath& current,
+                               const BreakpointMoves& moves)
 {
-    // A change still waiting to be recorded would be lost under the state put back.
+    // A change still waiting to be recorded would be lost under the parts put back.
     m_pendingEdit = false;
-    const bool typeChanged = state->returnType != m_returnType;
-    const bool panelChanged = state->parametersCreated != m_parametersCreated;
-    bool renamed = false;
-    // Loading replaces every item: the breakpoints are carried over by place, as the step moved them.
+    const QString type = toAfter ? change.typeAfter : change.typeBefore;
+    const bool created = toAfter ? change.parametersAfter : change.parametersBefore;
+    const bool typeChanged = type != m_returnType;
+    const bool panelChanged = created != m_parametersCreated;
+    bool whole;
+    bool renamed;
+    // Parts put back replace their items: the breakpoints are carried over by place, as the step moved them.
     QList<ElementPath> breakpointsAfter;
     for (const ElementPath& path : breakpointPaths()) {
         ElementPath moved = path;
         for (const auto& move : moves) {
-            if ((forward ? move.first : move.second) == path) {
-                moved = forward ? move.second : move.first;
+            if ((toAfter ? move.first : move.second) == path) {
+                moved = toAfter ? move.second : move.first;
                 break;
             }
         }
@@ -263,29 +241,29 @@ void cAlgDocument::applyState(const StatePointer& state, const ElementPath& curr
             breakpointsAfter << moved;
     }
     // Undoing a removal brings back the breakpoints that went with its elements.
-    if (!forward)
+    if (!toAfter)
         for (const auto& move : moves)
             if (move.second.isEmpty() && !move.first.isEmpty() && !breakpointsAfter.contains(move.first))
                 breakpointsAfter << move.first;
     {
         const QScopedValueRollback<bool> silent(m_silent, true);
-        // A model whose bytes the step shares with the state now shown is left alone.
-        if (!m_baseline || state->algorithm != m_baseline->algorithm) {
-            m_rawAlgorithm = qUncompress(state->algorithm);
-            loadBytes(m_algorithm, m_rawAlgorithm);
-        }
-        if (!m_baseline || state->parameters != m_baseline->parameters) {
-            m_rawParameters = qUncompress(state->parameters);
-            loadBytes(m_parameters, m_rawParameters);
-        }
-        m_parametersCreated = state->parametersCreated;
-        m_returnType = state->returnType;
+        whole = change.algorithm.apply(m_algorithm, toAfter) && change.parameters.apply(m_parameters, toAfter);
+        if (!whole)
+            qWarning("cAlgDocument: a step did not fit the diagram it was taken back on");
+        m_parametersCreated = created;
+        m_returnType = type;
         // A rename made through the tree is no step of this stack; the entry keeps the name.
         renamed = syncEntryName();
     }
-    m_baseline = state;
-    if (renamed)
+    if (whole && !renamed) {
+        // The writing of what is shown now, put together from the one before and the step's parts.
+        m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
+        m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
+        m_baseParametersCreated = m_parametersCreated;
+        m_baseReturnType = m_returnType;
+    } else {
         refreshBaseline();
+    }
     m_currentBefore = current;
     setBreakpointPaths(breakpointsAfter);
 

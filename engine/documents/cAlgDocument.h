@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cDiagramChange.h"
 #include "cItemDocument.h"
 
 #include "codegen/unitText.h"
@@ -7,7 +8,6 @@
 #include <QByteArray>
 #include <QModelIndex>
 #include <QPair>
-#include <QSharedPointer>
 #include <QVector>
 
 #include <functional>
@@ -19,8 +19,8 @@ class cAlgModel;
 
 // An item drawn as a flowchart (function, class method, class, program): its diagram, its
 // parameter panel, its return type and whether the panel exists, with the item's part of the
-// project file and its C function. Every user edit is one undo step holding the states before
-// and after it, so undoing gives back exactly the bytes that were there.
+// project file and its C function. Every user edit is one undo step holding the parts it changed
+// as they were before and after it, so undoing gives back exactly the bytes that were there.
 class cAlgDocument : public cItemDocument
 {
     Q_OBJECT
@@ -55,9 +55,9 @@ public:
     // The diagram, its panel and its head, for writing it into a larger unit.
     FunctionSource functionSource() const;
     // The byte form of the diagram and of the panel as last recorded: what the models hold once
-    // pending edits are committed. Shared, not copied, so taking them costs nothing.
-    QByteArray algorithmBytes() const { return m_rawAlgorithm; }
-    QByteArray parametersBytes() const { return m_rawParameters; }
+    // pending edits are committed (the items' serial numbers apart). Shared, not copied.
+    QByteArray algorithmBytes() const { return m_writtenAlgorithm.bytes; }
+    QByteArray parametersBytes() const { return m_writtenParameters.bytes; }
     vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
     // A view tells which element of the diagram is current, so that undo can make it current again.
@@ -65,25 +65,30 @@ public:
 
     // Element path: (row, column) from the top of the diagram down.
     using ElementPath = QVector<QPair<int, int>>;
-    struct State
-    {
-        QByteArray algorithm;  // compressed bytes of the diagram
-        QByteArray parameters; // compressed bytes of the parameter panel
-        bool parametersCreated = false;
-        QString returnType;
-    };
-    using StatePointer = QSharedPointer<const State>;
 
-    // Bytes held by the saved states of every document's history, for measuring.
+    // What one edit changed, both ways: the parts of the diagram and of the panel it changed,
+    // and the panel's existence and the return type before and after it.
+    struct Change
+    {
+        cDiagramChange algorithm;
+        cDiagramChange parameters;
+        bool parametersBefore = false;
+        bool parametersAfter = false;
+        QString typeBefore;
+        QString typeAfter;
+        qint64 size() const;
+    };
+
+    // Bytes held by the undo steps of every document's history, for measuring.
     static qint64 liveStateBytes();
 
     // Where an edit moved each breakpoint: its path before and after (empty when its element went).
     using BreakpointMoves = QVector<QPair<ElementPath, ElementPath>>;
 
-    // Used by the document's undo steps; `moves` carries the breakpoints over to the state's
-    // places (forward: before to after), those it does not name stay where they are.
-    void applyState(const StatePointer& state, const ElementPath& current,
-                    const BreakpointMoves& moves = {}, bool forward = false);
+    // Used by the document's undo steps: the side after (or before) the edit put back; `moves`
+    // carries the breakpoints over to their places on that side, those it does not name stay.
+    void applyChange(const Change& change, bool toAfter, const ElementPath& current,
+                     const BreakpointMoves& moves = {});
     ElementPath currentElementPath() const;
     // The diagram element at the path, or an invalid index.
     QModelIndex indexOfPath(const ElementPath& path) const;
@@ -111,7 +116,6 @@ signals:
 private:
     void record(const QString& stepName);
     void refreshBaseline();
-    StatePointer makeState(const QByteArray& algorithm, const QByteArray& parameters) const;
     bool syncEntryName();
     void onSoftReset();
     void saveBreakpoints(QDomDocument& doc, QDomElement& element) const;
@@ -130,9 +134,11 @@ private:
     bool m_silent = false;
     bool m_pendingEdit = false;
     vpl::LoadReport m_lastRestore;
-    StatePointer m_baseline;
-    QByteArray m_rawAlgorithm;
-    QByteArray m_rawParameters;
+    // The document as the last step left it, to find what the next edit changes.
+    cDiagramChange::Written m_writtenAlgorithm;
+    cDiagramChange::Written m_writtenParameters;
+    bool m_baseParametersCreated = false;
+    QString m_baseReturnType;
     ElementPath m_currentBefore;
     std::function<QModelIndex()> m_currentSource;
     // Persistent: they move with their elements while the diagram is edited. Beside each, its

@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QVector>
 
 class QAction;
 class QDataStream;
@@ -97,6 +98,43 @@ public:
     QByteArray snapshot();
     static constexpr int maxNesting = 400;
 
+    // Where an item's record lies in the bytes snapshot() writes, and which cell it holds.
+    struct ItemSpan
+    {
+        int parent = -1; // span of the parent item; -1 for the invisible root, always the first span
+        int row = 0;
+        int column = 0;
+        int rows = 0; // the item's own table
+        int columns = 0;
+        int kind = 0;
+        qint64 begin = 0; // the whole record, children included
+        qint64 end = 0;
+        qint64 dataBegin = 0; // the item's own data record
+        qint64 dataEnd = 0;
+    };
+    // The same bytes, with the span of every item in the order written (parents before children).
+    QByteArray snapshot(QVector<ItemSpan>& spans);
+
+    // Putting back a part of the diagram as snapshot() wrote it, for undo and redo: the views hear
+    // of the rows or columns removed and inserted, as after an edit, not of a reset. Each returns
+    // false, changing nothing, when the table is not as the call expects.
+    struct RecordCell
+    {
+        int row = 0; // of the new table, or of the new lines counted from the first
+        int column = 0;
+        QByteArray record; // an item record with its children, as written
+    };
+    // Lines [first, first + count) of the parent's table (rows, or columns) give way to newCount
+    // lines holding the cells.
+    bool replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
+                      const QVector<RecordCell>& cells);
+    // The parent's whole table gives way to one of rows x columns holding the cells.
+    bool replaceTable(QStandardItem* parent, int rows, int columns, const QVector<RecordCell>& cells);
+    // The item's own data as a data record holds it.
+    bool restoreItemData(QStandardItem* item, const QByteArray& data);
+    // After parts were put back: the links and addresses of the diagram as it is now, and the views told.
+    void finishRestore();
+
     // A user's edit made of several changes (a diagram action, a popup's commit): softReset still
     // follows each change, but stepFinished announces the whole edit once, when the outermost step
     // ends. A change outside any step is a step of its own, seen through softReset alone.
@@ -151,8 +189,8 @@ private:
     void relinkSubtree(QStandardItem* item);
     void closeCell(QStandardItem* parent, int row, int column);
     void discardCell(QStandardItem* parent, int row, int column);
-    void write(QDataStream& stream);
-    void writeItem(QDataStream& stream, QStandardItem* item);
+    void write(QDataStream& stream, QVector<ItemSpan>* spans = nullptr);
+    void writeItem(QDataStream& stream, QStandardItem* item, QVector<ItemSpan>* spans, int parent);
     void collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
                  QList<cAlgItem*>& others) const;
 

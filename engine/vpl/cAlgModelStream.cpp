@@ -162,22 +162,42 @@ private:
 
 } // namespace
 
-void cAlgModel::writeItem(QDataStream& stream, QStandardItem* item)
+void cAlgModel::writeItem(QDataStream& stream, QStandardItem* item, QVector<ItemSpan>* spans, int parent)
 {
     item->setData(serialCounter++, SerialRole);
+    QIODevice* device = stream.device();
+    int self = -1;
+    if (spans) {
+        ItemSpan span;
+        span.parent = parent;
+        span.row = item->row();
+        span.column = item->column();
+        span.rows = item->rowCount();
+        span.columns = item->columnCount();
+        span.kind = item->type();
+        span.begin = device->pos();
+        self = spans->size();
+        spans->append(span);
+    }
     stream << qint8(ITEM_BEGIN) << qint32(item->type());
+    if (spans)
+        (*spans)[self].dataBegin = device->pos();
     item->write(stream);
+    if (spans)
+        (*spans)[self].dataEnd = device->pos();
     if (item->hasChildren()) {
         const int rows = item->rowCount();
         for (int c = 0; c < item->columnCount(); ++c) {
             stream << qint8(COLUMN_BEGIN);
             for (int r = 0; r < rows; ++r)
                 if (QStandardItem* child = item->child(r, c))
-                    writeItem(stream, child);
+                    writeItem(stream, child, spans, self);
             stream << qint8(COLUMN_END);
         }
     }
     stream << qint8(ITEM_END);
+    if (spans)
+        (*spans)[self].end = device->pos();
 }
 
 void cAlgModel::save(QDataStream& stream)
@@ -194,20 +214,38 @@ QByteArray cAlgModel::snapshot()
     return bytes;
 }
 
-void cAlgModel::write(QDataStream& stream)
+QByteArray cAlgModel::snapshot(QVector<ItemSpan>& spans)
+{
+    spans.clear();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream, &spans);
+    return bytes;
+}
+
+void cAlgModel::write(QDataStream& stream, QVector<ItemSpan>* spans)
 {
     // Numbering the items is bookkeeping of the format, not an edit: nobody is told.
     const QSignalBlocker blocker(this);
     serialCounter = 0;
     stream.setVersion(streamVersion);
-    stream << qint8(MODEL_BEGIN);
     QStandardItem* root = invisibleRootItem();
+    if (spans) {
+        ItemSpan span;
+        span.rows = root->rowCount();
+        span.columns = root->columnCount();
+        span.begin = stream.device()->pos();
+        spans->append(span);
+    }
+    stream << qint8(MODEL_BEGIN);
     root->setData(serialCounter++, SerialRole);
     for (int c = 0; c < root->columnCount(); ++c)
         for (int r = 0; r < root->rowCount(); ++r)
             if (QStandardItem* top = root->child(r, c))
-                writeItem(stream, top);
+                writeItem(stream, top, spans, spans ? 0 : -1);
     stream << qint8(MODEL_END);
+    if (spans)
+        (*spans)[0].end = stream.device()->pos();
 }
 
 void cAlgModel::load(QDataStream& stream)

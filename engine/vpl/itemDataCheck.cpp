@@ -267,4 +267,28 @@ ItemDataScan scanItemData(const char* data, qint64 size)
     return result;
 }
 
+RoleEntry findRoleEntry(const char* data, qint64 size, int role)
+{
+    RoleEntry entry;
+    if (!data || size <= 0)
+        return entry;
+    Scanner scanner(data, size);
+    quint32 roles;
+    if (!scanner.count(roles, 4 + 5))
+        return entry;
+    for (quint32 i = 0; i < roles; ++i) {
+        const qint64 start = scanner.pos;
+        quint32 number;
+        QString refusedType;
+        if (!scanner.u32(number) || scanner.variant(0, &refusedType) == Value::Unreadable)
+            return entry;
+        if (int(number) == role) {
+            entry.begin = start;
+            entry.end = scanner.pos;
+            return entry;
+        }
+    }
+    return entry;
+}
+
 } // namespace vpl

@@ -23,4 +23,13 @@ struct ItemDataScan
 // beyond the bytes given, and without values that need a decoder or a GUI (images, pixmaps ...).
 ItemDataScan scanItemData(const char* data, qint64 size);
 
+// Where one role's entry (its number and its value) lies in such a record: [begin, end) counted
+// from data[0]; begin is -1 when the record has no such role or cannot be read.
+struct RoleEntry
+{
+    qint64 begin = -1;
+    qint64 end = -1;
+};
+RoleEntry findRoleEntry(const char* data, qint64 size, int role);
+
 } // namespace vpl

@@ -1,10 +1,14 @@
 // The history of a document: every edit one step, undo giving back the very bytes that were there.
+#include "support/diagramInvariants.h"
 #include "support/diagramRandomEditor.h"
+
+#include "documents/cDiagramChange.h"
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 
 #include <QCoreApplication>
@@ -47,6 +51,17 @@ QStringList breakpointTexts(const cAlgDocument& document)
     return texts;
 }
 
+// Spans equal field by field, as text so that a failure shows where they part.
+QStringList spanLines(const cDiagramChange::Written& written)
+{
+    QStringList lines;
+    for (const vpl::cAlgModel::ItemSpan& s : written.spans)
+        lines << QStringLiteral("%1 %2,%3 %4x%5 k%6 %7-%8 d%9-%10")
+                     .arg(s.parent).arg(s.row).arg(s.column).arg(s.rows).arg(s.columns).arg(s.kind)
+                     .arg(s.begin).arg(s.end).arg(s.dataBegin).arg(s.dataEnd);
+    return lines;
+}
+
 } // namespace
 
 class tst_documents : public QObject
@@ -59,6 +74,12 @@ private slots:
     void namedSteps_data();
     void namedSteps();
     void historyIsCapped();
+    void changeParts_data();
+    void changeParts();
+    void dataSteps_data();
+    void dataSteps();
+    void stepHoldsWhatChanged();
+    void interleavedHistory();
     void documentNeedsNoWidgets();
     void breakpointsFollowTheirElements();
     void breakpointsSavedOnlyWhenSet();
@@ -157,6 +178,193 @@ void tst_documents::namedSteps()
     QCOMPARE(savedItem(document), after);
     if (edit == QLatin1String("rename"))
         QCOMPARE(document.algorithmModel()->item(0, 0)->text(), QStringLiteral("Новое имя"));
+}
+
+void tst_documents::changeParts_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {3u, 11u, 42u, 97u})
+        QTest::addRow("diagram, seed %u", seed) << int(vpl::cAlgModel::AlgorithmMode) << seed;
+    for (quint32 seed : {5u, 13u})
+        QTest::addRow("panel, seed %u", seed) << int(vpl::cAlgModel::VariablesMode) << seed;
+}
+
+// Each random edit's parts, put back either way, give exactly the bytes written on that side,
+// the links a fresh build makes, and a writing put together without writing the model that has
+// the very spans (and, numbers apart, bytes) of a real one.
+void tst_documents::changeParts()
+{
+    QFETCH(int, mode);
+    QFETCH(quint32, seed);
+    vpl::cAlgModel model(mode);
+    model.newAlgorithm(mode == vpl::cAlgModel::AlgorithmMode ? 2 : 6);
+    diagram::RandomEditor editor(model, seed);
+    int changed = 0;
+    for (int i = 0; i < 150; ++i) {
+        // A panel whose last branch went is empty; it is made anew, as the user would.
+        if (model.rowCount() == 0)
+            model.newAlgorithm(6);
+        const cDiagramChange::Written before = cDiagramChange::write(&model);
+        const QString what = editor.step();
+        const cDiagramChange::Written after = cDiagramChange::write(&model);
+        const cDiagramChange change = cDiagramChange::between(before, after);
+        QCOMPARE(change.isEmpty(), before.bytes == after.bytes);
+        if (change.isEmpty())
+            continue;
+        ++changed;
+        for (bool toAfter : {false, true}) {
+            const cDiagramChange::Written& other = toAfter ? before : after;
+            const cDiagramChange::Written& target = toAfter ? after : before;
+            QVERIFY2(change.apply(&model, toAfter), qPrintable(what));
+            const cDiagramChange::Written now = cDiagramChange::write(&model);
+            QVERIFY2(now.bytes == target.bytes, qPrintable(QStringLiteral("%1, %2").arg(what).arg(toAfter)));
+            QCOMPARE(diagram::faults(model), QStringList());
+            QCOMPARE(diagram::linkFaults(model), QStringList());
+            const cDiagramChange::Written rebuilt = change.rewritten(&model, other, toAfter);
+            QCOMPARE(spanLines(rebuilt), spanLines(now));
+            QVERIFY(cDiagramChange::between(rebuilt, now).isEmpty());
+        }
+    }
+    QVERIFY(changed > 30);
+}
+
+void tst_documents::dataSteps_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("action text") << QStringLiteral("action");
+    QTest::newRow("branch rename") << QStringLiteral("branch");
+    QTest::newRow("address choice") << QStringLiteral("address");
+    QTest::newRow("panel variable") << QStringLiteral("variable");
+    QTest::newRow("panel cleared") << QStringLiteral("clear");
+}
+
+// Steps that change what items hold rather than the tree, in the diagram and in the panel: undo
+// and redo give the bytes of both sides, with the links of a fresh build.
+void tst_documents::dataSteps()
+{
+    QFETCH(QString, edit);
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    vpl::cAlgModel* model = document.algorithmModel();
+    vpl::cAlgModel* panel = document.parametersModel();
+    model->addBranch(model->item(0, 0)->child(0, 2));
+    for (int i = 0; i < 12; ++i) {
+        const QList<vpl::cAlgItem*> gaps = model->itemsOfKind(vpl::GAP);
+        vpl::cAlgItem* made = i % 4 == 1 ? model->insertFork(gaps.at((i * 5) % gaps.size()))
+                                         : model->insertAction(gaps.at((i * 5) % gaps.size()));
+        made->setText(QStringLiteral("a%1").arg(i));
+    }
+    document.createParameters();
+    panel->insertAction(panel->itemsOfKind(vpl::GAP).first())->setText(QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    document.undoStack()->clear();
+    const QByteArray before = savedItem(document);
+    {
+        const vpl::cAlgModel::Step step(edit == QLatin1String("variable") || edit == QLatin1String("clear") ? panel : model,
+                                        QStringLiteral("правка"));
+        if (edit == QLatin1String("action")) {
+            model->itemsOfKind(vpl::ACTION).at(4)->setText(QStringLiteral("y = 2"));
+        } else if (edit == QLatin1String("branch")) {
+            QStandardItem* branch = model->itemsOfKind(vpl::BRANCH).first();
+            branch->setText(QStringLiteral("Опрос"));
+            branch->setToolTip(QStringLiteral("Опрос"));
+        } else if (edit == QLatin1String("address")) {
+            vpl::cAlgItem* address = model->itemsOfKind(vpl::ADDRESS).first();
+            address->setText(model->itemsOfKind(vpl::BRANCH).last()->text());
+        } else if (edit == QLatin1String("variable")) {
+            panel->itemsOfKind(vpl::ACTION).first()->setData(QStringLiteral("счёт"), vpl::NameRole);
+        } else {
+            panel->removeElement(panel->itemsOfKind(vpl::BRANCH).first());
+        }
+    }
+    QCoreApplication::processEvents();
+    const QByteArray after = savedItem(document);
+    QVERIFY(after != before);
+    QCOMPARE(document.undoStack()->count(), 1);
+    if (edit == QLatin1String("clear"))
+        QVERIFY(!document.parametersCreated());
+    document.undoStack()->undo();
+    QCOMPARE(savedItem(document), before);
+    QVERIFY(document.parametersCreated());
+    QCOMPARE(diagram::linkFaults(*model), QStringList());
+    QCOMPARE(diagram::linkFaults(*panel), QStringList());
+    document.undoStack()->redo();
+    QCOMPARE(savedItem(document), after);
+    QCOMPARE(diagram::linkFaults(*model), QStringList());
+    document.undoStack()->undo();
+    QCOMPARE(savedItem(document), before);
+}
+
+// An insertion into a large diagram is a few hundred bytes of history, and the views hear of
+// rows, not of a reset.
+void tst_documents::stepHoldsWhatChanged()
+{
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    vpl::cAlgModel* model = document.algorithmModel();
+    for (int i = 0; i < 300; ++i) {
+        const QList<vpl::cAlgItem*> gaps = model->itemsOfKind(vpl::GAP);
+        vpl::cAlgItem* made = i % 7 == 3 ? model->insertFork(gaps.at((i * 37) % gaps.size()))
+                                         : model->insertAction(gaps.at((i * 37) % gaps.size()));
+        made->setText(QStringLiteral("x%1 = %1").arg(i));
+    }
+    document.commitPendingEdit();
+    document.undoStack()->clear();
+    const QByteArray first = savedItem(document);
+    const qint64 held = cAlgDocument::liveStateBytes();
+    {
+        const vpl::cAlgModel::Step step(model, QStringLiteral("вставка действия"));
+        model->insertAction(model->itemsOfKind(vpl::GAP).at(150));
+    }
+    const QByteArray second = savedItem(document);
+    QCOMPARE(document.undoStack()->count(), 1);
+    const qint64 step = cAlgDocument::liveStateBytes() - held;
+    QVERIFY2(step > 0 && step < 2048, qPrintable(QString::number(step)));
+
+    QSignalSpy resets(model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    document.undoStack()->undo();
+    QCOMPARE(savedItem(document), first);
+    document.undoStack()->redo();
+    QCOMPARE(savedItem(document), second);
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(removed.count() > 0 && inserted.count() > 0);
+}
+
+// Edits, undos and redos mixed at random: every state reached is the one the bytes say, so the
+// history's idea of the diagram never drifts from the diagram.
+void tst_documents::interleavedHistory()
+{
+    cProject::setUndoLimit(1000);
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QUndoStack* stack = document.undoStack();
+    diagram::RandomEditor editor(*document.algorithmModel(), 5);
+    QRandomGenerator random(8);
+    // states.at(i) is what index i of the stack shows.
+    QList<QByteArray> states{savedItem(document)};
+    for (int i = 0; i < 300; ++i) {
+        const int pick = int(random.bounded(10));
+        if (pick < 2 && stack->canUndo()) {
+            stack->undo();
+        } else if (pick < 4 && stack->canRedo()) {
+            stack->redo();
+        } else {
+            const int at = stack->index();
+            editor.step();
+            const QByteArray now = savedItem(document);
+            if (now != states.at(at)) {
+                states = states.mid(0, at + 1);
+                states.append(now);
+            }
+        }
+        QCOMPARE(stack->count(), states.size() - 1);
+        QCOMPARE(savedItem(document), states.at(stack->index()));
+        QCOMPARE(diagram::linkFaults(*document.algorithmModel()), QStringList());
+    }
+    while (stack->canUndo())
+        stack->undo();
+    QCOMPARE(savedItem(document), states.first());
+    cProject::setUndoLimit(200);
 }
 
 void tst_documents::historyIsCapped()
