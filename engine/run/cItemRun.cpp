@@ -512,6 +512,7 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
     RunResult result = m_result;
     result.returned = m_record.returned();
     result.outputs = m_record.outputs();
+    result.returnValue = m_record.returnValue();
     result.exitCode = exitCode;
     const auto where = [this](int element) {
         return element >= 1 && element <= m_unit.elements.size()
@@ -523,11 +524,13 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
         result.element = last;
         result.message = tr("Программа остановлена") + where(last);
         result.outputs.clear();
+        result.returnValue.clear();
     } else if (m_timedOut) {
         result.status = RunResult::Status::TimedOut;
         result.element = last;
         result.message = tr("Превышено время выполнения (%1 с): программа остановлена").arg(m_timeLimitMs / 1000.0) + where(last);
         result.outputs.clear();
+        result.returnValue.clear();
     } else if (m_record.crashed() || status == QProcess::CrashExit) {
         result.status = RunResult::Status::Crashed;
         // Without the child's own report the exit code is the signal's number.
@@ -535,6 +538,7 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
         result.signalName = signalName(number);
         result.element = m_record.crashElement() ? m_record.crashElement() : last;
         result.outputs.clear();
+        result.returnValue.clear();
         const QString meaning = signalMeaning(number, m_record.crashCode());
         result.message = result.signalName.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(result.signalName);
         if (result.element == 0 && m_record.crashPc() != 0) {
@@ -560,8 +564,10 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
         result.message += where(result.element);
     } else {
         result.status = RunResult::Status::Finished;
-        if (!result.returned)
+        if (!result.returned) {
             result.outputs.clear();
+            result.returnValue.clear();
+        }
         result.message = result.returned ? tr("Выполнение завершено")
                                          : tr("Программа завершилась с кодом %1").arg(exitCode);
     }

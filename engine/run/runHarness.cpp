@@ -14,7 +14,9 @@ QString RunHarness::prelude()
         "// Before each element: which it is and, through __TV_F, the variables of the function it is in.\n"
         "void __tv_ev(int n, void* const* frame);\n"
         "void __tv_sw(int n, void* const* frame);\n"
-        "void __tv_returned(void* const* values);\n"
+        "void __tv_returned(void* const* values, int count);\n"
+        "// Set when the run item ends without a return statement: then it gives no value.\n"
+        "int __tv_fell;\n"
         "long long __tv_int(const char* text);\n"
         "unsigned long long __tv_uint(const char* text);\n"
         "double __tv_real(const char* text);\n"
@@ -44,7 +46,7 @@ QString RunHarness::unitTail() const
         total += size;
         record += 2 + size;
         globals << (i < frameCount ? QStringLiteral("0") : globalAddresses.value(i - frameCount, QStringLiteral("0")));
-        if (variables.at(i).role == RunVariable::Role::Output)
+        if (variables.at(i).role == RunVariable::Role::Output || variables.at(i).role == RunVariable::Role::Result)
             outputs << QString::number(i);
     }
     sizes << QStringLiteral("0");
@@ -56,6 +58,8 @@ QString RunHarness::unitTail() const
     QString t = QStringLiteral("\n\n// Run harness: what the trace reports, and the call of the item\n");
     if (!platformDefinitions.isEmpty())
         t += QStringLiteral("// Platform variables as plain variables of their types\n") + platformDefinitions;
+    if (!resultType.isEmpty())
+        t += QStringLiteral("static %1 __tv_result;\n").arg(resultType);
     t += QStringLiteral("const int __tv_vars = %1;\nconst int __tv_frame = %2;\nconst int __tv_elements = %3;\n"
                         "const int __tv_maxrec = %4;\n")
              .arg(count)
@@ -104,16 +108,25 @@ QString RunHarness::unitTail() const
             outputAddresses << QStringLiteral("(void*)&") + name;
         }
     }
+    // The result is the last variable, so its value comes last, as its index does.
+    const QString call = QStringLiteral("%1(%2)").arg(functionIdentifier, callArguments.join(QStringLiteral(", ")));
+    QString reported = QStringLiteral("__tv_output_count");
+    if (resultType.isEmpty()) {
+        t += QStringLiteral("  %1;\n").arg(call);
+    } else {
+        t += QStringLiteral("  __tv_result = %1;\n").arg(call);
+        outputAddresses << QStringLiteral("(void*)&__tv_result");
+        reported = QStringLiteral("__tv_fell ? __tv_output_count - 1 : __tv_output_count");
+    }
     outputAddresses << QStringLiteral("0");
-    t += QStringLiteral("  %1(%2);\n").arg(functionIdentifier, callArguments.join(QStringLiteral(", ")));
     t += QStringLiteral("  fflush(stdout);\n"
                         "  {\n"
                         "    void* const values[] = { %1 };\n"
-                        "    __tv_returned(values);\n"
+                        "    __tv_returned(values, %2);\n"
                         "  }\n"
                         "  return 0;\n"
                         "}\n")
-             .arg(outputAddresses.join(QStringLiteral(", ")));
+             .arg(outputAddresses.join(QStringLiteral(", ")), reported);
     return t;
 }
 
@@ -243,13 +256,13 @@ void __tv_sw(int n, void* const* frame)
   if (__tv_cur != n) __tv_ev(n, frame);
 }
 
-void __tv_returned(void* const* values)
+void __tv_returned(void* const* values, int count)
 {
   unsigned char tag = 'R';
-  unsigned short k = (unsigned short)__tv_output_count;
+  unsigned short k = (unsigned short)count;
   __tv_put(&tag, 1);
   __tv_put(&k, 2);
-  for (int i = 0; i < __tv_output_count; ++i) {
+  for (int i = 0; i < count; ++i) {
     __tv_put(&__tv_outputs[i], 2);
     __tv_put(values[i], __tv_size[__tv_outputs[i]]);
   }

@@ -23,6 +23,7 @@ public:
     int elementCount = 0;
     QString functionIdentifier;
     QString classIdentifier; // of a method's class
+    QString resultType;      // C type of what a function returns, empty for none
     QString platformDefinitions;
 
     static QString prelude();

@@ -130,8 +130,11 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
             for (int i = 0, p = at + 3; i < count; ++i) {
                 const int index = readShort(data + p);
                 const RunVariable& variable = m_variables.at(index);
-                m_outputs << qMakePair(variable.shownName,
-                                       RunUnit::valueText(variable.type, QByteArray(data + p + 2, m_sizes.at(index))));
+                const QString value = RunUnit::valueText(variable.type, QByteArray(data + p + 2, m_sizes.at(index)));
+                if (variable.role == RunVariable::Role::Result)
+                    m_returnValue = value;
+                else
+                    m_outputs << qMakePair(variable.shownName, value);
                 p += 2 + m_sizes.at(index);
             }
             m_returned = true;

@@ -34,6 +34,7 @@ public:
 
     bool returned() const { return m_returned; }
     QList<QPair<QString, QString>> outputs() const { return m_outputs; }
+    QString returnValue() const { return m_returnValue; }
     bool crashed() const { return m_crashed; }
     int crashSignal() const { return m_crashSignal; }
     int crashCode() const { return m_crashCode; }
@@ -64,6 +65,7 @@ private:
     int m_lastElement = 0;
     bool m_returned = false;
     QList<QPair<QString, QString>> m_outputs;
+    QString m_returnValue;
     bool m_crashed = false;
     int m_crashSignal = 0;
     int m_crashCode = 0;

@@ -469,6 +469,18 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     };
     addGlobals(source.userVariables, platformCount);
     addGlobals(source.platformVariables, 0);
+    // What a function returns is kept where the trace can read it once the call is over.
+    QString resultType;
+    if (result.isFunction) {
+        resultType = declarable(document->returnType());
+        if (resultType == QLatin1String("void"))
+            resultType.clear();
+        if (!resultType.isEmpty()) {
+            result.variables << RunVariable{tr("Результат"), QStringLiteral("__tv_result"), resultType,
+                                            RunVariable::Role::Result};
+            globals << QStringLiteral("(void*)&__tv_result");
+        }
+    }
 
     // Numbers: the run item's diagram first, then every other diagram of the unit.
     QHash<const QStandardItem*, int> numbers;
@@ -502,12 +514,13 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     const QString ownFrame = frameAddresses.isEmpty()
                                  ? QStringLiteral("((void* const*)0)")
                                  : QStringLiteral("((void* const[]){ %1 })").arg(frameAddresses.join(QStringLiteral(", ")));
+    static const QString runItemMark = QStringLiteral("/* the run item */\n");
     const auto marker = [&](const QStandardItem* element) -> QString {
         if (element->type() == vpl::ENTRY) {
             // Before a function's head: which variables its elements report.
             const bool own = element->model() == diagram;
-            return QStringLiteral("#undef __TV_F\n#define __TV_F %1\n")
-                .arg(own ? ownFrame : QStringLiteral("((void* const*)0)"));
+            return QStringLiteral("#undef __TV_F\n#define __TV_F %1\n%2")
+                .arg(own ? ownFrame : QStringLiteral("((void* const*)0)"), own ? runItemMark : QString());
         }
         const int number = numbers.value(element);
         if (number == 0)
@@ -537,6 +550,14 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     const int mainAt = deviceText.lastIndexOf(QLatin1String("int main()\n{\n  return 0;\n}\n"));
     if (mainAt >= 0)
         deviceText.truncate(mainAt);
+    // Falling off the end of the run item gives no value: the line before its closing brace says so.
+    if (!resultType.isEmpty()) {
+        const int head = deviceText.indexOf(runItemMark);
+        const int end = head < 0 ? -1 : deviceText.indexOf(QLatin1String("\n}\n"), head);
+        if (end < 0)
+            return failWith(tr("Не найден конец функции «%1» в её коде").arg(result.itemName));
+        deviceText.insert(end + 1, QStringLiteral("  __tv_fell = 1;\n"));
+    }
 
     RunHarness harness;
     harness.variables = result.variables;
@@ -545,6 +566,7 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     harness.elementCount = result.elements.size();
     harness.functionIdentifier = functionIdentifier;
     harness.classIdentifier = classIdentifier;
+    harness.resultType = resultType;
     harness.platformDefinitions = platformDefinitions(deviceText);
     result.text = RunHarness::prelude() + deviceText + harness.unitTail();
 

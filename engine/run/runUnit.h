@@ -12,7 +12,8 @@ class cProject;
 // A variable the run shows: a parameter, a local, or one of the device's file scope.
 struct RunVariable
 {
-    enum class Role { Input, Output, Local, Global };
+    // Result: what a function returns, last of all; the trace never reports it before the return.
+    enum class Role { Input, Output, Local, Global, Result };
 
     QString shownName; // as the user typed it
     QString cName;     // identifier in the generated C

@@ -21,6 +21,7 @@ QString roleLabel(RunVariable::Role role)
         return cVariablesPanel::tr("выход");
     case RunVariable::Role::Global:
         return cVariablesPanel::tr("глобальная");
+    case RunVariable::Role::Result:
     case RunVariable::Role::Local:
         break;
     }
@@ -76,6 +77,8 @@ void cVariablesPanel::setVariables(const QVector<RunVariable>& variables)
     m_list->clear();
     QList<QTreeWidgetItem*> rows;
     for (const RunVariable& v : variables) {
+        if (v.role == RunVariable::Role::Result)
+            continue; // last of all, and reported with the outputs when the function returns
         auto* row = new QTreeWidgetItem(QStringList{v.shownName, v.cName, v.type, QString()});
         row->setToolTip(ShownNameColumn, roleLabel(v.role));
         rows << row;

@@ -403,6 +403,10 @@ void RunTools::finished(const RunResult& result)
         outputs << QStringLiteral("%1 = %2").arg(output.first, output.second);
         m_output->appendNote(outputs.last());
     }
+    if (!result.returnValue.isEmpty()) {
+        outputs << tr("Результат = %1").arg(result.returnValue);
+        m_output->appendNote(outputs.last());
+    }
     if (!outputs.isEmpty())
         status += QStringLiteral(": ") + outputs.join(QStringLiteral(", "));
     m_window->statusBar()->showMessage(status);

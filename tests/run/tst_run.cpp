@@ -152,6 +152,7 @@ private slots:
     void platformVariablesArePlainVariables();
     void inputReachesTheProgram();
     void examplesRunInstrumented();
+    void returnValueReported();
 
 private:
     // Builds the scenario into `project`, writes it to a file and makes its unit.
@@ -792,6 +793,61 @@ void tst_Run::examplesRunInstrumented()
         }
         QVERIFY2(ran >= 3, qPrintable(name));
     }
+}
+
+// What a function returns comes back beside its outputs, never as one of them and never from a
+// program; tarvik_gen keeps to the output parameters.
+void tst_Run::returnValueReported()
+{
+    const QString file = QStringLiteral("examples/sensor_filter.xml");
+    cProject project;
+    ProjectFileReader reader(project);
+    QVERIFY(reader.read(file));
+    const QString average = QStringLiteral("FUNCTION__1"); // "Среднее трёх": return (a + b + c) / 3
+    RunUnit unit;
+    QList<CheckProblem> problems;
+    QVERIFY(RunUnit::make(project, average, &unit, &problems));
+    QCOMPARE(unit.variables.last().role, RunVariable::Role::Result);
+    QCOMPARE(unit.variables.last().type, QStringLiteral("float"));
+    for (const RunVariable& output : unit.outputs())
+        QVERIFY(output.role == RunVariable::Role::Output);
+
+    for (cItemRun::Mode mode : {cItemRun::Mode::Run, cItemRun::Mode::Step}) {
+        cItemRun run;
+        const EngineRun engine = runEngine(run, unit, argumentsOf({"a=1", "b=2", "c=3.5"}), mode,
+                                           [&](int) { run.step(); });
+        QCOMPARE(engine.result.status, RunResult::Status::Finished);
+        bool number = false;
+        QVERIFY(qAbs(engine.result.returnValue.toDouble(&number) - 6.5 / 3) < 1e-5);
+        QVERIFY2(number, qPrintable(engine.result.returnValue));
+        for (const auto& output : engine.result.outputs)
+            QVERIFY(output.first != QStringLiteral("Результат"));
+    }
+
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), average, QStringLiteral("--arg"),
+                            QStringLiteral("a=1"), QStringLiteral("--arg"), QStringLiteral("b=2"),
+                            QStringLiteral("--arg"), QStringLiteral("c=3.5"), file});
+    QCOMPARE(gen.exitCode, 0);
+    QVERIFY2(!gen.out.contains("="), gen.out.constData());
+
+    // A function whose diagram ends without a return statement gives its outputs and no value.
+    cProject sumProject;
+    cAlgDocument* sum = runScenarios::build(sumProject, Kind::LoopSum);
+    QVERIFY(sum);
+    RunUnit sumUnit;
+    QVERIFY(RunUnit::make(sumProject, sum->id(), &sumUnit, &problems));
+    QCOMPARE(sumUnit.variables.last().role, RunVariable::Role::Result);
+    cItemRun sumRun;
+    const EngineRun fell = runEngine(sumRun, sumUnit, argumentsOf({"n=10"}));
+    QCOMPARE(fell.result.status, RunResult::Status::Finished);
+    QCOMPARE(fell.result.outputs, (QList<QPair<QString, QString>>{{QStringLiteral("r"), QStringLiteral("55")}}));
+    QVERIFY2(fell.result.returnValue.isEmpty(), qPrintable(fell.result.returnValue));
+
+    const QString program = QStringLiteral("PROGRAM__1");
+    RunUnit programUnit;
+    QVERIFY(RunUnit::make(project, program, &programUnit, &problems));
+    for (const RunVariable& variable : programUnit.variables)
+        QVERIFY(variable.role != RunVariable::Role::Result);
 }
 
 QTEST_MAIN(tst_Run)

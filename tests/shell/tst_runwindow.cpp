@@ -195,6 +195,8 @@ private slots:
         const QString output = tools->outputPanel()->plainText();
         QVERIFY2(output.contains(QStringLiteral("Программа завершилась")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("r = 55")), qPrintable(output));
+        // Its diagram ends without a return statement: there is no value to show.
+        QVERIFY2(!output.contains(QStringLiteral("Результат")), qPrintable(output));
         QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("r = 55")),
                  qPrintable(window->statusBar()->currentMessage()));
         QVERIFY(tools->outputDock()->isVisible());
