@@ -77,6 +77,103 @@ void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
     }
 }
 
+// The links each kind of element makes, from its own connection points and those of its children.
+void linkEntry(LinkRun& run, cAlgItem* it)
+{
+    const int columns = it->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        cAlgItem* s = firstChildItem(it, c);
+        if (!s)
+            continue;
+        cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
+        if (c == 0 && s->type() == BRANCH)
+            run.add(it, Point::In, s, SideTop);
+        if (n) {
+            if (s->type() == BRANCH && n->type() == CONNECTOR)
+                run.add(s, Point::In, n, SideLeft);
+            else if (s->type() == CONNECTOR && n->type() == BRANCH)
+                run.add(s, Point::Out, n, SideTop);
+        }
+    }
+}
+
+// A branch or a case: down to its first element.
+void linkStarter(LinkRun& run, cAlgItem* it)
+{
+    if (cAlgItem* top = firstChildItem(it, 0))
+        run.add(it, Point::Out, top, SideTop);
+}
+
+void linkLoop(LinkRun& run, cAlgItem* it)
+{
+    cAlgItem* end = lastChildItem(it, 0);
+    cAlgItem* next = below(it);
+    if (it->parent() && isKind(end, LOOP_END) && next)
+        run.add(end, Point::Out, next, SideTop);
+    if (cAlgItem* top = firstChildItem(it, 0))
+        run.add(it, Point::Out, top, SideTop);
+}
+
+// A gap, an action or an insertion: down to what follows it, and only that.
+void linkStep(LinkRun& run, cAlgItem* it)
+{
+    if (cAlgItem* next = below(it)) {
+        run.clear(it, Point::Out);
+        run.clear(next, Point::In);
+        run.add(it, Point::Out, next, SideTop);
+    }
+}
+
+void linkFork(LinkRun& run, cAlgItem* it)
+{
+    cAlgItem* f0 = firstChildItem(it, 0);
+    cAlgItem* f1 = firstChildItem(it, 1);
+    if (f0 && f1) {
+        run.add(it, Point::Out, f0, SideTop);
+        run.add(it, Point::Aside, f1, SideTop);
+    }
+    if (!it->data(GroundedRole).toBool()) {
+        cAlgItem* l0 = lastChildItem(it, 0);
+        cAlgItem* l1 = lastChildItem(it, 1);
+        if (isKind(l0, JOIN) && isKind(l1, JOIN)) {
+            run.add(l1, Point::Aside, l0, SideRight);
+            if (cAlgItem* next = below(it))
+                run.add(l0, Point::Out, next, SideTop);
+        }
+    }
+}
+
+void linkSwitch(LinkRun& run, cAlgItem* it)
+{
+    const int columns = it->columnCount();
+    cAlgItem* junction = nullptr;
+    for (int c = 0; c < columns; ++c) {
+        cAlgItem* s = firstChildItem(it, c);
+        if (!s)
+            continue;
+        cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
+        if (c == 0 && s->type() == CASE) {
+            run.add(it, Point::Out, s, SideTop);
+            junction = lastChildItem(s, 0);
+            cAlgItem* next = below(it);
+            if (junction && next)
+                run.add(junction, Point::Out, next, SideTop);
+        }
+        if (c > 0 && junction && s->type() == CASE) {
+            if (cAlgItem* last = lastChildItem(s, 0)) {
+                run.add(last, Point::Aside, junction, SideRight);
+                junction = last;
+            }
+        }
+        if (n) {
+            if (s->type() == CASE && n->type() == CONNECTOR)
+                run.add(s, Point::In, n, SideLeft);
+            else if (s->type() == CONNECTOR && n->type() == CASE)
+                run.add(s, Point::Out, n, SideTop);
+        }
+    }
+}
+
 } // namespace
 
 void cAlgModel::buildConnections(QStandardItem* item)
@@ -121,21 +218,8 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
         const int columns = it->columnCount();
         const int rows = it->rowCount();
         switch (it->type()) {
-        case ENTRY: {
-            for (int c = 0; c < columns; ++c) {
-                cAlgItem* s = firstChildItem(it, c);
-                if (!s)
-                    continue;
-                cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
-                if (c == 0 && s->type() == BRANCH)
-                    run.add(it, Point::In, s, SideTop);
-                if (n) {
-                    if (s->type() == BRANCH && n->type() == CONNECTOR)
-                        run.add(s, Point::In, n, SideLeft);
-                    else if (s->type() == CONNECTOR && n->type() == BRANCH)
-                        run.add(s, Point::Out, n, SideTop);
-                }
-            }
+        case ENTRY:
+            linkEntry(run, it);
             // The run's own root finds its addresses in this walk (the same pre-order) and draws the
             // return line after it; no rule clears an address's point 1, so the order does not matter.
             if (m_mode == AlgorithmMode) {
@@ -145,77 +229,24 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
                     linkReturnLine(run, itemsOfKind(ADDRESS, it));
             }
             break;
-        }
         case BRANCH:
         case CASE:
-            if (cAlgItem* top = firstChildItem(it, 0))
-                run.add(it, Point::Out, top, SideTop);
+            linkStarter(run, it);
             break;
-        case LOOP: {
-            cAlgItem* end = lastChildItem(it, 0);
-            cAlgItem* next = below(it);
-            if (it->parent() && isKind(end, LOOP_END) && next)
-                run.add(end, Point::Out, next, SideTop);
-            if (cAlgItem* top = firstChildItem(it, 0))
-                run.add(it, Point::Out, top, SideTop);
+        case LOOP:
+            linkLoop(run, it);
             break;
-        }
         case GAP:
         case ACTION:
         case INSERTION:
-            if (cAlgItem* next = below(it)) {
-                run.clear(it, Point::Out);
-                run.clear(next, Point::In);
-                run.add(it, Point::Out, next, SideTop);
-            }
+            linkStep(run, it);
             break;
-        case FORK: {
-            cAlgItem* f0 = firstChildItem(it, 0);
-            cAlgItem* f1 = firstChildItem(it, 1);
-            if (f0 && f1) {
-                run.add(it, Point::Out, f0, SideTop);
-                run.add(it, Point::Aside, f1, SideTop);
-            }
-            if (!it->data(GroundedRole).toBool()) {
-                cAlgItem* l0 = lastChildItem(it, 0);
-                cAlgItem* l1 = lastChildItem(it, 1);
-                if (isKind(l0, JOIN) && isKind(l1, JOIN)) {
-                    run.add(l1, Point::Aside, l0, SideRight);
-                    if (cAlgItem* next = below(it))
-                        run.add(l0, Point::Out, next, SideTop);
-                }
-            }
+        case FORK:
+            linkFork(run, it);
             break;
-        }
-        case SWITCH: {
-            cAlgItem* junction = nullptr;
-            for (int c = 0; c < columns; ++c) {
-                cAlgItem* s = firstChildItem(it, c);
-                if (!s)
-                    continue;
-                cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
-                if (c == 0 && s->type() == CASE) {
-                    run.add(it, Point::Out, s, SideTop);
-                    junction = lastChildItem(s, 0);
-                    cAlgItem* next = below(it);
-                    if (junction && next)
-                        run.add(junction, Point::Out, next, SideTop);
-                }
-                if (c > 0 && junction && s->type() == CASE) {
-                    if (cAlgItem* last = lastChildItem(s, 0)) {
-                        run.add(last, Point::Aside, junction, SideRight);
-                        junction = last;
-                    }
-                }
-                if (n) {
-                    if (s->type() == CASE && n->type() == CONNECTOR)
-                        run.add(s, Point::In, n, SideLeft);
-                    else if (s->type() == CONNECTOR && n->type() == CASE)
-                        run.add(s, Point::Out, n, SideTop);
-                }
-            }
+        case SWITCH:
+            linkSwitch(run, it);
             break;
-        }
         default:
             break;
         }
