@@ -347,44 +347,20 @@ QString RunUnit::canonicalArgument(const RunVariable& v, const QString& value)
     return QString::number(text.toLongLong(nullptr, 10));
 }
 
-bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit, QList<CheckProblem>* problems)
+namespace {
+
+// Where the run item sits in the device's sources, and the identifiers the text gives.
+struct ItemPlace
 {
-    QList<CheckProblem> found;
-    const auto failWith = [&](const QString& message) {
-        found << itemProblem(itemId, message);
-        if (problems)
-            *problems = found;
-        return false;
-    };
-    cProjectModel* model = project.model();
-    QStandardItem* item = model ? model->itemFromIndex(model->indexById(itemId)) : nullptr;
-    if (!item)
-        return failWith(tr("Нет элемента проекта с ID «%1»").arg(itemId));
-    if (item->type() != FUNCTION && item->type() != PROGRAM && item->type() != CLASS_METHOD)
-        return failWith(tr("«%1» — не функция, не метод и не программа: запускать нечего").arg(item->text()));
-    auto* document = qobject_cast<cAlgDocument*>(project.document(itemId));
-    if (!document)
-        return failWith(tr("У «%1» нет диаграммы").arg(item->text()));
+    QStringList identifiers; // of the file scope, in the order the device text settles them
+    QString functionIdentifier;
+    const ClassSource* ownerClass = nullptr; // of a method
+    QString classIdentifier;
+};
 
-    QStandardItem* device = deviceOf(item);
-    const DeviceSource source = device ? deviceSource(project, device) : librarySource(project, topOf(item));
-    found = deviceStaticProblems(project, device ? device->text() : QString(), source);
-    bool errors = false;
-    for (const CheckProblem& problem : found)
-        errors = errors || problem.severity == CheckProblem::Error;
-    if (errors) {
-        if (problems)
-            *problems = found;
-        return false;
-    }
-
-    RunUnit result;
-    result.itemId = itemId;
-    result.itemName = document->name();
-    result.isMethod = item->type() == CLASS_METHOD;
-    result.isFunction = !document->isProgram();
-
-    // Where the run item sits in the device's sources, and the identifiers the text gives.
+ItemPlace placeOf(const DeviceSource& source, const vpl::cAlgModel* diagram)
+{
+    ItemPlace place;
     QStringList names;
     for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
         names << variable.name;
@@ -393,96 +369,95 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     for (const FunctionSource& function : source.functions + source.programs)
         names << function.name;
     IdentifierScope scope;
-    const QStringList identifiers = scope.assign(names);
-    const int platformCount = source.platformVariables.size();
-    const int userCount = source.userVariables.size();
-    const int classBase = platformCount + userCount;
+    place.identifiers = scope.assign(names);
+    const int classBase = source.platformVariables.size() + source.userVariables.size();
     const int functionBase = classBase + source.classes.size();
-    const vpl::cAlgModel* diagram = document->algorithmModel();
-    QString functionIdentifier;
-    const ClassSource* ownerClass = nullptr;
-    QString classIdentifier;
-    for (int i = 0; i < source.functions.size() && functionIdentifier.isEmpty(); ++i)
-        if (source.functions.at(i).diagram == diagram)
-            functionIdentifier = identifiers.at(functionBase + i);
-    for (int i = 0; i < source.programs.size() && functionIdentifier.isEmpty(); ++i)
-        if (source.programs.at(i).diagram == diagram)
-            functionIdentifier = identifiers.at(functionBase + source.functions.size() + i);
+    const QList<FunctionSource> functions = source.functions + source.programs;
+    for (int i = 0; i < functions.size() && place.functionIdentifier.isEmpty(); ++i)
+        if (functions.at(i).diagram == diagram)
+            place.functionIdentifier = place.identifiers.at(functionBase + i);
     for (int i = 0; i < source.classes.size(); ++i) {
         const ClassSource& classSource = source.classes.at(i);
         QStringList methods;
         for (const FunctionSource& method : classSource.methods)
-            methods << identifiers.at(classBase + i) + QLatin1Char('_') + IdentifierScope::validForm(method.name);
+            methods << place.identifiers.at(classBase + i) + QLatin1Char('_') + IdentifierScope::validForm(method.name);
         const QStringList methodIds = scope.assign(methods);
         for (int m = 0; m < classSource.methods.size(); ++m)
-            if (classSource.methods.at(m).diagram == diagram && functionIdentifier.isEmpty()) {
-                functionIdentifier = methodIds.at(m);
-                ownerClass = &classSource;
-                classIdentifier = identifiers.at(classBase + i);
+            if (classSource.methods.at(m).diagram == diagram && place.functionIdentifier.isEmpty()) {
+                place.functionIdentifier = methodIds.at(m);
+                place.ownerClass = &classSource;
+                place.classIdentifier = place.identifiers.at(classBase + i);
             }
     }
-    if (functionIdentifier.isEmpty())
-        return failWith(tr("«%1» не входит в код устройства").arg(result.itemName));
+    return place;
+}
 
-    // The run item's variables: parameters, locals, then what its code reaches beyond them.
+// The run item's variables: parameters, locals, then what its code reaches beyond them, and last
+// what a function returns. Gives the address of each frame variable as the function's code
+// reaches it, and of each other one at file scope.
+void addVariables(RunUnit& unit, const cAlgDocument& document, const DeviceSource& source, const ItemPlace& place,
+                  QStringList* frame, QStringList* globals, QString* resultType)
+{
     cMethodGen generator;
-    if (ownerClass)
+    if (place.ownerClass)
         generator.setOuterNames(CodeNames(), {QStringLiteral("self")});
-    const QHash<const QStandardItem*, QString> ids = generator.variableIdentifiers(document->parametersModel());
-    QStringList frame; // the address of each frame variable, as the function's code reaches it
+    const QHash<const QStandardItem*, QString> ids = generator.variableIdentifiers(document.parametersModel());
     const auto addPanel = [&](const QList<int>& categories, RunVariable::Role role) {
-        for (const QStandardItem* variable : panelVariables(document->parametersModel(), categories)) {
+        for (const QStandardItem* variable : panelVariables(document.parametersModel(), categories)) {
             const QString type = declarable(variable->data(vpl::TypeRole).toString());
             if (type.isEmpty())
                 continue;
             const QString id = ids.value(variable);
-            result.variables << RunVariable{variable->data(vpl::NameRole).toString(), id, type, role};
-            frame << (role == RunVariable::Role::Output ? id : QLatin1Char('&') + id);
+            unit.variables << RunVariable{variable->data(vpl::NameRole).toString(), id, type, role};
+            *frame << (role == RunVariable::Role::Output ? id : QLatin1Char('&') + id);
         }
     };
-    if (result.isFunction) {
+    if (unit.isFunction) {
         addPanel({1}, RunVariable::Role::Input);
         addPanel({2}, RunVariable::Role::Output);
     }
     addPanel({4, 5}, RunVariable::Role::Local);
-    if (ownerClass) {
-        const QHash<const QStandardItem*, QString> members = panelIdentifiers(ownerClass->own.panel, true);
-        for (const QStandardItem* variable : panelVariables(ownerClass->own.panel, {})) {
+    if (place.ownerClass) {
+        const QHash<const QStandardItem*, QString> members = panelIdentifiers(place.ownerClass->own.panel, true);
+        for (const QStandardItem* variable : panelVariables(place.ownerClass->own.panel, {})) {
             const QString type = declarable(variable->data(vpl::TypeRole).toString());
             if (type.isEmpty() || !members.contains(variable))
                 continue;
-            result.variables << RunVariable{variable->data(vpl::NameRole).toString(), members.value(variable), type,
-                                            RunVariable::Role::Global};
-            frame << QStringLiteral("&self->") + members.value(variable);
+            unit.variables << RunVariable{variable->data(vpl::NameRole).toString(), members.value(variable), type,
+                                          RunVariable::Role::Global};
+            *frame << QStringLiteral("&self->") + members.value(variable);
         }
     }
-    const int frameCount = result.variables.size();
-    QStringList globals;
     const auto addGlobals = [&](const QList<GlobalVariable>& list, int base) {
         for (int i = 0; i < list.size(); ++i) {
             const QString type = declarable(list.at(i).typeLabel);
             if (type.isEmpty())
                 continue;
-            result.variables << RunVariable{list.at(i).name, identifiers.at(base + i), type, RunVariable::Role::Global};
-            globals << QStringLiteral("(void*)&") + identifiers.at(base + i);
+            const QString id = place.identifiers.at(base + i);
+            unit.variables << RunVariable{list.at(i).name, id, type, RunVariable::Role::Global};
+            *globals << QStringLiteral("(void*)&") + id;
         }
     };
-    addGlobals(source.userVariables, platformCount);
+    addGlobals(source.userVariables, source.platformVariables.size());
     addGlobals(source.platformVariables, 0);
     // What a function returns is kept where the trace can read it once the call is over.
-    QString resultType;
-    if (result.isFunction) {
-        resultType = declarable(document->returnType());
-        if (resultType == QLatin1String("void"))
-            resultType.clear();
-        if (!resultType.isEmpty()) {
-            result.variables << RunVariable{tr("Результат"), QStringLiteral("__tv_result"), resultType,
-                                            RunVariable::Role::Result};
-            globals << QStringLiteral("(void*)&__tv_result");
+    resultType->clear();
+    if (unit.isFunction) {
+        *resultType = declarable(document.returnType());
+        if (*resultType == QLatin1String("void"))
+            resultType->clear();
+        if (!resultType->isEmpty()) {
+            unit.variables << RunVariable{tr("Результат"), QStringLiteral("__tv_result"), *resultType,
+                                          RunVariable::Role::Result};
+            *globals << QStringLiteral("(void*)&__tv_result");
         }
     }
+}
 
-    // Numbers: the run item's diagram first, then every other diagram of the unit.
+// Numbers: the run item's diagram first, then every other diagram of the unit.
+QHash<const QStandardItem*, int> numberElements(RunUnit& unit, const cProject& project, const DeviceSource& source,
+                                                const vpl::cAlgModel* diagram)
+{
     QHash<const QStandardItem*, int> numbers;
     const DiagramOwners owners = diagramOwners(project);
     const auto numberDiagram = [&](const vpl::cAlgModel* model) {
@@ -491,12 +466,12 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
             if (numbers.contains(element))
                 continue;
             RunElement runElement;
-            runElement.number = result.elements.size() + 1;
+            runElement.number = unit.elements.size() + 1;
             runElement.itemId = owner != owners.constEnd() ? owner->id : QString();
             runElement.elementPath = elementPath(element);
             runElement.text = elementText(element);
             numbers.insert(element, runElement.number);
-            result.elements << runElement;
+            unit.elements << runElement;
         }
     };
     numberDiagram(diagram);
@@ -507,19 +482,28 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     }
     for (const FunctionSource& function : source.functions + source.programs)
         numberDiagram(function.diagram);
+    return numbers;
+}
 
+// Written on the line that says which variables the run item's elements report.
+const QString runItemMark = QStringLiteral(" /* the run item */");
+
+// The device text with a marker before each element's code (its number, through __TV_E or __TV_W)
+// and before each function's head (its frame, through __TV_F); without the device's own main.
+QString markedDeviceText(const DeviceSource& source, const QHash<const QStandardItem*, int>& numbers,
+                         const vpl::cAlgModel* diagram, const QStringList& frame)
+{
     QStringList frameAddresses;
     for (const QString& address : frame)
         frameAddresses << QStringLiteral("(void*)") + address;
     const QString ownFrame = frameAddresses.isEmpty()
                                  ? QStringLiteral("((void* const*)0)")
                                  : QStringLiteral("((void* const[]){ %1 })").arg(frameAddresses.join(QStringLiteral(", ")));
-    static const QString runItemMark = QStringLiteral("/* the run item */\n");
     const auto marker = [&](const QStandardItem* element) -> QString {
         if (element->type() == vpl::ENTRY) {
             // Before a function's head: which variables its elements report.
             const bool own = element->model() == diagram;
-            return QStringLiteral("#undef __TV_F\n#define __TV_F %1\n%2")
+            return QStringLiteral("#undef __TV_F\n#define __TV_F %1%2\n")
                 .arg(own ? ownFrame : QStringLiteral("((void* const*)0)"), own ? runItemMark : QString());
         }
         const int number = numbers.value(element);
@@ -550,39 +534,100 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     const int mainAt = deviceText.lastIndexOf(QLatin1String("int main()\n{\n  return 0;\n}\n"));
     if (mainAt >= 0)
         deviceText.truncate(mainAt);
-    // Falling off the end of the run item gives no value: the line before its closing brace says so.
-    if (!resultType.isEmpty()) {
-        const int head = deviceText.indexOf(runItemMark);
-        const int end = head < 0 ? -1 : deviceText.indexOf(QLatin1String("\n}\n"), head);
-        if (end < 0)
-            return failWith(tr("Не найден конец функции «%1» в её коде").arg(result.itemName));
-        deviceText.insert(end + 1, QStringLiteral("  __tv_fell = 1;\n"));
+    return deviceText;
+}
+
+// Falling off the end of the run item gives no value: the line before its closing brace says so.
+bool markFallingOff(QString* deviceText)
+{
+    const int head = deviceText->indexOf(runItemMark);
+    const int end = head < 0 ? -1 : deviceText->indexOf(QLatin1String("\n}\n"), head);
+    if (end < 0)
+        return false;
+    deviceText->insert(end + 1, QStringLiteral("  __tv_fell = 1;\n"));
+    return true;
+}
+
+// Where each function's head begins in the unit's text, and the line of each element's code.
+void mapLines(RunUnit& unit)
+{
+    static const QRegularExpression markAt(QStringLiteral("__TV_[EW]\\((\\d+),"));
+    const QStringList lines = unit.text.split(QLatin1Char('\n'));
+    for (int l = 0; l < lines.size(); ++l) {
+        if (lines.at(l).startsWith(QLatin1String("#define __TV_F ")))
+            unit.functionLines << l + 2;
+        else if (lines.at(l).startsWith(QLatin1String("// Run harness:")))
+            unit.functionLines << l + 1;
+        for (auto it = markAt.globalMatch(lines.at(l)); it.hasNext();) {
+            const int number = it.next().captured(1).toInt();
+            if (number >= 1 && number <= unit.elements.size() && unit.elements[number - 1].line == 0)
+                unit.elements[number - 1].line = l + 1;
+        }
     }
+}
+
+} // namespace
+
+bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit, QList<CheckProblem>* problems)
+{
+    QList<CheckProblem> found;
+    const auto failWith = [&](const QString& message) {
+        found << itemProblem(itemId, message);
+        if (problems)
+            *problems = found;
+        return false;
+    };
+    cProjectModel* model = project.model();
+    QStandardItem* item = model ? model->itemFromIndex(model->indexById(itemId)) : nullptr;
+    if (!item)
+        return failWith(tr("Нет элемента проекта с ID «%1»").arg(itemId));
+    if (item->type() != FUNCTION && item->type() != PROGRAM && item->type() != CLASS_METHOD)
+        return failWith(tr("«%1» — не функция, не метод и не программа: запускать нечего").arg(item->text()));
+    auto* document = qobject_cast<cAlgDocument*>(project.document(itemId));
+    if (!document)
+        return failWith(tr("У «%1» нет диаграммы").arg(item->text()));
+
+    QStandardItem* device = deviceOf(item);
+    const DeviceSource source = device ? deviceSource(project, device) : librarySource(project, topOf(item));
+    found = deviceStaticProblems(project, device ? device->text() : QString(), source);
+    for (const CheckProblem& problem : found)
+        if (problem.severity == CheckProblem::Error) {
+            if (problems)
+                *problems = found;
+            return false;
+        }
+
+    RunUnit result;
+    result.itemId = itemId;
+    result.itemName = document->name();
+    result.isMethod = item->type() == CLASS_METHOD;
+    result.isFunction = !document->isProgram();
+    const vpl::cAlgModel* diagram = document->algorithmModel();
+    const ItemPlace place = placeOf(source, diagram);
+    if (place.functionIdentifier.isEmpty())
+        return failWith(tr("«%1» не входит в код устройства").arg(result.itemName));
+
+    QStringList frame;
+    QStringList globals;
+    QString resultType;
+    addVariables(result, *document, source, place, &frame, &globals, &resultType);
+    const int frameCount = frame.size();
+    const QHash<const QStandardItem*, int> numbers = numberElements(result, project, source, diagram);
+    QString deviceText = markedDeviceText(source, numbers, diagram, frame);
+    if (!resultType.isEmpty() && !markFallingOff(&deviceText))
+        return failWith(tr("Не найден конец функции «%1» в её коде").arg(result.itemName));
 
     RunHarness harness;
     harness.variables = result.variables;
     harness.frameCount = frameCount;
     harness.globalAddresses = globals;
     harness.elementCount = result.elements.size();
-    harness.functionIdentifier = functionIdentifier;
-    harness.classIdentifier = classIdentifier;
+    harness.functionIdentifier = place.functionIdentifier;
+    harness.classIdentifier = place.classIdentifier;
     harness.resultType = resultType;
     harness.platformDefinitions = platformDefinitions(deviceText);
     result.text = RunHarness::prelude() + deviceText + harness.unitTail();
-
-    static const QRegularExpression markAt(QStringLiteral("__TV_[EW]\\((\\d+),"));
-    const QStringList lines = result.text.split(QLatin1Char('\n'));
-    for (int l = 0; l < lines.size(); ++l) {
-        if (lines.at(l).startsWith(QLatin1String("#define __TV_F ")))
-            result.functionLines << l + 2;
-        else if (lines.at(l).startsWith(QLatin1String("// Run harness:")))
-            result.functionLines << l + 1;
-        for (auto it = markAt.globalMatch(lines.at(l)); it.hasNext();) {
-            const int number = it.next().captured(1).toInt();
-            if (number >= 1 && number <= result.elements.size() && result.elements[number - 1].line == 0)
-                result.elements[number - 1].line = l + 1;
-        }
-    }
+    mapLines(result);
 
     *unit = result;
     if (problems)
