@@ -80,6 +80,13 @@ struct ElementImage
     int drawnWidth = 0; // the columns of the element its picture holds, from offset
     quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
     quint32 announced = 0;    // the pass that last emitted updateImage for it
+    // Its numbers in the view's paint index of that generation: its element, its fork labels,
+    // and its lines, which are numbered one after another. -1: none.
+    quint32 indexGeneration = 0;
+    int indexElement = -1;
+    int indexLabel = -1;
+    int indexLines = -1;
+    int lineCount = 0;
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -287,6 +294,11 @@ private:
     void noteEdit(const QStandardItem* item);
     void softReset();
     void addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things, int group);
+    // The same for a subtree already in the index: things keep their numbers and move where
+    // their bounds changed; things of items that went are removed, those of new items added.
+    void refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
+                           int group);
+    QRect labelMargins() const;
     // The paint index's things meeting the rectangle in tree order, whatever order they came in.
     QVector<int> findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const;
     bool picturesCurrent(const QStyleOptionViewItem& options) const;
@@ -378,7 +390,11 @@ private:
     QVector<const QStandardItem*> paintItems;
     QVector<PaintLine> paintLines;
     QVector<const QStandardItem*> paintForks;
-    QVector<int> paintGroups[ViewPaintIndex::LayerCount]; // by number: 0 the entry, 1 + column
+    // By number: the group (0 the entry, 1 + column) in the high half, the order in which the
+    // tree walk met the thing in the low half, so that things come in tree order.
+    QVector<quint64> paintOrder[ViewPaintIndex::LayerCount];
+    quint32 paintSequence = 0;
+    quint32 paintGeneration = 0; // renewed whenever the index is made anew
     QPoint scrollPosition() const;
     void ensurePaintIndex();
     void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
@@ -390,6 +406,9 @@ private:
     // until an element they depend on is re-rendered.
     bool inPass = false;
     QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
+    bool passSelection = false;       // anything selected when the pass began
+    const QStandardItem* passCurrent = nullptr; // the current item then
+    void notePassState();
     QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
 
     // Pictures by look (pos unused): those elements show, and those the last pass used.

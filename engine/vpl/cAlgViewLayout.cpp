@@ -188,6 +188,7 @@ void cAlgView::relayout()
     forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
+    notePassState();
     inPass = true;
     QStandardItem* root = m_model->invisibleRootItem();
 
@@ -303,6 +304,7 @@ bool cAlgView::relayoutColumn(int column)
     ++passNumber;
     forgetMetrics();
     passOptions = options;
+    notePassState();
     inPass = true;
     const auto give = [this] {
         inPass = false;
@@ -390,23 +392,14 @@ bool cAlgView::relayoutColumn(int column)
     contentKnown = true;
 
     if (paintIndexValid) {
-        for (int c : qAsConst(redo)) {
-            for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer) {
-                for (int number : qAsConst(topColumns[c].things[layer]))
-                    paintIndex.remove(ViewPaintIndex::Layer(layer), number);
-                topColumns[c].things[layer].clear();
-            }
-        }
+        const QPoint scroll = scrollPosition();
+        for (int c : qAsConst(redo))
+            refreshPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
         int live = 0;
         for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
             live += paintIndex.count(ViewPaintIndex::Layer(layer));
-        if (paintIndex.removedCount() > live / 2) {
+        if (paintIndex.removedCount() > live / 2)
             paintIndexValid = false; // mostly removed things: a fresh index is smaller
-        } else {
-            const QPoint scroll = scrollPosition();
-            for (int c : qAsConst(redo))
-                addToPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
-        }
     }
     paintIndexStale = false;
     updateGeometries();
@@ -427,15 +420,29 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         if (!known || retriedPass == 0 || known->announced != retriedPass)
             emit updateImage(item);
     }
-    const QModelIndex index = item->index();
-    if (!index.isValid())
-        return;
-
+    // Within a pass the current item and whether anything is selected are asked once, so an
+    // element that renders as before needs no model index of its own.
+    QModelIndex index;
     QStyle::State state = inPass ? passOptions.state : viewOptions().state;
-    if (selectionModel() && selectionModel()->isSelected(index))
-        state |= QStyle::State_Selected;
-    if (index == currentIndex())
-        state |= QStyle::State_HasFocus;
+    if (inPass) {
+        if (!item->model())
+            return;
+        if (passSelection) {
+            index = item->index();
+            if (selectionModel()->isSelected(index))
+                state |= QStyle::State_Selected;
+        }
+        if (item == passCurrent)
+            state |= QStyle::State_HasFocus;
+    } else {
+        index = item->index();
+        if (!index.isValid())
+            return;
+        if (selectionModel() && selectionModel()->isSelected(index))
+            state |= QStyle::State_Selected;
+        if (index == currentIndex())
+            state |= QStyle::State_HasFocus;
+    }
     ElementImage& e = *entryForRender(item);
     if (inPass)
         e.announced = passNumber;
@@ -444,6 +451,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
     // loop go into the size and the picture (see markChanged).
     const bool same = inPass && e.cleanEpoch == renderEpoch && e.look.state == int(state);
     if (!same) {
+        if (!index.isValid())
+            index = item->index();
         QStyleOptionViewItem option = baseOptions();
         if (!inPass)
             checkPictures(option);
@@ -474,6 +483,12 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
             }
         }
     }
+}
+
+void cAlgView::notePassState()
+{
+    passSelection = selectionModel() && selectionModel()->hasSelection();
+    passCurrent = itemOf(currentIndex());
 }
 
 void cAlgView::forgetHeights(const QStandardItem* item)

@@ -25,14 +25,39 @@ int ViewPaintIndex::add(Layer layer, const QRect& bounds)
 {
     const int number = m_bounds[layer].size();
     m_bounds[layer].append(bounds);
+    list(layer, number, bounds);
+    return number;
+}
+
+void ViewPaintIndex::list(Layer layer, int number, const QRect& bounds)
+{
     if (bounds.isEmpty())
-        return number;
+        return;
     const int last = bandOf(bounds.bottom());
     if (size_t(last) >= m_bands.size())
         m_bands.resize(size_t(last) + 1);
     for (int band = bandOf(bounds.top()); band <= last; ++band)
         m_bands[size_t(band)].things[layer].append(number);
-    return number;
+}
+
+void ViewPaintIndex::move(Layer layer, int number, const QRect& bounds)
+{
+    if (number < 0 || number >= m_bounds[layer].size())
+        return;
+    QRect& known = m_bounds[layer][number];
+    if (known == bounds)
+        return;
+    if (!known.isEmpty()) {
+        const int last = qMin(bandOf(known.bottom()), int(m_bands.size()) - 1);
+        for (int band = bandOf(known.top()); band <= last; ++band) {
+            QVector<int>& things = m_bands[size_t(band)].things[layer];
+            const int at = things.lastIndexOf(number);
+            if (at >= 0)
+                things.remove(at);
+        }
+    }
+    known = bounds;
+    list(layer, number, bounds);
 }
 
 QVector<int> ViewPaintIndex::find(Layer layer, const QRect& rect) const
