@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -80,6 +81,8 @@ struct ElementImage
     int drawnWidth = 0; // the columns of the element its picture holds, from offset
     quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
     quint32 announced = 0;    // the pass that last emitted updateImage for it
+    quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
+    quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
     // Its numbers in the view's paint index of that generation: its element, its fork labels,
     // and its lines, which are numbered one after another. -1: none.
     quint32 indexGeneration = 0;
@@ -299,6 +302,9 @@ private:
     void refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
                            int group);
     QRect labelMargins() const;
+    mutable QFont labelFont; // the font labelReach was measured with
+    mutable QRect labelReach;
+    mutable bool labelMeasured = false;
     // The paint index's things meeting the rectangle in tree order, whatever order they came in.
     QVector<int> findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const;
     bool picturesCurrent(const QStyleOptionViewItem& options) const;
@@ -385,6 +391,19 @@ private:
     int dirtyColumn = -1;
     quint32 retriedPass = 0; // the column pass that gave up, while the whole pass redoes it
     bool fullPassDue = true;
+    // Metrics kept from the last pass, valid for what no edit reached since (edits forget those
+    // of the items they reach and their ancestors); a local pass relies on them.
+    bool memosKept = false;
+    bool localPass = false;
+    quint32 editEpoch = 1;       // marks the edits seen since the last pass
+    int erasedSincePass = 0;     // entries dropped since the last pass
+    bool addressesChanged = false; // an address came or went since the last pass
+    QSet<const QStandardItem*> insertedParents; // rows or columns came into them since then
+    void endPass();
+    void forgetMemos(const QStandardItem* item);
+    void markEdited(const QStandardItem* item);
+    void renderLocal(QStandardItem* item);
+    void unstretch(QStandardItem* item);
     mutable QSize knownContent;
     mutable bool contentKnown = false;
     QVector<const QStandardItem*> paintItems;

@@ -278,7 +278,7 @@ void cAlgView::relayout()
 
     inPass = false;
     retriedPass = 0;
-    forgetMetrics();
+    endPass();
     dropUnusedPictures();
 }
 
@@ -301,13 +301,19 @@ bool cAlgView::relayoutColumn(int column)
     if (!topEntry->child(0, column) || !entryShown || !picturesCurrent(options))
         return false;
 
+    // Local: what the edits did not reach keeps its metrics, pictures and stretch from the last
+    // pass, and only the edited items, their ancestors and what those stretch are redone.
+    const bool local = memosKept && !addressesChanged;
     ++passNumber;
-    forgetMetrics();
+    if (!local)
+        forgetMetrics();
     passOptions = options;
     notePassState();
     inPass = true;
+    localPass = local;
     const auto give = [this] {
         inPass = false;
+        localPass = false;
         forgetMetrics();
         retriedPass = passNumber;
         return false;
@@ -323,13 +329,29 @@ bool cAlgView::relayoutColumn(int column)
             metInPass = 0;
             lastAddressMet = nullptr;
             QStandardItem* top = topEntry->child(0, c);
-            renderElement(top, true);
             TopColumn& kept = topColumns[c];
+            if (local) {
+                // Other columns only stretch anew: nothing in them changed.
+                if (c == column) {
+                    const int before = int(elements.size());
+                    renderLocal(top);
+                    kept.elements += int(elements.size()) - before - erasedSincePass;
+                }
+                lastAddressMet = kept.lastAddress;
+                continue;
+            }
+            renderElement(top, true);
             kept.elements = int(metInPass);
             kept.lastAddress = lastAddressMet;
             kept.naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
         }
         renderGuard = true;
+        if (local && addressesChanged)
+            return give();
+        if (local && pass == 0) {
+            QStandardItem* top = topEntry->child(0, column);
+            topColumns[column].naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
+        }
         deepest = 0;
         for (int c = 0; c < topColumns.size(); ++c)
             if (tree::isKind(topEntry->child(0, c), BRANCH))
@@ -405,9 +427,92 @@ bool cAlgView::relayoutColumn(int column)
     updateGeometries();
 
     inPass = false;
-    forgetMetrics();
+    localPass = false;
+    endPass();
     dropUnusedPictures();
     return true;
+}
+
+// The metrics stay remembered for a local pass; edits from now on are marked for the next one.
+void cAlgView::endPass()
+{
+    memosKept = true;
+    ++editEpoch;
+    erasedSincePass = 0;
+    addressesChanged = false;
+    insertedParents.clear();
+}
+
+// Memos of the item and its ancestors are out of date.
+void cAlgView::forgetMemos(const QStandardItem* item)
+{
+    for (; item; item = item->parent()) {
+        if (ElementImage* e = entryOf(item)) {
+            e->heightStamp = 0;
+            e->widthStamp = 0;
+        }
+    }
+}
+
+// A local pass over an item the edits reached (or a new one): it renders anew, and so do its
+// children that changed or were stretched; grounded forks below it and the cases of a switch lose
+// their stretch, so that natural heights can be measured; the edited children go the same way.
+void cAlgView::renderLocal(QStandardItem* item)
+{
+    ElementImage* e = entryOf(item);
+    if (!e) {
+        renderElement(item, true);
+        return;
+    }
+    renderElement(item, false);
+    e->heightStamp = 0;
+    e->widthStamp = 0;
+    const bool isSwitch = item->type() == SWITCH;
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r, c);
+            if (!child)
+                continue;
+            ElementImage* ce = entryOf(child);
+            if (!ce)
+                renderElement(child, true);
+            else if (ce->dirtyMark == editEpoch)
+                renderLocal(child);
+            else if ((isSwitch && child->type() == CASE)
+                     || (child->hasChildren() && isGrounded(child)))
+                unstretch(child);
+            else if (ce->cleanEpoch != renderEpoch)
+                renderElement(child, false);
+        }
+    }
+}
+
+// Back to natural heights: the item's stretched children render at their own size again, and
+// its grounded forks go the same way.
+void cAlgView::unstretch(QStandardItem* item)
+{
+    ElementImage* e = entryOf(item);
+    if (!e) {
+        renderElement(item, true);
+        return;
+    }
+    e->touched = passNumber;
+    e->heightStamp = 0;
+    e->widthStamp = 0;
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r, c);
+            if (!child)
+                continue;
+            ElementImage* ce = entryOf(child);
+            if (!ce)
+                renderElement(child, true);
+            else if (child->hasChildren() && isGrounded(child))
+                unstretch(child);
+            else if (ce->cleanEpoch != renderEpoch)
+                renderElement(child, false);
+        }
+    }
 }
 
 void cAlgView::renderElement(QStandardItem* item, bool recursive)
@@ -443,9 +548,14 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         if (index == currentIndex())
             state |= QStyle::State_HasFocus;
     }
+    const bool fresh = inPass && !entryOf(item);
+    if (fresh && item->type() == ADDRESS && localPass)
+        addressesChanged = true; // the last address of its column may be another one
     ElementImage& e = *entryForRender(item);
-    if (inPass)
+    if (inPass) {
         e.announced = passNumber;
+        e.touched = passNumber;
+    }
     // An element whose data did not change since it was rendered at its own size renders the
     // same in the same state: nothing but its data, the pass's options and, for a loop end, its
     // loop go into the size and the picture (see markChanged).
@@ -459,10 +569,15 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         option.state = state;
         const QRect drawn(e.offset, e.image.size());
         const bool live = e.live;
+        const QRect bounds = e.bounds;
         takePicture(e, renderImage(option, index, &e));
         e.cleanEpoch = renderEpoch;
+        e.heightStamp = 0; // its own metrics are out of date (its parent's are forgotten by then)
+        e.widthStamp = 0;
         if (!inPass && (drawn != QRect(e.offset, e.image.size()) || live != e.live))
             paintIndexValid = false; // it no longer stands where the index has it
+        if (!inPass && e.bounds != bounds)
+            memosKept = false; // the metrics of its ancestors changed
     }
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.
@@ -518,6 +633,14 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
         QStandardItem* child = item->child(r, column);
         if (!child)
             continue;
+        if (child != filler && localPass && !(child->hasChildren() && isGrounded(child))) {
+            const ElementImage* ce = entry(child);
+            if (ce && ce->touched != passNumber) {
+                // Untouched by a local pass: stretched to its own height as before.
+                used += branchHeight(child) + vGap;
+                continue;
+            }
+        }
         if (child != filler) {
             const int bh = branchHeight(child);
             if (child->type() == SWITCH) {

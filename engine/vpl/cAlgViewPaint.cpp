@@ -117,11 +117,16 @@ QRect connectorBounds(const QPoint& from, int side, const QPoint& to, int target
 // letters wide (left, top: minus; right, bottom: plus).
 QRect cAlgView::labelMargins() const
 {
-    const QFontMetrics metrics(font());
+    if (labelMeasured && labelFont == font())
+        return labelReach;
+    labelMeasured = true;
+    labelFont = font();
+    const QFontMetrics metrics(labelFont);
     const int labelWidth = qMax(metrics.horizontalAdvance(tr("Да")),
                                 metrics.horizontalAdvance(tr("Нет"))) + 10;
     const int labelHeight = 2 * metrics.height() + 10;
-    return QRect(QPoint(-labelWidth, -labelHeight), QPoint(labelWidth, labelHeight));
+    labelReach = QRect(QPoint(-labelWidth, -labelHeight), QPoint(labelWidth, labelHeight));
+    return labelReach;
 }
 
 void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
