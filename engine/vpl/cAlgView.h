@@ -83,6 +83,7 @@ struct ElementImage
     quint32 announced = 0;    // the pass that last emitted updateImage for it
     quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
     quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
+    quint32 movedPass = 0;    // the pass that last placed it somewhere else
     // Its numbers in the view's paint index of that generation: its element, its fork labels,
     // and its lines, which are numbered one after another. -1: none.
     quint32 indexGeneration = 0;
@@ -302,6 +303,8 @@ private:
     void refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
                            int group);
     QRect labelMargins() const;
+    bool movedInPass(const ElementImage& e) const;
+    bool linkTargetMoved(QStandardItem* item) const;
     mutable QFont labelFont; // the font labelReach was measured with
     mutable QRect labelReach;
     mutable bool labelMeasured = false;

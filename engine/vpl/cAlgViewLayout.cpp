@@ -391,8 +391,9 @@ bool cAlgView::relayoutColumn(int column)
                   QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
         for (const cAlgItem* connector : m_model->itemsOfKind(CONNECTOR, top)) {
             ElementImage* e = entry(connector);
-            if (e && connector->parent())
+            if (e && connector->parent()) {
                 e->pos.ry() -= vGap / 2 + e->bounds.height() / 2;
+            }
         }
         const ElementImage* topShown = entry(top);
         const ElementImage* address = entry(kept.lastAddress);
@@ -675,6 +676,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     e->pos = QPoint(0, 0);
     takePicture(*e, rendered);
     e->cleanEpoch = 0; // stretched: the next pass renders it at its own size again
+    e->touched = passNumber;
     forgetHeights(filler);
     if (widthOf(filler) != oldWidth)
         ++widthEpoch;
@@ -712,6 +714,12 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
     ElementImage* e = entry(item);
     if (!e)
         return;
+    // A connector is lifted after placement (see adjustAfterPlacement): compared where it ends.
+    const int lift = item->type() == CONNECTOR && item->parent()
+                         ? vGap / 2 + e->bounds.height() / 2
+                         : 0;
+    if (e->pos != pos - QPoint(0, lift))
+        e->movedPass = passNumber;
     e->pos = pos;
     if (!recursive || !item->hasChildren())
         return;

@@ -76,9 +76,8 @@ void cAlgView::linksOf(QStandardItem* item, const LinkVisitor& visit) const
         for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
             if (!link.key().isValid())
                 continue;
-            const auto target = elements.find(itemOf(link.key()));
-            if (target != elements.end())
-                visit(src, point.side, sidePoint(target->second, link.value()), link.value());
+            if (const ElementImage* target = const_cast<cAlgView*>(this)->entryOf(itemOf(link.key())))
+                visit(src, point.side, sidePoint(*target, link.value()), link.value());
         }
     }
 }
@@ -212,6 +211,19 @@ void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVec
             continue;
         const bool known = e->indexGeneration == paintGeneration;
         e->indexGeneration = paintGeneration;
+        if (known && !movedInPass(*e) && !linkTargetMoved(current)) {
+            // Where it was, and so are its lines and labels: only its place in the order is new.
+            place(ViewPaintIndex::Elements, e->indexElement);
+            for (int i = 0; i < e->lineCount; ++i)
+                place(ViewPaintIndex::Lines, e->indexLines + i);
+            if (e->indexLabel >= 0)
+                place(ViewPaintIndex::Labels, e->indexLabel);
+            for (int c = current->columnCount() - 1; c >= 0; --c)
+                for (int r = current->rowCount() - 1; r >= 0; --r)
+                    if (QStandardItem* child = current->child(r, c))
+                        stack.append(child);
+            continue;
+        }
         const QRect drawn = e->live ? e->bounds.translated(e->pos)
                                     : QRect(e->pos + e->offset, e->image.size());
         const QRect bounds = (drawn | e->bounds.translated(e->pos)).translated(scroll);
@@ -277,6 +289,33 @@ void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVec
                 paintIndex.remove(ViewPaintIndex::Layer(layer), number);
         things[layer] = std::move(kept[layer]);
     }
+}
+
+bool cAlgView::movedInPass(const ElementImage& e) const
+{
+    return e.touched == passNumber || e.movedPass == passNumber;
+}
+
+// Whether an element a line of the item ends at moved or changed in the last pass.
+bool cAlgView::linkTargetMoved(QStandardItem* item) const
+{
+    const cAlgItem* algItem = tree::alg(item);
+    if (!algItem)
+        return false;
+    auto* self = const_cast<cAlgView*>(this);
+    for (int i = 0; i < algItem->connPointCount(); ++i) {
+        if (algItem->linkCount(i) == 0)
+            continue;
+        const ConnPoint point = algItem->connPoint(i);
+        for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
+            if (!link.key().isValid())
+                continue;
+            const ElementImage* target = self->entryOf(itemOf(link.key()));
+            if (!target || movedInPass(*target))
+                return true;
+        }
+    }
+    return false;
 }
 
 QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const
