@@ -84,6 +84,8 @@ struct ElementImage
     quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
     quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
     quint32 movedPass = 0;    // the pass that last placed it somewhere else
+    QPoint placedCursor;      // where its children were placed from, relative to it
+    int placedAxis = -1;      // the width its column was centred in
     // Its numbers in the view's paint index of that generation: its element, its fork labels,
     // and its lines, which are numbered one after another. -1: none.
     quint32 indexGeneration = 0;
@@ -407,6 +409,7 @@ private:
     void markEdited(const QStandardItem* item);
     void renderLocal(QStandardItem* item);
     void unstretch(QStandardItem* item);
+    void translateSubtree(QStandardItem* item, const QPoint& delta);
     mutable QSize knownContent;
     mutable bool contentKnown = false;
     QVector<const QStandardItem*> paintItems;

@@ -389,7 +389,8 @@ bool cAlgView::relayoutColumn(int column)
         const int cw = widthOf(top);
         placeItem(top, QPoint(cursor.x() + ((w - cw) >= 2 ? (w - cw) / 2 : 0), cursor.y()),
                   QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
-        for (const cAlgItem* connector : m_model->itemsOfKind(CONNECTOR, top)) {
+        for (const cAlgItem* connector :
+             local ? QList<cAlgItem*>() : m_model->itemsOfKind(CONNECTOR, top)) {
             ElementImage* e = entry(connector);
             if (e && connector->parent()) {
                 e->pos.ry() -= vGap / 2 + e->bounds.height() / 2;
@@ -628,6 +629,8 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
 {
     if (!item || !item->hasChildren() || column >= item->columnCount() || !m_delegate)
         return;
+    if (ElementImage* e = entry(item))
+        e->touched = passNumber; // what it holds may stand elsewhere now
     QStandardItem* filler = resizableChild(item, column);
     int used = 0;
     for (int r = 0; r < item->rowCount(); ++r) {
@@ -718,9 +721,20 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
     const int lift = item->type() == CONNECTOR && item->parent()
                          ? vGap / 2 + e->bounds.height() / 2
                          : 0;
+    if (localPass && recursive && e->touched != passNumber && e->placedCursor == cursor - pos
+        && e->placedAxis == axisWidth) {
+        // Nothing in it changed and it is placed as before: it moves as a whole, if at all.
+        const QPoint delta = pos - QPoint(0, lift) - e->pos;
+        if (!delta.isNull())
+            translateSubtree(item, delta);
+        return;
+    }
     if (e->pos != pos - QPoint(0, lift))
         e->movedPass = passNumber;
-    e->pos = pos;
+    // A local pass lifts its connectors at once: those it moves as a whole are lifted already.
+    e->pos = localPass ? pos - QPoint(0, lift) : pos;
+    e->placedCursor = cursor - pos;
+    e->placedAxis = axisWidth;
     if (!recursive || !item->hasChildren())
         return;
     const int itemWidth = widthOf(item);
@@ -755,6 +769,22 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
             cx += colWidth(item, c);
         }
         cx += hGap;
+    }
+}
+
+void cAlgView::translateSubtree(QStandardItem* item, const QPoint& delta)
+{
+    QVector<QStandardItem*> stack{item};
+    while (!stack.isEmpty()) {
+        QStandardItem* current = stack.takeLast();
+        if (ElementImage* e = entryOf(current)) {
+            e->pos += delta;
+            e->movedPass = passNumber;
+        }
+        for (int c = current->columnCount() - 1; c >= 0; --c)
+            for (int r = current->rowCount() - 1; r >= 0; --r)
+                if (QStandardItem* child = current->child(r, c))
+                    stack.append(child);
     }
 }
 
