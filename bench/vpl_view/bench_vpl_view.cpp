@@ -34,11 +34,16 @@ int countItems(const QStandardItem* item)
 }
 
 // Grows a diagram to about `target` items: new branches now and then, elements of every kind
-// below random gaps, nested as users nest them.
+// below random gaps, nested as users nest them. The gaps are kept in a list of their own (an
+// insert below a gap never merges or drops one), so that growing stays linear.
 void grow(cAlgModel& model, int target, quint32 seed)
 {
     QRandomGenerator random(seed);
     model.newAlgorithm(2);
+    cAlgItem* firstBranch = model.itemsOfKind(BRANCH).first();
+    QVector<cAlgItem*> gaps;
+    for (cAlgItem* gap : model.itemsOfKind(GAP))
+        gaps << gap;
     // Counting the whole tree after every insert would make growing quadratic: the count is
     // carried along and taken exactly only near the target.
     int count = countItems(model.invisibleRootItem());
@@ -49,11 +54,12 @@ void grow(cAlgModel& model, int target, quint32 seed)
             break;
         const int pick = int(random.bounded(100));
         if (pick < 3) {
-            model.addBranch(model.itemsOfKind(BRANCH).first());
+            if (cAlgItem* added = model.addBranch(firstBranch))
+                for (cAlgItem* gap : model.itemsOfKind(GAP, added))
+                    gaps << gap;
             count += 4;
             continue;
         }
-        const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
         cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
         cAlgItem* made = nullptr;
         if (pick < 60)
@@ -66,10 +72,16 @@ void grow(cAlgModel& model, int target, quint32 seed)
             made = model.insertSwitch(gap);
         else
             made = model.insertInsertion(gap);
-        if (made)
-            made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
-        if (made)
-            count += 2 + countItems(made);
+        if (!made)
+            continue;
+        made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
+        for (cAlgItem* inner : model.itemsOfKind(GAP, made))
+            gaps << inner;
+        QStandardItem* parent = made->parent();
+        if (QStandardItem* below = parent ? parent->child(made->row() + 1, made->column()) : nullptr)
+            if (below->type() == GAP)
+                gaps << static_cast<cAlgItem*>(below); // the model holds only its own items
+        count += 2 + countItems(made);
     }
 }
 

@@ -110,6 +110,7 @@ void cAlgView::setAlgModel(cAlgModel* model)
     connect(model, &QObject::destroyed, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
+                insertedParents.insert(parent.isValid() ? itemOf(parent) : nullptr);
                 noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
                 markChanged(parent, 0, -1, first, last);
             });
@@ -184,8 +185,8 @@ ElementImage* cAlgView::entry(const QStandardItem* item)
         return nullptr;
     ensureLayout(); // nothing during a pass
     ElementImage* e = entryOf(item);
-    if (e && inPass && e->pass != passNumber)
-        return nullptr; // a pass sees only what it rendered
+    if (e && inPass && !localPass && e->pass != passNumber)
+        return nullptr; // a pass sees only what it rendered (a local one keeps the others)
     return e;
 }
 
@@ -244,6 +245,21 @@ void cAlgView::forgetMetrics()
 {
     ++heightEpoch;
     ++widthEpoch;
+    memosKept = false;
+}
+
+// The item and its ancestors render and measure anew in the next local pass.
+void cAlgView::markEdited(const QStandardItem* item)
+{
+    if (inPass)
+        memosKept = false; // the pass ends by starting a new epoch: the marks would be lost
+    for (; item; item = item->parent()) {
+        if (ElementImage* e = entryOf(item)) {
+            e->dirtyMark = editEpoch;
+            e->heightStamp = 0;
+            e->widthStamp = 0;
+        }
+    }
 }
 
 // True when an entry went.
@@ -256,6 +272,9 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
     if (it != elements.end()) {
         releasePicture(it->second);
         elements.erase(it);
+        ++erasedSincePass;
+        if (item->type() == ADDRESS)
+            addressesChanged = true;
         renewNoteStamp();
         forgot = true;
     }
@@ -270,6 +289,7 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
 // whose children or own data change; null for the invisible root.
 void cAlgView::noteEdit(const QStandardItem* item)
 {
+    markEdited(item);
     const QStandardItem* top = item;
     while (top && top->parent() != topEntry)
         top = top->parent();
@@ -325,6 +345,7 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.
 void cAlgView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
+    insertedParents.insert(parent.isValid() ? itemOf(parent) : nullptr);
     noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
     markChanged(parent, start, end, 0, -1);
     QAbstractItemView::rowsInserted(parent, start, end);
@@ -350,8 +371,16 @@ void cAlgView::markChanged(const QModelIndex& parent, int firstRow, int lastRow,
             const QStandardItem* cell = item->child(r, c);
             if (!cell)
                 continue;
-            if (ElementImage* e = entryOf(cell))
+            if (ElementImage* e = entryOf(cell)) {
                 e->cleanEpoch = 0;
+                e->dirtyMark = editEpoch;
+                e->heightStamp = 0;
+                e->widthStamp = 0;
+            } else if (!insertedParents.contains(item)) {
+                // Put into a cell no row came for: what stood there may have left without a
+                // word, and only a pass that meets every entry finds its entry.
+                memosKept = false;
+            }
             for (int cc = 0; cc < cell->columnCount(); ++cc)
                 for (int cr = 0; cr < cell->rowCount(); ++cr)
                     if (ElementImage* e = entryOf(cell->child(cr, cc)))
@@ -537,8 +566,11 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 
 void cAlgView::rerender(const QModelIndex& index)
 {
-    if (!layoutValid) // the due pass renders every element in its new state
+    if (!layoutValid) { // the due pass renders the element in its new state
+        if (const QStandardItem* item = itemOf(index))
+            noteEdit(item);
         return;
+    }
     if (!m_model || !index.isValid() || isLineKind(index.data(ElementKindRole).toInt()))
         return;
     // Only laid-out elements change their look: an item whose entry went with its removal (the

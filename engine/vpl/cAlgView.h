@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -80,6 +81,18 @@ struct ElementImage
     int drawnWidth = 0; // the columns of the element its picture holds, from offset
     quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
     quint32 announced = 0;    // the pass that last emitted updateImage for it
+    quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
+    quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
+    quint32 movedPass = 0;    // the pass that last placed it somewhere else
+    QPoint placedCursor;      // where its children were placed from, relative to it
+    int placedAxis = -1;      // the width its column was centred in
+    // Its numbers in the view's paint index of that generation: its element, its fork labels,
+    // and its lines, which are numbered one after another. -1: none.
+    quint32 indexGeneration = 0;
+    int indexElement = -1;
+    int indexLabel = -1;
+    int indexLines = -1;
+    int lineCount = 0;
 };
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
@@ -295,6 +308,16 @@ private:
     void noteEdit(const QStandardItem* item);
     void softReset();
     void addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things, int group);
+    // The same for a subtree already in the index: things keep their numbers and move where
+    // their bounds changed; things of items that went are removed, those of new items added.
+    void refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
+                           int group);
+    QRect labelMargins() const;
+    bool movedInPass(const ElementImage& e) const;
+    bool linkTargetMoved(QStandardItem* item) const;
+    mutable QFont labelFont; // the font labelReach was measured with
+    mutable QRect labelReach;
+    mutable bool labelMeasured = false;
     // The paint index's things meeting the rectangle in tree order, whatever order they came in.
     QVector<int> findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const;
     bool picturesCurrent(const QStyleOptionViewItem& options) const;
@@ -385,12 +408,30 @@ private:
     int dirtyColumn = -1;
     quint32 retriedPass = 0; // the column pass that gave up, while the whole pass redoes it
     bool fullPassDue = true;
+    // Metrics kept from the last pass, valid for what no edit reached since (edits forget those
+    // of the items they reach and their ancestors); a local pass relies on them.
+    bool memosKept = false;
+    bool localPass = false;
+    quint32 editEpoch = 1;       // marks the edits seen since the last pass
+    int erasedSincePass = 0;     // entries dropped since the last pass
+    bool addressesChanged = false; // an address came or went since the last pass
+    QSet<const QStandardItem*> insertedParents; // rows or columns came into them since then
+    void endPass();
+    void forgetMemos(const QStandardItem* item);
+    void markEdited(const QStandardItem* item);
+    void renderLocal(QStandardItem* item);
+    void unstretch(QStandardItem* item);
+    void translateSubtree(QStandardItem* item, const QPoint& delta);
     mutable QSize knownContent;
     mutable bool contentKnown = false;
     QVector<const QStandardItem*> paintItems;
     QVector<PaintLine> paintLines;
     QVector<const QStandardItem*> paintForks;
-    QVector<int> paintGroups[ViewPaintIndex::LayerCount]; // by number: 0 the entry, 1 + column
+    // By number: the group (0 the entry, 1 + column) in the high half, the order in which the
+    // tree walk met the thing in the low half, so that things come in tree order.
+    QVector<quint64> paintOrder[ViewPaintIndex::LayerCount];
+    quint32 paintSequence = 0;
+    quint32 paintGeneration = 0; // renewed whenever the index is made anew
     QPoint scrollPosition() const;
     void ensurePaintIndex();
     void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
@@ -402,6 +443,9 @@ private:
     // until an element they depend on is re-rendered.
     bool inPass = false;
     QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
+    bool passSelection = false;       // anything selected when the pass began
+    const QStandardItem* passCurrent = nullptr; // the current item then
+    void notePassState();
     QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
 
     // Pictures by look (pos unused): those elements show, and those the last pass used.

@@ -188,6 +188,7 @@ void cAlgView::relayout()
     forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
+    notePassState();
     inPass = true;
     QStandardItem* root = m_model->invisibleRootItem();
 
@@ -277,7 +278,7 @@ void cAlgView::relayout()
 
     inPass = false;
     retriedPass = 0;
-    forgetMetrics();
+    endPass();
     dropUnusedPictures();
 }
 
@@ -300,12 +301,19 @@ bool cAlgView::relayoutColumn(int column)
     if (!topEntry->child(0, column) || !entryShown || !picturesCurrent(options))
         return false;
 
+    // Local: what the edits did not reach keeps its metrics, pictures and stretch from the last
+    // pass, and only the edited items, their ancestors and what those stretch are redone.
+    const bool local = memosKept && !addressesChanged;
     ++passNumber;
-    forgetMetrics();
+    if (!local)
+        forgetMetrics();
     passOptions = options;
+    notePassState();
     inPass = true;
+    localPass = local;
     const auto give = [this] {
         inPass = false;
+        localPass = false;
         forgetMetrics();
         retriedPass = passNumber;
         return false;
@@ -321,13 +329,29 @@ bool cAlgView::relayoutColumn(int column)
             metInPass = 0;
             lastAddressMet = nullptr;
             QStandardItem* top = topEntry->child(0, c);
-            renderElement(top, true);
             TopColumn& kept = topColumns[c];
+            if (local) {
+                // Other columns only stretch anew: nothing in them changed.
+                if (c == column) {
+                    const int before = int(elements.size());
+                    renderLocal(top);
+                    kept.elements += int(elements.size()) - before - erasedSincePass;
+                }
+                lastAddressMet = kept.lastAddress;
+                continue;
+            }
+            renderElement(top, true);
             kept.elements = int(metInPass);
             kept.lastAddress = lastAddressMet;
             kept.naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
         }
         renderGuard = true;
+        if (local && addressesChanged)
+            return give();
+        if (local && pass == 0) {
+            QStandardItem* top = topEntry->child(0, column);
+            topColumns[column].naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
+        }
         deepest = 0;
         for (int c = 0; c < topColumns.size(); ++c)
             if (tree::isKind(topEntry->child(0, c), BRANCH))
@@ -365,10 +389,12 @@ bool cAlgView::relayoutColumn(int column)
         const int cw = widthOf(top);
         placeItem(top, QPoint(cursor.x() + ((w - cw) >= 2 ? (w - cw) / 2 : 0), cursor.y()),
                   QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
-        for (const cAlgItem* connector : m_model->itemsOfKind(CONNECTOR, top)) {
+        for (const cAlgItem* connector :
+             local ? QList<cAlgItem*>() : m_model->itemsOfKind(CONNECTOR, top)) {
             ElementImage* e = entry(connector);
-            if (e && connector->parent())
+            if (e && connector->parent()) {
                 e->pos.ry() -= vGap / 2 + e->bounds.height() / 2;
+            }
         }
         const ElementImage* topShown = entry(top);
         const ElementImage* address = entry(kept.lastAddress);
@@ -390,31 +416,105 @@ bool cAlgView::relayoutColumn(int column)
     contentKnown = true;
 
     if (paintIndexValid) {
-        for (int c : qAsConst(redo)) {
-            for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer) {
-                for (int number : qAsConst(topColumns[c].things[layer]))
-                    paintIndex.remove(ViewPaintIndex::Layer(layer), number);
-                topColumns[c].things[layer].clear();
-            }
-        }
+        const QPoint scroll = scrollPosition();
+        for (int c : qAsConst(redo))
+            refreshPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
         int live = 0;
         for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
             live += paintIndex.count(ViewPaintIndex::Layer(layer));
-        if (paintIndex.removedCount() > live / 2) {
+        if (paintIndex.removedCount() > live / 2)
             paintIndexValid = false; // mostly removed things: a fresh index is smaller
-        } else {
-            const QPoint scroll = scrollPosition();
-            for (int c : qAsConst(redo))
-                addToPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
-        }
     }
     paintIndexStale = false;
     updateGeometries();
 
     inPass = false;
-    forgetMetrics();
+    localPass = false;
+    endPass();
     dropUnusedPictures();
     return true;
+}
+
+// The metrics stay remembered for a local pass; edits from now on are marked for the next one.
+void cAlgView::endPass()
+{
+    memosKept = true;
+    ++editEpoch;
+    erasedSincePass = 0;
+    addressesChanged = false;
+    insertedParents.clear();
+}
+
+// Memos of the item and its ancestors are out of date.
+void cAlgView::forgetMemos(const QStandardItem* item)
+{
+    for (; item; item = item->parent()) {
+        if (ElementImage* e = entryOf(item)) {
+            e->heightStamp = 0;
+            e->widthStamp = 0;
+        }
+    }
+}
+
+// A local pass over an item the edits reached (or a new one): it renders anew, and so do its
+// children that changed or were stretched; grounded forks below it and the cases of a switch lose
+// their stretch, so that natural heights can be measured; the edited children go the same way.
+void cAlgView::renderLocal(QStandardItem* item)
+{
+    ElementImage* e = entryOf(item);
+    if (!e) {
+        renderElement(item, true);
+        return;
+    }
+    renderElement(item, false);
+    e->heightStamp = 0;
+    e->widthStamp = 0;
+    const bool isSwitch = item->type() == SWITCH;
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r, c);
+            if (!child)
+                continue;
+            ElementImage* ce = entryOf(child);
+            if (!ce)
+                renderElement(child, true);
+            else if (ce->dirtyMark == editEpoch)
+                renderLocal(child);
+            else if ((isSwitch && child->type() == CASE)
+                     || (child->hasChildren() && isGrounded(child)))
+                unstretch(child);
+            else if (ce->cleanEpoch != renderEpoch)
+                renderElement(child, false);
+        }
+    }
+}
+
+// Back to natural heights: the item's stretched children render at their own size again, and
+// its grounded forks go the same way.
+void cAlgView::unstretch(QStandardItem* item)
+{
+    ElementImage* e = entryOf(item);
+    if (!e) {
+        renderElement(item, true);
+        return;
+    }
+    e->touched = passNumber;
+    e->heightStamp = 0;
+    e->widthStamp = 0;
+    for (int c = 0; c < item->columnCount(); ++c) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r, c);
+            if (!child)
+                continue;
+            ElementImage* ce = entryOf(child);
+            if (!ce)
+                renderElement(child, true);
+            else if (child->hasChildren() && isGrounded(child))
+                unstretch(child);
+            else if (ce->cleanEpoch != renderEpoch)
+                renderElement(child, false);
+        }
+    }
 }
 
 void cAlgView::renderElement(QStandardItem* item, bool recursive)
@@ -427,23 +527,44 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         if (!known || retriedPass == 0 || known->announced != retriedPass)
             emit updateImage(item);
     }
-    const QModelIndex index = item->index();
-    if (!index.isValid())
-        return;
-
+    // Within a pass the current item and whether anything is selected are asked once, so an
+    // element that renders as before needs no model index of its own.
+    QModelIndex index;
     QStyle::State state = inPass ? passOptions.state : viewOptions().state;
-    if (selectionModel() && selectionModel()->isSelected(index))
-        state |= QStyle::State_Selected;
-    if (index == currentIndex())
-        state |= QStyle::State_HasFocus;
+    if (inPass) {
+        if (!item->model())
+            return;
+        if (passSelection) {
+            index = item->index();
+            if (selectionModel()->isSelected(index))
+                state |= QStyle::State_Selected;
+        }
+        if (item == passCurrent)
+            state |= QStyle::State_HasFocus;
+    } else {
+        index = item->index();
+        if (!index.isValid())
+            return;
+        if (selectionModel() && selectionModel()->isSelected(index))
+            state |= QStyle::State_Selected;
+        if (index == currentIndex())
+            state |= QStyle::State_HasFocus;
+    }
+    const bool fresh = inPass && !entryOf(item);
+    if (fresh && item->type() == ADDRESS && localPass)
+        addressesChanged = true; // the last address of its column may be another one
     ElementImage& e = *entryForRender(item);
-    if (inPass)
+    if (inPass) {
         e.announced = passNumber;
+        e.touched = passNumber;
+    }
     // An element whose data did not change since it was rendered at its own size renders the
     // same in the same state: nothing but its data, the pass's options and, for a loop end, its
     // loop go into the size and the picture (see markChanged).
     const bool same = inPass && e.cleanEpoch == renderEpoch && e.look.state == int(state);
     if (!same) {
+        if (!index.isValid())
+            index = item->index();
         QStyleOptionViewItem option = baseOptions();
         if (!inPass)
             checkPictures(option);
@@ -454,12 +575,17 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         };
         const QRect drawn = indexed();
         const bool live = e.live;
+        const QRect bounds = e.bounds;
         takePicture(e, renderImage(option, index, &e));
         e.cleanEpoch = renderEpoch;
+        e.heightStamp = 0; // its own metrics are out of date (its parent's are forgotten by then)
+        e.widthStamp = 0;
         // A new state of the same element (current, selected) mostly covers the same place: the
         // index, built over the whole diagram, stays while the element does not reach beyond it.
         if (!inPass && (!drawn.contains(indexed()) || live != e.live))
             paintIndexValid = false; // it no longer stands where the index has it
+        if (!inPass && e.bounds != bounds)
+            memosKept = false; // the metrics of its ancestors changed
     }
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.
@@ -480,6 +606,12 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
             }
         }
     }
+}
+
+void cAlgView::notePassState()
+{
+    passSelection = selectionModel() && selectionModel()->hasSelection();
+    passCurrent = itemOf(currentIndex());
 }
 
 void cAlgView::forgetHeights(const QStandardItem* item)
@@ -503,12 +635,22 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
 {
     if (!item || !item->hasChildren() || column >= item->columnCount() || !m_delegate)
         return;
+    if (ElementImage* e = entry(item))
+        e->touched = passNumber; // what it holds may stand elsewhere now
     QStandardItem* filler = resizableChild(item, column);
     int used = 0;
     for (int r = 0; r < item->rowCount(); ++r) {
         QStandardItem* child = item->child(r, column);
         if (!child)
             continue;
+        if (child != filler && localPass && !(child->hasChildren() && isGrounded(child))) {
+            const ElementImage* ce = entry(child);
+            if (ce && ce->touched != passNumber) {
+                // Untouched by a local pass: stretched to its own height as before.
+                used += branchHeight(child) + vGap;
+                continue;
+            }
+        }
         if (child != filler) {
             const int bh = branchHeight(child);
             if (child->type() == SWITCH) {
@@ -543,6 +685,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     e->pos = QPoint(0, 0);
     takePicture(*e, rendered);
     e->cleanEpoch = 0; // stretched: the next pass renders it at its own size again
+    e->touched = passNumber;
     forgetHeights(filler);
     if (widthOf(filler) != oldWidth)
         ++widthEpoch;
@@ -580,7 +723,24 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
     ElementImage* e = entry(item);
     if (!e)
         return;
-    e->pos = pos;
+    // A connector is lifted after placement (see adjustAfterPlacement): compared where it ends.
+    const int lift = item->type() == CONNECTOR && item->parent()
+                         ? vGap / 2 + e->bounds.height() / 2
+                         : 0;
+    if (localPass && recursive && e->touched != passNumber && e->placedCursor == cursor - pos
+        && e->placedAxis == axisWidth) {
+        // Nothing in it changed and it is placed as before: it moves as a whole, if at all.
+        const QPoint delta = pos - QPoint(0, lift) - e->pos;
+        if (!delta.isNull())
+            translateSubtree(item, delta);
+        return;
+    }
+    if (e->pos != pos - QPoint(0, lift))
+        e->movedPass = passNumber;
+    // A local pass lifts its connectors at once: those it moves as a whole are lifted already.
+    e->pos = localPass ? pos - QPoint(0, lift) : pos;
+    e->placedCursor = cursor - pos;
+    e->placedAxis = axisWidth;
     if (!recursive || !item->hasChildren())
         return;
     const int itemWidth = widthOf(item);
@@ -615,6 +775,22 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
             cx += colWidth(item, c);
         }
         cx += hGap;
+    }
+}
+
+void cAlgView::translateSubtree(QStandardItem* item, const QPoint& delta)
+{
+    QVector<QStandardItem*> stack{item};
+    while (!stack.isEmpty()) {
+        QStandardItem* current = stack.takeLast();
+        if (ElementImage* e = entryOf(current)) {
+            e->pos += delta;
+            e->movedPass = passNumber;
+        }
+        for (int c = current->columnCount() - 1; c >= 0; --c)
+            for (int r = current->rowCount() - 1; r >= 0; --r)
+                if (QStandardItem* child = current->child(r, c))
+                    stack.append(child);
     }
 }
 

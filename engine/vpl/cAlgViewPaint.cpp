@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -75,9 +76,8 @@ void cAlgView::linksOf(QStandardItem* item, const LinkVisitor& visit) const
         for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
             if (!link.key().isValid())
                 continue;
-            const auto target = elements.find(itemOf(link.key()));
-            if (target != elements.end())
-                visit(src, point.side, sidePoint(target->second, link.value()), link.value());
+            if (const ElementImage* target = const_cast<cAlgView*>(this)->entryOf(itemOf(link.key())))
+                visit(src, point.side, sidePoint(*target, link.value()), link.value());
         }
     }
 }
@@ -112,32 +112,48 @@ QRect connectorBounds(const QPoint& from, int side, const QPoint& to, int target
 
 // The item's subtree into the paint index: its elements, the lines that start there and the fork
 // labels, each thing's number noted in `things` by layer when given.
-void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
-                               int group)
+// How far the fork labels reach beyond their fork: they stand right of and below it, a few
+// letters wide (left, top: minus; right, bottom: plus).
+QRect cAlgView::labelMargins() const
 {
-    // The labels stand right of and below their fork, a few letters wide.
-    const QFontMetrics metrics(font());
+    if (labelMeasured && labelFont == font())
+        return labelReach;
+    labelMeasured = true;
+    labelFont = font();
+    const QFontMetrics metrics(labelFont);
     const int labelWidth = qMax(metrics.horizontalAdvance(tr("Да")),
                                 metrics.horizontalAdvance(tr("Нет"))) + 10;
     const int labelHeight = 2 * metrics.height() + 10;
+    labelReach = QRect(QPoint(-labelWidth, -labelHeight), QPoint(labelWidth, labelHeight));
+    return labelReach;
+}
+
+void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
+                               int group)
+{
+    const QRect labels = labelMargins();
     const int marginX = hMargin / 2;
-    auto note = [this, things, group](ViewPaintIndex::Layer layer, int number) {
-        paintGroups[layer].append(group);
+    const quint64 groupKey = quint64(quint32(group)) << 32;
+    auto note = [this, things, groupKey](ViewPaintIndex::Layer layer, int number) {
+        paintOrder[layer].append(groupKey | ++paintSequence);
         if (things)
             things[layer].append(number);
     };
     QVector<QStandardItem*> stack{item};
     while (!stack.isEmpty()) {
         QStandardItem* current = stack.takeLast();
-        const ElementImage* e = entryOf(current);
+        ElementImage* e = entryOf(current);
         if (!e)
             continue;
+        e->indexGeneration = paintGeneration;
         const QRect drawn = e->live ? e->bounds.translated(e->pos)
                                     : QRect(e->pos + e->offset, e->image.size());
-        note(ViewPaintIndex::Elements,
-             paintIndex.add(ViewPaintIndex::Elements,
-                            (drawn | e->bounds.translated(e->pos)).translated(scroll)));
+        e->indexElement = paintIndex.add(ViewPaintIndex::Elements,
+                                         (drawn | e->bounds.translated(e->pos)).translated(scroll));
+        note(ViewPaintIndex::Elements, e->indexElement);
         paintItems.append(current);
+        e->indexLines = paintLines.size();
+        e->lineCount = 0;
         linksOf(current, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
             const PaintLine line{from + scroll, side, to + scroll, targetSide};
             note(ViewPaintIndex::Lines,
@@ -145,12 +161,15 @@ void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVecto
                                 connectorBounds(line.from, side, line.to, targetSide, marginX,
                                                 hGap, vGap)));
             paintLines.append(line);
+            ++e->lineCount;
         });
+        e->indexLabel = -1;
         if (current->type() == FORK) {
-            note(ViewPaintIndex::Labels,
-                 paintIndex.add(ViewPaintIndex::Labels,
-                                e->bounds.translated(e->pos + scroll)
-                                    .adjusted(-labelWidth, -labelHeight, labelWidth, labelHeight)));
+            e->indexLabel = paintIndex.add(
+                ViewPaintIndex::Labels,
+                e->bounds.translated(e->pos + scroll)
+                    .adjusted(labels.left(), labels.top(), labels.right(), labels.bottom()));
+            note(ViewPaintIndex::Labels, e->indexLabel);
             paintForks.append(current);
         }
         if (current == topEntry)
@@ -162,13 +181,149 @@ void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVecto
     }
 }
 
+void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
+                                 int group)
+{
+    const QRect labels = labelMargins();
+    const int marginX = hMargin / 2;
+    const quint64 groupKey = quint64(quint32(group)) << 32;
+    const quint32 firstSequence = paintSequence;
+    QVector<int> kept[ViewPaintIndex::LayerCount];
+    for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
+        kept[layer].reserve(things[layer].size() + 8);
+    // A thing met in this walk gets the next place in the group's order.
+    auto place = [&](ViewPaintIndex::Layer layer, int number) {
+        if (number >= paintOrder[layer].size())
+            paintOrder[layer].resize(number + 1);
+        paintOrder[layer][number] = groupKey | ++paintSequence;
+        kept[layer].append(number);
+    };
+    auto lineBounds = [&](const PaintLine& line) {
+        return connectorBounds(line.from, line.side, line.to, line.targetSide, marginX, hGap,
+                               vGap);
+    };
+    QVarLengthArray<PaintLine, 8> lines;
+    QVector<QStandardItem*> stack{item};
+    while (!stack.isEmpty()) {
+        QStandardItem* current = stack.takeLast();
+        ElementImage* e = entryOf(current);
+        if (!e)
+            continue;
+        const bool known = e->indexGeneration == paintGeneration;
+        e->indexGeneration = paintGeneration;
+        if (known && !movedInPass(*e) && !linkTargetMoved(current)) {
+            // Where it was, and so are its lines and labels: only its place in the order is new.
+            place(ViewPaintIndex::Elements, e->indexElement);
+            for (int i = 0; i < e->lineCount; ++i)
+                place(ViewPaintIndex::Lines, e->indexLines + i);
+            if (e->indexLabel >= 0)
+                place(ViewPaintIndex::Labels, e->indexLabel);
+            for (int c = current->columnCount() - 1; c >= 0; --c)
+                for (int r = current->rowCount() - 1; r >= 0; --r)
+                    if (QStandardItem* child = current->child(r, c))
+                        stack.append(child);
+            continue;
+        }
+        const QRect drawn = e->live ? e->bounds.translated(e->pos)
+                                    : QRect(e->pos + e->offset, e->image.size());
+        const QRect bounds = (drawn | e->bounds.translated(e->pos)).translated(scroll);
+        if (known && e->indexElement >= 0 && e->indexElement < paintItems.size()
+            && paintItems.at(e->indexElement) == current) {
+            paintIndex.move(ViewPaintIndex::Elements, e->indexElement, bounds);
+        } else {
+            e->indexElement = paintIndex.add(ViewPaintIndex::Elements, bounds);
+            paintItems.append(current);
+        }
+        place(ViewPaintIndex::Elements, e->indexElement);
+
+        lines.clear();
+        linksOf(current, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
+            lines.append(PaintLine{from + scroll, side, to + scroll, targetSide});
+        });
+        const bool sameLines = known && e->indexLines >= 0 && e->lineCount == lines.size()
+                               && e->indexLines + e->lineCount <= paintLines.size();
+        if (!sameLines) {
+            if (known && e->indexLines >= 0)
+                for (int i = 0; i < e->lineCount; ++i)
+                    paintIndex.remove(ViewPaintIndex::Lines, e->indexLines + i);
+            e->indexLines = paintLines.size();
+            e->lineCount = lines.size();
+        }
+        for (int i = 0; i < lines.size(); ++i) {
+            const PaintLine& line = lines.at(i);
+            int number = e->indexLines + i;
+            if (sameLines) {
+                paintLines[number] = line;
+                paintIndex.move(ViewPaintIndex::Lines, number, lineBounds(line));
+            } else {
+                number = paintIndex.add(ViewPaintIndex::Lines, lineBounds(line));
+                paintLines.append(line);
+            }
+            place(ViewPaintIndex::Lines, number);
+        }
+
+        if (current->type() == FORK) {
+            const QRect label = e->bounds.translated(e->pos + scroll)
+                                    .adjusted(labels.left(), labels.top(), labels.right(),
+                                              labels.bottom());
+            if (known && e->indexLabel >= 0 && e->indexLabel < paintForks.size()
+                && paintForks.at(e->indexLabel) == current) {
+                paintIndex.move(ViewPaintIndex::Labels, e->indexLabel, label);
+            } else {
+                e->indexLabel = paintIndex.add(ViewPaintIndex::Labels, label);
+                paintForks.append(current);
+            }
+            place(ViewPaintIndex::Labels, e->indexLabel);
+        } else {
+            e->indexLabel = -1;
+        }
+        for (int c = current->columnCount() - 1; c >= 0; --c)
+            for (int r = current->rowCount() - 1; r >= 0; --r)
+                if (QStandardItem* child = current->child(r, c))
+                    stack.append(child);
+    }
+    // What the walk did not meet belonged to items that went.
+    for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer) {
+        for (int number : qAsConst(things[layer]))
+            if (quint32(paintOrder[layer].at(number)) <= firstSequence)
+                paintIndex.remove(ViewPaintIndex::Layer(layer), number);
+        things[layer] = std::move(kept[layer]);
+    }
+}
+
+bool cAlgView::movedInPass(const ElementImage& e) const
+{
+    return e.touched == passNumber || e.movedPass == passNumber;
+}
+
+// Whether an element a line of the item ends at moved or changed in the last pass.
+bool cAlgView::linkTargetMoved(QStandardItem* item) const
+{
+    const cAlgItem* algItem = tree::alg(item);
+    if (!algItem)
+        return false;
+    auto* self = const_cast<cAlgView*>(this);
+    for (int i = 0; i < algItem->connPointCount(); ++i) {
+        if (algItem->linkCount(i) == 0)
+            continue;
+        const ConnPoint point = algItem->connPoint(i);
+        for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
+            if (!link.key().isValid())
+                continue;
+            const ElementImage* target = self->entryOf(itemOf(link.key()));
+            if (!target || movedInPass(*target))
+                return true;
+        }
+    }
+    return false;
+}
+
 QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const
 {
     QVector<int> found = paintIndex.find(layer, rect);
-    // A column laid out anew comes last in the index; within a column numbers follow the tree.
-    const QVector<int>& groups = paintGroups[layer];
-    std::stable_sort(found.begin(), found.end(), [&groups](int a, int b) {
-        return groups.at(a) < groups.at(b);
+    const QVector<quint64>& order = paintOrder[layer];
+    std::sort(found.begin(), found.end(), [&order](int a, int b) {
+        return order.at(a) < order.at(b);
     });
     return found;
 }
@@ -189,8 +344,10 @@ void cAlgView::ensurePaintIndex()
     paintForks.clear();
     for (QVector<int>& things : entryThings)
         things.clear();
-    for (QVector<int>& groups : paintGroups)
-        groups.clear();
+    for (QVector<quint64>& order : paintOrder)
+        order.clear();
+    paintSequence = 0;
+    ++paintGeneration;
     if (!m_model)
         return;
     const QPoint scroll = scrollPosition();

@@ -22,11 +22,14 @@ public:
     // The thing is never found again; its number is not reused. Numbers removed so far, of all
     // layers, tell when a fresh index would be smaller.
     void remove(Layer layer, int number);
+    // The thing now has these bounds, under the same number.
+    void move(Layer layer, int number, const QRect& bounds);
     int removedCount() const { return m_removed; }
     // The numbers of the layer's things whose bounds meet the rectangle, each once, ascending.
     QVector<int> find(Layer layer, const QRect& rect) const;
 
 private:
+    void list(Layer layer, int number, const QRect& bounds);
     static constexpr int bandHeight = 256;
     static int bandOf(int y) { return y < 0 ? 0 : y / bandHeight; }
 

@@ -137,6 +137,8 @@ private slots:
     void returnLineRunsAlongTheMargin();
     void resetDuringRenderingIsIgnored();
     void oneEditIsLaidOutOnce();
+    void editRendersOnlyWhatItReaches_data();
+    void editRendersOnlyWhatItReaches();
     void describeGeometry();
 };
 
@@ -364,6 +366,62 @@ void tst_ViewLayout::oneEditIsLaidOutOnce()
     QCOMPARE(shown.view.currentIndex(), fork->index());
     QCOMPARE(shown.view.elementCount(), allItems(shown.model).size());
     QVERIFY(layoutFaults(shown.view, shown.model).isEmpty());
+}
+
+// Elements an edit does not reach keep their pictures: in a column of many actions and forks,
+// only the new element (once in the pass, once made current) and the elements holding it (at
+// most twice each) announce their rendering, wherever it goes, and the layout stays as a fresh
+// view has it.
+void tst_ViewLayout::editRendersOnlyWhatItReaches_data()
+{
+    QTest::addColumn<int>("where");
+    QTest::newRow("below the branch title") << 0;
+    QTest::newRow("in the middle of the column") << 1;
+    QTest::newRow("at the end of the column") << 2;
+    QTest::newRow("in a fork's column") << 3;
+    QTest::newRow("in a switch case") << 4;
+}
+
+void tst_ViewLayout::editRendersOnlyWhatItReaches()
+{
+    QFETCH(int, where);
+    Shown shown;
+    shown.model.newAlgorithm(3);
+    cAlgItem* branch = shown.model.itemsOfKind(BRANCH).at(0);
+    for (int i = 0; i < 12; ++i)
+        shown.model.insertAction(shown.model.itemsOfKind(GAP, branch).at(0))
+            ->setText(QStringLiteral("a%1 = %1").arg(i));
+    cAlgItem* fork = shown.model.insertFork(shown.model.itemsOfKind(GAP, branch).at(6));
+    shown.model.insertAction(shown.model.itemsOfKind(GAP, fork).at(0));
+    cAlgItem* choice = shown.model.insertSwitch(shown.model.itemsOfKind(GAP, branch).last());
+    shown.model.insertLoop(shown.model.itemsOfKind(GAP, branch).at(3));
+    shown.bind();
+    QVERIFY(layoutFaults(shown.view, shown.model).isEmpty());
+    const QList<cAlgItem*> gaps = shown.model.itemsOfKind(GAP, branch);
+    QStandardItem* gap = where == 0   ? gaps.first()
+                         : where == 1 ? gaps.at(gaps.size() / 2)
+                         : where == 2 ? gaps.last()
+                         : where == 3 ? shown.model.itemsOfKind(GAP, fork).last()
+                                      : shown.model.itemsOfKind(GAP, choice).first();
+    int holders = 0;
+    for (const QStandardItem* up = gap->parent(); up; up = up->parent())
+        holders += up->type() == FORK || up->type() == SWITCH || up->type() == CASE
+                   || up->type() == LOOP;
+    int rendered = 0;
+    QObject::connect(&shown.view, &cAlgView::updateImage, [&] { ++rendered; });
+    shown.model.insertAction(gap);
+    shown.view.elementCount(); // the pass
+    QVERIFY2(rendered >= 2 && rendered <= 2 + 2 * holders, qPrintable(QString::number(rendered)));
+    QCOMPARE(shown.view.elementCount(), allItems(shown.model).size());
+    QVERIFY(layoutFaults(shown.view, shown.model).isEmpty());
+    cAlgView fresh;
+    fresh.resize(shown.view.size());
+    fresh.setAlgModel(&shown.model);
+    fresh.setAlgDelegate(&shown.delegate);
+    for (const QStandardItem* item : allItems(shown.model)) {
+        QCOMPARE(shown.view.elementPos(item), fresh.elementPos(item));
+        QCOMPARE(shown.view.elementSize(item), fresh.elementSize(item));
+    }
 }
 
 void tst_ViewLayout::describeGeometry()
