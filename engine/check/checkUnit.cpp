@@ -1,6 +1,7 @@
 #include "checkUnit.h"
 
 #include "vpl/cAlgItem.h"
+#include "deviceSources.h"
 #include "elementPlace.h"
 #include "vpl/cAlgModel.h"
 #include "codegen/diagramWalks.h"
@@ -80,13 +81,7 @@ bool typedMarkCharacters(const DeviceSource& source)
 // The text declares the platform variables "extern"; a program that links needs them defined.
 QString withDefinitions(const QString& deviceText)
 {
-    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
-                                                QRegularExpression::MultilineOption);
-    // The declarations stand before the first function.
-    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
-    QString definitions;
-    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
-        definitions += it.next().captured(1) + QStringLiteral(";\n");
+    const QString definitions = platformVariableDefinitions(deviceText);
     if (definitions.isEmpty())
         return deviceText;
     return deviceText + QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
@@ -96,13 +91,7 @@ QString withDefinitions(const QString& deviceText)
 // gives its identifiers.
 QStringList programEntries(const DeviceSource& source)
 {
-    QStringList names;
-    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
-        names << variable.name;
-    for (const ClassSource& classSource : source.classes)
-        names << classSource.own.name;
-    for (const FunctionSource& function : source.functions + source.programs)
-        names << function.name;
+    const QStringList names = fileScopeNames(source);
     const QStringList identifiers = IdentifierScope().assign(names);
     QStringList programs;
     for (int i = 0; i < source.programs.size(); ++i)

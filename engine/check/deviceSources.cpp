@@ -7,6 +7,8 @@
 #include "project/platformCatalogue.h"
 #include "project/projectTree.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using Kind = cProjectItem::Kind;
@@ -96,4 +98,28 @@ DeviceSource deviceSource(const cProject& host, QStandardItem* deviceItem)
     device.functions = functionSources(host, sectionItems(deviceItem, Kind::FUNCTIONS));
     device.programs = functionSources(host, sectionItems(deviceItem, Kind::PROGRAMS));
     return device;
+}
+
+QStringList fileScopeNames(const DeviceSource& source)
+{
+    QStringList names;
+    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
+        names << variable.name;
+    for (const ClassSource& classSource : source.classes)
+        names << classSource.own.name;
+    for (const FunctionSource& function : source.functions + source.programs)
+        names << function.name;
+    return names;
+}
+
+QString platformVariableDefinitions(const QString& deviceText)
+{
+    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
+                                                QRegularExpression::MultilineOption);
+    // The declarations stand before the first function.
+    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
+    QString definitions;
+    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
+        definitions += it.next().captured(1) + QStringLiteral(";\n");
+    return definitions;
 }

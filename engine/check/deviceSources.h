@@ -11,3 +11,11 @@ DeviceSource deviceSource(const cProject& host, QStandardItem* device);
 
 // A class with the methods that have documents; false when the class itself has none.
 bool classSource(const cProject& host, QStandardItem* classItem, ClassSource* source);
+
+// The names the device text settles at file scope, in its order: variables, classes, functions,
+// programs. IdentifierScope gives each its identifier from this list.
+QStringList fileScopeNames(const DeviceSource& source);
+
+// Definitions of the platform variables, which the device text only declares "extern": what a
+// program built from the text needs besides it. Empty when the text declares none.
+QString platformVariableDefinitions(const QString& deviceText);

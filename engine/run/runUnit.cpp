@@ -160,18 +160,6 @@ DeviceSource librarySource(const cProject& host, QStandardItem* root)
     return source;
 }
 
-// The text declares the platform variables "extern"; the program needs them defined.
-QString platformDefinitions(const QString& deviceText)
-{
-    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
-                                                QRegularExpression::MultilineOption);
-    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
-    QString definitions;
-    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
-        definitions += it.next().captured(1) + QStringLiteral(";\n");
-    return definitions;
-}
-
 bool isSigned(const QString& type)
 {
     return type.startsWith(QLatin1String("signed "));
@@ -361,15 +349,8 @@ struct ItemPlace
 ItemPlace placeOf(const DeviceSource& source, const vpl::cAlgModel* diagram)
 {
     ItemPlace place;
-    QStringList names;
-    for (const GlobalVariable& variable : source.platformVariables + source.userVariables)
-        names << variable.name;
-    for (const ClassSource& classSource : source.classes)
-        names << classSource.own.name;
-    for (const FunctionSource& function : source.functions + source.programs)
-        names << function.name;
     IdentifierScope scope;
-    place.identifiers = scope.assign(names);
+    place.identifiers = scope.assign(fileScopeNames(source));
     const int classBase = source.platformVariables.size() + source.userVariables.size();
     const int functionBase = classBase + source.classes.size();
     const QList<FunctionSource> functions = source.functions + source.programs;
@@ -625,7 +606,7 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     harness.functionIdentifier = place.functionIdentifier;
     harness.classIdentifier = place.classIdentifier;
     harness.resultType = resultType;
-    harness.platformDefinitions = platformDefinitions(deviceText);
+    harness.platformDefinitions = platformVariableDefinitions(deviceText);
     result.text = RunHarness::prelude() + deviceText + harness.unitTail();
     mapLines(result);
 

@@ -14,6 +14,8 @@
 #include <QStandardItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "support/toolProcess.h"
+
 #include <QtTest>
 
 using runScenarios::Kind;
@@ -22,34 +24,11 @@ Q_DECLARE_METATYPE(runScenarios::Kind)
 
 namespace {
 
-struct Gen
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Gen = ToolRun;
 
 Gen runGen(const QStringList& arguments, const QByteArray& input = QByteArray())
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Running needs no display.
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    env.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TARVIK_GEN_PATH), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Gen gen;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return gen;
-    }
-    gen.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    gen.out = process.readAllStandardOutput();
-    gen.err = process.readAllStandardError();
-    return gen;
+    return runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH), arguments, input);
 }
 
 // What the engine gave: the result, the elements run, the output, the pauses met on the way.
