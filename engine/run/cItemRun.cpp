@@ -85,18 +85,22 @@ cItemRun::cItemRun(QObject* parent)
     m_limit->setSingleShot(true);
     connect(m_limit, &QTimer::timeout, this, &cItemRun::timedOut);
     m_batch->setInterval(batchMs);
-    connect(m_batch, &QTimer::timeout, this, [this] {
-        for (int channel = 0; channel < 2; ++channel)
-            if (!m_outBuffer[channel].isEmpty()) {
-                const QByteArray bytes = m_outBuffer[channel];
-                m_outBuffer[channel].clear();
-                emit output(bytes, channel == 1);
-            }
-        if (m_record.stepCount() != m_reportedSteps) {
-            m_reportedSteps = m_record.stepCount();
-            emit stepsRecorded(m_reportedSteps);
+    connect(m_batch, &QTimer::timeout, this, &cItemRun::deliverBatch);
+}
+
+// What arrived since the last batch: the output of each channel and the count of steps.
+void cItemRun::deliverBatch()
+{
+    for (int channel = 0; channel < 2; ++channel)
+        if (!m_outBuffer[channel].isEmpty()) {
+            const QByteArray bytes = m_outBuffer[channel];
+            m_outBuffer[channel].clear();
+            emit output(bytes, channel == 1);
         }
-    });
+    if (m_record.stepCount() != m_reportedSteps) {
+        m_reportedSteps = m_record.stepCount();
+        emit stepsRecorded(m_reportedSteps);
+    }
 }
 
 cItemRun::~cItemRun()
@@ -598,16 +602,7 @@ void cItemRun::finish(RunResult result)
     if (!m_running)
         return;
     m_batch->stop();
-    for (int channel = 0; channel < 2; ++channel)
-        if (!m_outBuffer[channel].isEmpty()) {
-            const QByteArray bytes = m_outBuffer[channel];
-            m_outBuffer[channel].clear();
-            emit output(bytes, channel == 1);
-        }
-    if (m_record.stepCount() != m_reportedSteps) {
-        m_reportedSteps = m_record.stepCount();
-        emit stepsRecorded(m_reportedSteps);
-    }
+    deliverBatch();
     cleanUp();
     m_running = false;
     m_paused = false;

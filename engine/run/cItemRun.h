@@ -81,6 +81,7 @@ private:
     void readTrace();
     void parseTrace();
     void childFinished(int exitCode, QProcess::ExitStatus status);
+    void deliverBatch();
     void childFailed(QProcess::ProcessError error);
     void crashPlaced(const QString& addr2lineOutput);
     void timedOut();
