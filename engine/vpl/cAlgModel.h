@@ -185,6 +185,13 @@ private:
     cAlgItem* insertBelowGap(QStandardItem* gap, int kind);
     cAlgItem* placeBelowGap(QStandardItem* gap, cAlgItem* element);
     void normalizeTree(QStandardItem* item);
+    // The rules normalizeTree applies to one level, in its order.
+    void dropJoins(QStandardItem* fork);
+    void insertConnectors(QStandardItem* item);
+    void endColumnsAtAddresses(QStandardItem* item);
+    void openColumnWithGap(QStandardItem* item, int column);
+    void mergeGaps(QStandardItem* item, int column);
+    void dropEmptyRows(QStandardItem* item);
     void connectSubtree(cAlgItem* self, bool whole);
     void relinkSubtree(QStandardItem* item);
     void closeCell(QStandardItem* parent, int row, int column);

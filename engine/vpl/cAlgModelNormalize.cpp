@@ -15,6 +15,12 @@ namespace {
 // so that hostile data cannot make the repairs quadratic.
 constexpr int batchThreshold = 8;
 
+// The one rule for connectors: a branch or a case followed by anything but a connector.
+bool needsConnectorBetween(const QStandardItem* first, const QStandardItem* next)
+{
+    return first && next && (first->type() == BRANCH || first->type() == CASE) && next->type() != CONNECTOR;
+}
+
 bool isRowItem(const QStandardItem* item)
 {
     return isKind(item, ENTRY) || isKind(item, SWITCH);
@@ -61,8 +67,7 @@ bool levelIsNormal(QStandardItem* item, Nested& nested)
         }
         cAlgItem* top = alg(first);
         if (rowItem) {
-            if (previousTop && top && (previousTop->type() == BRANCH || previousTop->type() == CASE)
-                && top->type() != CONNECTOR)
+            if (needsConnectorBetween(previousTop, top))
                 return false;
         } else if (top && top->type() != GAP) {
             return false;
@@ -167,51 +172,71 @@ void cAlgModel::normalizeTree(QStandardItem* item)
         return;
     }
     compactColumns(item);
-
-    if (isKind(item, FORK) && item->data(GroundedRole).toBool()) {
-        for (int c = item->columnCount() - 1; c >= 0; --c)
-            for (int r = item->rowCount() - 1; r >= 0; --r)
-                if (isKind(item->child(r, c), JOIN))
-                    discardCell(item, r, c);
-    }
-
-    if (isRowItem(item)) {
-        int needed = 0;
-        for (int c = 0; c + 1 < item->columnCount(); ++c) {
-            cAlgItem* s = firstChildItem(item, c);
-            cAlgItem* n = firstChildItem(item, c + 1);
-            if (s && n && (s->type() == BRANCH || s->type() == CASE) && n->type() != CONNECTOR)
-                ++needed;
-        }
-        if (needed > 0 && needed <= batchThreshold) {
-            for (int c = 0; c + 1 < item->columnCount(); ++c) {
-                cAlgItem* s = firstChildItem(item, c);
-                cAlgItem* n = firstChildItem(item, c + 1);
-                if (s && n && (s->type() == BRANCH || s->type() == CASE) && n->type() != CONNECTOR)
-                    item->insertColumn(c + 1, {new cAlgItem(CONNECTOR)});
-            }
-        } else if (needed > 0) {
-            QList<QList<QStandardItem*>> columns;
-            while (item->columnCount() > 0)
-                columns.prepend(takeColumnCells(item, item->columnCount() - 1));
-            auto top = [](const QList<QStandardItem*>& cells) -> QStandardItem* {
-                for (QStandardItem* cell : cells)
-                    if (cell)
-                        return alg(cell);
-                return nullptr;
-            };
-            for (int c = 0; c < columns.size(); ++c) {
-                putColumn(item, item->columnCount(), columns.at(c));
-                QStandardItem* s = top(columns.at(c));
-                QStandardItem* n = c + 1 < columns.size() ? top(columns.at(c + 1)) : nullptr;
-                if (s && n && (s->type() == BRANCH || s->type() == CASE) && n->type() != CONNECTOR)
-                    item->appendColumn({new cAlgItem(CONNECTOR)});
-            }
-        }
-    }
+    if (isKind(item, FORK) && item->data(GroundedRole).toBool())
+        dropJoins(item);
+    if (isRowItem(item))
+        insertConnectors(item);
     compactColumns(item);
+    endColumnsAtAddresses(item);
+    compactColumns(item);
+    for (int c = 0; c < item->columnCount(); ++c) {
+        if (!isRowItem(item))
+            openColumnWithGap(item, c);
+        mergeGaps(item, c);
+    }
+    const int rows = item->rowCount();
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < rows; ++r)
+            if (QStandardItem* child = item->child(r, c))
+                if (child->hasChildren() && alg(child))
+                    normalizeTree(child);
+    compactColumns(item);
+    dropEmptyRows(item);
+}
 
-    // An address always ends its column.
+// A grounded fork's columns end nowhere: no joins.
+void cAlgModel::dropJoins(QStandardItem* fork)
+{
+    for (int c = fork->columnCount() - 1; c >= 0; --c)
+        for (int r = fork->rowCount() - 1; r >= 0; --r)
+            if (isKind(fork->child(r, c), JOIN))
+                discardCell(fork, r, c);
+}
+
+// A branch or a case is always followed by a connector to the next column.
+void cAlgModel::insertConnectors(QStandardItem* item)
+{
+    int needed = 0;
+    for (int c = 0; c + 1 < item->columnCount(); ++c)
+        needed += needsConnectorBetween(firstChildItem(item, c), firstChildItem(item, c + 1)) ? 1 : 0;
+    if (needed == 0)
+        return;
+    if (needed <= batchThreshold) {
+        for (int c = 0; c + 1 < item->columnCount(); ++c)
+            if (needsConnectorBetween(firstChildItem(item, c), firstChildItem(item, c + 1)))
+                item->insertColumn(c + 1, {new cAlgItem(CONNECTOR)});
+        return;
+    }
+    // Many at once: the columns are taken out and put back with the connectors between them.
+    QList<QList<QStandardItem*>> columns;
+    while (item->columnCount() > 0)
+        columns.prepend(takeColumnCells(item, item->columnCount() - 1));
+    auto top = [](const QList<QStandardItem*>& cells) -> QStandardItem* {
+        for (QStandardItem* cell : cells)
+            if (cell)
+                return alg(cell);
+        return nullptr;
+    };
+    for (int c = 0; c < columns.size(); ++c) {
+        putColumn(item, item->columnCount(), columns.at(c));
+        if (needsConnectorBetween(top(columns.at(c)), c + 1 < columns.size() ? top(columns.at(c + 1)) : nullptr))
+            item->appendColumn({new cAlgItem(CONNECTOR)});
+    }
+}
+
+// An address always ends its column.
+void cAlgModel::endColumnsAtAddresses(QStandardItem* item)
+{
     for (int c = 0; c < item->columnCount(); ++c) {
         int address = -1;
         const int rows = item->rowCount();
@@ -224,72 +249,72 @@ void cAlgModel::normalizeTree(QStandardItem* item)
             if (item->child(r, c))
                 discardCell(item, r, c);
     }
-    compactColumns(item);
+}
 
-    for (int c = 0; c < item->columnCount(); ++c) {
-        if (!isRowItem(item)) {
-            cAlgItem* top = firstChildItem(item, c);
-            if (top && top->type() != GAP) {
-                if (item->columnCount() == 1) {
-                    item->insertRow(0, QList<QStandardItem*>{new cAlgItem(GAP)});
-                } else {
-                    QList<QStandardItem*> cells = takeColumnCells(item, c);
-                    cells.prepend(new cAlgItem(GAP));
-                    putColumn(item, c, cells);
-                }
-            }
-        }
-        // Two gaps in a row become the lower one, which keeps stretching if either did.
-        int merges = 0;
-        const int rows = item->rowCount();
-        for (int r = 0; r + 1 < rows; ++r)
-            if (isKind(item->child(r, c), GAP) && isKind(item->child(r + 1, c), GAP))
-                ++merges;
-        if (merges == 0)
-            continue;
-        if (merges <= batchThreshold) {
-            int r = 0;
-            while (r + 1 < item->rowCount()) {
-                QStandardItem* upper = item->child(r, c);
-                QStandardItem* lower = item->child(r + 1, c);
-                if (isKind(upper, GAP) && isKind(lower, GAP)) {
-                    if (upper->data(ResizableRole).toBool())
-                        lower->setData(true, ResizableRole);
-                    closeCell(item, r, c);
-                } else {
-                    ++r;
-                }
-            }
-        } else {
-            QList<QStandardItem*> cells = takeColumnCells(item, c);
-            QList<QStandardItem*> kept;
-            bool carry = false;
-            for (int i = 0; i < cells.size(); ++i) {
-                QStandardItem* cell = cells.at(i);
-                const bool mergesDown = isKind(cell, GAP) && i + 1 < cells.size() && isKind(cells.at(i + 1), GAP);
-                if (mergesDown) {
-                    carry = carry || cell->data(ResizableRole).toBool();
-                    delete cell;
-                    continue;
-                }
-                if (isKind(cell, GAP) && carry)
-                    cell->setData(true, ResizableRole);
-                carry = false;
-                kept.append(cell);
-            }
-            putColumn(item, c, kept);
-        }
+// Below anything but a row of branches or cases, a column starts with a gap.
+void cAlgModel::openColumnWithGap(QStandardItem* item, int column)
+{
+    cAlgItem* top = firstChildItem(item, column);
+    if (!top || top->type() == GAP)
+        return;
+    if (item->columnCount() == 1) {
+        item->insertRow(0, QList<QStandardItem*>{new cAlgItem(GAP)});
+    } else {
+        QList<QStandardItem*> cells = takeColumnCells(item, column);
+        cells.prepend(new cAlgItem(GAP));
+        putColumn(item, column, cells);
     }
+}
 
+// Two gaps in a row become the lower one, which keeps stretching if either did.
+void cAlgModel::mergeGaps(QStandardItem* item, int column)
+{
+    int merges = 0;
     const int rows = item->rowCount();
-    for (int c = 0; c < item->columnCount(); ++c)
-        for (int r = 0; r < rows; ++r)
-            if (QStandardItem* child = item->child(r, c))
-                if (child->hasChildren() && alg(child))
-                    normalizeTree(child);
-    compactColumns(item);
-    // A table keeps as many rows as its longest column; without this every edit that closes cells
-    // in a fork or a switch would leave empty rows behind for the rest of the session.
+    for (int r = 0; r + 1 < rows; ++r)
+        if (isKind(item->child(r, column), GAP) && isKind(item->child(r + 1, column), GAP))
+            ++merges;
+    if (merges == 0)
+        return;
+    if (merges <= batchThreshold) {
+        int r = 0;
+        while (r + 1 < item->rowCount()) {
+            QStandardItem* upper = item->child(r, column);
+            QStandardItem* lower = item->child(r + 1, column);
+            if (isKind(upper, GAP) && isKind(lower, GAP)) {
+                if (upper->data(ResizableRole).toBool())
+                    lower->setData(true, ResizableRole);
+                closeCell(item, r, column);
+            } else {
+                ++r;
+            }
+        }
+        return;
+    }
+    // Many at once: the column is taken out and put back merged.
+    QList<QStandardItem*> cells = takeColumnCells(item, column);
+    QList<QStandardItem*> kept;
+    bool carry = false;
+    for (int i = 0; i < cells.size(); ++i) {
+        QStandardItem* cell = cells.at(i);
+        const bool mergesDown = isKind(cell, GAP) && i + 1 < cells.size() && isKind(cells.at(i + 1), GAP);
+        if (mergesDown) {
+            carry = carry || cell->data(ResizableRole).toBool();
+            delete cell;
+            continue;
+        }
+        if (isKind(cell, GAP) && carry)
+            cell->setData(true, ResizableRole);
+        carry = false;
+        kept.append(cell);
+    }
+    putColumn(item, column, kept);
+}
+
+// A table keeps as many rows as its longest column; without this every edit that closes cells
+// in a fork or a switch would leave empty rows behind for the rest of the session.
+void cAlgModel::dropEmptyRows(QStandardItem* item)
+{
     int rowsUsed = item->rowCount();
     while (rowsUsed > 0 && rowIsEmpty(item, rowsUsed - 1))
         --rowsUsed;
