@@ -138,6 +138,7 @@ private:
     void startCheck(bool build);
     // Puts the last check's marks on the editor's diagram views.
     void markProblems(cEditor* editor) const;
+    void revealProblems();
     void fillRecentMenu();
     void rememberProjectFile(const QString& fileName);
     void renameItem(const QModelIndex& index, const QString& name);

@@ -175,12 +175,8 @@ void cMainWindow::checkFinished(bool cancelled)
                                      .arg(problems.size() - errors),
                                  statusTimeout);
     }
-    if (problems.isEmpty())
-        return;
-    if (!problemsDock->isVisible())
-        resizeDocks({problemsDock}, {qMax(120, height() / 4)}, Qt::Vertical);
-    problemsDock->show();
-    problemsDock->raise();
+    if (!problems.isEmpty())
+        revealProblems();
 }
 
 void cMainWindow::showProblems(const QList<CheckProblem>& problems)
@@ -188,8 +184,13 @@ void cMainWindow::showProblems(const QList<CheckProblem>& problems)
     problemList->setProblems(problems);
     for (cEditor* editor : qAsConst(editorRegistry))
         markProblems(editor);
-    if (problems.isEmpty())
-        return;
+    if (!problems.isEmpty())
+        revealProblems();
+}
+
+// The dock comes up at a quarter of the window the first time, and in front of its neighbours.
+void cMainWindow::revealProblems()
+{
     if (!problemsDock->isVisible())
         resizeDocks({problemsDock}, {qMax(120, height() / 4)}, Qt::Vertical);
     problemsDock->show();
