@@ -71,7 +71,7 @@ bool isWholePixels(const QRectF& r)
 
 // What an aliased drawRect with a one-pixel pen paints (the frame to the right of and below the
 // mathematical rectangle, the brush inside), in solid fills: a stretched gap is thousands of
-// pixels tall and painted on every layout pass.
+// pixels tall and painted on every layout pass. Scaled, one-pixel fills would round away.
 void drawAliasedRectangle(QPainter* painter, const QRect& r, const QBrush& brush)
 {
     const int x = r.x(), y = r.y(), w = r.width(), h = r.height();
@@ -124,7 +124,7 @@ void cAlgDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     asRectangle.addRect(box);
     if (path != asRectangle)
         painter->drawPath(path);
-    else if (plain && isWholePixels(box))
+    else if (plain && isWholePixels(box) && painter->transform().type() <= QTransform::TxTranslate)
         drawAliasedRectangle(painter, box.toRect(), QBrush(gradient));
     else
         painter->drawRect(box);

@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <functional>
+
 using namespace vpl;
 
 namespace {
@@ -366,35 +368,56 @@ void tst_ViewDelegate::linePiecesDrawLikeRectangles_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("gap") << int(GAP) << QRect();
-    QTest::newRow("stretched gap") << int(GAP) << QRect(0, 0, 17, 2500);
-    QTest::newRow("gap of odd height") << int(GAP) << QRect(0, 0, 17, 101);
-    QTest::newRow("connector") << int(CONNECTOR) << QRect();
-    QTest::newRow("wide connector") << int(CONNECTOR) << QRect(0, 0, 120, 17);
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("gap") << int(GAP) << QRect() << 1.0;
+    QTest::newRow("stretched gap") << int(GAP) << QRect(0, 0, 17, 2500) << 1.0;
+    QTest::newRow("gap of odd height") << int(GAP) << QRect(0, 0, 17, 101) << 1.0;
+    QTest::newRow("connector") << int(CONNECTOR) << QRect() << 1.0;
+    QTest::newRow("wide connector") << int(CONNECTOR) << QRect(0, 0, 120, 17) << 1.0;
+    // The view's zoom draws through a scaled painter, where one-pixel strips would round away.
+    QTest::newRow("gap at 90 %") << int(GAP) << QRect() << 0.9;
+    QTest::newRow("gap at 67 %") << int(GAP) << QRect() << 0.67;
+    QTest::newRow("stretched gap at 75 %") << int(GAP) << QRect(0, 0, 17, 301) << 0.75;
+    QTest::newRow("connector at 110 %") << int(CONNECTOR) << QRect() << 1.1;
+    QTest::newRow("wide connector at 250 %") << int(CONNECTOR) << QRect(0, 0, 120, 17) << 2.5;
 }
 
 // Gaps and connectors are painted as solid fills; the picture must be the one QPainter
-// draws for their outline.
+// draws for their outline, at any scale.
 void tst_ViewDelegate::linePiecesDrawLikeRectangles()
 {
     QFETCH(int, kind);
     QFETCH(QRect, rect);
+    QFETCH(qreal, scale);
     OneElement element(kind, QString());
     cAlgDelegate delegate;
     QStyleOptionViewItem option = viewOption();
+    if (rect.isNull())
+        rect = QRect(QPoint(0, 0), delegate.sizeHint(option, element.index()));
     option.rect = rect;
-    const QImage image = render(delegate, option, element.index());
-    const QSize size = image.size();
-    QImage expected(size, QImage::Format_ARGB32_Premultiplied);
-    expected.fill(Qt::transparent);
-    QPainter painter(&expected);
-    QLinearGradient gradient(0, 0.2 * size.height(), 0, 0.8 * size.height());
-    gradient.setColorAt(0, QColor(170, 198, 170));
-    gradient.setColorAt(1, QColor(218, 235, 218));
-    painter.setBrush(gradient);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawPath(delegate.outline(kind, QRect(QPoint(0, 0), size)));
-    painter.end();
+    const QSize size(qCeil(rect.width() * scale) + 2, qCeil(rect.height() * scale) + 2);
+    const auto scaledPainting = [&](const std::function<void(QPainter&)>& paint) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        paint(painter);
+        return image;
+    };
+    const QImage image = scaledPainting([&](QPainter& painter) {
+        delegate.paint(&painter, option, element.index());
+    });
+    const QImage expected = scaledPainting([&](QPainter& painter) {
+        QRect r = rect;
+        if (r.width() % 2 == 0)
+            r.setRight(r.right() + 1);
+        QLinearGradient gradient(0, 0.2 * r.height(), 0, 0.8 * r.height());
+        gradient.setColorAt(0, QColor(170, 198, 170));
+        gradient.setColorAt(1, QColor(218, 235, 218));
+        painter.setBrush(gradient);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawPath(delegate.outline(kind, r));
+    });
     QCOMPARE(image, expected);
 }
 
