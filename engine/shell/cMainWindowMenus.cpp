@@ -250,7 +250,8 @@ void cMainWindow::buildViewMenu()
     QAction* search = findDock->toggleViewAction();
     search->setText(tr("Результаты поиска"));
     view->addAction(search);
-    new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
+    auto* tools = new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
+    tools->setFolderSource([this] { return projectFolder(); });
 }
 
 void cMainWindow::findInProject()

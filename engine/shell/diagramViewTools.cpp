@@ -7,6 +7,7 @@
 #include "diagramPicture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStackedWidget>
+#include <QStandardItem>
 
 DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu, QMenu* fileMenu)
     : QObject(window)
@@ -93,6 +95,24 @@ void DiagramViewTools::follow()
         overview->setWatchedView(watched);
 }
 
+QString DiagramViewTools::exportFolder() const
+{
+    if (!lastExportFolder.isEmpty() && QFileInfo(lastExportFolder).isDir())
+        return lastExportFolder;
+    return folderSource ? folderSource() : QString();
+}
+
+// The diagram's name as a file name on any system the picture may be copied to.
+QString DiagramViewTools::pictureFileName(const QString& diagramName)
+{
+    QString name;
+    for (const QChar c : diagramName.trimmed())
+        name += c.category() == QChar::Other_Control || QStringLiteral("\\/:*?\"<>|").contains(c) ? QLatin1Char('_') : c;
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return (name.isEmpty() ? tr("диаграмма") : name) + QStringLiteral(".png");
+}
+
 void DiagramViewTools::askAndExport()
 {
     vpl::cAlgView* view = currentView();
@@ -102,10 +122,13 @@ void DiagramViewTools::askAndExport()
     const QString svg = tr("Рисунок SVG (*.svg)");
     const QString pdf = tr("Документ PDF (*.pdf)");
     QString filter = png;
-    QString fileName = QFileDialog::getSaveFileName(window, tr("Экспорт изображения"), QString(),
+    QStandardItem* entry = view->algModel() ? view->algModel()->item(0, 0) : nullptr;
+    const QString proposed = QDir(exportFolder()).filePath(pictureFileName(entry ? entry->text() : QString()));
+    QString fileName = QFileDialog::getSaveFileName(window, tr("Экспорт изображения"), proposed,
                                                     QStringList{png, svg, pdf}.join(QStringLiteral(";;")), &filter);
     if (fileName.isEmpty())
         return;
+    lastExportFolder = QFileInfo(fileName).absolutePath();
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += filter == svg ? QStringLiteral(".svg") : filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
     exportTo(fileName);

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+
+#include <functional>
 
 class QAction;
 class QDockWidget;
@@ -32,11 +35,15 @@ public:
     QAction* printAction() const { return print; }
     // Writes the diagram shown into the file; a failure is shown to the user. False then.
     bool exportTo(const QString& fileName);
+    // Where "Экспорт изображения…" proposes to write until the user picks a folder: the project's.
+    void setFolderSource(std::function<QString()> source) { folderSource = std::move(source); }
+    static QString pictureFileName(const QString& diagramName);
 
 private:
     void follow();
     void askAndExport();
     void preview();
+    QString exportFolder() const;
 
     QStackedWidget* editors;
     QDockWidget* dock;
@@ -45,4 +52,6 @@ private:
     QAction* exportPicture;
     QAction* print;
     QMainWindow* window;
+    std::function<QString()> folderSource;
+    QString lastExportFolder;
 };

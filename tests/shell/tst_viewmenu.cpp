@@ -12,7 +12,10 @@
 #include "shell/diagramViewTools.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,6 +71,9 @@ private slots:
     void exportWritesThePicture_data();
     void exportWritesThePicture();
     void failedExportIsReported();
+    void exportProposesAFileAndRemembersTheFolder();
+    void pictureFileNames_data();
+    void pictureFileNames();
     void printSplitsOverPages();
 };
 
@@ -242,6 +248,57 @@ void tst_viewmenu::printSplitsOverPages()
     pdf = printed(QStringLiteral("large.pdf"), &pages);
     QVERIFY(pages >= 2);
     QCOMPARE(pdf.count("/Type /Page\n"), pages);
+}
+
+void tst_viewmenu::exportProposesAFileAndRemembersTheFolder()
+{
+    QTemporaryDir projectDir;
+    const QString projectFile = projectDir.filePath(QStringLiteral("проект.xml"));
+    QVERIFY(window->writeProject(projectFile));
+    QVERIFY(window->openProjectFile(projectFile));
+    showFunction(QStringLiteral("Опрос датчика"));
+    QAction* exportAction = nullptr;
+    for (QAction* action : window->menuFor(QStringLiteral("Файл"))->actions())
+        if (action->text() == QStringLiteral("Экспорт изображения…"))
+            exportAction = action;
+    QVERIFY(exportAction);
+
+    QTemporaryDir pictures;
+    QStringList proposed;
+    const auto exportAs = [&](const QString& typed) {
+        ModalHandler handler([&](QWidget* m) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(m))
+                proposed << dialog->selectedFiles().value(0);
+            return acceptFileDialog(m, typed);
+        });
+        exportAction->trigger();
+        return handler.handled == 1;
+    };
+    QVERIFY(exportAs(pictures.filePath(QStringLiteral("первый"))));
+    QVERIFY(QFileInfo::exists(pictures.filePath(QStringLiteral("первый.png"))));
+    QVERIFY(exportAs(pictures.filePath(QStringLiteral("второй.svg"))));
+    QVERIFY(QFileInfo::exists(pictures.filePath(QStringLiteral("второй.svg"))));
+    // First the project's folder and the diagram's name, then the folder the user went to.
+    QCOMPARE(proposed, QStringList({QDir(projectDir.path()).filePath(QStringLiteral("Опрос датчика.png")),
+                                    QDir(pictures.path()).filePath(QStringLiteral("Опрос датчика.png"))}));
+}
+
+void tst_viewmenu::pictureFileNames_data()
+{
+    QTest::addColumn<QString>("diagram");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "Цикл светофора" << "Цикл светофора.png";
+    QTest::newRow("separators and reserved signs") << "a/b\\c:d*e?\"f<g>h|i" << "a_b_c_d_e__f_g_h_i.png";
+    QTest::newRow("trailing dots and spaces") << "  Итог.. " << "Итог.png";
+    QTest::newRow("control character") << QStringLiteral("x\ty") << "x_y.png";
+    QTest::newRow("nothing left") << "  " << "диаграмма.png";
+}
+
+void tst_viewmenu::pictureFileNames()
+{
+    QFETCH(QString, diagram);
+    QFETCH(QString, file);
+    QCOMPARE(DiagramViewTools::pictureFileName(diagram), file);
 }
 
 QTEST_MAIN(tst_viewmenu)
