@@ -208,6 +208,8 @@ void cAlgDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
             font.setItalic(true);
             if (font.pointSize() > 0)
                 font.setPointSize(font.pointSize() - 1);
+            else if (font.pixelSize() > 1) // drawn for a printer or a file
+                font.setPixelSize(font.pixelSize() - 1);
             painter->setFont(font);
             painter->setPen(QColor(75, 75, 75));
             painter->drawText(QRect(x, y + hb - box.categorySize.height(), tb + padX, hb + padY),

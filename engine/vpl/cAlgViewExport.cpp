@@ -2,6 +2,7 @@
 #include "cAlgView.h"
 #include "cAlgModel.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QStandardItem>
 
@@ -24,7 +25,14 @@ void cAlgView::renderDiagram(QPainter* painter, const QRect& part)
     const QStyleOptionViewItem options = viewOptions();
     const QRect area = part.isNull() ? QRect(QPoint(0, 0), size) : part & QRect(QPoint(0, 0), size);
     painter->save();
-    painter->fillRect(area, options.palette.color(QPalette::Base));
+    // The view's own background, not the elements' fill colour.
+    painter->fillRect(area, viewport()->palette().color(viewport()->backgroundRole()));
+    // Element pictures are drawn with the application's font in the pixels the screen makes of its
+    // points; a printer or a vector file makes other pixels of them, and would wrap the texts
+    // otherwise than the elements were measured for.
+    QFont textFont;
+    textFont.setPixelSize(QFontInfo(textFont).pixelSize());
+    painter->setFont(textFont);
     // Elements stand in viewport coordinates: shifted back by the scroll, the diagram starts at 0.
     painter->translate(scroll);
     const QRect savedExposed = exposed;

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
@@ -75,6 +76,8 @@ private slots:
     void pictureFileNames_data();
     void pictureFileNames();
     void printSplitsOverPages();
+    void pictureIsWhatTheViewShows_data();
+    void pictureIsWhatTheViewShows();
 };
 
 void tst_viewmenu::zoomActsOnTheDiagramShown()
@@ -248,6 +251,46 @@ void tst_viewmenu::printSplitsOverPages()
     pdf = printed(QStringLiteral("large.pdf"), &pages);
     QVERIFY(pages >= 2);
     QCOMPARE(pdf.count("/Type /Page\n"), pages);
+}
+
+void tst_viewmenu::pictureIsWhatTheViewShows_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("the screen's") << 0;
+    QTest::newRow("vector files: 72 to the inch") << 72;
+    QTest::newRow("twice the screen's") << 192;
+    QTest::newRow("printer: 600 to the inch") << 600;
+}
+
+// A printer or a PDF makes other pixels of the font's points than the screen: the texts must
+// keep the size the elements were measured for, and the background is the view's.
+void tst_viewmenu::pictureIsWhatTheViewShows()
+{
+    QFETCH(int, dpi);
+    cAlgEditor* editor = showFunction(QStringLiteral("f1"));
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QStandardItem* action = model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0));
+    action->setText(QStringLiteral("Путь за шаг"));
+    vpl::cAlgView* view = editor->algorithmView();
+    view->setCurrentIndex(QModelIndex());
+    const QSize size = view->diagramSize();
+    QVERIFY(view->viewport()->width() >= size.width() && view->viewport()->height() >= size.height());
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    if (dpi > 0) {
+        picture.setDotsPerMeterX(qRound(dpi / 0.0254));
+        picture.setDotsPerMeterY(qRound(dpi / 0.0254));
+    }
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    view->renderDiagram(&painter);
+    painter.end();
+    QCOMPARE(picture.pixelColor(1, 1), shown.pixelColor(1, 1));
+    // Inside its outline (which the view's pictures cut to their shape) the element is drawn
+    // alike: the same text in the same place, in one line.
+    const QRect inside = view->visualRect(action->index()).adjusted(2, 2, -2, -2);
+    QCOMPARE(picture.copy(inside), shown.copy(inside));
 }
 
 void tst_viewmenu::exportProposesAFileAndRemembersTheFolder()
