@@ -267,6 +267,7 @@ protected:
     void selectStructure(QStandardItem* item, bool clearFirst);
     void chooseElement(const QModelIndex& index);
     void openElement(const QModelIndex& index);
+    // The gap after the element, or for the address or exit that ends a branch the one before it.
     QModelIndex gapAfter(const QModelIndex& index) const;
     void showInsertMenu(const QModelIndex& index);
 

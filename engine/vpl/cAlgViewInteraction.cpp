@@ -267,10 +267,14 @@ QModelIndex cAlgView::gapAfter(const QModelIndex& index) const
     if (!item)
         return QModelIndex();
     QStandardItem* gap = nullptr;
-    if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP)
+    if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP) {
         gap = item->child(0, 0);
-    else if (QStandardItem* parent = item->parent())
+    } else if (QStandardItem* parent = item->parent()) {
         gap = parent->child(item->row() + 1, item->column());
+        // What ends a branch has nothing after it: what is inserted goes just before it.
+        if (!gap && (item->type() == ADDRESS || item->type() == EXIT) && item->row() > 0)
+            gap = parent->child(item->row() - 1, item->column());
+    }
     return gap && gap->type() == GAP ? gap->index() : QModelIndex();
 }
 

@@ -319,17 +319,29 @@ void tst_ViewInteraction::keyboardOpensAndAnnounces()
 void tst_ViewInteraction::insertKeyOffersTheGapsActions_data()
 {
     QTest::addColumn<int>("key");
-    QTest::newRow("insert") << int(Qt::Key_Insert);
-    QTest::newRow("menu") << int(Qt::Key_Menu);
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("gapRow"); // relative to the element
+    QTest::newRow("insert") << int(Qt::Key_Insert) << "action:0" << 1;
+    QTest::newRow("menu") << int(Qt::Key_Menu) << "action:0" << 1;
+    QTest::newRow("branch: its first gap") << int(Qt::Key_Insert) << "branch:1" << 0;
+    // Nothing follows what ends a branch: the gap before it.
+    QTest::newRow("address") << int(Qt::Key_Insert) << "address:0" << -1;
+    QTest::newRow("exit") << int(Qt::Key_Menu) << "exit:0" << -1;
 }
 
 void tst_ViewInteraction::insertKeyOffersTheGapsActions()
 {
     QFETCH(int, key);
+    QFETCH(QString, element);
+    QFETCH(int, gapRow);
     Shown shown;
     QVERIFY(diagram::build(shown.model, everyKind));
-    QStandardItem* action = named(shown.model, "action:0");
-    shown.view.selectionModel()->setCurrentIndex(action->index(), QItemSelectionModel::NoUpdate);
+    QStandardItem* item = named(shown.model, element);
+    QVERIFY(item);
+    QStandardItem* gap = gapRow == 0 ? item->child(0, 0)
+                                     : item->parent()->child(item->row() + gapRow, item->column());
+    QVERIFY(gap && gap->type() == GAP);
+    shown.view.selectionModel()->setCurrentIndex(item->index(), QItemSelectionModel::NoUpdate);
     QTest::keyClick(&shown.view, Qt::Key(key));
     QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(menu);
@@ -341,9 +353,11 @@ void tst_ViewInteraction::insertKeyOffersTheGapsActions()
             addFork = offered;
     }
     QVERIFY2(addFork, qPrintable(texts.join(", ")));
+    QStandardItem* parent = gap->parent();
+    const int row = gap->row();
+    const int column = gap->column();
     addFork->trigger();
-    QStandardItem* parent = action->parent();
-    QCOMPARE(parent->child(action->row() + 2, 0)->type(), int(FORK));
+    QCOMPARE(parent->child(row + 1, column)->type(), int(FORK));
     menu->close();
 }
 
