@@ -244,9 +244,15 @@ void cMainWindow::buildViewMenu()
 {
     // The docks' own show/hide actions, named as the panels are.
     QMenu* view = menuFor(tr("Вид"));
-    QAction* tree = projectDock->toggleViewAction();
-    tree->setText(tr("Дерево проекта"));
-    view->addAction(tree);
+    // Not the dock's own toggle: that one takes the dock's title ("Проект", "Библиотека") and is
+    // disabled for a dock without a close button.
+    QAction* tree = view->addAction(tr("Дерево проекта"));
+    tree->setCheckable(true);
+    tree->setChecked(true);
+    connect(tree, &QAction::triggered, projectDock, &QDockWidget::setVisible);
+    connect(projectDock, &QDockWidget::visibilityChanged, tree, [this, tree] {
+        tree->setChecked(!projectDock->isHidden());
+    });
     QAction* search = findDock->toggleViewAction();
     search->setText(tr("Результаты поиска"));
     view->addAction(search);

@@ -164,7 +164,6 @@ void tst_desktop::menus()
     QVERIFY(!tree->isVisible());
     menuAction(window, "Вид", "Дерево проекта")->trigger();
     QVERIFY(tree->isVisible());
-
     // Keys as the menus show them.
     const QList<QPair<QString, QString>> keys{{"Новый проект", "Ctrl+N"},  {"Открыть проект…", "Ctrl+O"},
                                               {"Сохранить", "Ctrl+S"},     {"Сохранить как…", "Ctrl+Shift+S"},
@@ -184,6 +183,16 @@ void tst_desktop::menus()
     window->setupProject(1, "П", {platformA});
     QVERIFY(menuAction(window, "Файл", "Сохранить")->isEnabled());
     QVERIFY(menuAction(window, "Файл", "Сохранить как…")->isEnabled());
+    // The tree's entry keeps its name and works once a project has named the dock.
+    QCOMPARE(tree->windowTitle(), QStringLiteral("Проект"));
+    QAction* treeEntry = menuAction(window, "Вид", "Дерево проекта");
+    QVERIFY(treeEntry && treeEntry->isEnabled() && treeEntry->isChecked());
+    treeEntry->trigger();
+    QVERIFY(!tree->isVisible());
+    QVERIFY(!treeEntry->isChecked());
+    treeEntry->trigger();
+    QVERIFY(tree->isVisible());
+    QVERIFY(treeEntry->isChecked());
 
     // Others add their menus before "Справка", and get the same one back.
     QMenu* build = window->menuFor("Сборка");
