@@ -31,4 +31,10 @@ public:
     QString unitTail() const;
     // The whole of harness.c, the same for every unit.
     static QString runtime();
+
+private:
+    QString variableTables() const;
+    QString callFunction() const;
+    QString callVariables(QStringList* callArguments, QStringList* outputAddresses) const;
+    QString callAndReport(const QStringList& callArguments, QStringList outputAddresses) const;
 };
