@@ -3,6 +3,27 @@
 #include <QFile>
 #include <QStringList>
 
+namespace {
+
+bool reported(const RunVariable& variable)
+{
+    return variable.role == RunVariable::Role::Output || variable.role == RunVariable::Role::Result;
+}
+
+// The C expression that reads input argument number %1 as the variable's type.
+QString argumentReading(const QString& type)
+{
+    if (type == QLatin1String("float") || type == QLatin1String("double"))
+        return QStringLiteral("__tv_real(argv[%1])");
+    if (type.startsWith(QLatin1String("unsigned ")))
+        return QStringLiteral("__tv_uint(argv[%1])");
+    if (type == QLatin1String("bool"))
+        return QStringLiteral("__tv_int(argv[%1]) != 0");
+    return QStringLiteral("__tv_int(argv[%1])");
+}
+
+} // namespace
+
 QString RunHarness::prelude()
 {
     return QStringLiteral(
@@ -30,27 +51,6 @@ QString RunHarness::prelude()
         "#endif\n"
         "#define __TV_F ((void* const*)0)\n");
 }
-
-namespace {
-
-bool reported(const RunVariable& variable)
-{
-    return variable.role == RunVariable::Role::Output || variable.role == RunVariable::Role::Result;
-}
-
-// The C expression that reads input argument number %1 as the variable's type.
-QString argumentReading(const QString& type)
-{
-    if (type == QLatin1String("float") || type == QLatin1String("double"))
-        return QStringLiteral("__tv_real(argv[%1])");
-    if (type.startsWith(QLatin1String("unsigned ")))
-        return QStringLiteral("__tv_uint(argv[%1])");
-    if (type == QLatin1String("bool"))
-        return QStringLiteral("__tv_int(argv[%1]) != 0");
-    return QStringLiteral("__tv_int(argv[%1])");
-}
-
-} // namespace
 
 QString RunHarness::unitTail() const
 {
