@@ -21,6 +21,24 @@ quint16 readShort(const char* data)
     return value;
 }
 
+// The (index, value) pairs from `from` on, of variables whose sizes are given: their length, -1
+// while not all here, -2 when wrong. Inline: it runs for every event of a long trace.
+inline int pairsLength(const char* data, int size, int from, int count, const QVector<int>& sizes)
+{
+    int p = from;
+    for (int i = 0; i < count; ++i) {
+        if (p + 2 > size)
+            return -1;
+        const int index = readShort(data + p);
+        if (index >= sizes.size())
+            return -2;
+        p += 2 + sizes.at(index);
+        if (p > size)
+            return -1;
+    }
+    return p - from;
+}
+
 } // namespace
 
 void RunTrace::reset(const QVector<RunVariable>& variables, int recordLimit)
@@ -63,7 +81,7 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
         const int left = size - at;
         int length = -1;
         switch (front[0]) {
-        case 'E': length = takeEvent(front, left); break;
+        case 'E': length = takeEvents(front, left); break;
         case 'P':
             length = takePause(front, left);
             if (length > 0)
@@ -87,48 +105,35 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
     return record;
 }
 
-// The (index, value) pairs from `from` on: their length, -1 while not all here, -2 when wrong.
-int RunTrace::pairsLength(const char* data, int size, int from, int count) const
-{
-    int p = from;
-    for (int i = 0; i < count; ++i) {
-        if (p + 2 > size)
-            return -1;
-        const int index = readShort(data + p);
-        if (index >= m_sizes.size())
-            return -2;
-        p += 2 + m_sizes.at(index);
-        if (p > size)
-            return -1;
-    }
-    return p - from;
-}
+// Each take* reads the record at the front of data (size bytes there) and returns how many bytes
+// it read: 0 while that record is not all here, -1 when it is not what the harness writes.
 
-// Each take* reads one record at the front of data (size bytes there): its length, 0 while not
-// all of it is here, -1 when it is not what the harness writes.
-
-// 'E', the element (4 bytes), a count (2) and the (index, value) pairs of what changed.
-int RunTrace::takeEvent(const char* data, int size)
+// 'E', the element (4 bytes), a count (2) and the (index, value) pairs of what changed. Events
+// come in long runs, so one call reads all of those at the front.
+int RunTrace::takeEvents(const char* data, int size)
 {
-    if (size < 7)
-        return 0;
-    const int element = readInt(data + 1);
-    const int count = readShort(data + 5);
-    const int length = pairsLength(data, size, 7, count);
-    if (length == -1)
-        return 0;
-    if (length < 0)
-        return -1;
-    ++m_eventCount;
-    m_lastElement = element;
-    if (stepCount() < m_recordLimit)
-        addStep(element, data + 5, 2 + length);
-    for (int i = 0, p = 7; i < count; ++i) {
-        const int index = readShort(data + p);
-        m_current[index] = QByteArray(data + p + 2, m_sizes.at(index));
-        p += 2 + m_sizes.at(index);
+    int at = 0;
+    while (size - at >= 7 && data[at] == 'E') {
+        const char* event = data + at;
+        const int element = readInt(event + 1);
+        const int count = readShort(event + 5);
+        const int length = pairsLength(event, size - at, 7, count, m_sizes);
+        if (length == -1)
+            break;
+        if (length < 0)
+            return at ? at : -1; // the events before it count; the next call finds it broken
+        ++m_eventCount;
+        m_lastElement = element;
+        if (stepCount() < m_recordLimit)
+            addStep(element, event + 5, 2 + length);
+        for (int i = 0, p = 7; i < count; ++i) {
+            const int index = readShort(event + p);
+            m_current[index] = QByteArray(event + p + 2, m_sizes.at(index));
+            p += 2 + m_sizes.at(index);
+        }
+        at += 7 + length;
     }
-    return 7 + length;
+    return at;
 }
 
 // 'P' and the element the child waits before.
@@ -163,7 +168,7 @@ int RunTrace::takeReturn(const char* data, int size)
     if (size < 3)
         return 0;
     const int count = readShort(data + 1);
-    const int length = pairsLength(data, size, 3, count);
+    const int length = pairsLength(data, size, 3, count, m_sizes);
     if (length == -1)
         return 0;
     if (length < 0)

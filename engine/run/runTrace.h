@@ -49,8 +49,7 @@ private:
         int chunk;  // of m_changes
         int offset; // of its changes there: a count, then (index, value) pairs
     };
-    int pairsLength(const char* data, int size, int from, int count) const;
-    int takeEvent(const char* data, int size);
+    int takeEvents(const char* data, int size);
     int takePause(const char* data, int size);
     int takeReturn(const char* data, int size);
     int takeCrash(const char* data, int size);
