@@ -29,7 +29,7 @@ public:
     static QString prelude();
     // What follows the device's text in unit.c.
     QString unitTail() const;
-    // The whole of harness.c, the same for every unit.
+    // The whole of harness.c, the same for every unit: engine/run/harness.c, built in as a resource.
     static QString runtime();
 
 private:
