@@ -137,6 +137,24 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
         return;
     m_unit = unit;
     m_mode = mode;
+    resetRun();
+    m_running = true;
+
+    // Every argument is checked before anything is built.
+    const QStringList errors = takeArguments(argumentsByShownName);
+    if (!errors.isEmpty()) {
+        finishSoon(RunResult::Status::BadArguments, errors.join(QLatin1Char('\n')));
+        return;
+    }
+    if (!writeSources()) {
+        finishSoon(RunResult::Status::FailedToStart, tr("Не удалось записать программу во временную папку"));
+        return;
+    }
+    startCompiler();
+}
+
+void cItemRun::resetRun()
+{
     m_result = RunResult();
     m_record.reset(m_unit.variables, m_recordLimit);
     m_pending.clear();
@@ -151,14 +169,15 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
     m_paused = false;
     m_outBuffer[0].clear();
     m_outBuffer[1].clear();
-    m_running = true;
+}
 
-    // Every argument is checked before anything is built.
+// The child's arguments in the unit's order, canonical; what is wrong with those given, if anything.
+QStringList cItemRun::takeArguments(const QHash<QString, QString>& argumentsByShownName)
+{
     QStringList errors;
-    const QVector<RunVariable> inputs = m_unit.inputs();
     QSet<QString> known;
     m_arguments.clear();
-    for (const RunVariable& input : inputs) {
+    for (const RunVariable& input : m_unit.inputs()) {
         known.insert(input.shownName);
         const QString value = argumentsByShownName.value(input.shownName);
         if (!argumentsByShownName.contains(input.shownName)) {
@@ -174,34 +193,34 @@ void cItemRun::start(const RunUnit& unit, const QHash<QString, QString>& argumen
     for (auto it = argumentsByShownName.constBegin(); it != argumentsByShownName.constEnd(); ++it)
         if (!known.contains(it.key()))
             errors << tr("У «%1» нет входного параметра «%2»").arg(m_unit.itemName, it.key());
-    if (!errors.isEmpty()) {
-        RunResult result;
-        result.status = RunResult::Status::BadArguments;
-        result.message = errors.join(QLatin1Char('\n'));
-        QTimer::singleShot(0, this, [this, result] { finish(result); });
-        return;
-    }
+    return errors;
+}
 
+// unit.c and harness.c in a new temporary folder.
+bool cItemRun::writeSources()
+{
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tarvik-run-XXXXXX"));
-    QFile source(m_folder->filePath(QStringLiteral("unit.c")));
-    if (!m_folder->isValid() || !source.open(QIODevice::WriteOnly) || source.write(m_unit.text.toUtf8()) < 0) {
-        RunResult result;
-        result.status = RunResult::Status::FailedToStart;
-        result.message = tr("Не удалось записать программу во временную папку");
-        QTimer::singleShot(0, this, [this, result] { finish(result); });
-        return;
-    }
-    source.close();
-    QFile runtime(m_folder->filePath(QStringLiteral("harness.c")));
-    if (!runtime.open(QIODevice::WriteOnly) || runtime.write(RunHarness::runtime().toUtf8()) < 0) {
-        RunResult result;
-        result.status = RunResult::Status::FailedToStart;
-        result.message = tr("Не удалось записать программу во временную папку");
-        QTimer::singleShot(0, this, [this, result] { finish(result); });
-        return;
-    }
-    runtime.close();
+    if (!m_folder->isValid())
+        return false;
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(m_folder->filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) >= 0;
+    };
+    return write(QStringLiteral("unit.c"), m_unit.text.toUtf8())
+           && write(QStringLiteral("harness.c"), RunHarness::runtime().toUtf8());
+}
 
+// From the event loop, as every other end of a run.
+void cItemRun::finishSoon(RunResult::Status status, const QString& message)
+{
+    RunResult result;
+    result.status = status;
+    result.message = message;
+    QTimer::singleShot(0, this, [this, result] { finish(result); });
+}
+
+void cItemRun::startCompiler()
+{
     m_compiler = new QProcess(this);
     m_compiler->setWorkingDirectory(m_folder->path());
     m_compiler->setProcessChannelMode(QProcess::MergedChannels);
@@ -495,77 +514,31 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (!m_child)
         return;
-    if (!m_forwarded) {
-        readOutput(false);
-        readOutput(true);
-    }
-    // Whatever the child wrote before it ended is in the pipe now.
-    for (;;) {
-        const int before = m_pending.size();
-        const int events = m_record.eventCount();
-        readTrace();
-        if (m_pending.size() == before && m_record.eventCount() == events)
-            break;
-    }
+    readWhatIsLeft();
     m_child->deleteLater();
     m_child = nullptr;
     m_limit->stop();
     m_paused = false;
 
-    const int last = m_record.lastElement();
     RunResult result = m_result;
     result.returned = m_record.returned();
     result.outputs = m_record.outputs();
     result.returnValue = m_record.returnValue();
     result.exitCode = exitCode;
-    const auto where = [this](int element) {
-        return element >= 1 && element <= m_unit.elements.size()
-                   ? tr(" в элементе «%1»").arg(m_unit.elements.at(element - 1).text)
-                   : QString();
-    };
     if (m_stopping) {
-        result.status = RunResult::Status::Stopped;
-        result.element = last;
-        result.message = tr("Программа остановлена") + where(last);
-        result.outputs.clear();
-        result.returnValue.clear();
+        cutShort(result, RunResult::Status::Stopped, tr("Программа остановлена"));
     } else if (m_timedOut) {
-        result.status = RunResult::Status::TimedOut;
-        result.element = last;
-        result.message = tr("Превышено время выполнения (%1 с): программа остановлена").arg(m_timeLimitMs / 1000.0) + where(last);
-        result.outputs.clear();
-        result.returnValue.clear();
+        cutShort(result, RunResult::Status::TimedOut,
+                 tr("Превышено время выполнения (%1 с): программа остановлена").arg(m_timeLimitMs / 1000.0));
     } else if (m_record.crashed() || status == QProcess::CrashExit) {
-        result.status = RunResult::Status::Crashed;
-        // Without the child's own report the exit code is the signal's number.
-        const int number = m_record.crashed() ? m_record.crashSignal() : exitCode;
-        result.signalName = signalName(number);
-        result.element = m_record.crashElement() ? m_record.crashElement() : last;
-        result.outputs.clear();
-        result.returnValue.clear();
-        const QString meaning = signalMeaning(number, m_record.crashCode());
-        result.message = result.signalName.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(result.signalName);
+        describeCrash(result, exitCode);
         if (result.element == 0 && m_record.crashPc() != 0) {
             // Nothing reported elements: where the code stood says which one was running.
             m_result = result;
-            m_symbolizer = new QProcess(this);
-            m_symbolizer->setProcessChannelMode(QProcess::SeparateChannels);
-            connect(m_symbolizer, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-                    [this] { crashPlaced(QString::fromLocal8Bit(m_symbolizer->readAllStandardOutput())); });
-            connect(m_symbolizer, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart)
-                    crashPlaced(QString());
-            });
-            // The fault's own place first, then return addresses (one byte back: inside the call).
-            QStringList addresses{QStringLiteral("0x") + QString::number(m_record.crashPc(), 16)};
-            for (quint64 word : m_record.crashStack())
-                if (word > 1)
-                    addresses << QStringLiteral("0x") + QString::number(word - 1, 16);
-            m_symbolizer->start(QStringLiteral("addr2line"),
-                                QStringList{QStringLiteral("-e"), m_folder->filePath(QStringLiteral("unit"))} + addresses);
+            placeCrash();
             return;
         }
-        result.message += where(result.element);
+        result.message += inElement(result.element);
     } else {
         result.status = RunResult::Status::Finished;
         if (!result.returned) {
@@ -576,6 +549,73 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
                                          : tr("Программа завершилась с кодом %1").arg(exitCode);
     }
     finish(result);
+}
+
+// Whatever the child wrote before it ended is in the pipes now.
+void cItemRun::readWhatIsLeft()
+{
+    if (!m_forwarded) {
+        readOutput(false);
+        readOutput(true);
+    }
+    for (;;) {
+        const int before = m_pending.size();
+        const int events = m_record.eventCount();
+        readTrace();
+        if (m_pending.size() == before && m_record.eventCount() == events)
+            break;
+    }
+}
+
+// " в элементе «text»" for an element of the unit, nothing for any other number.
+QString cItemRun::inElement(int element) const
+{
+    return element >= 1 && element <= m_unit.elements.size()
+               ? tr(" в элементе «%1»").arg(m_unit.elements.at(element - 1).text)
+               : QString();
+}
+
+// Stopped or out of time: the element it was at, and no outputs, as it never returned.
+void cItemRun::cutShort(RunResult& result, RunResult::Status status, const QString& message) const
+{
+    result.status = status;
+    result.element = m_record.lastElement();
+    result.message = message + inElement(result.element);
+    result.outputs.clear();
+    result.returnValue.clear();
+}
+
+void cItemRun::describeCrash(RunResult& result, int exitCode) const
+{
+    result.status = RunResult::Status::Crashed;
+    // Without the child's own report the exit code is the signal's number.
+    const int number = m_record.crashed() ? m_record.crashSignal() : exitCode;
+    result.signalName = signalName(number);
+    result.element = m_record.crashElement() ? m_record.crashElement() : m_record.lastElement();
+    result.outputs.clear();
+    result.returnValue.clear();
+    const QString meaning = signalMeaning(number, m_record.crashCode());
+    result.message = result.signalName.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(result.signalName);
+}
+
+// Asks addr2line for the lines of the fault's address and of the return addresses on the stack.
+void cItemRun::placeCrash()
+{
+    m_symbolizer = new QProcess(this);
+    m_symbolizer->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(m_symbolizer, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this] { crashPlaced(QString::fromLocal8Bit(m_symbolizer->readAllStandardOutput())); });
+    connect(m_symbolizer, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            crashPlaced(QString());
+    });
+    // The fault's own place first, then return addresses (one byte back: inside the call).
+    QStringList addresses{QStringLiteral("0x") + QString::number(m_record.crashPc(), 16)};
+    for (quint64 word : m_record.crashStack())
+        if (word > 1)
+            addresses << QStringLiteral("0x") + QString::number(word - 1, 16);
+    m_symbolizer->start(QStringLiteral("addr2line"),
+                        QStringList{QStringLiteral("-e"), m_folder->filePath(QStringLiteral("unit"))} + addresses);
 }
 
 void cItemRun::crashPlaced(const QString& addr2lineOutput)
@@ -592,8 +632,7 @@ void cItemRun::crashPlaced(const QString& addr2lineOutput)
         if (match.hasMatch() && (result.element = m_unit.elementAtLine(match.captured(1).toInt())) > 0)
             break;
     }
-    if (result.element >= 1 && result.element <= m_unit.elements.size())
-        result.message += tr(" в элементе «%1»").arg(m_unit.elements.at(result.element - 1).text);
+    result.message += inElement(result.element);
     finish(result);
 }
 

@@ -76,11 +76,21 @@ signals:
     void finished(const RunResult& result);
 
 private:
+    void resetRun();
+    QStringList takeArguments(const QHash<QString, QString>& argumentsByShownName);
+    bool writeSources();
+    void finishSoon(RunResult::Status status, const QString& message);
+    void startCompiler();
     void compileFinished(int exitCode, QProcess::ExitStatus status);
     void launch();
     void readTrace();
     void parseTrace();
     void childFinished(int exitCode, QProcess::ExitStatus status);
+    void readWhatIsLeft();
+    QString inElement(int element) const;
+    void cutShort(RunResult& result, RunResult::Status status, const QString& message) const;
+    void describeCrash(RunResult& result, int exitCode) const;
+    void placeCrash();
     void deliverBatch();
     void childFailed(QProcess::ProcessError error);
     void crashPlaced(const QString& addr2lineOutput);

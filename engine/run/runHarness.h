@@ -29,6 +29,12 @@ public:
     static QString prelude();
     // What follows the device's text in unit.c.
     QString unitTail() const;
-    // The whole of harness.c, the same for every unit.
+    // The whole of harness.c, the same for every unit: engine/run/harness.c, built in as a resource.
     static QString runtime();
+
+private:
+    QString variableTables() const;
+    QString callFunction() const;
+    QString callVariables(QStringList* callArguments, QStringList* outputAddresses) const;
+    QString callAndReport(const QStringList& callArguments, QStringList outputAddresses) const;
 };

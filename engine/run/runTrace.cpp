@@ -21,6 +21,24 @@ quint16 readShort(const char* data)
     return value;
 }
 
+// The (index, value) pairs from `from` on, of variables whose sizes are given: their length, -1
+// while not all here, -2 when wrong. Inline: it runs for every event of a long trace.
+inline int pairsLength(const char* data, int size, int from, int count, const QVector<int>& sizes)
+{
+    int p = from;
+    for (int i = 0; i < count; ++i) {
+        if (p + 2 > size)
+            return -1;
+        const int index = readShort(data + p);
+        if (index >= sizes.size())
+            return -2;
+        p += 2 + sizes.at(index);
+        if (p > size)
+            return -1;
+    }
+    return p - from;
+}
+
 } // namespace
 
 void RunTrace::reset(const QVector<RunVariable>& variables, int recordLimit)
@@ -56,110 +74,134 @@ RunTrace::Record RunTrace::take(QByteArray& bytes)
 {
     const char* data = bytes.constData();
     const int size = bytes.size();
-    // The (index, value) pairs after a count: their length, -1 while not all here, -2 when wrong.
-    const auto pairsLength = [&](int from, int count) {
-        int p = from;
-        for (int i = 0; i < count; ++i) {
-            if (p + 2 > size)
-                return -1;
-            const int index = readShort(data + p);
-            if (index >= m_sizes.size())
-                return -2;
-            p += 2 + m_sizes.at(index);
-            if (p > size)
-                return -1;
-        }
-        return p - from;
-    };
     int at = 0;
     Record record = Record::None;
     while (at < size && record == Record::None) {
-        const char tag = data[at];
-        if (tag == 'E') {
-            if (at + 7 > size)
-                break;
-            const int element = readInt(data + at + 1);
-            const int count = readShort(data + at + 5);
-            const int length = pairsLength(at + 7, count);
-            if (length == -1)
-                break;
-            if (length < 0) {
-                record = Record::Broken;
-                break;
-            }
-            ++m_eventCount;
-            m_lastElement = element;
-            if (stepCount() < m_recordLimit)
-                addStep(element, data + at + 5, 2 + length);
-            for (int i = 0, p = at + 7; i < count; ++i) {
-                const int index = readShort(data + p);
-                m_current[index] = QByteArray(data + p + 2, m_sizes.at(index));
-                p += 2 + m_sizes.at(index);
-            }
-            at += 7 + length;
-        } else if (tag == 'P') {
-            if (at + 5 > size)
-                break;
-            const int element = readInt(data + at + 1);
-            at += 5;
-            if (m_eventCount > stepCount()) {
-                // Past the kept trace: the pause still gets a step of its own, with every value.
-                QByteArray changes(2, '\0');
-                quint16 count = 0;
-                for (int index = 0; index < m_current.size(); ++index)
-                    if (m_current.at(index).size() == m_sizes.at(index)) {
-                        const quint16 i = quint16(index);
-                        changes.append(reinterpret_cast<const char*>(&i), 2).append(m_current.at(index));
-                        ++count;
-                    }
-                std::memcpy(changes.data(), &count, 2);
-                addStep(element, changes.constData(), changes.size());
-            }
-            record = Record::Pause;
-        } else if (tag == 'R') {
-            if (at + 3 > size)
-                break;
-            const int count = readShort(data + at + 1);
-            const int length = pairsLength(at + 3, count);
-            if (length == -1)
-                break;
-            if (length < 0) {
-                record = Record::Broken;
-                break;
-            }
-            for (int i = 0, p = at + 3; i < count; ++i) {
-                const int index = readShort(data + p);
-                const RunVariable& variable = m_variables.at(index);
-                const QString value = RunUnit::valueText(variable.type, QByteArray(data + p + 2, m_sizes.at(index)));
-                if (variable.role == RunVariable::Role::Result)
-                    m_returnValue = value;
-                else
-                    m_outputs << qMakePair(variable.shownName, value);
-                p += 2 + m_sizes.at(index);
-            }
-            m_returned = true;
-            at += 3 + length;
-        } else if (tag == 'C') {
-            const int length = 21 + 8 * 8;
-            if (at + length > size)
-                break;
-            m_crashSignal = readInt(data + at + 1);
-            m_crashCode = readInt(data + at + 5);
-            m_crashElement = readInt(data + at + 9);
-            std::memcpy(&m_crashPc, data + at + 13, sizeof m_crashPc);
-            m_crashStack.resize(8);
-            std::memcpy(m_crashStack.data(), data + at + 21, 8 * 8);
-            m_crashed = true;
-            at += length;
-        } else {
-            record = Record::Broken;
+        const char* front = data + at;
+        const int left = size - at;
+        int length = -1;
+        switch (front[0]) {
+        case 'E': length = takeEvents(front, left); break;
+        case 'P':
+            length = takePause(front, left);
+            if (length > 0)
+                record = Record::Pause;
+            break;
+        case 'R': length = takeReturn(front, left); break;
+        case 'C': length = takeCrash(front, left); break;
+        default: break;
         }
+        if (length == 0)
+            break;
+        if (length < 0)
+            record = Record::Broken;
+        else
+            at += length;
     }
     if (record == Record::Broken)
         bytes.clear(); // not what the harness writes: the rest cannot be read
     else
         bytes.remove(0, at);
     return record;
+}
+
+// Each take* reads the record at the front of data (size bytes there) and returns how many bytes
+// it read: 0 while that record is not all here, -1 when it is not what the harness writes.
+
+// 'E', the element (4 bytes), a count (2) and the (index, value) pairs of what changed. Events
+// come in long runs, so one call reads all of those at the front.
+int RunTrace::takeEvents(const char* data, int size)
+{
+    int at = 0;
+    while (size - at >= 7 && data[at] == 'E') {
+        const char* event = data + at;
+        const int element = readInt(event + 1);
+        const int count = readShort(event + 5);
+        const int length = pairsLength(event, size - at, 7, count, m_sizes);
+        if (length == -1)
+            break;
+        if (length < 0)
+            return at ? at : -1; // the events before it count; the next call finds it broken
+        ++m_eventCount;
+        m_lastElement = element;
+        if (stepCount() < m_recordLimit)
+            addStep(element, event + 5, 2 + length);
+        for (int i = 0, p = 7; i < count; ++i) {
+            const int index = readShort(event + p);
+            m_current[index] = QByteArray(event + p + 2, m_sizes.at(index));
+            p += 2 + m_sizes.at(index);
+        }
+        at += 7 + length;
+    }
+    return at;
+}
+
+// 'P' and the element the child waits before.
+int RunTrace::takePause(const char* data, int size)
+{
+    if (size < 5)
+        return 0;
+    const int element = readInt(data + 1);
+    if (m_eventCount > stepCount())
+        addStepOfEveryValue(element);
+    return 5;
+}
+
+// Past the kept trace: the pause still gets a step of its own, with every value.
+void RunTrace::addStepOfEveryValue(int element)
+{
+    QByteArray changes(2, '\0');
+    quint16 count = 0;
+    for (int index = 0; index < m_current.size(); ++index)
+        if (m_current.at(index).size() == m_sizes.at(index)) {
+            const quint16 i = quint16(index);
+            changes.append(reinterpret_cast<const char*>(&i), 2).append(m_current.at(index));
+            ++count;
+        }
+    std::memcpy(changes.data(), &count, 2);
+    addStep(element, changes.constData(), changes.size());
+}
+
+// 'R', a count (2) and the (index, value) pairs of the outputs and the result.
+int RunTrace::takeReturn(const char* data, int size)
+{
+    if (size < 3)
+        return 0;
+    const int count = readShort(data + 1);
+    const int length = pairsLength(data, size, 3, count, m_sizes);
+    if (length == -1)
+        return 0;
+    if (length < 0)
+        return -1;
+    for (int i = 0, p = 3; i < count; ++i) {
+        const int index = readShort(data + p);
+        const RunVariable& variable = m_variables.at(index);
+        const QString value = RunUnit::valueText(variable.type, QByteArray(data + p + 2, m_sizes.at(index)));
+        if (variable.role == RunVariable::Role::Result)
+            m_returnValue = value;
+        else
+            m_outputs << qMakePair(variable.shownName, value);
+        p += 2 + m_sizes.at(index);
+    }
+    m_returned = true;
+    return 3 + length;
+}
+
+// 'C', the signal, its code and the element (4 bytes each), the fault's address (8) and the
+// eight words on top of the stack.
+int RunTrace::takeCrash(const char* data, int size)
+{
+    const int length = 21 + 8 * 8;
+    if (size < length)
+        return 0;
+    m_crashSignal = readInt(data + 1);
+    m_crashCode = readInt(data + 5);
+    m_crashElement = readInt(data + 9);
+    std::memcpy(&m_crashPc, data + 13, sizeof m_crashPc);
+    m_crashStack.resize(8);
+    std::memcpy(m_crashStack.data(), data + 21, 8 * 8);
+    m_crashed = true;
+    return length;
 }
 
 int RunTrace::elementAt(int step) const

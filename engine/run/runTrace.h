@@ -49,7 +49,12 @@ private:
         int chunk;  // of m_changes
         int offset; // of its changes there: a count, then (index, value) pairs
     };
+    int takeEvents(const char* data, int size);
+    int takePause(const char* data, int size);
+    int takeReturn(const char* data, int size);
+    int takeCrash(const char* data, int size);
     void addStep(int element, const char* changes, int length);
+    void addStepOfEveryValue(int element);
     QVector<QByteArray> rawValuesAt(int step) const;
     const char* changesOf(const Step& step) const;
 

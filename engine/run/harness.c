@@ -1,0 +1,255 @@
+// The run's side of the child: reports to the parent, pauses, faults and main.
+#define _GNU_SOURCE 1
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#ifndef TV_TRACE
+#define TV_TRACE 0
+#endif
+#ifndef TV_LINES
+#define TV_LINES 0
+#endif
+
+extern const int __tv_vars, __tv_frame, __tv_elements, __tv_maxrec;
+extern const unsigned short __tv_size[];
+extern const unsigned int __tv_off[];
+extern void* const __tv_global[];
+extern unsigned char __tv_shadow[];
+extern unsigned char __tv_seen[];
+extern const unsigned short __tv_outputs[];
+extern const int __tv_output_count;
+int __tv_call(int argc, char** argv);
+
+static unsigned char* __tv_buf;
+static size_t __tv_cap;
+static size_t __tv_len;
+static int __tv_fd = -1;
+static int __tv_ctl = -1;
+static volatile unsigned char* __tv_flags;
+static volatile sig_atomic_t __tv_cur;
+static const char** __tv_line;
+static size_t* __tv_linelen;
+static unsigned long __tv_page = 4096;
+
+static void __tv_flush(void)
+{
+  size_t at = 0;
+  while (at < __tv_len && __tv_fd >= 0) {
+    ssize_t w = write(__tv_fd, __tv_buf + at, __tv_len - at);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      __tv_fd = -1;
+      break;
+    }
+    at += (size_t)w;
+  }
+  __tv_len = 0;
+}
+
+static void __tv_put(const void* p, size_t n)
+{
+  if (!__tv_buf) return;
+  if (__tv_len + n > __tv_cap) __tv_flush();
+  memcpy(__tv_buf + __tv_len, p, n);
+  __tv_len += n;
+}
+
+long long __tv_int(const char* text) { return strtoll(text, 0, 10); }
+unsigned long long __tv_uint(const char* text) { return strtoull(text, 0, 10); }
+double __tv_real(const char* text) { return strtod(text, 0); }
+
+#if TV_TRACE
+// Told to stop: everything so far goes out, then the parent says when to go on.
+static void __tv_pause(int n)
+{
+  unsigned char tag = 'P';
+  __tv_put(&tag, 1);
+  __tv_put(&n, 4);
+  __tv_flush();
+  for (;;) {
+    char c;
+    ssize_t r = read(__tv_ctl, &c, 1);
+    if (r >= 0 || errno != EINTR) break;
+  }
+}
+#endif
+
+void __tv_ev(int n, void* const* frame)
+{
+  __tv_cur = n;
+  (void)frame;
+#if TV_LINES
+  if (__tv_line && n >= 1 && n <= __tv_elements) fwrite(__tv_line[n], 1, __tv_linelen[n], stdout);
+#endif
+#if TV_TRACE
+  if (__tv_fd < 0) return;
+  if (__tv_len + (size_t)__tv_maxrec > __tv_cap) __tv_flush();
+  unsigned char* rec = __tv_buf + __tv_len;
+  rec[0] = 'E';
+  memcpy(rec + 1, &n, 4);
+  size_t at = 7;
+  unsigned short k = 0;
+  for (unsigned short i = 0; i < (unsigned short)__tv_vars; ++i) {
+    const void* p = i < __tv_frame ? (frame ? frame[i] : 0) : __tv_global[i];
+    if (!p) continue;
+    unsigned char* s = __tv_shadow + __tv_off[i];
+    const unsigned short z = __tv_size[i];
+    if (__tv_seen[i] && memcmp(s, p, z) == 0) continue;
+    __tv_seen[i] = 1;
+    memcpy(s, p, z);
+    memcpy(rec + at, &i, 2);
+    memcpy(rec + at + 2, p, z);
+    at += 2u + z;
+    ++k;
+  }
+  memcpy(rec + 5, &k, 2);
+  __tv_len += at;
+  if (__tv_flags && (__tv_flags[0] || __tv_flags[n])) __tv_pause(n);
+#endif
+}
+
+// A switch's selector stands before each of its cases: one pass reports it once.
+void __tv_sw(int n, void* const* frame)
+{
+  if (__tv_cur != n) __tv_ev(n, frame);
+}
+
+void __tv_returned(void* const* values, int count)
+{
+  unsigned char tag = 'R';
+  unsigned short k = (unsigned short)count;
+  __tv_put(&tag, 1);
+  __tv_put(&k, 2);
+  for (int i = 0; i < count; ++i) {
+    __tv_put(&__tv_outputs[i], 2);
+    __tv_put(values[i], __tv_size[__tv_outputs[i]]);
+  }
+  __tv_flush();
+}
+
+#if TV_LINES
+static void __tv_load_lines(const char* path)
+{
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  size_t size = 0, room = 1 << 16;
+  char* data = malloc(room);
+  for (;;) {
+    if (!data) { close(fd); return; }
+    ssize_t r = read(fd, data + size, room - size);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    size += (size_t)r;
+    if (size == room) data = realloc(data, room *= 2);
+  }
+  close(fd);
+  __tv_line = calloc((size_t)__tv_elements + 1, sizeof *__tv_line);
+  __tv_linelen = calloc((size_t)__tv_elements + 1, sizeof *__tv_linelen);
+  if (!__tv_line || !__tv_linelen) { __tv_line = 0; return; }
+  size_t from = 0;
+  for (int n = 1; n <= __tv_elements && from < size; ++n) {
+    size_t end = from;
+    while (end < size && data[end] != '\n') ++end;
+    __tv_line[n] = data + from;
+    __tv_linelen[n] = end < size ? end - from + 1 : end - from;
+    from = end + 1;
+  }
+  for (int n = 0; n <= __tv_elements; ++n)
+    if (!__tv_line[n]) __tv_line[n] = "";
+}
+#endif
+
+// A fault: which signal, the element last reported and where the code stood.
+static void __tv_crash(int sig, siginfo_t* info, void* context)
+{
+  // Where the code stood, and the words on top of the stack: a fault on entering a function
+  // (its stack used up) is the call's, whose return address lies there.
+  unsigned long long pc = 0;
+  unsigned long long words[8] = { 0 };
+  const unsigned long long* sp = 0;
+#if defined(__x86_64__)
+  pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.gregs[REG_RIP];
+  sp = (const unsigned long long*)((ucontext_t*)context)->uc_mcontext.gregs[REG_RSP];
+#elif defined(__aarch64__)
+  pc = (unsigned long long)((ucontext_t*)context)->uc_mcontext.pc;
+  sp = (const unsigned long long*)((ucontext_t*)context)->uc_mcontext.sp;
+  words[0] = (unsigned long long)((ucontext_t*)context)->uc_mcontext.regs[30];
+#else
+  (void)context;
+#endif
+  // Read only if mapped: with the stack used up, its pointer may already stand in the guard.
+  if (sp && sig == SIGSEGV) {
+    const unsigned long page = __tv_page;
+    const unsigned long from = (unsigned long)sp & ~(page - 1);
+    const unsigned long to = (unsigned long)(sp + 8);
+    unsigned char resident[4];
+    if (to - from <= 4 * page && mincore((void*)from, to - from, resident) == 0)
+      for (int i = words[0] ? 1 : 0; i < 8; ++i) words[i] = sp[i];
+  }
+  int element = __tv_cur;
+  int code = info ? info->si_code : 0;
+  unsigned char tag = 'C';
+  __tv_put(&tag, 1);
+  __tv_put(&sig, 4);
+  __tv_put(&code, 4);
+  __tv_put(&element, 4);
+  __tv_put(&pc, 8);
+  __tv_put(words, sizeof words);
+  __tv_flush();
+  raise(sig);
+}
+
+int main(int argc, char** argv)
+{
+  // The memory limit first: nothing the item does may take the machine with it.
+  const char* limit = getenv("TARVIK_RUN_MEMORY");
+  struct rlimit memory;
+  memory.rlim_cur = memory.rlim_max = limit && *limit ? (rlim_t)strtoull(limit, 0, 10) : (rlim_t)512 << 20;
+  setrlimit(RLIMIT_AS, &memory);
+  __tv_page = (unsigned long)sysconf(_SC_PAGESIZE);
+  __tv_cap = (size_t)(2 * __tv_maxrec > 65536 ? 2 * __tv_maxrec : 65536);
+  __tv_buf = malloc(__tv_cap);
+  static char altstack[1 << 16];
+  stack_t stack;
+  memset(&stack, 0, sizeof stack);
+  stack.ss_sp = altstack;
+  stack.ss_size = sizeof altstack;
+  sigaltstack(&stack, 0);
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = __tv_crash;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  const int faults[] = { SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT };
+  for (unsigned i = 0; i < sizeof faults / sizeof *faults; ++i) sigaction(faults[i], &action, 0);
+  const char* path = getenv("TARVIK_RUN_TRACE");
+  if (path && *path) __tv_fd = open(path, O_WRONLY | O_CLOEXEC);
+#if TV_TRACE
+  path = getenv("TARVIK_RUN_CONTROL");
+  if (path && *path) __tv_ctl = open(path, O_RDONLY | O_CLOEXEC);
+  path = getenv("TARVIK_RUN_FLAGS");
+  if (path && *path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      void* map = mmap(0, (size_t)__tv_elements + 1, PROT_READ, MAP_SHARED, fd, 0);
+      if (map != MAP_FAILED) __tv_flags = map;
+      close(fd);
+    }
+  }
+#endif
+#if TV_LINES
+  path = getenv("TARVIK_RUN_LINES");
+  if (path && *path) __tv_load_lines(path);
+#endif
+  int status = __tv_call(argc, argv);
+  if (status == 125) fputs("tarvik run: wrong number of inputs\n", stderr);
+  return status;
+}
