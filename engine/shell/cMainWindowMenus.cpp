@@ -249,10 +249,9 @@ void cMainWindow::buildViewMenu()
     QAction* tree = view->addAction(tr("Дерево проекта"));
     tree->setCheckable(true);
     tree->setChecked(true);
-    connect(tree, &QAction::triggered, projectDock, &QDockWidget::setVisible);
-    connect(projectDock, &QDockWidget::visibilityChanged, tree, [this, tree] {
-        tree->setChecked(!projectDock->isHidden());
-    });
+    QDockWidget* dock = projectDock; // the window may be half gone when the dock last hides
+    connect(tree, &QAction::triggered, dock, &QDockWidget::setVisible);
+    connect(dock, &QDockWidget::visibilityChanged, tree, [dock, tree] { tree->setChecked(!dock->isHidden()); });
     QAction* search = findDock->toggleViewAction();
     search->setText(tr("Результаты поиска"));
     view->addAction(search);
