@@ -1,7 +1,13 @@
 #include "cAlgModel.h"
 #include "algTree.h"
+#include "cAlgActionFactory.h"
+#include "cAlgDiagramReader.h"
+#include "cAlgDiagramWriter.h"
+#include "cAlgNormalizer.h"
+#include "cAlgRemover.h"
+#include "cAlgRestorer.h"
 
-#include <QHash>
+#include <QDataStream>
 #include <QSet>
 #include <QSignalBlocker>
 
@@ -24,7 +30,7 @@ cAlgModel::~cAlgModel()
 
 void cAlgModel::clearTree()
 {
-    addressMap.clear();
+    m_addresses.clear();
     releaseLinks(invisibleRootItem());
     clear();
 }
@@ -42,17 +48,17 @@ void cAlgModel::callReset()
 
 void cAlgModel::beginStep(const QString& name)
 {
-    if (stepDepth++ > 0)
+    if (m_stepDepth++ > 0)
         return;
-    stepName = name;
+    m_stepName = name;
     emit stepStarted();
 }
 
 void cAlgModel::endStep()
 {
-    if (stepDepth == 0 || --stepDepth > 0)
+    if (m_stepDepth == 0 || --m_stepDepth > 0)
         return;
-    emit stepFinished(stepName);
+    emit stepFinished(m_stepName);
 }
 
 void cAlgModel::finish(cAlgItem* element)
@@ -173,14 +179,69 @@ cAlgItem* cAlgModel::placeBelowGap(QStandardItem* gap, cAlgItem* element)
         // The new rows leave holes only in the fork's other column, so only the fork's own table
         // needs repair, and no branch, address or branch number comes or goes; the fork holds no
         // address, so it can own the links of its subtree.
-        normalizeTree(parent);
-        relinkSubtree(parent);
+        cAlgNormalizer::normalize(parent);
+        // Every link a source in a subtree holds is made while visiting that source, its parent
+        // or its grandparent within the subtree, apart from the return line of the addresses: a
+        // subtree without addresses can own its links as a whole diagram does.
+        connectSubtree(alg(parent), true);
         callReset();
         emit created(element);
         return element;
     }
     finish(element);
     return element;
+}
+
+cAlgItem* cAlgModel::insertBranchCopy(QStandardItem* after, cAlgItem* branch)
+{
+    if (!branch)
+        return nullptr;
+    const QStringList names = branchNames();
+    cAlgItem* added = isKind(after, BRANCH) && after->model() == this ? addBranch(after) : nullptr;
+    if (!added || added->columnCount() < 1 || branch->columnCount() < 1) {
+        delete branch;
+        return nullptr;
+    }
+    const QString oldName = branch->text();
+    const QString name = oldName.isEmpty() || names.contains(oldName) ? added->text() : oldName;
+
+    // The exit stays unique and the last branch keeps it: the copy's end gives way to the end the
+    // new branch got here, unless both are addresses (then the copy's own target is kept).
+    cAlgItem* ownEnd = lastChildItem(added, 0);
+    cAlgItem* copiedEnd = lastChildItem(branch, 0);
+    if (isKind(copiedEnd, FORK) && copiedEnd->data(GroundedRole).toBool())
+        copiedEnd = groundedBranchEnd(copiedEnd);
+    if (ownEnd && copiedEnd && copiedEnd->parent()
+        && !(isKind(ownEnd, ADDRESS) && isKind(copiedEnd, ADDRESS))) {
+        QStandardItem* holder = copiedEnd->parent();
+        const int row = copiedEnd->row();
+        const int column = copiedEnd->column();
+        detach(ownEnd);
+        QStandardItem* end = added->takeChild(ownEnd->row(), 0);
+        delete holder->takeChild(row, column);
+        holder->setChild(row, column, end);
+    }
+    if (name != oldName) {
+        const auto addresses = itemsOfKind(ADDRESS, branch);
+        for (cAlgItem* address : addresses) {
+            if (address->text() == oldName) {
+                address->setText(name);
+                address->setToolTip(name);
+            }
+        }
+    }
+    for (int r = 0; r < added->rowCount(); ++r) {
+        if (QStandardItem* cell = added->child(r, 0))
+            detach(cell);
+    }
+    added->removeColumns(0, added->columnCount());
+    added->setRowCount(0);
+    putColumn(added, 0, takeColumnCells(branch, 0));
+    delete branch;
+    added->setText(name);
+    added->setToolTip(name);
+    finish(added);
+    return added;
 }
 
 cAlgItem* cAlgModel::insertAction(QStandardItem* gap) { return insertBelowGap(gap, ACTION); }
@@ -297,6 +358,69 @@ void cAlgModel::castle(QStandardItem* item)
     finish(nullptr);
 }
 
+void cAlgModel::setGrounded(QStandardItem* item, bool ground)
+{
+    if (!isKind(item, FORK) || !alg(item) || item->model() != this)
+        return;
+    QStandardItem* parent = item->parent();
+    const bool grounded = item->data(GroundedRole).toBool();
+    if (!parent || ground == grounded)
+        return;
+    const int row = item->row();
+    const int column = item->column();
+
+    if (ground) {
+        if (item->columnCount() < 2 || !isKind(lastChildItem(item, 0), JOIN) || !isKind(lastChildItem(item, 1), JOIN))
+            return;
+        // The rest of the branch moves into the first column.
+        QList<QStandardItem*> rest;
+        for (int r = row + 1; r < parent->rowCount(); ++r)
+            if (QStandardItem* cell = parent->takeChild(r, column))
+                rest.append(cell);
+        QList<QStandardItem*> cells = takeColumnCells(item, 0);
+        // A shorter first column ends in empty cells; its join and last gap are above them.
+        cells.removeAll(nullptr);
+        if (!cells.isEmpty() && isKind(cells.last(), JOIN))
+            delete cells.takeLast();
+        if (!cells.isEmpty() && isKind(cells.last(), GAP) && !rest.isEmpty() && isKind(rest.first(), GAP))
+            delete cells.takeLast();
+        cells.append(rest);
+        cells.removeAll(nullptr);
+        // Only the lowest gap of the joined column stretches.
+        bool lowest = true;
+        for (int i = cells.size() - 1; i >= 0; --i) {
+            if (!isKind(cells.at(i), GAP))
+                continue;
+            if (!lowest && cells.at(i)->data(ResizableRole).toBool())
+                cells.at(i)->setData(false, ResizableRole);
+            lowest = false;
+        }
+        putColumn(item, 0, cells);
+        // The second column leaves the branch through an address.
+        if (cAlgItem* join = lastChildItem(item, 1); isKind(join, JOIN)) {
+            releaseLinks(join);
+            item->setChild(join->row(), 1, make(ADDRESS, lastBranchName()));
+        }
+        item->setData(true, GroundedRole);
+        clearRole(item, GroundColumnRole);
+        compactColumns(item);
+    } else {
+        // The branch end is what grounding moved in, wherever castling has put that column since.
+        const int rest = restColumn(item);
+        QStandardItem* end = item->columnCount() > rest ? takeLastChildItem(item, rest) : nullptr;
+        if (cAlgItem* address = item->columnCount() > 1 ? lastChildItem(item, 1 - rest) : nullptr)
+            discardCell(item, address->row(), 1 - rest);
+        item->appendRow({new cAlgItem(JOIN), new cAlgItem(JOIN)});
+        parent->insertRows(row + 1, 2);
+        parent->setChild(row + 1, column, makeGap(true));
+        if (end)
+            parent->setChild(row + 2, column, end);
+        item->setData(false, GroundedRole);
+        clearRole(item, GroundColumnRole);
+    }
+    finish(nullptr);
+}
+
 int cAlgModel::yesColumn(const QStandardItem* item) const
 {
     if (!isKind(item, FORK))
@@ -339,37 +463,8 @@ QList<cAlgItem*> cAlgModel::itemsOfKind(int kind, QStandardItem* start) const
 {
     QList<cAlgItem*> result;
     QList<cAlgItem*> none;
-    collect(start, kind, result, -1, none);
+    collectKinds(start ? start : invisibleRootItem(), kind, result, -1, none);
     return result;
-}
-
-// One walk for up to two kinds: pre-order, columns left to right, each column top to bottom.
-void cAlgModel::collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
-                        QList<cAlgItem*>& others) const
-{
-    QStandardItem* root = start ? start : invisibleRootItem();
-    QVector<QStandardItem*> stack;
-    auto pushChildren = [&stack](QStandardItem* item) {
-        const int rows = item->rowCount();
-        for (int c = item->columnCount() - 1; c >= 0; --c)
-            for (int r = rows - 1; r >= 0; --r)
-                if (QStandardItem* child = item->child(r, c))
-                    stack.append(child);
-    };
-    pushChildren(root);
-    while (!stack.isEmpty()) {
-        QStandardItem* item = stack.takeLast();
-        cAlgItem* algItem = alg(item);
-        if (!algItem)
-            continue;
-        const int type = algItem->type();
-        if (type == kind)
-            items.append(algItem);
-        else if (type == otherKind)
-            others.append(algItem);
-        if (item->hasChildren())
-            pushChildren(item);
-    }
 }
 
 QStringList cAlgModel::branchNames() const
@@ -407,6 +502,206 @@ bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersis
     if (!source || !alg(itemFromIndex(to)))
         return false;
     return source->addLink(point, to, side);
+}
+
+
+void cAlgModel::detach(QStandardItem* item)
+{
+    announceRemoval(item);
+    releaseLinks(item);
+}
+
+void cAlgModel::announceRemoval(QStandardItem* item)
+{
+    // Children before parents, columns left to right, each column top to bottom.
+    struct Frame { QStandardItem* item; int next; };
+    QVector<Frame> stack{{item, 0}};
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.last();
+        QStandardItem* current = frame.item;
+        const int rows = current->rowCount();
+        const int cells = rows * current->columnCount();
+        QStandardItem* child = nullptr;
+        while (frame.next < cells && !child) {
+            const int i = frame.next++;
+            child = current->child(i % rows, i / rows);
+        }
+        if (child) {
+            stack.append({child, 0});
+            continue;
+        }
+        emit itemAboutToBeRemoved(current);
+        stack.removeLast();
+    }
+}
+
+void cAlgModel::removeElement(QStandardItem* item)
+{
+    cAlgRemover(*this).removeElement(item);
+}
+
+void cAlgModel::removeSubtree(QStandardItem* item)
+{
+    cAlgRemover(*this).removeSubtree(item);
+}
+
+QList<QAction*> cAlgModel::createActions(const QModelIndex& index, QObject* owner)
+{
+    return cAlgActionFactory::create(this, index, owner);
+}
+
+void cAlgModel::compactColumns(QStandardItem* item)
+{
+    cAlgNormalizer::compactColumns(item);
+}
+
+void cAlgModel::normalize(QStandardItem* item)
+{
+    if (!item || !item->hasChildren())
+        return;
+    cAlgNormalizer::normalize(item);
+    // Links of the whole subtree once: the same links the repeated per-level runs would leave.
+    buildConnections(item);
+}
+
+void cAlgModel::normalizeAll()
+{
+    // The connection run of the repair collects the branches and addresses for the address map.
+    cAlgLinker::Walk walk;
+    m_walk = &walk;
+    QStandardItem* root = invisibleRootItem();
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = root->child(r, c))
+                normalize(top);
+    rebuildAddressMap();
+    m_walk = nullptr;
+}
+
+void cAlgModel::buildConnections(QStandardItem* item)
+{
+    cAlgItem* self = alg(item);
+    if (self)
+        connectSubtree(self, !self->parent());
+}
+
+void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
+{
+    // A repair of the whole diagram hands the branches and addresses it met to the address map,
+    // which would otherwise walk the tree once more right after (see normalizeAll).
+    QStandardItem* root = invisibleRootItem();
+    cAlgLinker::Walk* walk = m_walk && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
+                                     && root->child(0, 0) == self ? m_walk : nullptr;
+    cAlgLinker::connect(self, whole, m_mode == AlgorithmMode, walk);
+}
+
+void cAlgModel::rebuildAddressMap()
+{
+    m_addresses.rebuild(*this, m_walk);
+}
+
+void cAlgModel::itemChanged(QStandardItem* item)
+{
+    if (!item || item->type() < ENTRY || item->type() > 99999)
+        return;
+    if (item->type() == BRANCH) {
+        const QPersistentModelIndex branch = persistentIndexOf(item);
+        const auto snapshot = m_addresses.map();
+        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+            if (it.value() != branch || !it.key().isValid())
+                continue;
+            if (QStandardItem* address = itemFromIndex(it.key())) {
+                address->setText(item->text());
+                address->setToolTip(item->text());
+            }
+        }
+        rebuildAddressMap();
+    } else if (item->type() == ADDRESS) {
+        rebuildAddressMap();
+    }
+    callReset();
+}
+
+void cAlgModel::save(QDataStream& stream)
+{
+    emit closeEverything();
+    write(stream);
+}
+
+QByteArray cAlgModel::snapshot()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream);
+    return bytes;
+}
+
+QByteArray cAlgModel::snapshot(QVector<ItemSpan>& spans)
+{
+    spans.clear();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream, &spans);
+    return bytes;
+}
+
+void cAlgModel::write(QDataStream& stream, QVector<ItemSpan>* spans)
+{
+    // Numbering the items is bookkeeping of the format, not an edit: nobody is told.
+    const QSignalBlocker blocker(this);
+    cAlgDiagramWriter(stream, spans).write(invisibleRootItem());
+}
+
+void cAlgModel::load(QDataStream& stream)
+{
+    emit closeEverything();
+    clearTree();
+    m_lastLoad = LoadReport();
+    QIODevice* device = stream.device();
+    if (!device) {
+        m_lastLoad.damaged = true;
+        return;
+    }
+    const qint64 start = device->isSequential() ? 0 : device->pos();
+    cAlgDiagramReader reader(device->readAll());
+    const bool began = reader.readInto(invisibleRootItem());
+    m_lastLoad = reader.result();
+    // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
+    if (!device->isSequential())
+        device->seek(start + reader.position());
+    if (!began)
+        return;
+    normalizeAll();
+    callReset();
+}
+
+bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
+                             const QVector<RecordCell>& cells)
+{
+    return cAlgRestorer(*this).replaceLines(parent, lines, first, count, newCount, cells);
+}
+
+bool cAlgModel::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<RecordCell>& cells)
+{
+    return cAlgRestorer(*this).replaceTable(parent, rows, columns, cells);
+}
+
+bool cAlgModel::restoreItemData(QStandardItem* item, const QByteArray& data)
+{
+    return cAlgRestorer(*this).restoreItemData(item, data);
+}
+
+void cAlgModel::finishRestore()
+{
+    // What was put back was normal when it was written; only the links and addresses, which are
+    // not written, are made again.
+    QStandardItem* root = invisibleRootItem();
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = root->child(r, c))
+                buildConnections(top);
+    rebuildAddressMap();
+    callReset();
 }
 
 } // namespace vpl
