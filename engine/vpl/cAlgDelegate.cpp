@@ -15,23 +15,22 @@ namespace {
 
 const int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
-
-const cAlgModel* algModelOf(const QModelIndex& index)
-{
-    return qobject_cast<const cAlgModel*>(index.model());
-}
-
-const cAlgItem* algItemOf(const cAlgModel* model, const QModelIndex& index)
-{
-    return model ? dynamic_cast<const cAlgItem*>(model->itemFromIndex(index)) : nullptr;
-}
-
 bool isVariablePanel(const cAlgModel* model)
 {
-    return model->mode() == 2 || model->mode() == 3;
+    return model->mode() == cAlgModel::VariablesMode || model->mode() == cAlgModel::ClassVariablesMode;
 }
 
 } // namespace
+
+const cAlgModel* cAlgDelegate::diagramOf(const QModelIndex& index)
+{
+    return index.isValid() ? qobject_cast<const cAlgModel*>(index.model()) : nullptr;
+}
+
+const cAlgItem* cAlgDelegate::elementOf(const cAlgModel* model, const QModelIndex& index)
+{
+    return model ? dynamic_cast<const cAlgItem*>(model->itemFromIndex(index)) : nullptr;
+}
 
 cAlgDelegate::cAlgDelegate(QObject* parent)
     : QItemDelegate(parent)
@@ -248,8 +247,8 @@ QSize cAlgDelegate::contentSize(const QStyleOptionViewItem& option, const QModel
 
 QSize cAlgDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const cAlgModel* model = index.isValid() ? algModelOf(index) : nullptr;
-    const cAlgItem* item = algItemOf(model, index);
+    const cAlgModel* model = diagramOf(index);
+    const cAlgItem* item = elementOf(model, index);
     if (!item)
         return QSize(-1, -1);
     const int kind = item->type();

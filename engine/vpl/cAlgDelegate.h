@@ -69,6 +69,18 @@ private:
         QSize categorySize;
     };
 
+    // The space an element's label gets inside the inner margins.
+    struct ContentArea
+    {
+        int left;
+        int top;
+        int width;
+        int height;
+    };
+
+    // The diagram an index belongs to, and its element; null when either is not one.
+    static const cAlgModel* diagramOf(const QModelIndex& index);
+    static const cAlgItem* elementOf(const cAlgModel* model, const QModelIndex& index);
     QSize textExtent(const QStyleOptionViewItem& option, const QString& text) const;
     TextBox measureText(const QStyleOptionViewItem& option, const QModelIndex& index,
                         const cAlgModel* model, int kind) const;
@@ -77,6 +89,9 @@ private:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index, const cAlgModel* model, int kind, int width,
                       int height) const;
+    ContentArea contentArea(int kind, int width, int height) const;
+    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const TextBox& box,
+                   const ContentArea& area, const QSize& extent) const;
 
     int elemWidth;
     int elemHeight;

@@ -14,16 +14,6 @@ namespace vpl {
 
 namespace {
 
-const cAlgModel* algModelOf(const QModelIndex& index)
-{
-    return qobject_cast<const cAlgModel*>(index.model());
-}
-
-const cAlgItem* algItemOf(const cAlgModel* model, const QModelIndex& index)
-{
-    return model ? dynamic_cast<const cAlgItem*>(model->itemFromIndex(index)) : nullptr;
-}
-
 // Centres an extent v in the space s: the offset, and the part of v that fits.
 struct Placed
 {
@@ -88,8 +78,8 @@ void drawAliasedRectangle(QPainter* painter, const QRect& r, const QBrush& brush
 void cAlgDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
-    const cAlgModel* model = index.isValid() ? algModelOf(index) : nullptr;
-    const cAlgItem* item = algItemOf(model, index);
+    const cAlgModel* model = diagramOf(index);
+    const cAlgItem* item = elementOf(model, index);
     if (!painter || !item)
         return;
     const int kind = item->type();
@@ -145,12 +135,7 @@ void cAlgDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
                                 const QModelIndex& index, const cAlgModel* model, int kind,
                                 int width, int height) const
 {
-    const int a = insetA(qMin(elemWidth, elemHeight));
-    const int b = insetB(qMin(elemWidth, elemHeight));
-    const int aw = width - 2 * padX;
-    const int ah = height - 2 * padY;
     const QPoint origin = option.rect.topLeft();
-
     const TextBox box = measureText(option, index, model, kind);
     int tw0 = box.textSize.width();
     int th0 = box.textSize.height();
@@ -166,66 +151,82 @@ void cAlgDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
         return;
     const bool useText = alwaysText || (preferText && !box.text.isEmpty());
 
-    // Content area by kind: left and top inset inside the inner margins, and the space left.
-    int left = 0, top = 0, spaceW = aw, spaceH = ah;
-    switch (kind) {
-    case ENTRY:
-    case EXIT:
-    case LOOP:
-        left = b;
-        spaceW = aw - 2 * b;
-        break;
-    case BRANCH:
-    case CASE:
-        spaceH = ah - a;
-        break;
-    case ADDRESS:
-        top = a;
-        spaceH = ah - a;
-        break;
-    case FORK:
-    case SWITCH:
-    case INSERTION: // the label sits between the two inner lines, as a fork's between its points
-        left = a;
-        spaceW = aw - 2 * a;
-        break;
-    default:
-        break;
-    }
-
+    const ContentArea area = contentArea(kind, width, height);
     if (useText) {
-        const Placed px = centre(tw0, spaceW);
-        const Placed py = centre(th0, spaceH);
-        const int x = origin.x() + padX + left + px.offset;
-        const int y = origin.y() + padY + top + py.offset;
-        const int tb = px.extent;
-        const int hb = py.extent;
-        if (option.state & QStyle::State_Selected)
-            painter->setPen(option.palette.color(QPalette::HighlightedText));
-        painter->drawText(QRect(x, y, tb + padX, hb + padY), Qt::AlignHCenter | Qt::TextWordWrap, box.text);
-        if (!box.category.isEmpty()) {
-            QFont font = painter->font();
-            font.setItalic(true);
-            if (font.pointSize() > 0)
-                font.setPointSize(font.pointSize() - 1);
-            painter->setFont(font);
-            painter->setPen(QColor(75, 75, 75));
-            painter->drawText(QRect(x, y + hb - box.categorySize.height(), tb + padX, hb + padY),
-                              Qt::AlignHCenter, box.category);
-        }
+        paintText(painter, option, box, area, QSize(tw0, th0));
         return;
     }
 
     const QPixmap image = decorationImage(index);
     if (image.isNull())
         return;
-    const Placed px = centre(image.width(), spaceW);
-    Placed py = centre(image.height(), spaceH);
-    if (kind == CASE) // offset tested against the whole height, computed in the part above the point
-        py.offset = image.height() < ah ? (ah - a - image.height()) / 2 : 0;
-    const QRect target(origin.x() + padX + left + px.offset, origin.y() + padY + top + py.offset,
+    const Placed px = centre(image.width(), area.width);
+    Placed py = centre(image.height(), area.height);
+    if (kind == CASE) { // offset tested against the whole height, computed in the part above the point
+        const int ah = height - 2 * padY;
+        py.offset = image.height() < ah ? (ah - insetA(qMin(elemWidth, elemHeight)) - image.height()) / 2 : 0;
+    }
+    const QRect target(origin.x() + padX + area.left + px.offset, origin.y() + padY + area.top + py.offset,
                        px.extent, py.extent);
     painter->drawPixmap(target, image, QRect(0, 0, px.extent, py.extent));
+}
+
+// Content area by kind: left and top inset inside the inner margins, and the space left.
+cAlgDelegate::ContentArea cAlgDelegate::contentArea(int kind, int width, int height) const
+{
+    const int a = insetA(qMin(elemWidth, elemHeight));
+    const int b = insetB(qMin(elemWidth, elemHeight));
+    ContentArea area{0, 0, width - 2 * padX, height - 2 * padY};
+    switch (kind) {
+    case ENTRY:
+    case EXIT:
+    case LOOP:
+        area.left = b;
+        area.width -= 2 * b;
+        break;
+    case BRANCH:
+    case CASE:
+        area.height -= a;
+        break;
+    case ADDRESS:
+        area.top = a;
+        area.height -= a;
+        break;
+    case FORK:
+    case SWITCH:
+    case INSERTION: // the label sits between the two inner lines, as a fork's between its points
+        area.left = a;
+        area.width -= 2 * a;
+        break;
+    default:
+        break;
+    }
+    return area;
+}
+
+// The text centred in the area, a variable group's category in a smaller italic below it.
+void cAlgDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option, const TextBox& box,
+                             const ContentArea& area, const QSize& extent) const
+{
+    const Placed px = centre(extent.width(), area.width);
+    const Placed py = centre(extent.height(), area.height);
+    const int x = option.rect.left() + padX + area.left + px.offset;
+    const int y = option.rect.top() + padY + area.top + py.offset;
+    const int tb = px.extent;
+    const int hb = py.extent;
+    if (option.state & QStyle::State_Selected)
+        painter->setPen(option.palette.color(QPalette::HighlightedText));
+    painter->drawText(QRect(x, y, tb + padX, hb + padY), Qt::AlignHCenter | Qt::TextWordWrap, box.text);
+    if (box.category.isEmpty())
+        return;
+    QFont font = painter->font();
+    font.setItalic(true);
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize() - 1);
+    painter->setFont(font);
+    painter->setPen(QColor(75, 75, 75));
+    painter->drawText(QRect(x, y + hb - box.categorySize.height(), tb + padX, hb + padY), Qt::AlignHCenter,
+                      box.category);
 }
 
 } // namespace vpl
