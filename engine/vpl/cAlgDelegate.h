@@ -93,23 +93,23 @@ private:
     void paintText(QPainter* painter, const QStyleOptionViewItem& option, const TextBox& box,
                    const ContentArea& area, const QSize& extent) const;
 
-    int elemWidth;
-    int elemHeight;
-    int padX;
-    int padY;
-    int hLineWidth;
-    int hLineHeight;
-    int vLineWidth;
-    int vLineHeight;
-    bool fitToContent;
-    bool preferText;
-    double ratioA;
-    double ratioB;
+    int m_elemWidth;
+    int m_elemHeight;
+    int m_padX;
+    int m_padY;
+    int m_hLineWidth;
+    int m_hLineHeight;
+    int m_vLineWidth;
+    int m_vLineHeight;
+    bool m_fitToContent;
+    bool m_preferText;
+    double m_ratioA;
+    double m_ratioB;
 
     // Text extents measured in one font: every element is measured for its size and again
     // when painted, and a loop end measures its loop.
-    mutable QFont extentFont;
-    mutable QHash<QString, QSize> extents;
+    mutable QFont m_extentFont;
+    mutable QHash<QString, QSize> m_extents;
 };
 
 } // namespace vpl
