@@ -1,11 +1,11 @@
 #include "cAlgModel.h"
+#include "actionFactory.h"
 #include "algTree.h"
-#include "cAlgActionFactory.h"
-#include "cAlgDiagramReader.h"
-#include "cAlgDiagramWriter.h"
-#include "cAlgNormalizer.h"
-#include "cAlgRemover.h"
-#include "cAlgRestorer.h"
+#include "diagramNormalizer.h"
+#include "diagramReader.h"
+#include "diagramRestorer.h"
+#include "diagramWriter.h"
+#include "elementRemover.h"
 
 #include <QDataStream>
 #include <QSet>
@@ -83,8 +83,8 @@ cAlgItem* cAlgModel::newAlgorithm(int branchCount)
     for (int i = 1; i <= n; ++i) {
         cAlgItem* branch;
         if (isVariables()) {
-            branch = make(BRANCH, categoryLabel(4));
-            branch->setData(4, CategoryRole);
+            branch = make(BRANCH, categoryLabel(cAlgItem::Category::Local));
+            branch->setData(int(cAlgItem::Category::Local), CategoryRole);
         } else {
             branch = make(BRANCH, tr("Ветвь %1").arg(i));
         }
@@ -179,7 +179,7 @@ cAlgItem* cAlgModel::placeBelowGap(QStandardItem* gap, cAlgItem* element)
         // The new rows leave holes only in the fork's other column, so only the fork's own table
         // needs repair, and no branch, address or branch number comes or goes; the fork holds no
         // address, so it can own the links of its subtree.
-        cAlgNormalizer::normalize(parent);
+        DiagramNormalizer::normalize(parent);
         // Every link a source in a subtree holds is made while visiting that source, its parent
         // or its grandparent within the subtree, apart from the return line of the addresses: a
         // subtree without addresses can own its links as a whole diagram does.
@@ -504,7 +504,6 @@ bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersis
     return source->addLink(point, to, side);
 }
 
-
 void cAlgModel::detach(QStandardItem* item)
 {
     announceRemoval(item);
@@ -537,29 +536,29 @@ void cAlgModel::announceRemoval(QStandardItem* item)
 
 void cAlgModel::removeElement(QStandardItem* item)
 {
-    cAlgRemover(*this).removeElement(item);
+    ElementRemover(*this).removeElement(item);
 }
 
 void cAlgModel::removeSubtree(QStandardItem* item)
 {
-    cAlgRemover(*this).removeSubtree(item);
+    ElementRemover(*this).removeSubtree(item);
 }
 
 QList<QAction*> cAlgModel::createActions(const QModelIndex& index, QObject* owner)
 {
-    return cAlgActionFactory::create(this, index, owner);
+    return ActionFactory::create(this, index, owner);
 }
 
 void cAlgModel::compactColumns(QStandardItem* item)
 {
-    cAlgNormalizer::compactColumns(item);
+    DiagramNormalizer::compactColumns(item);
 }
 
 void cAlgModel::normalize(QStandardItem* item)
 {
     if (!item || !item->hasChildren())
         return;
-    cAlgNormalizer::normalize(item);
+    DiagramNormalizer::normalize(item);
     // Links of the whole subtree once: the same links the repeated per-level runs would leave.
     buildConnections(item);
 }
@@ -567,7 +566,7 @@ void cAlgModel::normalize(QStandardItem* item)
 void cAlgModel::normalizeAll()
 {
     // The connection run of the repair collects the branches and addresses for the address map.
-    cAlgLinker::Walk walk;
+    DiagramLinker::Walk walk;
     m_walk = &walk;
     QStandardItem* root = invisibleRootItem();
     for (int c = 0; c < root->columnCount(); ++c)
@@ -590,9 +589,9 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
     // A repair of the whole diagram hands the branches and addresses it met to the address map,
     // which would otherwise walk the tree once more right after (see normalizeAll).
     QStandardItem* root = invisibleRootItem();
-    cAlgLinker::Walk* walk = m_walk && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
+    DiagramLinker::Walk* walk = m_walk && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
                                      && root->child(0, 0) == self ? m_walk : nullptr;
-    cAlgLinker::connect(self, whole, m_mode == AlgorithmMode, walk);
+    DiagramLinker::connect(self, whole, m_mode == AlgorithmMode, walk);
 }
 
 void cAlgModel::rebuildAddressMap()
@@ -649,7 +648,7 @@ void cAlgModel::write(QDataStream& stream, QVector<ItemSpan>* spans)
 {
     // Numbering the items is bookkeeping of the format, not an edit: nobody is told.
     const QSignalBlocker blocker(this);
-    cAlgDiagramWriter(stream, spans).write(invisibleRootItem());
+    DiagramWriter(stream, spans).write(invisibleRootItem());
 }
 
 void cAlgModel::load(QDataStream& stream)
@@ -663,7 +662,7 @@ void cAlgModel::load(QDataStream& stream)
         return;
     }
     const qint64 start = device->isSequential() ? 0 : device->pos();
-    cAlgDiagramReader reader(device->readAll());
+    DiagramReader reader(device->readAll());
     const bool began = reader.readInto(invisibleRootItem());
     m_lastLoad = reader.result();
     // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
@@ -678,17 +677,17 @@ void cAlgModel::load(QDataStream& stream)
 bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
                              const QVector<RecordCell>& cells)
 {
-    return cAlgRestorer(*this).replaceLines(parent, lines, first, count, newCount, cells);
+    return DiagramRestorer(*this).replaceLines(parent, lines, first, count, newCount, cells);
 }
 
 bool cAlgModel::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<RecordCell>& cells)
 {
-    return cAlgRestorer(*this).replaceTable(parent, rows, columns, cells);
+    return DiagramRestorer(*this).replaceTable(parent, rows, columns, cells);
 }
 
 bool cAlgModel::restoreItemData(QStandardItem* item, const QByteArray& data)
 {
-    return cAlgRestorer(*this).restoreItemData(item, data);
+    return DiagramRestorer(*this).restoreItemData(item, data);
 }
 
 void cAlgModel::finishRestore()

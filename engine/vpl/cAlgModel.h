@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cAlgAddressMap.h"
+#include "addressMap.h"
 #include "cAlgItem.h"
-#include "cAlgLinker.h"
+#include "diagramLinker.h"
 #include "loadReport.h"
 
 #include <QByteArray>
@@ -183,8 +183,8 @@ public slots:
     virtual void itemChanged(QStandardItem* item);
 
 private:
-    friend class cAlgRemover;
-    friend class cAlgRestorer;
+    friend class ElementRemover;
+    friend class DiagramRestorer;
 
     bool isVariables() const { return m_mode == VariablesMode || m_mode == ClassVariablesMode; }
     // After an edit: branch numbers settled, the tree repaired, links and addresses made, the
@@ -203,8 +203,8 @@ private:
     int m_stepDepth = 0;
     QString m_stepName;
     // Set while normalizeAll runs: its connection run hands the branches and addresses it met on.
-    cAlgLinker::Walk* m_walk = nullptr;
-    cAlgAddressMap m_addresses;
+    DiagramLinker::Walk* m_walk = nullptr;
+    AddressMap m_addresses;
     int m_mode;
 };
 

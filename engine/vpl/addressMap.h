@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cAlgLinker.h"
+#include "diagramLinker.h"
 
 #include <QMap>
 #include <QPersistentModelIndex>
@@ -11,7 +11,7 @@ namespace vpl {
 
 // Which branch each address of a diagram names: the first branch of that name in pre-order. Each
 // address is marked whether its target exists.
-class cAlgAddressMap
+class AddressMap
 {
 public:
     using Map = QMap<QPersistentModelIndex, QPersistentModelIndex>;
@@ -21,7 +21,7 @@ public:
     // Made again from the model's tree, or from the lists a repair's connection run met just before
     // (they are used once). Marking an address tells the model, which may ask for a rebuild while
     // one runs: such a request is done right after, not inside it.
-    void rebuild(QStandardItemModel& model, cAlgLinker::Walk* walk);
+    void rebuild(QStandardItemModel& model, DiagramLinker::Walk* walk);
 
 private:
     Map m_map;

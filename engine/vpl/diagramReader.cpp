@@ -1,10 +1,10 @@
-#include "cAlgDiagramReader.h"
+#include "diagramReader.h"
 #include "cAlgModel.h"
 #include "itemDataCheck.h"
 
 namespace vpl {
 
-cAlgDiagramReader::cAlgDiagramReader(const QByteArray& bytes)
+DiagramReader::DiagramReader(const QByteArray& bytes)
     : m_bytes(bytes)
     , m_buffer(&m_bytes)
     , m_cellBudget(2 * qint64(bytes.size()) + 64)
@@ -14,7 +14,7 @@ cAlgDiagramReader::cAlgDiagramReader(const QByteArray& bytes)
     m_stream.setVersion(diagramStreamVersion);
 }
 
-bool cAlgDiagramReader::readInto(QStandardItem* root)
+bool DiagramReader::readInto(QStandardItem* root)
 {
     if (marker() != MODEL_BEGIN) {
         m_report.damaged = true;
@@ -39,7 +39,7 @@ bool cAlgDiagramReader::readInto(QStandardItem* root)
     return true;
 }
 
-LoadReport cAlgDiagramReader::result() const
+LoadReport DiagramReader::result() const
 {
     LoadReport r = m_report;
     r.damaged = r.damaged || m_broken;
@@ -47,7 +47,7 @@ LoadReport cAlgDiagramReader::result() const
 }
 
 // Next marker byte; -1 at the end of the data.
-int cAlgDiagramReader::marker()
+int DiagramReader::marker()
 {
     if (atEnd())
         return -1;
@@ -58,7 +58,7 @@ int cAlgDiagramReader::marker()
 
 // An item record after its ITEM_BEGIN. Null when even the item's own data is not readable;
 // otherwise the item with whatever of its columns could be read.
-cAlgItem* cAlgDiagramReader::item(int depth)
+cAlgItem* DiagramReader::item(int depth)
 {
     if (depth > cAlgModel::maxNesting || m_bytes.size() - m_buffer.pos() < 4) {
         m_broken = true;
@@ -100,7 +100,7 @@ cAlgItem* cAlgDiagramReader::item(int depth)
 }
 
 // The item's data record; false when it does not read whole.
-bool cAlgDiagramReader::readOwnData(cAlgItem* item)
+bool DiagramReader::readOwnData(cAlgItem* item)
 {
     const qint64 start = m_buffer.pos();
     const ItemDataScan scan = scanItemData(m_bytes.constData() + start, m_bytes.size() - start);
@@ -119,7 +119,7 @@ bool cAlgDiagramReader::readOwnData(cAlgItem* item)
     return whole;
 }
 
-void cAlgDiagramReader::column(cAlgItem* owner, int depth, qint64& children)
+void DiagramReader::column(cAlgItem* owner, int depth, qint64& children)
 {
     QList<QStandardItem*> cells;
     for (;;) {

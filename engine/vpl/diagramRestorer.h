@@ -8,10 +8,10 @@ namespace vpl {
 // hear of the rows or columns removed and inserted, as after an edit, not of a reset. Links and
 // addresses are the model's to make again afterwards. Each call returns false, changing nothing,
 // when the table is not as the call expects.
-class cAlgRestorer
+class DiagramRestorer
 {
 public:
-    explicit cAlgRestorer(cAlgModel& model) : m_model(model) {}
+    explicit DiagramRestorer(cAlgModel& model) : m_model(model) {}
 
     bool replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
                       const QVector<cAlgModel::RecordCell>& cells);

@@ -1,4 +1,4 @@
-#include "cAlgRemover.h"
+#include "elementRemover.h"
 #include "algTree.h"
 #include "cAlgModel.h"
 
@@ -8,7 +8,7 @@ namespace vpl {
 
 using namespace tree;
 
-void cAlgRemover::removeSubtree(QStandardItem* item)
+void ElementRemover::removeSubtree(QStandardItem* item)
 {
     if (!item || item->model() != &m_model)
         return;
@@ -26,7 +26,7 @@ void cAlgRemover::removeSubtree(QStandardItem* item)
 }
 
 // An element goes with the gap directly above it, so that its column keeps alternating.
-void cAlgRemover::removeWithGapAbove(QStandardItem* element)
+void ElementRemover::removeWithGapAbove(QStandardItem* element)
 {
     QStandardItem* parent = element->parent();
     QStandardItem* gap = above(element);
@@ -51,7 +51,7 @@ void cAlgRemover::removeWithGapAbove(QStandardItem* element)
     m_model.finish(nullptr);
 }
 
-void cAlgRemover::removeElement(QStandardItem* item)
+void ElementRemover::removeElement(QStandardItem* item)
 {
     if (!item || item->model() != &m_model)
         return;
@@ -94,7 +94,7 @@ void cAlgRemover::removeElement(QStandardItem* item)
 
 // The fork goes with all it holds, grounded forks inside included; only the end of the branch it
 // took in stays, below a stretching gap.
-void cAlgRemover::removeGroundedFork(QStandardItem* fork)
+void ElementRemover::removeGroundedFork(QStandardItem* fork)
 {
     QStandardItem* parent = fork->parent();
     QStandardItem* end = groundedBranchEnd(fork);
@@ -110,7 +110,7 @@ void cAlgRemover::removeGroundedFork(QStandardItem* fork)
     removeWithGapAbove(fork);
 }
 
-void cAlgRemover::removeCase(QStandardItem* item)
+void ElementRemover::removeCase(QStandardItem* item)
 {
     QStandardItem* parent = item->parent();
     const int column = item->column();
@@ -122,7 +122,7 @@ void cAlgRemover::removeCase(QStandardItem* item)
     m_model.finish(nullptr);
 }
 
-void cAlgRemover::removeBranch(QStandardItem* item)
+void ElementRemover::removeBranch(QStandardItem* item)
 {
     QStandardItem* parent = item->parent();
     const int column = item->column();
@@ -147,7 +147,7 @@ void cAlgRemover::removeBranch(QStandardItem* item)
 
 // The previous branch takes over the end of the algorithm from the last one: its grounded forks
 // are ungrounded first (the innermost last in the walk goes first), so that its end is its own.
-void cAlgRemover::handOverExit(QStandardItem* last, QStandardItem* previous)
+void ElementRemover::handOverExit(QStandardItem* last, QStandardItem* previous)
 {
     for (;;) {
         const auto forks = m_model.itemsOfKind(FORK, previous);

@@ -1,4 +1,4 @@
-#include "cAlgRestorer.h"
+#include "diagramRestorer.h"
 #include "algTree.h"
 
 #include <QDataStream>
@@ -92,7 +92,7 @@ bool readCells(const QVector<cAlgModel::RecordCell>& cells, int rows, int column
 
 } // namespace
 
-bool cAlgRestorer::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
+bool DiagramRestorer::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
                              const QVector<cAlgModel::RecordCell>& cells)
 {
     if (!parent || (parent != m_model.invisibleRootItem() && parent->model() != &m_model))
@@ -132,7 +132,7 @@ bool cAlgRestorer::replaceLines(QStandardItem* parent, Qt::Orientation lines, in
     return true;
 }
 
-bool cAlgRestorer::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<cAlgModel::RecordCell>& cells)
+bool DiagramRestorer::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<cAlgModel::RecordCell>& cells)
 {
     if (!parent || (parent != m_model.invisibleRootItem() && parent->model() != &m_model) || rows < 0 || columns < 0)
         return false;
@@ -164,7 +164,7 @@ bool cAlgRestorer::replaceTable(QStandardItem* parent, int rows, int columns, co
     return true;
 }
 
-bool cAlgRestorer::restoreItemData(QStandardItem* item, const QByteArray& data)
+bool DiagramRestorer::restoreItemData(QStandardItem* item, const QByteArray& data)
 {
     if (!alg(item) || item->model() != &m_model)
         return false;

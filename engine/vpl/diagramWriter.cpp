@@ -1,17 +1,17 @@
-#include "cAlgDiagramWriter.h"
+#include "diagramWriter.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
 namespace vpl {
 
-cAlgDiagramWriter::cAlgDiagramWriter(QDataStream& stream, QVector<cAlgModel::ItemSpan>* spans)
+DiagramWriter::DiagramWriter(QDataStream& stream, QVector<cAlgModel::ItemSpan>* spans)
     : m_stream(stream)
     , m_spans(spans)
 {
 }
 
-void cAlgDiagramWriter::write(QStandardItem* root)
+void DiagramWriter::write(QStandardItem* root)
 {
     m_serial = 0;
     m_stream.setVersion(diagramStreamVersion);
@@ -33,7 +33,7 @@ void cAlgDiagramWriter::write(QStandardItem* root)
         (*m_spans)[0].end = m_stream.device()->pos();
 }
 
-void cAlgDiagramWriter::writeItem(QStandardItem* item, int parent)
+void DiagramWriter::writeItem(QStandardItem* item, int parent)
 {
     item->setData(m_serial++, SerialRole);
     QIODevice* device = m_stream.device();

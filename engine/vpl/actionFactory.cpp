@@ -1,4 +1,4 @@
-#include "cAlgActionFactory.h"
+#include "actionFactory.h"
 #include "cAddAction.h"
 #include "cAlgModel.h"
 #include "cDeleteAction.h"
@@ -19,7 +19,7 @@ QAction* withIcon(QAction* action, const char* path)
 
 } // namespace
 
-QList<QAction*> cAlgActionFactory::create(cAlgModel* model, const QModelIndex& index, QObject* owner)
+QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index, QObject* owner)
 {
     QList<QAction*> actions;
     QStandardItem* item = index.isValid() && index.model() == model ? model->itemFromIndex(index) : nullptr;

@@ -10,7 +10,7 @@ namespace vpl {
 // Brings a diagram's tree into its normal form after an edit or a load. Each property of a level
 // is one rule; the rules run on a level in a fixed order, then on the levels below. Links and
 // addresses are not its business: the model makes them again after a repair.
-class cAlgNormalizer
+class DiagramNormalizer
 {
 public:
     // The item's own table and those of all items below it.

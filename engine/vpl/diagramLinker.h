@@ -9,7 +9,7 @@ class cAlgItem;
 // The links between a diagram's elements, made from the tree alone: each element kind links its
 // own connection points and those of its children, and an algorithm's addresses make the return
 // line. The tree decides every link; nothing else is stored.
-class cAlgLinker
+class DiagramLinker
 {
 public:
     // Branches and addresses met by the connection run of a whole-diagram repair, in pre-order,

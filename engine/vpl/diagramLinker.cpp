@@ -1,4 +1,4 @@
-#include "cAlgLinker.h"
+#include "diagramLinker.h"
 #include "algTree.h"
 
 namespace vpl {
@@ -199,7 +199,7 @@ void linkOwn(LinkRun& run, cAlgItem* it)
 } // namespace
 
 // Explicit stack: the item first, then its children in column order, depth first.
-void cAlgLinker::connect(cAlgItem* self, bool whole, bool returnLines, Walk* walk)
+void DiagramLinker::connect(cAlgItem* self, bool whole, bool returnLines, Walk* walk)
 {
     LinkRun run(whole);
     QList<cAlgItem*> addresses;

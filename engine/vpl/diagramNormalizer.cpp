@@ -1,4 +1,4 @@
-#include "cAlgNormalizer.h"
+#include "diagramNormalizer.h"
 #include "algTree.h"
 
 namespace vpl {
@@ -19,7 +19,7 @@ bool isRowItem(const QStandardItem* item)
 
 } // namespace
 
-bool cAlgNormalizer::needsConnectorBetween(const QStandardItem* first, const QStandardItem* next)
+bool DiagramNormalizer::needsConnectorBetween(const QStandardItem* first, const QStandardItem* next)
 {
     return first && next && (first->type() == BRANCH || first->type() == CASE) && next->type() != CONNECTOR;
 }
@@ -29,7 +29,7 @@ bool cAlgNormalizer::needsConnectorBetween(const QStandardItem* first, const QSt
 // row, nothing below an address, a gap on top of every column of a non-row item, no two gaps in a
 // row, no empty last row). Most levels are already normal after an edit, and this reads each cell
 // once where the rules read it many times. Collects the children to normalise in turn.
-bool cAlgNormalizer::levelIsNormal(QStandardItem* item, Nested& nested)
+bool DiagramNormalizer::levelIsNormal(QStandardItem* item, Nested& nested)
 {
     const int rows = item->rowCount();
     const int columns = item->columnCount();
@@ -73,7 +73,7 @@ bool cAlgNormalizer::levelIsNormal(QStandardItem* item, Nested& nested)
     return lastRowUsed;
 }
 
-void cAlgNormalizer::normalize(QStandardItem* item)
+void DiagramNormalizer::normalize(QStandardItem* item)
 {
     if (!item || !item->hasChildren())
         return;
@@ -107,7 +107,7 @@ void cAlgNormalizer::normalize(QStandardItem* item)
     dropEmptyRows(item);
 }
 
-void cAlgNormalizer::compactColumns(QStandardItem* item)
+void DiagramNormalizer::compactColumns(QStandardItem* item)
 {
     if (!item || !item->hasChildren())
         return;
@@ -138,7 +138,7 @@ void cAlgNormalizer::compactColumns(QStandardItem* item)
 }
 
 // A grounded fork's columns end nowhere: no joins.
-void cAlgNormalizer::dropJoins(QStandardItem* fork)
+void DiagramNormalizer::dropJoins(QStandardItem* fork)
 {
     for (int c = fork->columnCount() - 1; c >= 0; --c)
         for (int r = fork->rowCount() - 1; r >= 0; --r)
@@ -147,7 +147,7 @@ void cAlgNormalizer::dropJoins(QStandardItem* fork)
 }
 
 // A branch or a case is always followed by a connector to the next column.
-void cAlgNormalizer::insertConnectors(QStandardItem* item)
+void DiagramNormalizer::insertConnectors(QStandardItem* item)
 {
     QVector<int> after; // columns a connector goes after, left to right
     for (int c = 0; c + 1 < item->columnCount(); ++c)
@@ -172,7 +172,7 @@ void cAlgNormalizer::insertConnectors(QStandardItem* item)
 }
 
 // An address always ends its column.
-void cAlgNormalizer::endColumnsAtAddresses(QStandardItem* item)
+void DiagramNormalizer::endColumnsAtAddresses(QStandardItem* item)
 {
     for (int c = 0; c < item->columnCount(); ++c) {
         int address = -1;
@@ -189,7 +189,7 @@ void cAlgNormalizer::endColumnsAtAddresses(QStandardItem* item)
 }
 
 // Below anything but a row of branches or cases, a column starts with a gap.
-void cAlgNormalizer::openColumnWithGap(QStandardItem* item, int column)
+void DiagramNormalizer::openColumnWithGap(QStandardItem* item, int column)
 {
     cAlgItem* top = firstChildItem(item, column);
     if (!top || top->type() == GAP)
@@ -202,7 +202,7 @@ void cAlgNormalizer::openColumnWithGap(QStandardItem* item, int column)
 
 // Two gaps in a row become the lower one, which keeps stretching if either did: of a run of gaps
 // the lowest stays, stretching when any gap of the run did.
-void cAlgNormalizer::mergeGaps(QStandardItem* item, int column)
+void DiagramNormalizer::mergeGaps(QStandardItem* item, int column)
 {
     QVector<int> upper; // rows of the gaps that give way, top to bottom
     bool stretch = false;
@@ -225,7 +225,7 @@ void cAlgNormalizer::mergeGaps(QStandardItem* item, int column)
 
 // A table keeps as many rows as its longest column; without this every edit that closes cells
 // in a fork or a switch would leave empty rows behind for the rest of the session.
-void cAlgNormalizer::dropEmptyRows(QStandardItem* item)
+void DiagramNormalizer::dropEmptyRows(QStandardItem* item)
 {
     int rowsUsed = item->rowCount();
     while (rowsUsed > 0 && rowIsEmpty(item, rowsUsed - 1))
@@ -235,7 +235,7 @@ void cAlgNormalizer::dropEmptyRows(QStandardItem* item)
 }
 
 // The cells at the rows (ascending) go and the items below them move up.
-void cAlgNormalizer::dropCells(QStandardItem* item, int column, const QVector<int>& rows)
+void DiagramNormalizer::dropCells(QStandardItem* item, int column, const QVector<int>& rows)
 {
     if (rows.size() <= batchThreshold) {
         // Each closed cell moves the later rows up by one.

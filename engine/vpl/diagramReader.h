@@ -15,10 +15,10 @@ class cAlgItem;
 // Reads a diagram from bytes that may be cut off or hostile. Counts and lengths are checked against
 // the bytes left before Qt's readers see them, the nesting is bounded, and so is the number of
 // table cells (an empty column costs two bytes but a cell per row).
-class cAlgDiagramReader
+class DiagramReader
 {
 public:
-    explicit cAlgDiagramReader(const QByteArray& bytes);
+    explicit DiagramReader(const QByteArray& bytes);
 
     // The diagram's top-level items, appended to root as columns. False when the bytes do not
     // start a diagram at all. Reading stops at the first break of the format; every item whose own

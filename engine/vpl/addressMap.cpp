@@ -1,4 +1,4 @@
-#include "cAlgAddressMap.h"
+#include "addressMap.h"
 #include "algTree.h"
 
 #include <QHash>
@@ -8,7 +8,7 @@ namespace vpl {
 
 using namespace tree;
 
-void cAlgAddressMap::rebuild(QStandardItemModel& model, cAlgLinker::Walk* walk)
+void AddressMap::rebuild(QStandardItemModel& model, DiagramLinker::Walk* walk)
 {
     if (m_rebuilding) {
         m_stale = true;

@@ -12,10 +12,10 @@ namespace vpl {
 // Writes a diagram in its byte format: QDataStream version 19, the stream markers, QStandardItem's
 // own data records. Every item is numbered in the order written (SerialRole), as the format
 // records; the spans, when asked for, say where each item's record lies.
-class cAlgDiagramWriter
+class DiagramWriter
 {
 public:
-    cAlgDiagramWriter(QDataStream& stream, QVector<cAlgModel::ItemSpan>* spans);
+    DiagramWriter(QDataStream& stream, QVector<cAlgModel::ItemSpan>* spans);
     // The whole diagram below the model's invisible root.
     void write(QStandardItem* root);
 
