@@ -149,7 +149,7 @@ void DiagramNormalizer::dropJoins(QStandardItem* fork)
 // A branch or a case is always followed by a connector to the next column.
 void DiagramNormalizer::insertConnectors(QStandardItem* item)
 {
-    QVector<int> after; // columns a connector goes after, left to right
+    Lines after; // columns a connector goes after, left to right
     for (int c = 0; c + 1 < item->columnCount(); ++c)
         if (needsConnectorBetween(firstChildItem(item, c), firstChildItem(item, c + 1)))
             after.append(c);
@@ -204,7 +204,7 @@ void DiagramNormalizer::openColumnWithGap(QStandardItem* item, int column)
 // the lowest stays, stretching when any gap of the run did.
 void DiagramNormalizer::mergeGaps(QStandardItem* item, int column)
 {
-    QVector<int> upper; // rows of the gaps that give way, top to bottom
+    Lines upper; // rows of the gaps that give way, top to bottom
     bool stretch = false;
     const int rows = item->rowCount();
     for (int r = 0; r < rows; ++r) {
@@ -235,7 +235,7 @@ void DiagramNormalizer::dropEmptyRows(QStandardItem* item)
 }
 
 // The cells at the rows (ascending) go and the items below them move up.
-void DiagramNormalizer::dropCells(QStandardItem* item, int column, const QVector<int>& rows)
+void DiagramNormalizer::dropCells(QStandardItem* item, int column, const Lines& rows)
 {
     if (rows.size() <= batchThreshold) {
         // Each closed cell moves the later rows up by one.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QVarLengthArray>
-#include <QVector>
 
 class QStandardItem;
 
@@ -22,6 +21,7 @@ public:
 
 private:
     using Nested = QVarLengthArray<QStandardItem*, 32>;
+    using Lines = QVarLengthArray<int, 16>;
 
     static bool levelIsNormal(QStandardItem* item, Nested& nested);
     static void dropJoins(QStandardItem* fork);
@@ -30,7 +30,7 @@ private:
     static void openColumnWithGap(QStandardItem* item, int column);
     static void mergeGaps(QStandardItem* item, int column);
     static void dropEmptyRows(QStandardItem* item);
-    static void dropCells(QStandardItem* item, int column, const QVector<int>& rows);
+    static void dropCells(QStandardItem* item, int column, const Lines& rows);
 };
 
 } // namespace vpl

@@ -72,8 +72,14 @@ cAlgItem* DiagramReader::item(int depth)
     const bool known = kind >= ENTRY && kind <= INSERTION;
     if (!known)
         m_report.damaged = true;
+    const qint64 start = m_buffer.pos();
+    const ItemDataScan scan = scanItemData(m_bytes.constData() + start, m_bytes.size() - start);
+    if (scan.length < 0) {
+        m_broken = true;
+        return nullptr;
+    }
     auto* result = new cAlgItem(kind);
-    if (!readOwnData(result)) {
+    if (!readOwnData(result, start, scan)) {
         delete result;
         m_broken = true;
         return nullptr;
@@ -99,13 +105,9 @@ cAlgItem* DiagramReader::item(int depth)
     return result;
 }
 
-// The item's data record; false when it does not read whole.
-bool DiagramReader::readOwnData(cAlgItem* item)
+// The item's data record as scanned from start; false when it does not read whole.
+bool DiagramReader::readOwnData(cAlgItem* item, qint64 start, const ItemDataScan& scan)
 {
-    const qint64 start = m_buffer.pos();
-    const ItemDataScan scan = scanItemData(m_bytes.constData() + start, m_bytes.size() - start);
-    if (scan.length < 0)
-        return false;
     if (scan.refused.isEmpty()) {
         item->read(m_stream);
         return m_stream.status() == QDataStream::Ok && m_buffer.pos() == start + scan.length;

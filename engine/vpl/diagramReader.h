@@ -11,6 +11,7 @@ class QStandardItem;
 namespace vpl {
 
 class cAlgItem;
+struct ItemDataScan;
 
 // Reads a diagram from bytes that may be cut off or hostile. Counts and lengths are checked against
 // the bytes left before Qt's readers see them, the nesting is bounded, and so is the number of
@@ -33,7 +34,7 @@ private:
     bool atEnd() const { return m_buffer.pos() >= m_bytes.size(); }
     int marker();
     cAlgItem* item(int depth);
-    bool readOwnData(cAlgItem* item);
+    bool readOwnData(cAlgItem* item, qint64 start, const ItemDataScan& scan);
     void column(cAlgItem* owner, int depth, qint64& children);
 
     QByteArray m_bytes;
