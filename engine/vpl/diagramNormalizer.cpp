@@ -7,9 +7,8 @@ using namespace tree;
 
 namespace {
 
-// Above this many changes in one table a rule rebuilds the column (or the row) in one go instead
-// of cell by cell, so that hostile data cannot make the repairs quadratic. Few changes go cell by
-// cell, which keeps the persistent indexes of everything the change does not move.
+// Past this many changes in one table they are made in one go, so that hostile data cannot make
+// the repairs quadratic.
 constexpr int batchThreshold = 8;
 
 bool isRowItem(const QStandardItem* item)
@@ -153,22 +152,7 @@ void DiagramNormalizer::insertConnectors(QStandardItem* item)
     for (int c = 0; c + 1 < item->columnCount(); ++c)
         if (needsConnectorBetween(firstChildItem(item, c), firstChildItem(item, c + 1)))
             after.append(c);
-    if (after.size() <= batchThreshold) {
-        for (int i = 0; i < after.size(); ++i)
-            item->insertColumn(after.at(i) + i + 1, {new cAlgItem(CONNECTOR)});
-        return;
-    }
-    QList<QList<QStandardItem*>> columns;
-    while (item->columnCount() > 0)
-        columns.prepend(takeColumnCells(item, item->columnCount() - 1));
-    int next = 0;
-    for (int c = 0; c < columns.size(); ++c) {
-        putColumn(item, item->columnCount(), columns.at(c));
-        if (next < after.size() && after.at(next) == c) {
-            item->appendColumn({new cAlgItem(CONNECTOR)});
-            ++next;
-        }
-    }
+    addConnectors(item, after);
 }
 
 // An address always ends its column.
@@ -232,6 +216,27 @@ void DiagramNormalizer::dropEmptyRows(QStandardItem* item)
         --rowsUsed;
     if (rowsUsed < item->rowCount())
         item->removeRows(rowsUsed, item->rowCount() - rowsUsed);
+}
+
+// A connector after each of the columns (ascending); the columns right of it move right.
+void DiagramNormalizer::addConnectors(QStandardItem* item, const Lines& after)
+{
+    if (after.size() <= batchThreshold) {
+        for (int i = 0; i < after.size(); ++i)
+            item->insertColumn(after.at(i) + i + 1, {new cAlgItem(CONNECTOR)});
+        return;
+    }
+    QList<QList<QStandardItem*>> columns;
+    while (item->columnCount() > 0)
+        columns.prepend(takeColumnCells(item, item->columnCount() - 1));
+    int next = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        putColumn(item, item->columnCount(), columns.at(c));
+        if (next < after.size() && after.at(next) == c) {
+            item->appendColumn({new cAlgItem(CONNECTOR)});
+            ++next;
+        }
+    }
 }
 
 // The cells at the rows (ascending) go and the items below them move up.

@@ -16,10 +16,10 @@ public:
     static void normalize(QStandardItem* item);
     // Closes the holes of the item's columns (rows empty everywhere go first, keeping indexes).
     static void compactColumns(QStandardItem* item);
-    // The one rule for connectors: a branch or a case followed by anything but a connector.
-    static bool needsConnectorBetween(const QStandardItem* first, const QStandardItem* next);
 
 private:
+    // The one rule for connectors: a branch or a case followed by anything but a connector.
+    static bool needsConnectorBetween(const QStandardItem* first, const QStandardItem* next);
     using Nested = QVarLengthArray<QStandardItem*, 32>;
     using Lines = QVarLengthArray<int, 16>;
 
@@ -30,6 +30,9 @@ private:
     static void openColumnWithGap(QStandardItem* item, int column);
     static void mergeGaps(QStandardItem* item, int column);
     static void dropEmptyRows(QStandardItem* item);
+    // How a rule's changes are made: cell by cell while they are few, so that what they do not move
+    // keeps its persistent index; past a threshold the column or the row is rebuilt in one go.
+    static void addConnectors(QStandardItem* item, const Lines& after);
     static void dropCells(QStandardItem* item, int column, const Lines& rows);
 };
 
