@@ -225,11 +225,11 @@ QStandardItem* ancestorOfKind(QStandardItem* item, int kind)
     return nullptr;
 }
 
-void collectKinds(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
+void collectKinds(const QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
                   QList<cAlgItem*>& others)
 {
     QVector<QStandardItem*> stack;
-    auto pushChildren = [&stack](QStandardItem* item) {
+    auto pushChildren = [&stack](const QStandardItem* item) {
         const int rows = item->rowCount();
         for (int c = item->columnCount() - 1; c >= 0; --c)
             for (int r = rows - 1; r >= 0; --r)

@@ -82,7 +82,7 @@ QStandardItem* ancestorOfKind(QStandardItem* item, int kind);
 
 // One walk for up to two kinds below start (start itself not included): pre-order, columns left
 // to right, each column top to bottom. otherKind -1 collects one kind only.
-void collectKinds(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
+void collectKinds(const QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
                   QList<cAlgItem*>& others);
 
 } // namespace tree

@@ -452,7 +452,9 @@ bool cAlgModel::canUnground(const QStandardItem* item) const
 {
     if (!isKind(item, FORK) || !item->data(GroundedRole).toBool())
         return false;
-    const auto forks = itemsOfKind(FORK, const_cast<QStandardItem*>(item));
+    QList<cAlgItem*> forks;
+    QList<cAlgItem*> none;
+    collectKinds(item, FORK, forks, -1, none);
     for (const cAlgItem* fork : forks)
         if (fork->data(GroundedRole).toBool())
             return false;
