@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace vpl {
 namespace tree {
 
@@ -228,17 +230,20 @@ QStandardItem* ancestorOfKind(QStandardItem* item, int kind)
 void collectKinds(const QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
                   QList<cAlgItem*>& others)
 {
-    QVector<QStandardItem*> stack;
+    // Every item of a diagram passes through this stack, so its pushes must stay cheap.
+    std::vector<QStandardItem*> stack;
+    stack.reserve(64);
     auto pushChildren = [&stack](const QStandardItem* item) {
         const int rows = item->rowCount();
         for (int c = item->columnCount() - 1; c >= 0; --c)
             for (int r = rows - 1; r >= 0; --r)
                 if (QStandardItem* child = item->child(r, c))
-                    stack.append(child);
+                    stack.push_back(child);
     };
     pushChildren(start);
-    while (!stack.isEmpty()) {
-        QStandardItem* item = stack.takeLast();
+    while (!stack.empty()) {
+        QStandardItem* item = stack.back();
+        stack.pop_back();
         cAlgItem* algItem = alg(item);
         if (!algItem)
             continue;
