@@ -183,8 +183,9 @@ public slots:
     virtual void itemChanged(QStandardItem* item);
 
 private:
-    friend class ElementRemover;
     friend class DiagramRestorer;
+    friend class ElementRemover;
+    friend class ForkEdits;
 
     bool isVariables() const { return m_mode == VariablesMode || m_mode == ClassVariablesMode; }
     // After an edit: branch numbers settled, the tree repaired, links and addresses made, the
