@@ -32,8 +32,8 @@ constexpr int diagramStreamVersion = 19;
 
 // One diagram: an algorithm (mode 1), a variable panel (modes 2 and 3) or program parameters (mode 4).
 // The only place where the diagram's tree changes: the edits are its own; the repairs after them,
-// the links, the address map, the byte format, removal, putting back and the actions an element
-// offers are classes of their own it hands over to.
+// the links, the address map, the byte format, removal, castling and grounding, putting back and
+// the actions an element offers are classes of their own it hands over to.
 class cAlgModel : public QStandardItemModel
 {
     Q_OBJECT
