@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace vpl {
 namespace tree {
 
@@ -87,6 +89,41 @@ void putColumn(QStandardItem* parent, int column, const QList<QStandardItem*>& c
         return;
     }
     parent->insertColumn(column, cells);
+}
+
+void closeCell(QStandardItem* parent, int row, int column)
+{
+    QStandardItem* cell = parent->child(row, column);
+    releaseLinks(cell);
+    const bool othersInColumn = [&] {
+        for (int r = 0; r < parent->rowCount(); ++r)
+            if (r != row && parent->child(r, column))
+                return true;
+        return false;
+    }();
+    if (!othersInColumn) {
+        parent->removeColumn(column);
+        return;
+    }
+    bool othersInRow = false;
+    for (int c = 0; c < parent->columnCount() && !othersInRow; ++c)
+        othersInRow = c != column && parent->child(row, c);
+    if (!othersInRow) {
+        parent->removeRow(row);
+        return;
+    }
+    rewriteColumn(parent, column, [row, cell](QList<QStandardItem*>& cells) {
+        cells.removeAt(row);
+        delete cell;
+    });
+}
+
+void discardCell(QStandardItem* parent, int row, int column)
+{
+    if (QStandardItem* cell = parent->child(row, column)) {
+        releaseLinks(cell);
+        delete parent->takeChild(row, column);
+    }
 }
 
 void releaseLinks(QStandardItem* item)
@@ -188,6 +225,36 @@ QStandardItem* ancestorOfKind(QStandardItem* item, int kind)
         if (p->type() == kind)
             return p;
     return nullptr;
+}
+
+void collectKinds(const QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
+                  QList<cAlgItem*>& others)
+{
+    // Every item of a diagram passes through this stack, so its pushes must stay cheap.
+    std::vector<QStandardItem*> stack;
+    stack.reserve(64);
+    auto pushChildren = [&stack](const QStandardItem* item) {
+        const int rows = item->rowCount();
+        for (int c = item->columnCount() - 1; c >= 0; --c)
+            for (int r = rows - 1; r >= 0; --r)
+                if (QStandardItem* child = item->child(r, c))
+                    stack.push_back(child);
+    };
+    pushChildren(start);
+    while (!stack.empty()) {
+        QStandardItem* item = stack.back();
+        stack.pop_back();
+        cAlgItem* algItem = alg(item);
+        if (!algItem)
+            continue;
+        const int type = algItem->type();
+        if (type == kind)
+            items.append(algItem);
+        else if (type == otherKind)
+            others.append(algItem);
+        if (item->hasChildren())
+            pushChildren(item);
+    }
 }
 
 } // namespace tree

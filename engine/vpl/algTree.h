@@ -41,6 +41,20 @@ bool columnHasHole(QStandardItem* parent, int column);
 // Takes a whole column out (cells top to bottom, nulls for empty cells) and puts a list back in its place.
 QList<QStandardItem*> takeColumnCells(QStandardItem* parent, int column);
 void putColumn(QStandardItem* parent, int column, const QList<QStandardItem*>& cells);
+// The one way a column is rebuilt: taken out, changed as a list, put back in its place.
+template <typename Edit>
+void rewriteColumn(QStandardItem* parent, int column, Edit edit)
+{
+    QList<QStandardItem*> cells = takeColumnCells(parent, column);
+    edit(cells);
+    putColumn(parent, column, cells);
+}
+
+// Closes one cell: the items below it in its column move up. A row left empty in every column is
+// removed as a whole, so that items of other columns keep their persistent indexes.
+void closeCell(QStandardItem* parent, int row, int column);
+// Destroys the item in a cell and leaves the cell empty (the compaction closes it later).
+void discardCell(QStandardItem* parent, int row, int column);
 
 // Empties the links of every item of the subtree. Qt must not see persistent indexes destroyed
 // while it is in the middle of removing rows or columns, so links go before their items do.
@@ -65,6 +79,11 @@ void clearRole(QStandardItem* item, int role);
 
 // The nearest ancestor of the kind, or null.
 QStandardItem* ancestorOfKind(QStandardItem* item, int kind);
+
+// One walk for up to two kinds below start (start itself not included): pre-order, columns left
+// to right, each column top to bottom. otherKind -1 collects one kind only.
+void collectKinds(const QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
+                  QList<cAlgItem*>& others);
 
 } // namespace tree
 } // namespace vpl

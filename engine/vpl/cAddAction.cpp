@@ -5,7 +5,7 @@ namespace vpl {
 
 cAddAction::cAddAction(cAlgModel* model, const QModelIndex& index, int kind)
     : cBasicAlgAction(model, index)
-    , kind(kind)
+    , m_kind(kind)
 {
     QString text;
     QString step;
@@ -39,24 +39,24 @@ void cAddAction::execute()
         return;
     switch (e->type()) {
     case GAP:
-        switch (kind) {
-        case ACTION: model->addAction(e); break;
-        case FORK: model->insertFork(e); break;
-        case LOOP: model->insertLoop(e); break;
-        case SWITCH: model->insertSwitch(e); break;
-        case INSERTION: model->addInsertion(e); break;
+        switch (m_kind) {
+        case ACTION: m_model->addAction(e); break;
+        case FORK: m_model->insertFork(e); break;
+        case LOOP: m_model->insertLoop(e); break;
+        case SWITCH: m_model->insertSwitch(e); break;
+        case INSERTION: m_model->addInsertion(e); break;
         default: break;
         }
         break;
     case CONNECTOR:
-        if (kind == BRANCH)
-            model->addBranch(e);
-        else if (kind == CASE)
-            model->insertCase(e);
+        if (m_kind == BRANCH)
+            m_model->addBranch(e);
+        else if (m_kind == CASE)
+            m_model->insertCase(e);
         break;
     case BRANCH:
-        if (kind == BRANCH)
-            model->addBranch(e);
+        if (m_kind == BRANCH)
+            m_model->addBranch(e);
         break;
     default:
         break;

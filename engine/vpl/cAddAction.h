@@ -15,7 +15,7 @@ public slots:
     void execute() override;
 
 private:
-    int kind;
+    int m_kind;
 };
 
 } // namespace vpl

@@ -69,6 +69,18 @@ private:
         QSize categorySize;
     };
 
+    // The space an element's label gets inside the inner margins.
+    struct ContentArea
+    {
+        int left;
+        int top;
+        int width;
+        int height;
+    };
+
+    // The diagram an index belongs to, and its element; null when either is not one.
+    static const cAlgModel* diagramOf(const QModelIndex& index);
+    static const cAlgItem* elementOf(const cAlgModel* model, const QModelIndex& index);
     QSize textExtent(const QStyleOptionViewItem& option, const QString& text) const;
     TextBox measureText(const QStyleOptionViewItem& option, const QModelIndex& index,
                         const cAlgModel* model, int kind) const;
@@ -77,24 +89,27 @@ private:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index, const cAlgModel* model, int kind, int width,
                       int height) const;
+    ContentArea contentArea(int kind, int width, int height) const;
+    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const TextBox& box,
+                   const ContentArea& area, const QSize& extent) const;
 
-    int elemWidth;
-    int elemHeight;
-    int padX;
-    int padY;
-    int hLineWidth;
-    int hLineHeight;
-    int vLineWidth;
-    int vLineHeight;
-    bool fitToContent;
-    bool preferText;
-    double ratioA;
-    double ratioB;
+    int m_elemWidth;
+    int m_elemHeight;
+    int m_padX;
+    int m_padY;
+    int m_hLineWidth;
+    int m_hLineHeight;
+    int m_vLineWidth;
+    int m_vLineHeight;
+    bool m_fitToContent;
+    bool m_preferText;
+    double m_ratioA;
+    double m_ratioB;
 
     // Text extents measured in one font: every element is measured for its size and again
     // when painted, and a loop end measures its loop.
-    mutable QFont extentFont;
-    mutable QHash<QString, QSize> extents;
+    mutable QFont m_extentFont;
+    mutable QHash<QString, QSize> m_extents;
 };
 
 } // namespace vpl

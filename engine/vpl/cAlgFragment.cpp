@@ -13,7 +13,6 @@ namespace {
 
 constexpr quint32 fragmentMagic = 0x54524647; // "TRFG"
 constexpr quint8 fragmentVersion = 1;
-constexpr int streamVersion = 19;
 // Far above any diagram a user draws; bounds what a hostile clipboard can make us allocate.
 constexpr int maxFragmentBytes = 64 * 1024 * 1024;
 
@@ -25,11 +24,11 @@ cAlgItem* cloneTree(const QStandardItem* source)
     QByteArray data;
     {
         QDataStream out(&data, QIODevice::WriteOnly);
-        out.setVersion(streamVersion);
+        out.setVersion(diagramStreamVersion);
         source->write(out);
     }
     QDataStream in(data);
-    in.setVersion(streamVersion);
+    in.setVersion(diagramStreamVersion);
     copy->read(in);
     if (source->hasChildren()) {
         copy->setColumnCount(source->columnCount());
@@ -138,7 +137,7 @@ QByteArray cAlgFragment::bytes() const
     if (!m_diagram)
         return result;
     QDataStream out(&result, QIODevice::WriteOnly);
-    out.setVersion(streamVersion);
+    out.setVersion(diagramStreamVersion);
     out << fragmentMagic << fragmentVersion << quint8(m_kind) << qint32(m_mode);
     const QByteArray diagram = m_diagram->snapshot();
     out.writeRawData(diagram.constData(), diagram.size());
@@ -155,7 +154,7 @@ bool cAlgFragment::read(const QByteArray& bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QDataStream in(&buffer);
-    in.setVersion(streamVersion);
+    in.setVersion(diagramStreamVersion);
     quint32 magic = 0;
     quint8 version = 0;
     quint8 kind = 0;

@@ -1,7 +1,14 @@
 #include "cAlgModel.h"
+#include "actionFactory.h"
 #include "algTree.h"
+#include "diagramNormalizer.h"
+#include "diagramReader.h"
+#include "diagramRestorer.h"
+#include "diagramWriter.h"
+#include "elementRemover.h"
+#include "forkEdits.h"
 
-#include <QHash>
+#include <QDataStream>
 #include <QSet>
 #include <QSignalBlocker>
 
@@ -24,7 +31,7 @@ cAlgModel::~cAlgModel()
 
 void cAlgModel::clearTree()
 {
-    addressMap.clear();
+    m_addresses.clear();
     releaseLinks(invisibleRootItem());
     clear();
 }
@@ -42,17 +49,17 @@ void cAlgModel::callReset()
 
 void cAlgModel::beginStep(const QString& name)
 {
-    if (stepDepth++ > 0)
+    if (m_stepDepth++ > 0)
         return;
-    stepName = name;
+    m_stepName = name;
     emit stepStarted();
 }
 
 void cAlgModel::endStep()
 {
-    if (stepDepth == 0 || --stepDepth > 0)
+    if (m_stepDepth == 0 || --m_stepDepth > 0)
         return;
-    emit stepFinished(stepName);
+    emit stepFinished(m_stepName);
 }
 
 void cAlgModel::finish(cAlgItem* element)
@@ -77,8 +84,8 @@ cAlgItem* cAlgModel::newAlgorithm(int branchCount)
     for (int i = 1; i <= n; ++i) {
         cAlgItem* branch;
         if (isVariables()) {
-            branch = make(BRANCH, categoryLabel(4));
-            branch->setData(4, CategoryRole);
+            branch = make(BRANCH, categoryLabel(cAlgItem::Category::Local));
+            branch->setData(int(cAlgItem::Category::Local), CategoryRole);
         } else {
             branch = make(BRANCH, tr("Ветвь %1").arg(i));
         }
@@ -173,14 +180,69 @@ cAlgItem* cAlgModel::placeBelowGap(QStandardItem* gap, cAlgItem* element)
         // The new rows leave holes only in the fork's other column, so only the fork's own table
         // needs repair, and no branch, address or branch number comes or goes; the fork holds no
         // address, so it can own the links of its subtree.
-        normalizeTree(parent);
-        relinkSubtree(parent);
+        DiagramNormalizer::normalize(parent);
+        // Every link a source in a subtree holds is made while visiting that source, its parent
+        // or its grandparent within the subtree, apart from the return line of the addresses: a
+        // subtree without addresses can own its links as a whole diagram does.
+        connectSubtree(alg(parent), true);
         callReset();
         emit created(element);
         return element;
     }
     finish(element);
     return element;
+}
+
+cAlgItem* cAlgModel::insertBranchCopy(QStandardItem* after, cAlgItem* branch)
+{
+    if (!branch)
+        return nullptr;
+    const QStringList names = branchNames();
+    cAlgItem* added = isKind(after, BRANCH) && after->model() == this ? addBranch(after) : nullptr;
+    if (!added || added->columnCount() < 1 || branch->columnCount() < 1) {
+        delete branch;
+        return nullptr;
+    }
+    const QString oldName = branch->text();
+    const QString name = oldName.isEmpty() || names.contains(oldName) ? added->text() : oldName;
+
+    // The exit stays unique and the last branch keeps it: the copy's end gives way to the end the
+    // new branch got here, unless both are addresses (then the copy's own target is kept).
+    cAlgItem* ownEnd = lastChildItem(added, 0);
+    cAlgItem* copiedEnd = lastChildItem(branch, 0);
+    if (isKind(copiedEnd, FORK) && copiedEnd->data(GroundedRole).toBool())
+        copiedEnd = groundedBranchEnd(copiedEnd);
+    if (ownEnd && copiedEnd && copiedEnd->parent()
+        && !(isKind(ownEnd, ADDRESS) && isKind(copiedEnd, ADDRESS))) {
+        QStandardItem* holder = copiedEnd->parent();
+        const int row = copiedEnd->row();
+        const int column = copiedEnd->column();
+        detach(ownEnd);
+        QStandardItem* end = added->takeChild(ownEnd->row(), 0);
+        delete holder->takeChild(row, column);
+        holder->setChild(row, column, end);
+    }
+    if (name != oldName) {
+        const auto addresses = itemsOfKind(ADDRESS, branch);
+        for (cAlgItem* address : addresses) {
+            if (address->text() == oldName) {
+                address->setText(name);
+                address->setToolTip(name);
+            }
+        }
+    }
+    for (int r = 0; r < added->rowCount(); ++r) {
+        if (QStandardItem* cell = added->child(r, 0))
+            detach(cell);
+    }
+    added->removeColumns(0, added->columnCount());
+    added->setRowCount(0);
+    putColumn(added, 0, takeColumnCells(branch, 0));
+    delete branch;
+    added->setText(name);
+    added->setToolTip(name);
+    finish(added);
+    return added;
 }
 
 cAlgItem* cAlgModel::insertAction(QStandardItem* gap) { return insertBelowGap(gap, ACTION); }
@@ -276,25 +338,12 @@ cAlgItem* cAlgModel::insertCase(QStandardItem* connector)
 
 void cAlgModel::castle(QStandardItem* item)
 {
-    if (!isKind(item, FORK) || !alg(item) || item->model() != this || item->columnCount() < 2)
-        return;
-    // The rest of a grounded fork's branch moves with its column.
-    const bool grounded = item->data(GroundedRole).toBool();
-    const int restBefore = grounded ? restColumn(item) : 0;
-    const QList<QStandardItem*> second = takeColumnCells(item, 1);
-    const QList<QStandardItem*> first = takeColumnCells(item, 0);
-    putColumn(item, 0, second);
-    putColumn(item, 1, first);
-    const int yes = item->data(YesColumnRole).toInt();
-    if (yes == 0 || yes == 1)
-        item->setData(1 - yes, YesColumnRole);
-    if (grounded) {
-        if (restBefore == 0)
-            item->setData(1, GroundColumnRole);
-        else
-            clearRole(item, GroundColumnRole);
-    }
-    finish(nullptr);
+    ForkEdits(*this).castle(item);
+}
+
+void cAlgModel::setGrounded(QStandardItem* item, bool ground)
+{
+    ForkEdits(*this).setGrounded(item, ground);
 }
 
 int cAlgModel::yesColumn(const QStandardItem* item) const
@@ -306,70 +355,20 @@ int cAlgModel::yesColumn(const QStandardItem* item) const
 
 bool cAlgModel::canGround(const QStandardItem* item) const
 {
-    if (!isKind(item, FORK) || !item->parent())
-        return false;
-    const QStandardItem* parent = item->parent();
-    switch (parent->type()) {
-    case FORK:
-        return parent->data(GroundedRole).toBool();
-    case LOOP:
-    case CASE:
-        return false;
-    case BRANCH: {
-        const QStandardItem* entry = parent->parent();
-        return !(entry && entry->type() == ENTRY && parent->column() == entry->columnCount() - 1);
-    }
-    default:
-        return true;
-    }
+    return ForkEdits::canGround(item);
 }
 
 bool cAlgModel::canUnground(const QStandardItem* item) const
 {
-    if (!isKind(item, FORK) || !item->data(GroundedRole).toBool())
-        return false;
-    const auto forks = itemsOfKind(FORK, const_cast<QStandardItem*>(item));
-    for (const cAlgItem* fork : forks)
-        if (fork->data(GroundedRole).toBool())
-            return false;
-    return true;
+    return ForkEdits::canUnground(item);
 }
 
 QList<cAlgItem*> cAlgModel::itemsOfKind(int kind, QStandardItem* start) const
 {
     QList<cAlgItem*> result;
     QList<cAlgItem*> none;
-    collect(start, kind, result, -1, none);
+    collectKinds(start ? start : invisibleRootItem(), kind, result, -1, none);
     return result;
-}
-
-// One walk for up to two kinds: pre-order, columns left to right, each column top to bottom.
-void cAlgModel::collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
-                        QList<cAlgItem*>& others) const
-{
-    QStandardItem* root = start ? start : invisibleRootItem();
-    QVector<QStandardItem*> stack;
-    auto pushChildren = [&stack](QStandardItem* item) {
-        const int rows = item->rowCount();
-        for (int c = item->columnCount() - 1; c >= 0; --c)
-            for (int r = rows - 1; r >= 0; --r)
-                if (QStandardItem* child = item->child(r, c))
-                    stack.append(child);
-    };
-    pushChildren(root);
-    while (!stack.isEmpty()) {
-        QStandardItem* item = stack.takeLast();
-        cAlgItem* algItem = alg(item);
-        if (!algItem)
-            continue;
-        const int type = algItem->type();
-        if (type == kind)
-            items.append(algItem);
-        else if (type == otherKind)
-            others.append(algItem);
-        if (item->hasChildren())
-            pushChildren(item);
-    }
 }
 
 QStringList cAlgModel::branchNames() const
@@ -407,6 +406,205 @@ bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersis
     if (!source || !alg(itemFromIndex(to)))
         return false;
     return source->addLink(point, to, side);
+}
+
+void cAlgModel::detach(QStandardItem* item)
+{
+    announceRemoval(item);
+    releaseLinks(item);
+}
+
+void cAlgModel::announceRemoval(QStandardItem* item)
+{
+    // Children before parents, columns left to right, each column top to bottom.
+    struct Frame { QStandardItem* item; int next; };
+    QVector<Frame> stack{{item, 0}};
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.last();
+        QStandardItem* current = frame.item;
+        const int rows = current->rowCount();
+        const int cells = rows * current->columnCount();
+        QStandardItem* child = nullptr;
+        while (frame.next < cells && !child) {
+            const int i = frame.next++;
+            child = current->child(i % rows, i / rows);
+        }
+        if (child) {
+            stack.append({child, 0});
+            continue;
+        }
+        emit itemAboutToBeRemoved(current);
+        stack.removeLast();
+    }
+}
+
+void cAlgModel::removeElement(QStandardItem* item)
+{
+    ElementRemover(*this).removeElement(item);
+}
+
+void cAlgModel::removeSubtree(QStandardItem* item)
+{
+    ElementRemover(*this).removeSubtree(item);
+}
+
+QList<QAction*> cAlgModel::createActions(const QModelIndex& index, QObject* owner)
+{
+    return ActionFactory::create(this, index, owner);
+}
+
+void cAlgModel::compactColumns(QStandardItem* item)
+{
+    DiagramNormalizer::compactColumns(item);
+}
+
+void cAlgModel::normalize(QStandardItem* item)
+{
+    if (!item || !item->hasChildren())
+        return;
+    DiagramNormalizer::normalize(item);
+    // Links of the whole subtree once: the same links the repeated per-level runs would leave.
+    buildConnections(item);
+}
+
+void cAlgModel::normalizeAll()
+{
+    // The connection run of the repair collects the branches and addresses for the address map.
+    DiagramLinker::Walk walk;
+    m_walk = &walk;
+    QStandardItem* root = invisibleRootItem();
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = root->child(r, c))
+                normalize(top);
+    rebuildAddressMap();
+    m_walk = nullptr;
+}
+
+void cAlgModel::buildConnections(QStandardItem* item)
+{
+    cAlgItem* self = alg(item);
+    if (self)
+        connectSubtree(self, !self->parent());
+}
+
+void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
+{
+    // A repair of the whole diagram hands the branches and addresses it met to the address map,
+    // which would otherwise walk the tree once more right after (see normalizeAll).
+    QStandardItem* root = invisibleRootItem();
+    DiagramLinker::Walk* walk = m_walk && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
+                                     && root->child(0, 0) == self ? m_walk : nullptr;
+    DiagramLinker::connect(self, whole, m_mode == AlgorithmMode, walk);
+}
+
+void cAlgModel::rebuildAddressMap()
+{
+    m_addresses.rebuild(*this, m_walk);
+}
+
+void cAlgModel::itemChanged(QStandardItem* item)
+{
+    if (!item || item->type() < ENTRY || item->type() > 99999)
+        return;
+    if (item->type() == BRANCH) {
+        const QPersistentModelIndex branch = persistentIndexOf(item);
+        const auto snapshot = m_addresses.map();
+        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+            if (it.value() != branch || !it.key().isValid())
+                continue;
+            if (QStandardItem* address = itemFromIndex(it.key())) {
+                address->setText(item->text());
+                address->setToolTip(item->text());
+            }
+        }
+        rebuildAddressMap();
+    } else if (item->type() == ADDRESS) {
+        rebuildAddressMap();
+    }
+    callReset();
+}
+
+void cAlgModel::save(QDataStream& stream)
+{
+    emit closeEverything();
+    write(stream);
+}
+
+QByteArray cAlgModel::snapshot()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream);
+    return bytes;
+}
+
+QByteArray cAlgModel::snapshot(QVector<ItemSpan>& spans)
+{
+    spans.clear();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream, &spans);
+    return bytes;
+}
+
+void cAlgModel::write(QDataStream& stream, QVector<ItemSpan>* spans)
+{
+    // Numbering the items is bookkeeping of the format, not an edit: nobody is told.
+    const QSignalBlocker blocker(this);
+    DiagramWriter(stream, spans).write(invisibleRootItem());
+}
+
+void cAlgModel::load(QDataStream& stream)
+{
+    emit closeEverything();
+    clearTree();
+    m_lastLoad = LoadReport();
+    QIODevice* device = stream.device();
+    if (!device) {
+        m_lastLoad.damaged = true;
+        return;
+    }
+    const qint64 start = device->isSequential() ? 0 : device->pos();
+    DiagramReader reader(device->readAll());
+    const bool began = reader.readInto(invisibleRootItem());
+    m_lastLoad = reader.result();
+    // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
+    if (!device->isSequential())
+        device->seek(start + reader.position());
+    if (!began)
+        return;
+    normalizeAll();
+    callReset();
+}
+
+bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
+                             const QVector<RecordCell>& cells)
+{
+    return DiagramRestorer(*this).replaceLines(parent, lines, first, count, newCount, cells);
+}
+
+bool cAlgModel::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<RecordCell>& cells)
+{
+    return DiagramRestorer(*this).replaceTable(parent, rows, columns, cells);
+}
+
+bool cAlgModel::restoreItemData(QStandardItem* item, const QByteArray& data)
+{
+    return DiagramRestorer(*this).restoreItemData(item, data);
+}
+
+void cAlgModel::finishRestore()
+{
+    // What was put back was normal when it was written; only the links and addresses, which are
+    // not written, are made again.
+    QStandardItem* root = invisibleRootItem();
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (QStandardItem* top = root->child(r, c))
+                buildConnections(top);
+    rebuildAddressMap();
+    callReset();
 }
 
 } // namespace vpl

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "addressMap.h"
 #include "cAlgItem.h"
+#include "diagramLinker.h"
 #include "loadReport.h"
 
 #include <QByteArray>
@@ -25,9 +27,13 @@ enum StreamMarker {
     MODEL_BEGIN = 14,
     MODEL_END = 15
 };
+// QDataStream::Qt_5_12, the format of Qt 5.13 to 5.15: every diagram byte format is written in it.
+constexpr int diagramStreamVersion = 19;
 
 // One diagram: an algorithm (mode 1), a variable panel (modes 2 and 3) or program parameters (mode 4).
-// The only place where the diagram's tree changes.
+// The only place where the diagram's tree changes: the edits are its own; the repairs after them,
+// the links, the address map, the byte format, removal, castling and grounding, putting back and
+// the actions an element offers are classes of their own it hands over to.
 class cAlgModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -93,7 +99,7 @@ public:
     // left just after the diagram.
     void save(QDataStream& stream);
     void load(QDataStream& stream);
-    const LoadReport& loadReport() const { return lastLoad; }
+    const LoadReport& loadReport() const { return m_lastLoad; }
     // The bytes save() writes, without closing what is open on the diagram.
     QByteArray snapshot();
     static constexpr int maxNesting = 400;
@@ -140,7 +146,7 @@ public:
     // ends. A change outside any step is a step of its own, seen through softReset alone.
     void beginStep(const QString& name);
     void endStep();
-    bool inStep() const { return stepDepth > 0; }
+    bool inStep() const { return m_stepDepth > 0; }
 
     class Step
     {
@@ -160,7 +166,7 @@ public:
     QStringList branchNames() const;
 
     // Address -> branch its text names.
-    QMap<QPersistentModelIndex, QPersistentModelIndex> addresses() const { return addressMap; }
+    QMap<QPersistentModelIndex, QPersistentModelIndex> addresses() const { return m_addresses.map(); }
 
 signals:
     void softReset();
@@ -177,47 +183,30 @@ public slots:
     virtual void itemChanged(QStandardItem* item);
 
 private:
+    friend class DiagramRestorer;
+    friend class ElementRemover;
+    friend class ForkEdits;
+
     bool isVariables() const { return m_mode == VariablesMode || m_mode == ClassVariablesMode; }
+    // After an edit: branch numbers settled, the tree repaired, links and addresses made, the
+    // views told, and the new element announced.
     void finish(cAlgItem* element);
     void clearTree();
+    // Before the item's subtree leaves the tree: the views hear of every item, and its links go.
+    void detach(QStandardItem* item);
     void announceRemoval(QStandardItem* item);
-    void removeWithGapAbove(QStandardItem* element);
     cAlgItem* insertBelowGap(QStandardItem* gap, int kind);
     cAlgItem* placeBelowGap(QStandardItem* gap, cAlgItem* element);
-    void normalizeTree(QStandardItem* item);
-    // The rules normalizeTree applies to one level, in its order.
-    void dropJoins(QStandardItem* fork);
-    void insertConnectors(QStandardItem* item);
-    void endColumnsAtAddresses(QStandardItem* item);
-    void openColumnWithGap(QStandardItem* item, int column);
-    void mergeGaps(QStandardItem* item, int column);
-    void dropEmptyRows(QStandardItem* item);
     void connectSubtree(cAlgItem* self, bool whole);
-    void relinkSubtree(QStandardItem* item);
-    void closeCell(QStandardItem* parent, int row, int column);
-    void discardCell(QStandardItem* parent, int row, int column);
     void write(QDataStream& stream, QVector<ItemSpan>* spans = nullptr);
-    void writeItem(QDataStream& stream, QStandardItem* item, QVector<ItemSpan>* spans, int parent);
-    void collect(QStandardItem* start, int kind, QList<cAlgItem*>& items, int otherKind,
-                 QList<cAlgItem*>& others) const;
 
-    // Branches and addresses met by the connection run of a whole-diagram repair, in pre-order.
-    struct WalkLists
-    {
-        QList<cAlgItem*> branches;
-        QList<cAlgItem*> addresses;
-        bool ready = false;
-    };
-
-    int serialCounter = 0;
-    LoadReport lastLoad;
-    int stepDepth = 0;
-    QString stepName;
-    WalkLists* walkLists = nullptr;
-    QMap<QPersistentModelIndex, QPersistentModelIndex> addressMap;
+    LoadReport m_lastLoad;
+    int m_stepDepth = 0;
+    QString m_stepName;
+    // Set while normalizeAll runs: its connection run hands the branches and addresses it met on.
+    DiagramLinker::Walk* m_walk = nullptr;
+    AddressMap m_addresses;
     int m_mode;
-    bool rebuildingAddresses = false;
-    bool addressesStale = false;
 };
 
 } // namespace vpl

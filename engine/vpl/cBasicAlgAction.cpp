@@ -4,24 +4,24 @@
 namespace vpl {
 
 cBasicAlgAction::cBasicAlgAction(cAlgModel* model, const QModelIndex& index)
-    : model(model)
-    , index(index)
+    : m_model(model)
+    , m_index(index)
 {
 }
 
 void cBasicAlgAction::run()
 {
-    if (!model)
+    if (!m_model)
         return;
-    cAlgModel::Step step(model, m_stepName);
+    cAlgModel::Step step(m_model, m_stepName);
     execute();
 }
 
 QStandardItem* cBasicAlgAction::element() const
 {
-    if (!model || !index.isValid() || index.model() != model.data())
+    if (!m_model || !m_index.isValid() || m_index.model() != m_model.data())
         return nullptr;
-    return model->itemFromIndex(index);
+    return m_model->itemFromIndex(m_index);
 }
 
 void cBasicAlgAction::setTexts(const QString& text)

@@ -27,8 +27,8 @@ protected:
     QStandardItem* element() const;
     void setTexts(const QString& text);
 
-    QPointer<cAlgModel> model;
-    QPersistentModelIndex index;
+    QPointer<cAlgModel> m_model;
+    QPersistentModelIndex m_index;
 
 private:
     QString m_stepName;

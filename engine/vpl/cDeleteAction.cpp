@@ -13,7 +13,7 @@ cDeleteAction::cDeleteAction(cAlgModel* model, const QModelIndex& index)
 void cDeleteAction::execute()
 {
     if (auto* e = dynamic_cast<cAlgItem*>(element()))
-        model->removeElement(e);
+        m_model->removeElement(e);
 }
 
 } // namespace vpl

@@ -5,7 +5,7 @@ namespace vpl {
 
 cGroundAction::cGroundAction(cAlgModel* model, const QModelIndex& index, bool ground)
     : cBasicAlgAction(model, index)
-    , ground(ground)
+    , m_ground(ground)
 {
     setTexts(ground ? tr("Заземлить") : tr("Снять заземление"));
     setStepName(ground ? tr("заземление") : tr("снятие заземления"));
@@ -14,7 +14,7 @@ cGroundAction::cGroundAction(cAlgModel* model, const QModelIndex& index, bool gr
 void cGroundAction::execute()
 {
     if (QStandardItem* e = element())
-        model->setGrounded(e, ground);
+        m_model->setGrounded(e, m_ground);
 }
 
 } // namespace vpl

@@ -15,7 +15,7 @@ public slots:
     void execute() override;
 
 private:
-    bool ground;
+    bool m_ground;
 };
 
 } // namespace vpl

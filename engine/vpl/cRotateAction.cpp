@@ -14,7 +14,7 @@ void cRotateAction::execute()
 {
     QStandardItem* e = element();
     if (e && e->type() == FORK)
-        model->castle(e);
+        m_model->castle(e);
 }
 
 } // namespace vpl

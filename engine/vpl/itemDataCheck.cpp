@@ -124,54 +124,15 @@ public:
         if (!u32(type) || !skip(1))
             return Value::Unreadable;
         const auto accepted = [](bool ok) { return ok ? Value::Accepted : Value::Unreadable; };
+        const int fixed = fixedLength(type);
+        if (fixed >= 0)
+            return accepted(skip(fixed));
         quint32 n;
         switch (type) {
         case QMetaType::UnknownType:
             return Value::Accepted;
-        case QMetaType::Bool:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            return accepted(skip(1));
-        case QMetaType::QChar:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return accepted(skip(2));
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::QTime:
-            return accepted(skip(4));
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::QDate:
-        case QMetaType::QSize:
-        case QMetaType::QPoint:
-            return accepted(skip(8));
-        case QMetaType::QColor:
-            return accepted(skip(11));
-        case QMetaType::QSizeF:
-        case QMetaType::QPointF:
-        case QMetaType::QRect:
-        case QMetaType::QLine:
-        case QMetaType::QUuid:
-            return accepted(skip(16));
-        case QMetaType::QRectF:
-        case QMetaType::QLineF:
-            return accepted(skip(32));
-        case QMetaType::QDateTime: {
-            quint8 spec;
-            if (!skip(12) || !u8(spec))
-                return Value::Unreadable;
-            if (spec == Qt::OffsetFromUTC)
-                return accepted(skip(4));
-            if (spec == Qt::TimeZone)
-                return accepted(timeZone());
-            return accepted(spec <= Qt::OffsetFromUTC);
-        }
+        case QMetaType::QDateTime:
+            return accepted(dateTime());
         case QMetaType::QString:
             return accepted(string());
         case QMetaType::QByteArray:
@@ -182,27 +143,10 @@ public:
         case QMetaType::QRegularExpression:
             return accepted(string() && skip(4));
         case QMetaType::QStringList:
-            if (!count(n, 4))
-                return Value::Unreadable;
-            for (quint32 i = 0; i < n; ++i)
-                if (!string())
-                    return Value::Unreadable;
-            return Value::Accepted;
         case QMetaType::QVariantList:
-            if (!count(n, 5))
-                return Value::Unreadable;
-            for (quint32 i = 0; i < n; ++i)
-                if (variant(depth + 1, nullptr) != Value::Accepted)
-                    return Value::Unreadable;
-            return Value::Accepted;
         case QMetaType::QVariantMap:
         case QMetaType::QVariantHash:
-            if (!count(n, 9))
-                return Value::Unreadable;
-            for (quint32 i = 0; i < n; ++i)
-                if (!string() || variant(depth + 1, nullptr) != Value::Accepted)
-                    return Value::Unreadable;
-            return Value::Accepted;
+            return accepted(collection(type, depth));
         case QMetaType::QImage:
         case QMetaType::QPixmap:
         case QMetaType::QBitmap:
@@ -214,6 +158,83 @@ public:
         default:
             return Value::Unreadable;
         }
+    }
+
+    // The length of a value of the type when it is always the same, else -1.
+    static int fixedLength(quint32 type)
+    {
+        switch (type) {
+        case QMetaType::Bool:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return 1;
+        case QMetaType::QChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return 2;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::QTime:
+            return 4;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::QDate:
+        case QMetaType::QSize:
+        case QMetaType::QPoint:
+            return 8;
+        case QMetaType::QColor:
+            return 11;
+        case QMetaType::QSizeF:
+        case QMetaType::QPointF:
+        case QMetaType::QRect:
+        case QMetaType::QLine:
+        case QMetaType::QUuid:
+            return 16;
+        case QMetaType::QRectF:
+        case QMetaType::QLineF:
+            return 32;
+        default:
+            return -1;
+        }
+    }
+
+    // A date, a time and a time spec, with the offset or the zone the spec calls for.
+    bool dateTime()
+    {
+        quint8 spec;
+        if (!skip(12) || !u8(spec))
+            return false;
+        if (spec == Qt::OffsetFromUTC)
+            return skip(4);
+        if (spec == Qt::TimeZone)
+            return timeZone();
+        return spec <= Qt::OffsetFromUTC;
+    }
+
+    // A string list, a variant list, or a map or hash of strings to variants.
+    bool collection(quint32 type, int depth)
+    {
+        quint32 n;
+        if (type == QMetaType::QStringList) {
+            if (!count(n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i)
+                if (!string())
+                    return false;
+            return true;
+        }
+        const bool keyed = type != QMetaType::QVariantList;
+        if (!count(n, keyed ? 9 : 5))
+            return false;
+        for (quint32 i = 0; i < n; ++i)
+            if ((keyed && !string()) || variant(depth + 1, nullptr) != Value::Accepted)
+                return false;
+        return true;
     }
 
     qint64 pos = 0;

@@ -90,9 +90,24 @@ void tst_algnormalize::repairs_data()
                                              << "branch(gap,loop(gap,action,gap,loopend),gap*,exit)";
     QTest::newRow("long run of gaps") << "branch(gap,gap,gap,gap*,gap,gap,gap,gap,gap,gap,gap,gap,action,gap,gap,exit)"
                                       << "branch(gap*,action,gap,exit)";
+    // Of each run of gaps the lowest stays; it stretches only when a gap of its own run did.
+    QTest::newRow("stretch stays in its run") << "branch(gap*,gap,action,gap,gap,exit)" << "branch(gap*,action,gap,exit)";
+    QTest::newRow("stretch from the middle of a run") << "branch(gap,gap*,gap,action,gap)" << "branch(gap*,action,gap)";
+    QTest::newRow("stretch stays in its run, many merges")
+        << "branch(gap,gap,gap,gap,gap*,gap,action,gap,gap,gap,gap,gap,exit)" << "branch(gap*,action,gap,exit)";
+    QTest::newRow("gaps merge beside a longer column")
+        << "fork(gap,gap,action,gap*,join|gap*,action,gap,action,gap,join)"
+        << "fork(gap,action,gap*,join|gap*,action,gap,action,gap,join)";
+    QTest::newRow("many merges beside a longer column")
+        << "fork(gap,gap,gap,gap,gap,gap,gap,gap,gap,gap,action,gap*,join|gap*,action,gap,action,gap,join)"
+        << "fork(gap,action,gap*,join|gap*,action,gap,action,gap,join)";
     QTest::newRow("many connectors") << "entry(branch|branch|branch|branch|branch|branch|branch|branch|branch|branch|branch)"
         << "entry(branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch"
            "|conn|branch|conn|branch)";
+    QTest::newRow("connectors only where missing, many")
+        << "entry(branch|conn|branch|branch|branch|branch|branch|branch|branch|branch|branch|branch|conn|branch)"
+        << "entry(branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch|conn|branch"
+           "|conn|branch|conn|branch|conn|branch)";
 }
 
 void tst_algnormalize::repairs()

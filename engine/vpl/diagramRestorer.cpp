@@ -1,5 +1,4 @@
-// Putting back parts of the diagram as they were written, for undo and redo.
-#include "cAlgModel.h"
+#include "diagramRestorer.h"
 #include "algTree.h"
 
 #include <QDataStream>
@@ -12,8 +11,6 @@ namespace vpl {
 using namespace tree;
 
 namespace {
-
-constexpr int streamVersion = 19;
 
 // Our own bytes, written by snapshot() in this process: read as the writer wrote them, children
 // packed down their columns as the loader does.
@@ -61,7 +58,7 @@ cAlgItem* readItem(QDataStream& in, int depth)
 cAlgItem* readRecord(const QByteArray& record)
 {
     QDataStream in(record);
-    in.setVersion(streamVersion);
+    in.setVersion(diagramStreamVersion);
     qint8 marker = 0;
     in >> marker;
     if (marker != ITEM_BEGIN)
@@ -95,10 +92,10 @@ bool readCells(const QVector<cAlgModel::RecordCell>& cells, int rows, int column
 
 } // namespace
 
-bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
-                             const QVector<RecordCell>& cells)
+bool DiagramRestorer::replaceLines(QStandardItem* parent, Qt::Orientation lines, int first, int count, int newCount,
+                             const QVector<cAlgModel::RecordCell>& cells)
 {
-    if (!parent || (parent != invisibleRootItem() && parent->model() != this))
+    if (!parent || (parent != m_model.invisibleRootItem() && parent->model() != &m_model))
         return false;
     const bool rows = lines == Qt::Vertical;
     const int have = rows ? parent->rowCount() : parent->columnCount();
@@ -108,14 +105,12 @@ bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int f
     QVector<QStandardItem*> table;
     if (!readCells(cells, rows ? newCount : across, rows ? across : newCount, table))
         return false;
-    emit closeEverything();
+    emit m_model.closeEverything();
     if (count > 0) {
         for (int line = first; line < first + count; ++line) {
             for (int i = 0; i < across; ++i) {
-                if (QStandardItem* gone = rows ? parent->child(line, i) : parent->child(i, line)) {
-                    announceRemoval(gone);
-                    releaseLinks(gone);
-                }
+                if (QStandardItem* gone = rows ? parent->child(line, i) : parent->child(i, line))
+                    m_model.detach(gone);
             }
         }
         if (rows)
@@ -137,25 +132,23 @@ bool cAlgModel::replaceLines(QStandardItem* parent, Qt::Orientation lines, int f
     return true;
 }
 
-bool cAlgModel::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<RecordCell>& cells)
+bool DiagramRestorer::replaceTable(QStandardItem* parent, int rows, int columns, const QVector<cAlgModel::RecordCell>& cells)
 {
-    if (!parent || (parent != invisibleRootItem() && parent->model() != this) || rows < 0 || columns < 0)
+    if (!parent || (parent != m_model.invisibleRootItem() && parent->model() != &m_model) || rows < 0 || columns < 0)
         return false;
     QVector<QStandardItem*> table;
     if (!readCells(cells, rows, columns, table))
         return false;
-    emit closeEverything();
-    if (parent == invisibleRootItem()) {
+    emit m_model.closeEverything();
+    if (parent == m_model.invisibleRootItem()) {
         // The whole diagram: the views start afresh, as after loading. Clearing makes a new root.
-        clearTree();
-        parent = invisibleRootItem();
+        m_model.clearTree();
+        parent = m_model.invisibleRootItem();
     } else {
         for (int r = 0; r < parent->rowCount(); ++r) {
             for (int c = 0; c < parent->columnCount(); ++c) {
-                if (QStandardItem* gone = parent->child(r, c)) {
-                    announceRemoval(gone);
-                    releaseLinks(gone);
-                }
+                if (QStandardItem* gone = parent->child(r, c))
+                    m_model.detach(gone);
             }
         }
         parent->removeRows(0, parent->rowCount());
@@ -171,46 +164,33 @@ bool cAlgModel::replaceTable(QStandardItem* parent, int rows, int columns, const
     return true;
 }
 
-bool cAlgModel::restoreItemData(QStandardItem* item, const QByteArray& data)
+bool DiagramRestorer::restoreItemData(QStandardItem* item, const QByteArray& data)
 {
-    if (!alg(item) || item->model() != this)
+    if (!alg(item) || item->model() != &m_model)
         return false;
     {
         // Read aside first: a record that does not read whole leaves the item as it is.
         cAlgItem probe(item->type());
         QDataStream in(data);
-        in.setVersion(streamVersion);
+        in.setVersion(diagramStreamVersion);
         probe.read(in);
         if (in.status() != QDataStream::Ok || !in.atEnd())
             return false;
     }
     // A popup still open on the item would write its old value back over the one put back.
-    emit closeEverything();
+    emit m_model.closeEverything();
     QDataStream in(data);
-    in.setVersion(streamVersion);
+    in.setVersion(diagramStreamVersion);
     {
         // The record replaces every value at once; the views hear of it once, below.
-        const QSignalBlocker blocker(this);
+        const QSignalBlocker blocker(&m_model);
         item->read(in);
     }
     // Straight to the views: the model's own reaction to an edited branch would rename its
     // addresses, which are put back as they were by their own records.
     const QModelIndex index = item->index();
-    emit dataChanged(index, index);
+    emit m_model.dataChanged(index, index);
     return true;
-}
-
-void cAlgModel::finishRestore()
-{
-    // What was put back was normal when it was written; only the links and addresses, which are
-    // not written, are made again.
-    QStandardItem* root = invisibleRootItem();
-    for (int c = 0; c < root->columnCount(); ++c)
-        for (int r = 0; r < root->rowCount(); ++r)
-            if (QStandardItem* top = root->child(r, c))
-                buildConnections(top);
-    rebuildAddressMap();
-    callReset();
 }
 
 } // namespace vpl

@@ -1,8 +1,5 @@
-// Connection links, the address map and the handling of text changes.
-#include "cAlgModel.h"
+#include "diagramLinker.h"
 #include "algTree.h"
-
-#include <QHash>
 
 namespace vpl {
 
@@ -12,11 +9,6 @@ namespace {
 
 using Point = cAlgItem::Point;
 
-QPersistentModelIndex pidx(QStandardItem* item)
-{
-    return persistentIndexOf(item);
-}
-
 // Where the links of one connection run go. A run over a whole diagram (from a top-level item) owns
 // every link of the tree: it gathers them and then replaces each item's links, so a link to an item
 // that is no longer next to its source is dropped. A run over an inner item cannot tell its own links
@@ -24,12 +16,12 @@ QPersistentModelIndex pidx(QStandardItem* item)
 class LinkRun
 {
 public:
-    explicit LinkRun(bool whole) : whole(whole) {}
+    explicit LinkRun(bool whole) : m_whole(whole) {}
 
     void add(cAlgItem* from, cAlgItem::Point at, cAlgItem* to, int side)
     {
         const int point = int(at);
-        if (whole) {
+        if (m_whole) {
             from->gatherLink(point, to, side);
             return;
         }
@@ -43,7 +35,7 @@ public:
     void clear(cAlgItem* item, cAlgItem::Point at)
     {
         const int point = int(at);
-        if (whole)
+        if (m_whole)
             item->dropGathered(point);
         else
             item->clearLinks(point);
@@ -51,19 +43,19 @@ public:
 
     void visited(cAlgItem* item)
     {
-        if (whole)
-            items.append(item);
+        if (m_whole)
+            m_items.append(item);
     }
 
     void commit()
     {
-        for (cAlgItem* item : qAsConst(items))
+        for (cAlgItem* item : qAsConst(m_items))
             item->commitGathered();
     }
 
 private:
-    bool whole;
-    QVector<cAlgItem*> items;
+    bool m_whole;
+    QVector<cAlgItem*> m_items;
 };
 
 // The return line of an algorithm: each address to the previous one, the first up to its branch.
@@ -174,39 +166,48 @@ void linkSwitch(LinkRun& run, cAlgItem* it)
     }
 }
 
+// The links of the element's kind.
+void linkOwn(LinkRun& run, cAlgItem* it)
+{
+    switch (it->type()) {
+    case ENTRY:
+        linkEntry(run, it);
+        break;
+    case BRANCH:
+    case CASE:
+        linkStarter(run, it);
+        break;
+    case LOOP:
+        linkLoop(run, it);
+        break;
+    case GAP:
+    case ACTION:
+    case INSERTION:
+        linkStep(run, it);
+        break;
+    case FORK:
+        linkFork(run, it);
+        break;
+    case SWITCH:
+        linkSwitch(run, it);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
-void cAlgModel::buildConnections(QStandardItem* item)
-{
-    cAlgItem* self = alg(item);
-    if (self)
-        connectSubtree(self, !self->parent());
-}
-
-// Every link a source in a subtree holds is made while visiting that source, its parent or its
-// grandparent within the subtree, apart from the return line of the addresses: a subtree without
-// addresses can own its links as a whole diagram does.
-void cAlgModel::relinkSubtree(QStandardItem* item)
-{
-    if (cAlgItem* self = alg(item))
-        connectSubtree(self, true);
-}
-
-void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
+// Explicit stack: the item first, then its children in column order, depth first.
+void DiagramLinker::connect(cAlgItem* self, bool whole, bool returnLines, Walk* walk)
 {
     LinkRun run(whole);
     QList<cAlgItem*> addresses;
     bool returnLine = false;
-    // A repair of the whole diagram hands the branches and addresses it met to the address map,
-    // which would otherwise walk the tree once more right after (see normalizeAll).
-    QStandardItem* root = invisibleRootItem();
-    WalkLists* walk = walkLists && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
-                              && root->child(0, 0) == self ? walkLists : nullptr;
     if (walk) {
         walk->branches.clear();
         walk->ready = false;
     }
-    // Explicit stack: the item first, then its children in column order, depth first.
     QVector<cAlgItem*> stack{self};
     while (!stack.isEmpty()) {
         cAlgItem* it = stack.takeLast();
@@ -215,41 +216,21 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
             addresses.append(it);
         else if (it->type() == BRANCH && walk)
             walk->branches.append(it);
-        const int columns = it->columnCount();
-        const int rows = it->rowCount();
-        switch (it->type()) {
-        case ENTRY:
-            linkEntry(run, it);
+        linkOwn(run, it);
+        if (it->type() == ENTRY && returnLines) {
             // The run's own root finds its addresses in this walk (the same pre-order) and draws the
             // return line after it; no rule clears an address's point 1, so the order does not matter.
-            if (m_mode == AlgorithmMode) {
-                if (it == self)
-                    returnLine = true;
-                else
-                    linkReturnLine(run, itemsOfKind(ADDRESS, it));
+            if (it == self) {
+                returnLine = true;
+            } else {
+                QList<cAlgItem*> inner;
+                QList<cAlgItem*> none;
+                collectKinds(it, ADDRESS, inner, -1, none);
+                linkReturnLine(run, inner);
             }
-            break;
-        case BRANCH:
-        case CASE:
-            linkStarter(run, it);
-            break;
-        case LOOP:
-            linkLoop(run, it);
-            break;
-        case GAP:
-        case ACTION:
-        case INSERTION:
-            linkStep(run, it);
-            break;
-        case FORK:
-            linkFork(run, it);
-            break;
-        case SWITCH:
-            linkSwitch(run, it);
-            break;
-        default:
-            break;
         }
+        const int columns = it->columnCount();
+        const int rows = it->rowCount();
         for (int c = columns - 1; c >= 0; --c)
             for (int r = rows - 1; r >= 0; --r)
                 if (cAlgItem* child = alg(it->child(r, c)))
@@ -262,72 +243,6 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
         walk->addresses = addresses;
         walk->ready = true;
     }
-}
-
-void cAlgModel::rebuildAddressMap()
-{
-    // Writing a flag signals itemChanged, which asks for this rebuild again; such nested requests
-    // only mark the map stale, and the loop below runs once more instead of recursing.
-    if (rebuildingAddresses) {
-        addressesStale = true;
-        return;
-    }
-    rebuildingAddresses = true;
-    do {
-        addressesStale = false;
-        addressMap.clear();
-        QHash<QString, cAlgItem*> firstByName;
-        QList<cAlgItem*> branches;
-        QList<cAlgItem*> addresses;
-        if (walkLists && walkLists->ready) {
-            // Met by the repair that ran just before; the tree has not changed since.
-            branches = walkLists->branches;
-            addresses = walkLists->addresses;
-            walkLists->ready = false;
-        } else {
-            collect(nullptr, BRANCH, branches, ADDRESS, addresses);
-        }
-        for (cAlgItem* branch : qAsConst(branches)) {
-            const QString name = branch->text();
-            if (!firstByName.contains(name))
-                firstByName.insert(name, branch);
-        }
-        QVector<QPersistentModelIndex> targets;
-        for (cAlgItem* address : qAsConst(addresses)) {
-            cAlgItem* branch = firstByName.value(address->text());
-            if (branch)
-                addressMap.insert(pidx(address), pidx(branch));
-            targets.append(pidx(address));
-        }
-        for (const QPersistentModelIndex& target : targets) {
-            QStandardItem* address = itemFromIndex(target);
-            if (target.isValid() && address)
-                setTargetValid(address, firstByName.contains(address->text()));
-        }
-    } while (addressesStale);
-    rebuildingAddresses = false;
-}
-
-void cAlgModel::itemChanged(QStandardItem* item)
-{
-    if (!item || item->type() < ENTRY || item->type() > 99999)
-        return;
-    if (item->type() == BRANCH) {
-        const QPersistentModelIndex branch = pidx(item);
-        const auto snapshot = addressMap;
-        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-            if (it.value() != branch || !it.key().isValid())
-                continue;
-            if (QStandardItem* address = itemFromIndex(it.key())) {
-                address->setText(item->text());
-                address->setToolTip(item->text());
-            }
-        }
-        rebuildAddressMap();
-    } else if (item->type() == ADDRESS) {
-        rebuildAddressMap();
-    }
-    callReset();
 }
 
 } // namespace vpl

@@ -1,0 +1,84 @@
+#include "actionFactory.h"
+#include "cAddAction.h"
+#include "cAlgModel.h"
+#include "cDeleteAction.h"
+#include "cGroundAction.h"
+#include "cRotateAction.h"
+
+#include <QIcon>
+
+namespace vpl {
+
+namespace {
+
+QAction* withIcon(QAction* action, const char* path)
+{
+    action->setIcon(QIcon(QString::fromLatin1(path)));
+    return action;
+}
+
+} // namespace
+
+QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index, QObject* owner)
+{
+    QList<QAction*> actions;
+    QStandardItem* item = index.isValid() && index.model() == model ? model->itemFromIndex(index) : nullptr;
+    if (!item)
+        return actions;
+    switch (item->type()) {
+    case BRANCH: {
+        if (model->mode() == cAlgModel::VariablesMode || model->mode() == cAlgModel::ClassVariablesMode)
+            actions.append(withIcon(new cAddAction(model, index, BRANCH), ":/vpl/16x16_branch.png"));
+        const QVariant deletable = item->data(BranchDeletableRole);
+        if (!(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
+            actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
+        break;
+    }
+    case GAP:
+        actions.append(withIcon(new cAddAction(model, index, ACTION), ":/vpl/16x16_action.png"));
+        if (model->mode() == cAlgModel::AlgorithmMode) {
+            actions.append(withIcon(new cAddAction(model, index, INSERTION), ":/vpl/16x16_insertion.png"));
+            actions.append(withIcon(new cAddAction(model, index, FORK), ":/vpl/16x16_fork.png"));
+            actions.append(withIcon(new cAddAction(model, index, LOOP), ":/vpl/16x16_loop.png"));
+            actions.append(withIcon(new cAddAction(model, index, SWITCH), ":/vpl/16x16_case.png"));
+        }
+        break;
+    case CONNECTOR: {
+        QStandardItem* parent = item->parent();
+        if (parent && parent->type() == ENTRY)
+            actions.append(withIcon(new cAddAction(model, index, BRANCH), ":/vpl/16x16_branch.png"));
+        else if (parent && parent->type() == SWITCH)
+            actions.append(withIcon(new cAddAction(model, index, CASE), ":/vpl/16x16_branch.png"));
+        break;
+    }
+    case ACTION:
+    case LOOP:
+    case LOOP_END:
+    case SWITCH:
+    case CASE:
+    case INSERTION:
+        actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
+        break;
+    case FORK: {
+        const bool grounded = isGrounded(index);
+        if (grounded && model->canUnground(item))
+            actions.append(withIcon(new cGroundAction(model, index, false), ":/vpl/16x16_unground.png"));
+        else if (!grounded && model->canGround(item))
+            actions.append(withIcon(new cGroundAction(model, index, true), ":/vpl/16x16_ground.png"));
+        actions.append(withIcon(new cRotateAction(model, index), ":/vpl/16x16_rotate.png"));
+        auto* separator = new QAction(nullptr);
+        separator->setSeparator(true);
+        actions.append(separator);
+        actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
+        break;
+    }
+    default:
+        break;
+    }
+    if (owner)
+        for (QAction* action : qAsConst(actions))
+            action->setParent(owner);
+    return actions;
+}
+
+} // namespace vpl
