@@ -270,6 +270,7 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
     bool forgot = false;
     const auto it = elements.find(item);
     if (it != elements.end()) {
+        dropFromPaintIndex(item, it->second);
         releasePicture(it->second);
         elements.erase(it);
         ++erasedSincePass;
@@ -334,12 +335,9 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
         for (int r = firstRow; r <= lastRow; ++r)
             forgot = forgetSubtree(item->child(r, c)) || forgot;
     }
-    // The paint index may hold the items: a pass of their column renews what it has of them;
-    // used before that, it is made anew.
+    // The paint index let their things go; a whole pass makes it anew.
     if (forgot && fullPassDue)
         paintIndexValid = false;
-    else if (forgot)
-        paintIndexStale = true;
 }
 
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.

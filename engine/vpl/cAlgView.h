@@ -307,14 +307,21 @@ private:
     bool forgetSubtree(const QStandardItem* item);
     void noteEdit(const QStandardItem* item);
     void softReset();
-    void addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things, int group);
-    // The same for a subtree already in the index: things keep their numbers and move where
-    // their bounds changed; things of items that went are removed, those of new items added.
-    void refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
-                           int group);
+    void addToPaintIndex(QStandardItem* item, const QPoint& scroll);
+    // The same for a subtree already in the index after a column pass: only what the pass moved
+    // or rendered anew is visited (what it left alone holds nothing that changed), its things
+    // keep their numbers and move; new items are added. Lines ending at what moved follow.
+    void refreshPaintIndex(QStandardItem* item, const QPoint& scroll);
+    void refreshElement(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    void refreshLines(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    void addLines(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    void refreshPendingLines(const QPoint& scroll);
+    // The things of an item that goes leave the index; lines that ended there are redone.
+    void dropFromPaintIndex(const QStandardItem* item, ElementImage& e);
+    QRect indexedBounds(const ElementImage& e, const QPoint& scroll) const;
+    QRect lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const;
     QRect labelMargins() const;
     bool movedInPass(const ElementImage& e) const;
-    bool linkTargetMoved(QStandardItem* item) const;
     mutable QFont labelFont; // the font labelReach was measured with
     mutable QRect labelReach;
     mutable bool labelMeasured = false;
@@ -355,9 +362,13 @@ private:
         int side;
         QPoint to;
         int targetSide;
+        const QStandardItem* source;
+        const QStandardItem* target;
     };
     using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
                                            int targetSide)>;
+    using TargetVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
+                                             int targetSide, const QStandardItem* target)>;
     QList<QPair<QPersistentModelIndex, bool>> m_problemMarks; // element, whether an error
     void drawProblemMarks(QPainter* painter);
     QList<QPersistentModelIndex> m_breakpointMarks;
@@ -376,7 +387,6 @@ private:
     void paintZoomed(QPainter& painter, const QRect& wanted);
     ViewPaintIndex paintIndex;
     bool paintIndexValid = false;
-    bool paintIndexStale = false; // it may hold items that went, within the column due a pass
 
     // What the last full pass found of each column of the entry (a branch or a connector with
     // all it holds), so that an edit inside one column relays out only that column: the others
@@ -395,13 +405,11 @@ private:
         // Lines from other columns end here: the top, and the last address of the return line.
         const QStandardItem* lastAddress = nullptr;
         QPoint lastAddressPos;
-        QVector<int> things[ViewPaintIndex::LayerCount]; // its numbers in the paint index
     };
     QVector<TopColumn> topColumns;
     const QStandardItem* topEntry = nullptr; // the entry they describe; null: no column pass
     int entryElements = 0;                   // entries outside the columns (the entry itself)
     int deepestBranch = 0;
-    QVector<int> entryThings[ViewPaintIndex::LayerCount];
     bool placingColumns = false;             // the full pass records the columns' placement
     const QStandardItem* lastAddressMet = nullptr; // by the running pass, in tree order
     // Edits seen since the last pass: all within dirtyColumn, unless a full pass is due.
@@ -427,15 +435,15 @@ private:
     QVector<const QStandardItem*> paintItems;
     QVector<PaintLine> paintLines;
     QVector<const QStandardItem*> paintForks;
-    // By number: the group (0 the entry, 1 + column) in the high half, the order in which the
-    // tree walk met the thing in the low half, so that things come in tree order.
-    QVector<quint64> paintOrder[ViewPaintIndex::LayerCount];
-    quint32 paintSequence = 0;
+    // The lines ending at an item, by number; numbers of lines since redone elsewhere stay
+    // until the index is made anew (a line's own target says whether it still counts).
+    QHash<const QStandardItem*, QVector<int>> incomingLines;
+    QVector<int> pendingLines; // to be redone: their targets went or moved
     quint32 paintGeneration = 0; // renewed whenever the index is made anew
     QPoint scrollPosition() const;
     void ensurePaintIndex();
     void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
-    void linksOf(QStandardItem* item, const LinkVisitor& visit) const;
+    void linksOf(QStandardItem* item, const TargetVisitor& visit) const;
     void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
                    QStyleOptionViewItem option);
 

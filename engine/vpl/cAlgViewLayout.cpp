@@ -184,7 +184,6 @@ void cAlgView::relayout()
         return;
     ++passNumber;
     paintIndexValid = false;
-    paintIndexStale = false;
     forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
@@ -418,14 +417,14 @@ bool cAlgView::relayoutColumn(int column)
     if (paintIndexValid) {
         const QPoint scroll = scrollPosition();
         for (int c : qAsConst(redo))
-            refreshPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
+            refreshPaintIndex(topEntry->child(0, c), scroll);
+        refreshPendingLines(scroll);
         int live = 0;
         for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
             live += paintIndex.count(ViewPaintIndex::Layer(layer));
         if (paintIndex.removedCount() > live / 2)
             paintIndexValid = false; // mostly removed things: a fresh index is smaller
     }
-    paintIndexStale = false;
     updateGeometries();
 
     inPass = false;

@@ -25,6 +25,11 @@ public:
     // The thing now has these bounds, under the same number.
     void move(Layer layer, int number, const QRect& bounds);
     int removedCount() const { return m_removed; }
+    // Empty for a thing removed.
+    QRect bounds(Layer layer, int number) const
+    {
+        return number >= 0 && number < m_bounds[layer].size() ? m_bounds[layer].at(number) : QRect();
+    }
     // The numbers of the layer's things whose bounds meet the rectangle, each once, ascending.
     QVector<int> find(Layer layer, const QRect& rect) const;
 
