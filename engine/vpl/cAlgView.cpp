@@ -9,7 +9,6 @@
 #include <QDragEnterEvent>
 #include <QScrollBar>
 
-#include <atomic>
 #include <cmath>
 
 namespace vpl {
@@ -26,7 +25,6 @@ bool isLineKind(int kind)
 cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
 {
-    renewNoteStamp();
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
@@ -195,32 +193,14 @@ ElementImage* cAlgView::entryOf(const QStandardItem* item)
 {
     if (!item)
         return nullptr;
-    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
-    if (algItem && algItem->viewNote.stamp == noteStamp)
-        return static_cast<ElementImage*>(algItem->viewNote.entry);
     const auto it = elements.find(item);
-    if (it == elements.end())
-        return nullptr;
-    if (algItem)
-        algItem->viewNote = {noteStamp, &it->second};
-    return &it->second;
+    return it == elements.end() ? nullptr : &it->second;
 }
 
 // The entry a pass renders into, made when the item has none.
 ElementImage* cAlgView::entryForRender(const QStandardItem* item)
 {
-    if (ElementImage* e = entryOf(item))
-        return e;
-    ElementImage* e = &elements[item]; // entries stay in place when the table grows
-    if (const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item)))
-        algItem->viewNote = {noteStamp, e};
-    return e;
-}
-
-void cAlgView::renewNoteStamp()
-{
-    static std::atomic<quint64> stamps{0};
-    noteStamp = ++stamps;
+    return &elements[item]; // entries stay in place when the table grows
 }
 
 const ElementImage* cAlgView::entry(const QStandardItem* item) const
@@ -234,7 +214,6 @@ void cAlgView::clearCache()
         releasePicture(kept.second);
     elements.clear();
     paintIndexValid = false;
-    renewNoteStamp();
     forgetMetrics();
     topEntry = nullptr;
     fullPassDue = true;
@@ -276,7 +255,6 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
         ++erasedSincePass;
         if (item->type() == ADDRESS)
             addressesChanged = true;
-        renewNoteStamp();
         forgot = true;
     }
     for (int c = 0; c < item->columnCount(); ++c) {

@@ -336,10 +336,6 @@ private:
     QPointer<cAlgModel> m_model;
     QPointer<cAlgDelegate> m_delegate;
     ElementCache elements;
-    // Stamp of the notes items carry to their entries (see cAlgItem::ViewNote): a new one, never
-    // used before by any view, whenever entries go, so no note can lead to a dropped entry.
-    quint64 noteStamp = 0;
-    void renewNoteStamp();
     ElementImage* entryForRender(const QStandardItem* item);
     ElementImage* entryOf(const QStandardItem* item);
     cAlgToolBar* bar = nullptr;

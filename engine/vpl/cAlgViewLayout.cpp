@@ -233,7 +233,6 @@ void cAlgView::relayout()
                 it = elements.erase(it);
             }
         }
-        renewNoteStamp();
     }
 
     const QList<cAlgItem*> branches = m_model->itemsOfKind(BRANCH);
