@@ -258,7 +258,17 @@ protected:
     // (having changed nothing the full pass does not redo) when the edit reached further.
     void relayout();
     bool relayoutColumn(int column);
+    bool giveUpColumnPass();
+    bool renderColumns(int column, bool local, QVector<int>& redo, int& deepest);
+    bool stretchColumns(const QVector<int>& redo, int deepest, bool everyBranch);
+    void placeColumns(const QVector<int>& redo, bool local, bool everyBranch);
     void renderElement(QStandardItem* item, bool recursive);
+    bool renderState(QStandardItem* item, QModelIndex& index, QStyle::State& state) const;
+    void renderAnew(QStandardItem* item, ElementImage& e, QModelIndex index, QStyle::State state);
+    QStandardItem* renderWhole(QStandardItem* root);
+    void dropUnmetEntries();
+    void stretchBranches(QStandardItem* entryItem);
+    void recordColumns();
     void stretchItem(QStandardItem* item, int height);
     void stretchColumn(QStandardItem* item, int column, int height);
     void placeTopLevel();
