@@ -35,6 +35,7 @@ public:
 
 private:
     void list(Layer layer, int number, const QRect& bounds);
+    void relist();
     static constexpr int bandHeight = 256;
     static int bandOf(int y) { return y < 0 ? 0 : y / bandHeight; }
 
@@ -45,6 +46,11 @@ private:
     std::vector<Band> m_bands;
     QVector<QRect> m_bounds[LayerCount];
     int m_removed = 0;
+    // A thing that moves stays listed in the bands it left (find passes over it there), so that
+    // a move costs only the bands it comes into; the bands are listed anew once those listings
+    // outnumber the others.
+    int m_listings = 0;
+    int m_stale = 0;
 };
 
 } // namespace vpl
