@@ -194,13 +194,24 @@ ElementImage* cAlgView::entryOf(const QStandardItem* item)
     if (!item)
         return nullptr;
     const auto it = elements.find(item);
-    return it == elements.end() ? nullptr : &it->second;
+    if (it == elements.end())
+        return nullptr;
+    ElementImage& e = it->second;
+    if (e.scrolledBy != scrolled) {
+        e.pos = shownPos(e);
+        e.scrolledBy = scrolled;
+    }
+    return &e;
 }
 
 // The entry a pass renders into, made when the item has none.
 ElementImage* cAlgView::entryForRender(const QStandardItem* item)
 {
-    return &elements[item]; // entries stay in place when the table grows
+    if (ElementImage* e = entryOf(item))
+        return e;
+    ElementImage* e = &elements[item]; // entries stay in place when the table grows
+    e->scrolledBy = scrolled;
+    return e;
 }
 
 const ElementImage* cAlgView::entry(const QStandardItem* item) const

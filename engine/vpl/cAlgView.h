@@ -62,7 +62,8 @@ struct ElementImage
     quint32 cleanEpoch = 0; // the view's render epoch when last rendered at its own size; reset
                             // when its data (or its loop's) changes
     QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
-    QPoint pos;     // top-left corner in viewport coordinates
+    QPoint pos;     // top-left corner in viewport coordinates, as of scrolledBy
+    QPoint scrolledBy; // the view's scrolling when pos was last brought up to date
     // An element's picture in the view's table, and for a picture the number of elements showing
     // it: a pass that finds an element's look unchanged keeps its picture without a lookup.
     ElementImage* picture = nullptr;
@@ -348,6 +349,10 @@ private:
     ElementCache elements;
     ElementImage* entryForRender(const QStandardItem* item);
     ElementImage* entryOf(const QStandardItem* item);
+    // All the scrolling so far: an entry's pos follows it when the entry is next looked up, so
+    // a scroll walks no entries.
+    QPoint scrolled;
+    QPoint shownPos(const ElementImage& e) const { return e.pos + scrolled - e.scrolledBy; }
     cAlgToolBar* bar = nullptr;
     QPoint mousePos;
     bool layoutValid = false;

@@ -696,8 +696,7 @@ void cAlgView::resizeEvent(QResizeEvent*)
 
 void cAlgView::scrollContentsBy(int dx, int dy)
 {
-    for (auto& element : elements)
-        element.second.pos += QPoint(dx, dy);
+    scrolled += QPoint(dx, dy);
     if (m_zoom == 1.0)
         viewport()->scroll(dx, dy);
     viewport()->update();
