@@ -222,7 +222,7 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
 void cAlgView::clearCache()
 {
     for (auto& kept : elements)
-        releasePicture(kept.second);
+        m_pictures.release(kept.second);
     elements.clear();
     paintIndexValid = false;
     forgetMetrics();
@@ -261,7 +261,7 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
     const auto it = elements.find(item);
     if (it != elements.end()) {
         dropFromPaintIndex(item, it->second);
-        releasePicture(it->second);
+        m_pictures.release(it->second);
         elements.erase(it);
         ++erasedSincePass;
         if (item->type() == ADDRESS)
@@ -392,7 +392,7 @@ int cAlgView::elementCount() const
 int cAlgView::pictureCount() const
 {
     ensureLayout();
-    return pictures.size();
+    return m_pictures.count();
 }
 
 bool cAlgView::hasElement(const QModelIndex& index) const

@@ -211,7 +211,7 @@ void cAlgView::relayout()
     inPass = false;
     retriedPass = 0;
     endPass();
-    dropUnusedPictures();
+    m_pictures.dropUnused(passNumber);
 }
 
 // Renders every element; the entry when it is the only top-level item and its columns are one
@@ -257,7 +257,7 @@ void cAlgView::dropUnmetEntries()
             if (it->second.pass == passNumber) {
                 ++it;
             } else {
-                releasePicture(it->second);
+                m_pictures.release(it->second);
                 it = elements.erase(it);
             }
         }
@@ -371,7 +371,7 @@ bool cAlgView::relayoutColumn(int column)
     inPass = false;
     localPass = false;
     endPass();
-    dropUnusedPictures();
+    m_pictures.dropUnused(passNumber);
     return true;
 }
 
@@ -661,7 +661,7 @@ void cAlgView::renderAnew(QStandardItem* item, ElementImage& e, QModelIndex inde
     const QRect drawn = indexed();
     const bool live = e.live;
     const QRect bounds = e.bounds;
-    takePicture(e, renderImage(option, index, &e));
+    m_pictures.take(e, renderImage(option, index, &e));
     e.cleanEpoch = renderEpoch;
     e.heightStamp = 0; // its own metrics are out of date (its parent's are forgotten by then)
     e.widthStamp = 0;
@@ -748,7 +748,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     const int oldWidth = widthOf(filler);
     ElementImage* rendered = renderImage(option, index, e);
     e->pos = QPoint(0, 0);
-    takePicture(*e, rendered);
+    m_pictures.take(*e, rendered);
     e->cleanEpoch = 0; // stretched: the next pass renders it at its own size again
     e->touched = passNumber;
     forgetHeights(filler);
