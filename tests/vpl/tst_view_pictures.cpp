@@ -38,11 +38,9 @@ void growFirstBranch(cAlgModel& model, int actions)
         model.insertAction(lowestGap(branch))->setText(QStringLiteral("x%1 = %1").arg(i));
 }
 
-// Differences between the live view and a fresh view of the same model, current element and
-// selection: pixels of the viewport and every element's rectangle.
-QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
+// A fresh view of the live view's model at its size and zoom.
+void showLikeLive(cAlgView& fresh, cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
 {
-    cAlgView fresh;
     fresh.setHorizontalScrollBarPolicy(live.horizontalScrollBarPolicy());
     fresh.setVerticalScrollBarPolicy(live.verticalScrollBarPolicy());
     fresh.resize(live.size());
@@ -52,6 +50,12 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     fresh.setAlgModel(&model);
     fresh.setAlgDelegate(&delegate);
     fresh.setZoom(live.zoom());
+}
+
+// Differences between the live view and the fresh one scrolled to the same place, with the same
+// current element and selection: pixels of the viewport and every element's rectangle.
+QStringList differencesFrom(cAlgView& live, cAlgView& fresh, cAlgModel& model)
+{
     // Both laid out, so the scroll ranges are set.
     live.visualRect(model.index(0, 0));
     fresh.visualRect(model.index(0, 0));
@@ -74,6 +78,13 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     if (a != b)
         faults << QStringLiteral("the pictures differ");
     return faults;
+}
+
+QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
+{
+    cAlgView fresh;
+    showLikeLive(fresh, live, model, delegate);
+    return differencesFrom(live, fresh, model);
 }
 
 } // namespace
@@ -331,11 +342,13 @@ void tst_ViewPictures::editedViewMatchesAFreshOneAllOver()
             view.viewport()->grab();             // and a paint where the view stands
         }
         QVERIFY2(v->maximum() > 3 * v->pageStep(), qPrintable(QString::number(v->maximum())));
+        cAlgView fresh; // laid out once for the round, scrolled along with the live view
+        showLikeLive(fresh, view, model, delegate);
         for (int x = 0; x <= h->maximum(); x += qMax(1, h->pageStep())) {
             for (int y = 0; y <= v->maximum(); y += qMax(1, v->pageStep())) {
                 h->setValue(x);
                 v->setValue(y);
-                const QStringList faults = differencesFromFresh(view, model, delegate);
+                const QStringList faults = differencesFrom(view, fresh, model);
                 QVERIFY2(faults.isEmpty(),
                          qPrintable(QStringLiteral("round %1 after %2, at %3,%4: %5")
                                         .arg(round).arg(done).arg(x).arg(y).arg(faults.join("; "))));
