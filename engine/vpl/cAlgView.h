@@ -302,7 +302,7 @@ private:
         int side;
         QPoint to;
         int targetSide;
-        const QStandardItem* source;
+        QStandardItem* source;
         const QStandardItem* target;
     };
     using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,

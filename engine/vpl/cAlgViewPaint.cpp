@@ -301,11 +301,11 @@ void cAlgView::refreshPendingLines(const QPoint& scroll)
     for (int number : pending) {
         if (paintIndex.bounds(ViewPaintIndex::Lines, number).isEmpty())
             continue; // its source went, or redid it since
-        const QStandardItem* source = paintLines.at(number).source;
+        QStandardItem* source = paintLines.at(number).source;
         ElementImage* e = entryOf(source);
         if (e && e->indexGeneration == paintGeneration && number >= e->indexLines
             && number < e->indexLines + e->lineCount)
-            refreshLines(const_cast<QStandardItem*>(source), *e, scroll);
+            refreshLines(source, *e, scroll);
     }
 }
 
@@ -338,7 +338,7 @@ bool cAlgView::movedInPass(const ElementImage& e) const
 QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const
 {
     const QVector<int> found = paintIndex.find(layer, rect);
-    const auto owner = [this, layer](int number) {
+    const auto owner = [this, layer](int number) -> const QStandardItem* {
         switch (layer) {
         case ViewPaintIndex::Elements:
             return paintItems.at(number);
