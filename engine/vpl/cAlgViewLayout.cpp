@@ -800,8 +800,9 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
             translateSubtree(item, delta);
         return;
     }
-    if (e->pos != pos - QPoint(0, lift))
-        e->movedPass = passNumber;
+    // Placed anew: it, or what it holds, may stand elsewhere now (a new axis can move its
+    // children while it stays).
+    e->movedPass = passNumber;
     // A local pass lifts its connectors at once: those it moves as a whole are lifted already.
     e->pos = localPass ? pos - QPoint(0, lift) : pos;
     e->placedCursor = cursor - pos;

@@ -230,6 +230,7 @@ void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint
 {
     const bool known = e.indexGeneration == paintGeneration;
     e.indexGeneration = paintGeneration;
+    e.indexedPass = passNumber;
     const QRect bounds = indexedBounds(e, scroll);
     if (known && e.indexElement >= 0 && e.indexElement < paintItems.size()
         && paintItems.at(e.indexElement) == item) {
@@ -303,6 +304,8 @@ void cAlgView::refreshPendingLines(const QPoint& scroll)
             continue; // its source went, or redid it since
         QStandardItem* source = paintLines.at(number).source;
         ElementImage* e = entryOf(source);
+        if (e && e->indexedPass == passNumber)
+            continue; // redone after the pass placed everything
         if (e && e->indexGeneration == paintGeneration && number >= e->indexLines
             && number < e->indexLines + e->lineCount)
             refreshLines(source, *e, scroll);

@@ -66,7 +66,8 @@ struct ElementImage
     quint32 announced = 0;    // the pass that last emitted updateImage for it
     quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
     quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
-    quint32 movedPass = 0;    // the pass that last placed it somewhere else
+    quint32 movedPass = 0;    // the pass that last placed it, or moved it as a whole
+    quint32 indexedPass = 0;  // the pass that last brought its things in the paint index up to date
     QPoint placedCursor;      // where its children were placed from, relative to it
     int placedAxis = -1;      // the width its column was centred in
     // Its numbers in the view's paint index of that generation: its element, its fork labels,
