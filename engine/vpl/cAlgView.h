@@ -382,8 +382,8 @@ private:
     quint32 paintGeneration = 0; // renewed whenever the index is made anew
     QPoint scrollPosition() const;
     void ensurePaintIndex();
-    void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
-    void linksOf(QStandardItem* item, const TargetVisitor& visit) const;
+    void forEachLink(QStandardItem* item, const LinkVisitor& visit);
+    void linksOf(QStandardItem* item, const TargetVisitor& visit);
     void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
                    QStyleOptionViewItem option);
 

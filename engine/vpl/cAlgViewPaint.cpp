@@ -59,10 +59,10 @@ QPoint cAlgView::scrollPosition() const
 }
 
 // The links of one item with their end points in viewport coordinates.
-void cAlgView::linksOf(QStandardItem* item, const TargetVisitor& visit) const
+void cAlgView::linksOf(QStandardItem* item, const TargetVisitor& visit)
 {
     // As the entry stands: a column pass may ask for the paint index of columns it left alone.
-    const ElementImage* e = const_cast<cAlgView*>(this)->entryOf(item);
+    const ElementImage* e = entryOf(item);
     if (!e)
         return;
     const cAlgItem* algItem = tree::alg(item);
@@ -77,14 +77,14 @@ void cAlgView::linksOf(QStandardItem* item, const TargetVisitor& visit) const
             if (!link.key().isValid())
                 continue;
             const QStandardItem* targetItem = itemOf(link.key());
-            if (const ElementImage* target = const_cast<cAlgView*>(this)->entryOf(targetItem))
+            if (const ElementImage* target = entryOf(targetItem))
                 visit(src, point.side, sidePoint(*target, link.value()), link.value(), targetItem);
         }
     }
 }
 
 // Every link of the item's subtree with its end points in viewport coordinates, in tree order.
-void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit) const
+void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit)
 {
     if (!entry(item))
         return;
