@@ -105,16 +105,6 @@ public:
     void dropGathered(int i);
     void commitGathered();
 
-    // Where a view keeps this item's layout entry, so that its layout passes, which ask for the
-    // entries of every item many times, need no lookup. The view trusts the note only while the
-    // stamp is its current one; stamps are never reused.
-    struct ViewNote
-    {
-        quint64 stamp = 0;
-        void* entry = nullptr;
-    };
-    mutable ViewNote viewNote;
-
 private:
     struct GatheredLink
     {

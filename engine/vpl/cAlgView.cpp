@@ -9,7 +9,6 @@
 #include <QDragEnterEvent>
 #include <QScrollBar>
 
-#include <atomic>
 #include <cmath>
 
 namespace vpl {
@@ -26,7 +25,6 @@ bool isLineKind(int kind)
 cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
 {
-    renewNoteStamp();
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
@@ -195,15 +193,15 @@ ElementImage* cAlgView::entryOf(const QStandardItem* item)
 {
     if (!item)
         return nullptr;
-    const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item));
-    if (algItem && algItem->viewNote.stamp == noteStamp)
-        return static_cast<ElementImage*>(algItem->viewNote.entry);
     const auto it = elements.find(item);
     if (it == elements.end())
         return nullptr;
-    if (algItem)
-        algItem->viewNote = {noteStamp, &it->second};
-    return &it->second;
+    ElementImage& e = it->second;
+    if (e.scrolledBy != scrolled) {
+        e.pos = shownPos(e);
+        e.scrolledBy = scrolled;
+    }
+    return &e;
 }
 
 // The entry a pass renders into, made when the item has none.
@@ -212,15 +210,8 @@ ElementImage* cAlgView::entryForRender(const QStandardItem* item)
     if (ElementImage* e = entryOf(item))
         return e;
     ElementImage* e = &elements[item]; // entries stay in place when the table grows
-    if (const cAlgItem* algItem = tree::alg(const_cast<QStandardItem*>(item)))
-        algItem->viewNote = {noteStamp, e};
+    e->scrolledBy = scrolled;
     return e;
-}
-
-void cAlgView::renewNoteStamp()
-{
-    static std::atomic<quint64> stamps{0};
-    noteStamp = ++stamps;
 }
 
 const ElementImage* cAlgView::entry(const QStandardItem* item) const
@@ -231,10 +222,9 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
 void cAlgView::clearCache()
 {
     for (auto& kept : elements)
-        releasePicture(kept.second);
+        m_pictures.release(kept.second);
     elements.clear();
     paintIndexValid = false;
-    renewNoteStamp();
     forgetMetrics();
     topEntry = nullptr;
     fullPassDue = true;
@@ -270,12 +260,12 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
     bool forgot = false;
     const auto it = elements.find(item);
     if (it != elements.end()) {
-        releasePicture(it->second);
+        dropFromPaintIndex(item, it->second);
+        m_pictures.release(it->second);
         elements.erase(it);
         ++erasedSincePass;
         if (item->type() == ADDRESS)
             addressesChanged = true;
-        renewNoteStamp();
         forgot = true;
     }
     for (int c = 0; c < item->columnCount(); ++c) {
@@ -334,12 +324,9 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
         for (int r = firstRow; r <= lastRow; ++r)
             forgot = forgetSubtree(item->child(r, c)) || forgot;
     }
-    // The paint index may hold the items: a pass of their column renews what it has of them;
-    // used before that, it is made anew.
+    // The paint index let their things go; a whole pass makes it anew.
     if (forgot && fullPassDue)
         paintIndexValid = false;
-    else if (forgot)
-        paintIndexStale = true;
 }
 
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.
@@ -405,7 +392,7 @@ int cAlgView::elementCount() const
 int cAlgView::pictureCount() const
 {
     ensureLayout();
-    return pictures.size();
+    return m_pictures.count();
 }
 
 bool cAlgView::hasElement(const QModelIndex& index) const

@@ -2,6 +2,7 @@
 
 #include "cAlgDelegate.h"
 #include "viewPaintIndex.h"
+#include "viewPictureCache.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -26,74 +27,6 @@ class cAlgItem;
 class cAlgModel;
 class cAlgDelegate;
 class cAlgToolBar;
-
-// Everything an element's picture is drawn from, besides what is the same for the whole view
-// (delegate, its settings, palette and font): elements that look alike share one picture, and an
-// element keeps its picture from one layout pass to the next while its look stays the same.
-struct ElementLook
-{
-    int kind = 0;
-    QSize size;
-    int state = 0;          // QStyle::State of the rendering
-    bool targetValid = true;
-    int category = 0;       // a variable group's category, shown as its second line
-    qint64 decoration = 0;  // cache key of the decoration image, 0 for none
-    QString text;
-
-    bool operator==(const ElementLook& other) const;
-};
-
-uint qHash(const ElementLook& look, uint seed = 0);
-
-// One rendered element: where it stands, its shape and its picture. What every layout pass
-// reads of every element comes first, so that it shares the fewest cache lines; what only the
-// paint and a new picture need comes last.
-struct ElementImage
-{
-    // Layout pass bookkeeping: the pass that last rendered the element (or, for a picture, found
-    // it), and the element's metrics remembered within a pass while their stamps are current.
-    quint32 pass = 0;
-    quint32 heightStamp = 0;
-    int height = 0;
-    quint32 widthStamp = 0;
-    quint8 colKnown = 0;  // bit c: colWidth of column c remembered
-    quint8 zeroKnown = 0; // bit c: zeroColWidth of column c remembered
-    bool listedUnused = false; // a picture: waiting in the view's list of pictures nobody shows
-    quint32 cleanEpoch = 0; // the view's render epoch when last rendered at its own size; reset
-                            // when its data (or its loop's) changes
-    QRect bounds;   // shape.boundingRect(), asked by every metric: kept to spare the region's data
-    QPoint pos;     // top-left corner in viewport coordinates
-    // An element's picture in the view's table, and for a picture the number of elements showing
-    // it: a pass that finds an element's look unchanged keeps its picture without a lookup.
-    ElementImage* picture = nullptr;
-    int users = 0;
-    ElementLook look;
-
-    static constexpr int memoColumns = 8;
-    int colWidth[memoColumns] = {};
-    int zeroColWidth[memoColumns] = {};
-
-    QRegion shape;  // in image coordinates
-    QPixmap image;  // transparent outside the shape
-    QPoint offset;  // where the image stands in the element: a gap's holds only its bar
-    // A stretched gap: no picture (it can be taller than a picture may be), drawn when painted.
-    bool live = false;
-    int drawnWidth = 0; // the columns of the element its picture holds, from offset
-    quint32 shownInPaint = 0; // a picture: the view's paint that last showed it
-    quint32 announced = 0;    // the pass that last emitted updateImage for it
-    quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
-    quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
-    quint32 movedPass = 0;    // the pass that last placed it somewhere else
-    QPoint placedCursor;      // where its children were placed from, relative to it
-    int placedAxis = -1;      // the width its column was centred in
-    // Its numbers in the view's paint index of that generation: its element, its fork labels,
-    // and its lines, which are numbered one after another. -1: none.
-    quint32 indexGeneration = 0;
-    int indexElement = -1;
-    int indexLabel = -1;
-    int indexLines = -1;
-    int lineCount = 0;
-};
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
 // elements and their connection lines, and offers the diagram actions in a hover tool bar.
@@ -123,7 +56,7 @@ public:
     // Distinct element pictures kept (elements that look alike share one).
     int pictureCount() const;
     // Of those, the ones holding an image: those out of sight let it go once there are many.
-    int imageCount() const { return heldImages; }
+    int imageCount() const { return m_pictures.heldImages(); }
     int branchHeight(const QStandardItem* item) const;
     int branchWidth(const QStandardItem* item) const;
     int colWidth(const QStandardItem* item, int column) const;
@@ -258,7 +191,17 @@ protected:
     // (having changed nothing the full pass does not redo) when the edit reached further.
     void relayout();
     bool relayoutColumn(int column);
+    bool giveUpColumnPass();
+    bool renderColumns(int column, bool local, QVector<int>& redo, int& deepest);
+    bool stretchColumns(const QVector<int>& redo, int deepest, bool everyBranch);
+    void placeColumns(const QVector<int>& redo, bool local, bool everyBranch);
     void renderElement(QStandardItem* item, bool recursive);
+    bool renderState(QStandardItem* item, QModelIndex& index, QStyle::State& state) const;
+    void renderAnew(QStandardItem* item, ElementImage& e, QModelIndex index, QStyle::State state);
+    QStandardItem* renderWhole(QStandardItem* root);
+    void dropUnmetEntries();
+    void stretchBranches(QStandardItem* entryItem);
+    void recordColumns();
     void stretchItem(QStandardItem* item, int height);
     void stretchColumn(QStandardItem* item, int column, int height);
     void placeTopLevel();
@@ -287,12 +230,10 @@ private:
     void ensureLayout() const;
     ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                               const ElementImage* shown);
-    void takePicture(ElementImage& element, ElementImage* picture);
     void drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
                      const QModelIndex& index);
     const QPixmap& imageForPaint(ElementImage& e, const QStandardItem* item);
     void evictImages();
-    void releasePicture(ElementImage& element);
     ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
                        const QSize& size) const;
     void checkPictures(const QStyleOptionViewItem& options);
@@ -302,20 +243,26 @@ private:
     void clearCache();
     void forgetMetrics();
     ElementImage* widthMemo(const QStandardItem* item, int column) const;
-    void dropUnusedPictures();
     void forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
     bool forgetSubtree(const QStandardItem* item);
     void noteEdit(const QStandardItem* item);
     void softReset();
-    void addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things, int group);
-    // The same for a subtree already in the index: things keep their numbers and move where
-    // their bounds changed; things of items that went are removed, those of new items added.
-    void refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
-                           int group);
+    void addToPaintIndex(QStandardItem* item, const QPoint& scroll);
+    // The same for a subtree already in the index after a column pass: only what the pass moved
+    // or rendered anew is visited (what it left alone holds nothing that changed), its things
+    // keep their numbers and move; new items are added. Lines ending at what moved follow.
+    void refreshPaintIndex(QStandardItem* item, const QPoint& scroll);
+    void refreshElement(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    void refreshLines(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    void addLines(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    void refreshPendingLines(const QPoint& scroll);
+    // The things of an item that goes leave the index; lines that ended there are redone.
+    void dropFromPaintIndex(const QStandardItem* item, ElementImage& e);
+    QRect indexedBounds(const ElementImage& e, const QPoint& scroll) const;
+    QRect lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const;
     QRect labelMargins() const;
     bool movedInPass(const ElementImage& e) const;
-    bool linkTargetMoved(QStandardItem* item) const;
     mutable QFont labelFont; // the font labelReach was measured with
     mutable QRect labelReach;
     mutable bool labelMeasured = false;
@@ -330,12 +277,12 @@ private:
     QPointer<cAlgModel> m_model;
     QPointer<cAlgDelegate> m_delegate;
     ElementCache elements;
-    // Stamp of the notes items carry to their entries (see cAlgItem::ViewNote): a new one, never
-    // used before by any view, whenever entries go, so no note can lead to a dropped entry.
-    quint64 noteStamp = 0;
-    void renewNoteStamp();
     ElementImage* entryForRender(const QStandardItem* item);
     ElementImage* entryOf(const QStandardItem* item);
+    // All the scrolling so far: an entry's pos follows it when the entry is next looked up, so
+    // a scroll walks no entries.
+    QPoint scrolled;
+    QPoint shownPos(const ElementImage& e) const { return e.pos + scrolled - e.scrolledBy; }
     cAlgToolBar* bar = nullptr;
     QPoint mousePos;
     bool layoutValid = false;
@@ -356,9 +303,13 @@ private:
         int side;
         QPoint to;
         int targetSide;
+        QStandardItem* source;
+        const QStandardItem* target;
     };
     using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
                                            int targetSide)>;
+    using TargetVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
+                                             int targetSide, const QStandardItem* target)>;
     QList<QPair<QPersistentModelIndex, bool>> m_problemMarks; // element, whether an error
     void drawProblemMarks(QPainter* painter);
     QList<QPersistentModelIndex> m_breakpointMarks;
@@ -377,7 +328,6 @@ private:
     void paintZoomed(QPainter& painter, const QRect& wanted);
     ViewPaintIndex paintIndex;
     bool paintIndexValid = false;
-    bool paintIndexStale = false; // it may hold items that went, within the column due a pass
 
     // What the last full pass found of each column of the entry (a branch or a connector with
     // all it holds), so that an edit inside one column relays out only that column: the others
@@ -396,13 +346,11 @@ private:
         // Lines from other columns end here: the top, and the last address of the return line.
         const QStandardItem* lastAddress = nullptr;
         QPoint lastAddressPos;
-        QVector<int> things[ViewPaintIndex::LayerCount]; // its numbers in the paint index
     };
     QVector<TopColumn> topColumns;
     const QStandardItem* topEntry = nullptr; // the entry they describe; null: no column pass
     int entryElements = 0;                   // entries outside the columns (the entry itself)
     int deepestBranch = 0;
-    QVector<int> entryThings[ViewPaintIndex::LayerCount];
     bool placingColumns = false;             // the full pass records the columns' placement
     const QStandardItem* lastAddressMet = nullptr; // by the running pass, in tree order
     // Edits seen since the last pass: all within dirtyColumn, unless a full pass is due.
@@ -428,15 +376,15 @@ private:
     QVector<const QStandardItem*> paintItems;
     QVector<PaintLine> paintLines;
     QVector<const QStandardItem*> paintForks;
-    // By number: the group (0 the entry, 1 + column) in the high half, the order in which the
-    // tree walk met the thing in the low half, so that things come in tree order.
-    QVector<quint64> paintOrder[ViewPaintIndex::LayerCount];
-    quint32 paintSequence = 0;
+    // The lines ending at an item, by number; numbers of lines since redone elsewhere stay
+    // until the index is made anew (a line's own target says whether it still counts).
+    QHash<const QStandardItem*, QVector<int>> incomingLines;
+    QVector<int> pendingLines; // to be redone: their targets went or moved
     quint32 paintGeneration = 0; // renewed whenever the index is made anew
     QPoint scrollPosition() const;
     void ensurePaintIndex();
-    void forEachLink(QStandardItem* item, const LinkVisitor& visit) const;
-    void linksOf(QStandardItem* item, const LinkVisitor& visit) const;
+    void forEachLink(QStandardItem* item, const LinkVisitor& visit);
+    void linksOf(QStandardItem* item, const TargetVisitor& visit);
     void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
                    QStyleOptionViewItem option);
 
@@ -450,14 +398,9 @@ private:
     QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
 
     // Pictures by look (pos unused): those elements show, and those the last pass used.
-    using PictureCache = QHash<ElementLook, ElementImage>;
-    PictureCache pictures;
-    // Pictures no element shows any more; the end of a pass drops those it did not use.
-    QVector<ElementLook> unusedPictures;
+    ViewPictureCache m_pictures;
     quint32 passNumber = 1;  // of the last or running pass
     quint32 paintNumber = 1; // of the last or running paint
-    int heldImages = 0;      // pictures that hold an image
-    static constexpr int imageBudget = 1024;
     size_t metInPass = 0;    // entries the running pass has rendered so far
     quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
     quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it

@@ -365,7 +365,7 @@ QModelIndex cAlgView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         if (candidate == item || cannotBeCurrent(candidate->type()))
             continue;
         const ElementImage& e = element.second;
-        const QRect t = e.bounds.translated(e.pos);
+        const QRect t = e.bounds.translated(shownPos(e));
         const int dx = t.left() > r.right() ? t.left() - r.right()
                        : t.right() < r.left() ? r.left() - t.right() : 0;
         const int dy = t.top() > r.bottom() ? t.top() - r.bottom()

@@ -184,7 +184,6 @@ void cAlgView::relayout()
         return;
     ++passNumber;
     paintIndexValid = false;
-    paintIndexStale = false;
     forgetMetrics();
     passOptions = viewOptions();
     checkPictures(passOptions);
@@ -195,6 +194,30 @@ void cAlgView::relayout()
     renderGuard = false;
     metInPass = 0;
     contentKnown = false;
+    QStandardItem* entryItem = renderWhole(root);
+    renderGuard = true;
+    dropUnmetEntries();
+    stretchBranches(entryItem);
+
+    placingColumns = topEntry != nullptr;
+    placeTopLevel();
+    placingColumns = false;
+    adjustAfterPlacement();
+    recordColumns();
+    knownContent = contentSize();
+    contentKnown = true;
+    updateGeometries();
+
+    inPass = false;
+    retriedPass = 0;
+    endPass();
+    m_pictures.dropUnused(passNumber);
+}
+
+// Renders every element; the entry when it is the only top-level item and its columns are one
+// row deep (then a column can later be laid out alone), or null.
+QStandardItem* cAlgView::renderWhole(QStandardItem* root)
+{
     // A diagram of one entry whose columns are one row deep can later be laid out a column at a
     // time; the entry is rendered first and then each column, as a recursive run would.
     QStandardItem* entryItem = root->rowCount() == 1 && root->columnCount() == 1
@@ -223,20 +246,27 @@ void cAlgView::relayout()
             }
         }
     }
-    renderGuard = true;
-    // Entries of items this pass did not meet go before anything measures.
+    return entryItem;
+}
+
+// Entries of items the pass did not meet go before anything measures.
+void cAlgView::dropUnmetEntries()
+{
     if (metInPass != elements.size()) {
         for (auto it = elements.begin(); it != elements.end();) {
             if (it->second.pass == passNumber) {
                 ++it;
             } else {
-                releasePicture(it->second);
+                m_pictures.release(it->second);
                 it = elements.erase(it);
             }
         }
-        renewNoteStamp();
     }
+}
 
+// Every branch as tall as the tallest; the entry's columns note their natural heights.
+void cAlgView::stretchBranches(QStandardItem* entryItem)
+{
     const QList<cAlgItem*> branches = m_model->itemsOfKind(BRANCH);
     int deepest = 0;
     int topBranches = 0;
@@ -253,11 +283,11 @@ void cAlgView::relayout()
     deepestBranch = deepest;
     for (cAlgItem* branch : branches)
         stretchItem(branch, deepest);
+}
 
-    placingColumns = topEntry != nullptr;
-    placeTopLevel();
-    placingColumns = false;
-    adjustAfterPlacement();
+// What a later column pass needs of each column of the entry, as the whole pass left it.
+void cAlgView::recordColumns()
+{
     if (topEntry) {
         const QPoint offset(horizontalOffset(), verticalOffset());
         for (int c = 0; c < topColumns.size(); ++c) {
@@ -272,14 +302,6 @@ void cAlgView::relayout()
             column.lastAddressPos = address ? address->pos - offset : QPoint();
         }
     }
-    knownContent = contentSize();
-    contentKnown = true;
-    updateGeometries();
-
-    inPass = false;
-    retriedPass = 0;
-    endPass();
-    dropUnusedPictures();
 }
 
 // After an edit inside one column of the entry: that column rendered, stretched and placed as
@@ -311,16 +333,63 @@ bool cAlgView::relayoutColumn(int column)
     notePassState();
     inPass = true;
     localPass = local;
-    const auto give = [this] {
-        inPass = false;
-        localPass = false;
-        forgetMetrics();
-        retriedPass = passNumber;
-        return false;
-    };
     // The edited column first; every branch when the tallest one changes.
     QVector<int> redo{column};
     int deepest = 0;
+    if (!renderColumns(column, local, redo, deepest))
+        return giveUpColumnPass();
+    size_t expected = size_t(entryElements);
+    for (const TopColumn& kept : qAsConst(topColumns))
+        expected += size_t(kept.elements);
+    if (expected != elements.size())
+        return giveUpColumnPass(); // an entry the edit left behind: the whole pass drops it
+
+    const bool everyBranch = redo.size() > 1;
+    if (!stretchColumns(redo, deepest, everyBranch))
+        return giveUpColumnPass();
+    placeColumns(redo, local, everyBranch);
+    deepestBranch = deepest;
+    int tallest = 0;
+    for (const TopColumn& kept : qAsConst(topColumns))
+        tallest = qMax(tallest, kept.height);
+    knownContent.setHeight(entryShown->bounds.height() + vGap + tallest + 2 * vMargin);
+    contentKnown = true;
+
+    if (paintIndexValid) {
+        const QPoint scroll = scrollPosition();
+        for (int c : qAsConst(redo))
+            refreshPaintIndex(topEntry->child(0, c), scroll);
+        refreshPendingLines(scroll);
+        int live = 0;
+        for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
+            live += paintIndex.count(ViewPaintIndex::Layer(layer));
+        if (paintIndex.removedCount() > live / 2)
+            paintIndexValid = false; // mostly removed things: a fresh index is smaller
+    }
+    updateGeometries();
+
+    inPass = false;
+    localPass = false;
+    endPass();
+    m_pictures.dropUnused(passNumber);
+    return true;
+}
+
+// A column pass that found it cannot do the edit alone: the whole pass redoes it.
+bool cAlgView::giveUpColumnPass()
+{
+    inPass = false;
+    localPass = false;
+    forgetMetrics();
+    retriedPass = passNumber;
+    return false;
+}
+
+// Renders the edited column (and every branch when the tallest one changes, adding them to
+// `redo`), noting each column's natural height; `deepest` is the tallest branch's. False when
+// an address came or went in a local pass.
+bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& deepest)
+{
     for (int pass = 0; pass < 2; ++pass) {
         renderGuard = false;
         for (int c : qAsConst(redo)) {
@@ -347,7 +416,7 @@ bool cAlgView::relayoutColumn(int column)
         }
         renderGuard = true;
         if (local && addressesChanged)
-            return give();
+            return false;
         if (local && pass == 0) {
             QStandardItem* top = topEntry->child(0, column);
             topColumns[column].naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
@@ -363,25 +432,31 @@ bool cAlgView::relayoutColumn(int column)
             if (c == column || tree::isKind(topEntry->child(0, c), BRANCH))
                 redo << c;
     }
-    size_t expected = size_t(entryElements);
-    for (const TopColumn& kept : qAsConst(topColumns))
-        expected += size_t(kept.elements);
-    if (expected != elements.size())
-        return give(); // an entry the edit left behind: the whole pass drops it
+    return true;
+}
 
-    const bool everyBranch = redo.size() > 1;
-    const QPoint offset(horizontalOffset(), verticalOffset());
-    for (int c : qAsConst(redo)) {
+// The redone columns stretched to the tallest branch; false when one no longer keeps its
+// widths, or its height while the other columns stay.
+bool cAlgView::stretchColumns(const QVector<int>& redo, int deepest, bool everyBranch)
+{
+    for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
         if (tree::isKind(top, BRANCH))
             stretchItem(top, deepest);
         if (colWidth(topEntry, c) != kept.colWidth || zeroColWidth(topEntry, c) != kept.zeroColWidth
             || (!everyBranch && branchHeight(top) != kept.height))
-            return give();
+            return false;
         kept.height = branchHeight(top);
     }
-    for (int c : qAsConst(redo)) {
+    return true;
+}
+
+// The redone columns placed where the whole pass placed them.
+void cAlgView::placeColumns(const QVector<int>& redo, bool local, bool everyBranch)
+{
+    const QPoint offset(horizontalOffset(), verticalOffset());
+    for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
         const QPoint cursor = kept.cursor + offset;
@@ -408,31 +483,6 @@ bool cAlgView::relayoutColumn(int column)
         kept.topPos = topPos;
         kept.lastAddressPos = addressPos;
     }
-    deepestBranch = deepest;
-    int tallest = 0;
-    for (const TopColumn& kept : qAsConst(topColumns))
-        tallest = qMax(tallest, kept.height);
-    knownContent.setHeight(entryShown->bounds.height() + vGap + tallest + 2 * vMargin);
-    contentKnown = true;
-
-    if (paintIndexValid) {
-        const QPoint scroll = scrollPosition();
-        for (int c : qAsConst(redo))
-            refreshPaintIndex(topEntry->child(0, c), scroll, topColumns[c].things, c + 1);
-        int live = 0;
-        for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
-            live += paintIndex.count(ViewPaintIndex::Layer(layer));
-        if (paintIndex.removedCount() > live / 2)
-            paintIndexValid = false; // mostly removed things: a fresh index is smaller
-    }
-    paintIndexStale = false;
-    updateGeometries();
-
-    inPass = false;
-    localPass = false;
-    endPass();
-    dropUnusedPictures();
-    return true;
 }
 
 // The metrics stay remembered for a local pass; edits from now on are marked for the next one.
@@ -527,29 +577,10 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
         if (!known || retriedPass == 0 || known->announced != retriedPass)
             emit updateImage(item);
     }
-    // Within a pass the current item and whether anything is selected are asked once, so an
-    // element that renders as before needs no model index of its own.
     QModelIndex index;
-    QStyle::State state = inPass ? passOptions.state : viewOptions().state;
-    if (inPass) {
-        if (!item->model())
-            return;
-        if (passSelection) {
-            index = item->index();
-            if (selectionModel()->isSelected(index))
-                state |= QStyle::State_Selected;
-        }
-        if (item == passCurrent)
-            state |= QStyle::State_HasFocus;
-    } else {
-        index = item->index();
-        if (!index.isValid())
-            return;
-        if (selectionModel() && selectionModel()->isSelected(index))
-            state |= QStyle::State_Selected;
-        if (index == currentIndex())
-            state |= QStyle::State_HasFocus;
-    }
+    QStyle::State state;
+    if (!renderState(item, index, state))
+        return;
     const bool fresh = inPass && !entryOf(item);
     if (fresh && item->type() == ADDRESS && localPass)
         addressesChanged = true; // the last address of its column may be another one
@@ -562,31 +593,8 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
     // same in the same state: nothing but its data, the pass's options and, for a loop end, its
     // loop go into the size and the picture (see markChanged).
     const bool same = inPass && e.cleanEpoch == renderEpoch && e.look.state == int(state);
-    if (!same) {
-        if (!index.isValid())
-            index = item->index();
-        QStyleOptionViewItem option = baseOptions();
-        if (!inPass)
-            checkPictures(option);
-        option.state = state;
-        // What the paint index holds of it (at least: an image let go since counts as its shape).
-        const auto indexed = [&e] {
-            return e.live ? e.bounds : QRect(e.offset, e.image.size()) | e.bounds;
-        };
-        const QRect drawn = indexed();
-        const bool live = e.live;
-        const QRect bounds = e.bounds;
-        takePicture(e, renderImage(option, index, &e));
-        e.cleanEpoch = renderEpoch;
-        e.heightStamp = 0; // its own metrics are out of date (its parent's are forgotten by then)
-        e.widthStamp = 0;
-        // A new state of the same element (current, selected) mostly covers the same place: the
-        // index, built over the whole diagram, stays while the element does not reach beyond it.
-        if (!inPass && (!drawn.contains(indexed()) || live != e.live))
-            paintIndexValid = false; // it no longer stands where the index has it
-        if (!inPass && e.bounds != bounds)
-            memosKept = false; // the metrics of its ancestors changed
-    }
+    if (!same)
+        renderAnew(item, e, index, state);
     if (inPass && e.pass != passNumber) {
         // First met in this pass: the entry is new, or one of the last pass to be reused.
         e.pos = QPoint(0, 0);
@@ -606,6 +614,63 @@ void cAlgView::renderElement(QStandardItem* item, bool recursive)
             }
         }
     }
+}
+
+// The state an item renders in. Within a pass the current item and whether anything is
+// selected are asked once, so an element that renders as before needs no model index of its
+// own (`index` stays invalid then). False: the item is in no model.
+bool cAlgView::renderState(QStandardItem* item, QModelIndex& index, QStyle::State& state) const
+{
+    state = inPass ? passOptions.state : viewOptions().state;
+    if (inPass) {
+        if (!item->model())
+            return false;
+        if (passSelection) {
+            index = item->index();
+            if (selectionModel()->isSelected(index))
+                state |= QStyle::State_Selected;
+        }
+        if (item == passCurrent)
+            state |= QStyle::State_HasFocus;
+        return true;
+    }
+    index = item->index();
+    if (!index.isValid())
+        return false;
+    if (selectionModel() && selectionModel()->isSelected(index))
+        state |= QStyle::State_Selected;
+    if (index == currentIndex())
+        state |= QStyle::State_HasFocus;
+    return true;
+}
+
+// The element's picture and shape drawn for the state, at its own size.
+void cAlgView::renderAnew(QStandardItem* item, ElementImage& e, QModelIndex index,
+                          QStyle::State state)
+{
+    if (!index.isValid())
+        index = item->index();
+    QStyleOptionViewItem option = baseOptions();
+    if (!inPass)
+        checkPictures(option);
+    option.state = state;
+    // What the paint index holds of it (at least: an image let go since counts as its shape).
+    const auto indexed = [&e] {
+        return e.live ? e.bounds : QRect(e.offset, e.image.size()) | e.bounds;
+    };
+    const QRect drawn = indexed();
+    const bool live = e.live;
+    const QRect bounds = e.bounds;
+    m_pictures.take(e, renderImage(option, index, &e));
+    e.cleanEpoch = renderEpoch;
+    e.heightStamp = 0; // its own metrics are out of date (its parent's are forgotten by then)
+    e.widthStamp = 0;
+    // A new state of the same element (current, selected) mostly covers the same place: the
+    // index, built over the whole diagram, stays while the element does not reach beyond it.
+    if (!inPass && (!drawn.contains(indexed()) || live != e.live))
+        paintIndexValid = false; // it no longer stands where the index has it
+    if (!inPass && e.bounds != bounds)
+        memosKept = false; // the metrics of its ancestors changed
 }
 
 void cAlgView::notePassState()
@@ -683,7 +748,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     const int oldWidth = widthOf(filler);
     ElementImage* rendered = renderImage(option, index, e);
     e->pos = QPoint(0, 0);
-    takePicture(*e, rendered);
+    m_pictures.take(*e, rendered);
     e->cleanEpoch = 0; // stretched: the next pass renders it at its own size again
     e->touched = passNumber;
     forgetHeights(filler);
@@ -735,8 +800,9 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
             translateSubtree(item, delta);
         return;
     }
-    if (e->pos != pos - QPoint(0, lift))
-        e->movedPass = passNumber;
+    // Placed anew: it, or what it holds, may stand elsewhere now (a new axis can move its
+    // children while it stays).
+    e->movedPass = passNumber;
     // A local pass lifts its connectors at once: those it moves as a whole are lifted already.
     e->pos = localPass ? pos - QPoint(0, lift) : pos;
     e->placedCursor = cursor - pos;

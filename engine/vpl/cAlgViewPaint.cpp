@@ -59,10 +59,10 @@ QPoint cAlgView::scrollPosition() const
 }
 
 // The links of one item with their end points in viewport coordinates.
-void cAlgView::linksOf(QStandardItem* item, const LinkVisitor& visit) const
+void cAlgView::linksOf(QStandardItem* item, const TargetVisitor& visit)
 {
     // As the entry stands: a column pass may ask for the paint index of columns it left alone.
-    const ElementImage* e = const_cast<cAlgView*>(this)->entryOf(item);
+    const ElementImage* e = entryOf(item);
     if (!e)
         return;
     const cAlgItem* algItem = tree::alg(item);
@@ -76,18 +76,20 @@ void cAlgView::linksOf(QStandardItem* item, const LinkVisitor& visit) const
         for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
             if (!link.key().isValid())
                 continue;
-            if (const ElementImage* target = const_cast<cAlgView*>(this)->entryOf(itemOf(link.key())))
-                visit(src, point.side, sidePoint(*target, link.value()), link.value());
+            const QStandardItem* targetItem = itemOf(link.key());
+            if (const ElementImage* target = entryOf(targetItem))
+                visit(src, point.side, sidePoint(*target, link.value()), link.value(), targetItem);
         }
     }
 }
 
 // Every link of the item's subtree with its end points in viewport coordinates, in tree order.
-void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit) const
+void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit)
 {
     if (!entry(item))
         return;
-    linksOf(item, visit);
+    linksOf(item, [&visit](const QPoint& from, int side, const QPoint& to, int targetSide,
+                           const QStandardItem*) { visit(from, side, to, targetSide); });
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r) {
             if (QStandardItem* child = item->child(r, c))
@@ -108,10 +110,27 @@ QRect connectorBounds(const QPoint& from, int side, const QPoint& to, int target
     return box.adjusted(-1, -1, 1, 1);
 }
 
+// An item's place in tree order (columns before rows, as the layout walks), comparable as a
+// sequence from the top.
+using TreePath = QVarLengthArray<quint32, 16>;
+
+void pathOf(const QStandardItem* item, TreePath& path)
+{
+    path.clear();
+    for (; item && item->parent(); item = item->parent())
+        path.append(quint32(item->column()) << 20 | quint32(item->row()));
+    if (item && item->model()) // a top-level item: its parent is the invisible root
+        path.append(quint32(item->column()) << 20 | quint32(item->row()));
+    std::reverse(path.begin(), path.end());
+}
+
 } // namespace
 
-// The item's subtree into the paint index: its elements, the lines that start there and the fork
-// labels, each thing's number noted in `things` by layer when given.
+QRect cAlgView::lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const
+{
+    return connectorBounds(from, side, to, targetSide, hMargin / 2, hGap, vGap);
+}
+
 // How far the fork labels reach beyond their fork: they stand right of and below it, a few
 // letters wide (left, top: minus; right, bottom: plus).
 QRect cAlgView::labelMargins() const
@@ -128,17 +147,34 @@ QRect cAlgView::labelMargins() const
     return labelReach;
 }
 
-void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
-                               int group)
+// What an element covers in the index: its shape and what its picture draws.
+QRect cAlgView::indexedBounds(const ElementImage& e, const QPoint& scroll) const
+{
+    const QRect drawn = e.live ? e.bounds.translated(e.pos) : QRect(e.pos + e.offset, e.image.size());
+    return (drawn | e.bounds.translated(e.pos)).translated(scroll);
+}
+
+// The item's lines as new things of the index, numbered one after another.
+void cAlgView::addLines(QStandardItem* item, ElementImage& e, const QPoint& scroll)
+{
+    e.indexLines = paintLines.size();
+    e.lineCount = 0;
+    linksOf(item, [&](const QPoint& from, int side, const QPoint& to, int targetSide,
+                      const QStandardItem* target) {
+        const PaintLine line{from + scroll, side, to + scroll, targetSide, item, target};
+        const int number = paintIndex.add(ViewPaintIndex::Lines,
+                                          lineBounds(line.from, side, line.to, targetSide));
+        paintLines.append(line);
+        incomingLines[target].append(number);
+        ++e.lineCount;
+    });
+}
+
+// The item's subtree into the paint index: its elements, the lines that start there and the fork
+// labels.
+void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll)
 {
     const QRect labels = labelMargins();
-    const int marginX = hMargin / 2;
-    const quint64 groupKey = quint64(quint32(group)) << 32;
-    auto note = [this, things, groupKey](ViewPaintIndex::Layer layer, int number) {
-        paintOrder[layer].append(groupKey | ++paintSequence);
-        if (things)
-            things[layer].append(number);
-    };
     QVector<QStandardItem*> stack{item};
     while (!stack.isEmpty()) {
         QStandardItem* current = stack.takeLast();
@@ -146,34 +182,17 @@ void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVecto
         if (!e)
             continue;
         e->indexGeneration = paintGeneration;
-        const QRect drawn = e->live ? e->bounds.translated(e->pos)
-                                    : QRect(e->pos + e->offset, e->image.size());
-        e->indexElement = paintIndex.add(ViewPaintIndex::Elements,
-                                         (drawn | e->bounds.translated(e->pos)).translated(scroll));
-        note(ViewPaintIndex::Elements, e->indexElement);
+        e->indexElement = paintIndex.add(ViewPaintIndex::Elements, indexedBounds(*e, scroll));
         paintItems.append(current);
-        e->indexLines = paintLines.size();
-        e->lineCount = 0;
-        linksOf(current, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
-            const PaintLine line{from + scroll, side, to + scroll, targetSide};
-            note(ViewPaintIndex::Lines,
-                 paintIndex.add(ViewPaintIndex::Lines,
-                                connectorBounds(line.from, side, line.to, targetSide, marginX,
-                                                hGap, vGap)));
-            paintLines.append(line);
-            ++e->lineCount;
-        });
+        addLines(current, *e, scroll);
         e->indexLabel = -1;
         if (current->type() == FORK) {
             e->indexLabel = paintIndex.add(
                 ViewPaintIndex::Labels,
                 e->bounds.translated(e->pos + scroll)
                     .adjusted(labels.left(), labels.top(), labels.right(), labels.bottom()));
-            note(ViewPaintIndex::Labels, e->indexLabel);
             paintForks.append(current);
         }
-        if (current == topEntry)
-            continue; // its columns are added one by one
         for (int c = current->columnCount() - 1; c >= 0; --c)
             for (int r = current->rowCount() - 1; r >= 0; --r)
                 if (QStandardItem* child = current->child(r, c))
@@ -181,28 +200,8 @@ void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll, QVecto
     }
 }
 
-void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVector<int>* things,
-                                 int group)
+void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll)
 {
-    const QRect labels = labelMargins();
-    const int marginX = hMargin / 2;
-    const quint64 groupKey = quint64(quint32(group)) << 32;
-    const quint32 firstSequence = paintSequence;
-    QVector<int> kept[ViewPaintIndex::LayerCount];
-    for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
-        kept[layer].reserve(things[layer].size() + 8);
-    // A thing met in this walk gets the next place in the group's order.
-    auto place = [&](ViewPaintIndex::Layer layer, int number) {
-        if (number >= paintOrder[layer].size())
-            paintOrder[layer].resize(number + 1);
-        paintOrder[layer][number] = groupKey | ++paintSequence;
-        kept[layer].append(number);
-    };
-    auto lineBounds = [&](const PaintLine& line) {
-        return connectorBounds(line.from, line.side, line.to, line.targetSide, marginX, hGap,
-                               vGap);
-    };
-    QVarLengthArray<PaintLine, 8> lines;
     QVector<QStandardItem*> stack{item};
     while (!stack.isEmpty()) {
         QStandardItem* current = stack.takeLast();
@@ -210,84 +209,125 @@ void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll, QVec
         if (!e)
             continue;
         const bool known = e->indexGeneration == paintGeneration;
-        e->indexGeneration = paintGeneration;
-        if (known && !movedInPass(*e) && !linkTargetMoved(current)) {
-            // Where it was, and so are its lines and labels: only its place in the order is new.
-            place(ViewPaintIndex::Elements, e->indexElement);
-            for (int i = 0; i < e->lineCount; ++i)
-                place(ViewPaintIndex::Lines, e->indexLines + i);
-            if (e->indexLabel >= 0)
-                place(ViewPaintIndex::Labels, e->indexLabel);
-            for (int c = current->columnCount() - 1; c >= 0; --c)
-                for (int r = current->rowCount() - 1; r >= 0; --r)
-                    if (QStandardItem* child = current->child(r, c))
-                        stack.append(child);
+        // What a local pass neither rendered nor moved holds nothing it rendered or moved.
+        if (known && !movedInPass(*e))
             continue;
+        if (known) {
+            const auto ending = incomingLines.constFind(current);
+            if (ending != incomingLines.constEnd())
+                pendingLines += *ending;
         }
-        const QRect drawn = e->live ? e->bounds.translated(e->pos)
-                                    : QRect(e->pos + e->offset, e->image.size());
-        const QRect bounds = (drawn | e->bounds.translated(e->pos)).translated(scroll);
-        if (known && e->indexElement >= 0 && e->indexElement < paintItems.size()
-            && paintItems.at(e->indexElement) == current) {
-            paintIndex.move(ViewPaintIndex::Elements, e->indexElement, bounds);
-        } else {
-            e->indexElement = paintIndex.add(ViewPaintIndex::Elements, bounds);
-            paintItems.append(current);
-        }
-        place(ViewPaintIndex::Elements, e->indexElement);
-
-        lines.clear();
-        linksOf(current, [&](const QPoint& from, int side, const QPoint& to, int targetSide) {
-            lines.append(PaintLine{from + scroll, side, to + scroll, targetSide});
-        });
-        const bool sameLines = known && e->indexLines >= 0 && e->lineCount == lines.size()
-                               && e->indexLines + e->lineCount <= paintLines.size();
-        if (!sameLines) {
-            if (known && e->indexLines >= 0)
-                for (int i = 0; i < e->lineCount; ++i)
-                    paintIndex.remove(ViewPaintIndex::Lines, e->indexLines + i);
-            e->indexLines = paintLines.size();
-            e->lineCount = lines.size();
-        }
-        for (int i = 0; i < lines.size(); ++i) {
-            const PaintLine& line = lines.at(i);
-            int number = e->indexLines + i;
-            if (sameLines) {
-                paintLines[number] = line;
-                paintIndex.move(ViewPaintIndex::Lines, number, lineBounds(line));
-            } else {
-                number = paintIndex.add(ViewPaintIndex::Lines, lineBounds(line));
-                paintLines.append(line);
-            }
-            place(ViewPaintIndex::Lines, number);
-        }
-
-        if (current->type() == FORK) {
-            const QRect label = e->bounds.translated(e->pos + scroll)
-                                    .adjusted(labels.left(), labels.top(), labels.right(),
-                                              labels.bottom());
-            if (known && e->indexLabel >= 0 && e->indexLabel < paintForks.size()
-                && paintForks.at(e->indexLabel) == current) {
-                paintIndex.move(ViewPaintIndex::Labels, e->indexLabel, label);
-            } else {
-                e->indexLabel = paintIndex.add(ViewPaintIndex::Labels, label);
-                paintForks.append(current);
-            }
-            place(ViewPaintIndex::Labels, e->indexLabel);
-        } else {
-            e->indexLabel = -1;
-        }
+        refreshElement(current, *e, scroll);
         for (int c = current->columnCount() - 1; c >= 0; --c)
             for (int r = current->rowCount() - 1; r >= 0; --r)
                 if (QStandardItem* child = current->child(r, c))
                     stack.append(child);
     }
-    // What the walk did not meet belonged to items that went.
-    for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer) {
-        for (int number : qAsConst(things[layer]))
-            if (quint32(paintOrder[layer].at(number)) <= firstSequence)
-                paintIndex.remove(ViewPaintIndex::Layer(layer), number);
-        things[layer] = std::move(kept[layer]);
+}
+
+// One element's things where the pass put it: moved under their numbers, or added when new.
+void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint& scroll)
+{
+    const bool known = e.indexGeneration == paintGeneration;
+    e.indexGeneration = paintGeneration;
+    e.indexedPass = passNumber;
+    const QRect bounds = indexedBounds(e, scroll);
+    if (known && e.indexElement >= 0 && e.indexElement < paintItems.size()
+        && paintItems.at(e.indexElement) == item) {
+        paintIndex.move(ViewPaintIndex::Elements, e.indexElement, bounds);
+    } else {
+        e.indexElement = paintIndex.add(ViewPaintIndex::Elements, bounds);
+        paintItems.append(item);
+    }
+    if (known)
+        refreshLines(item, e, scroll);
+    else
+        addLines(item, e, scroll);
+
+    if (item->type() != FORK) {
+        e.indexLabel = -1;
+        return;
+    }
+    const QRect labels = labelMargins();
+    const QRect label = e.bounds.translated(e.pos + scroll)
+                            .adjusted(labels.left(), labels.top(), labels.right(), labels.bottom());
+    if (known && e.indexLabel >= 0 && e.indexLabel < paintForks.size()
+        && paintForks.at(e.indexLabel) == item) {
+        paintIndex.move(ViewPaintIndex::Labels, e.indexLabel, label);
+    } else {
+        e.indexLabel = paintIndex.add(ViewPaintIndex::Labels, label);
+        paintForks.append(item);
+    }
+}
+
+// The lines of an item in the index drawn anew from its links: as many as before keep their
+// numbers, otherwise they are numbered anew.
+void cAlgView::refreshLines(QStandardItem* item, ElementImage& e, const QPoint& scroll)
+{
+    QVarLengthArray<PaintLine, 8> lines;
+    linksOf(item, [&](const QPoint& from, int side, const QPoint& to, int targetSide,
+                      const QStandardItem* target) {
+        lines.append(PaintLine{from + scroll, side, to + scroll, targetSide, item, target});
+    });
+    const bool sameCount = e.indexLines >= 0 && e.lineCount == lines.size()
+                           && e.indexLines + e.lineCount <= paintLines.size();
+    if (!sameCount) {
+        for (int i = 0; e.indexLines >= 0 && i < e.lineCount; ++i)
+            paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
+        e.indexLines = paintLines.size();
+        e.lineCount = lines.size();
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const PaintLine& line = lines.at(i);
+        const QRect bounds = lineBounds(line.from, line.side, line.to, line.targetSide);
+        int number = e.indexLines + i;
+        if (sameCount) {
+            if (paintLines.at(number).target != line.target)
+                incomingLines[line.target].append(number);
+            paintLines[number] = line;
+            paintIndex.move(ViewPaintIndex::Lines, number, bounds);
+        } else {
+            number = paintIndex.add(ViewPaintIndex::Lines, bounds);
+            paintLines.append(line);
+            incomingLines[line.target].append(number);
+        }
+    }
+}
+
+// Lines whose targets went or moved while their sources stayed.
+void cAlgView::refreshPendingLines(const QPoint& scroll)
+{
+    const QVector<int> pending = std::move(pendingLines);
+    pendingLines.clear();
+    for (int number : pending) {
+        if (paintIndex.bounds(ViewPaintIndex::Lines, number).isEmpty())
+            continue; // its source went, or redid it since
+        QStandardItem* source = paintLines.at(number).source;
+        ElementImage* e = entryOf(source);
+        if (e && e->indexedPass == passNumber)
+            continue; // redone after the pass placed everything
+        if (e && e->indexGeneration == paintGeneration && number >= e->indexLines
+            && number < e->indexLines + e->lineCount)
+            refreshLines(source, *e, scroll);
+    }
+}
+
+void cAlgView::dropFromPaintIndex(const QStandardItem* item, ElementImage& e)
+{
+    if (!paintIndexValid || e.indexGeneration != paintGeneration)
+        return;
+    e.indexGeneration = 0;
+    if (e.indexElement >= 0 && e.indexElement < paintItems.size()
+        && paintItems.at(e.indexElement) == item)
+        paintIndex.remove(ViewPaintIndex::Elements, e.indexElement);
+    for (int i = 0; e.indexLines >= 0 && i < e.lineCount; ++i)
+        paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
+    if (e.indexLabel >= 0 && e.indexLabel < paintForks.size() && paintForks.at(e.indexLabel) == item)
+        paintIndex.remove(ViewPaintIndex::Labels, e.indexLabel);
+    const auto ending = incomingLines.find(item);
+    if (ending != incomingLines.end()) {
+        pendingLines += *ending;
+        incomingLines.erase(ending);
     }
 }
 
@@ -296,45 +336,43 @@ bool cAlgView::movedInPass(const ElementImage& e) const
     return e.touched == passNumber || e.movedPass == passNumber;
 }
 
-// Whether an element a line of the item ends at moved or changed in the last pass.
-bool cAlgView::linkTargetMoved(QStandardItem* item) const
-{
-    const cAlgItem* algItem = tree::alg(item);
-    if (!algItem)
-        return false;
-    auto* self = const_cast<cAlgView*>(this);
-    for (int i = 0; i < algItem->connPointCount(); ++i) {
-        if (algItem->linkCount(i) == 0)
-            continue;
-        const ConnPoint point = algItem->connPoint(i);
-        for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
-            if (!link.key().isValid())
-                continue;
-            const ElementImage* target = self->entryOf(itemOf(link.key()));
-            if (!target || movedInPass(*target))
-                return true;
-        }
-    }
-    return false;
-}
-
+// The things found in tree order: an item's element before those of its children, lines in the
+// order of their items, then their own.
 QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const
 {
-    QVector<int> found = paintIndex.find(layer, rect);
-    const QVector<quint64>& order = paintOrder[layer];
-    std::sort(found.begin(), found.end(), [&order](int a, int b) {
-        return order.at(a) < order.at(b);
+    const QVector<int> found = paintIndex.find(layer, rect);
+    const auto owner = [this, layer](int number) -> const QStandardItem* {
+        switch (layer) {
+        case ViewPaintIndex::Elements:
+            return paintItems.at(number);
+        case ViewPaintIndex::Lines:
+            return paintLines.at(number).source;
+        default:
+            return paintForks.at(number);
+        }
+    };
+    std::vector<TreePath> paths(size_t(found.size()));
+    std::vector<int> order(size_t(found.size()));
+    for (int i = 0; i < found.size(); ++i) {
+        pathOf(owner(found.at(i)), paths[size_t(i)]);
+        order[size_t(i)] = i;
+    }
+    // Numbers ascend in found: equal paths (the lines of one item) keep their order.
+    std::stable_sort(order.begin(), order.end(), [&paths](int a, int b) {
+        const TreePath& pa = paths[size_t(a)];
+        const TreePath& pb = paths[size_t(b)];
+        return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
     });
-    return found;
+    QVector<int> sorted;
+    sorted.reserve(found.size());
+    for (int i : order)
+        sorted.append(found.at(i));
+    return sorted;
 }
 
 void cAlgView::ensurePaintIndex()
 {
     ensureLayout();
-    if (paintIndexStale) {
-        paintIndexStale = false;
-        paintIndexValid = false;
-    }
     if (paintIndexValid)
         return;
     paintIndexValid = true;
@@ -342,11 +380,8 @@ void cAlgView::ensurePaintIndex()
     paintItems.clear();
     paintLines.clear();
     paintForks.clear();
-    for (QVector<int>& things : entryThings)
-        things.clear();
-    for (QVector<quint64>& order : paintOrder)
-        order.clear();
-    paintSequence = 0;
+    incomingLines.clear();
+    pendingLines.clear();
     ++paintGeneration;
     if (!m_model)
         return;
@@ -359,18 +394,7 @@ void cAlgView::ensurePaintIndex()
                 continue;
             if (top == topEntry && (top->rowCount() != 1 || top->columnCount() != topColumns.size()))
                 topEntry = nullptr; // changed without a pass: no column can be laid out alone
-            if (top != topEntry) {
-                addToPaintIndex(top, scroll, nullptr, 0);
-                continue;
-            }
-            addToPaintIndex(top, scroll, entryThings, 0);
-            for (int column = 0; column < topColumns.size(); ++column) {
-                TopColumn& kept = topColumns[column];
-                for (QVector<int>& things : kept.things)
-                    things.clear();
-                if (QStandardItem* child = top->child(0, column))
-                    addToPaintIndex(child, scroll, kept.things, column + 1);
-            }
+            addToPaintIndex(top, scroll);
         }
     }
 }
@@ -675,8 +699,7 @@ void cAlgView::resizeEvent(QResizeEvent*)
 
 void cAlgView::scrollContentsBy(int dx, int dy)
 {
-    for (auto& element : elements)
-        element.second.pos += QPoint(dx, dy);
+    scrolled += QPoint(dx, dy);
     if (m_zoom == 1.0)
         viewport()->scroll(dx, dy);
     viewport()->update();

@@ -44,24 +44,6 @@ bool sameSettings(const DelegateSettings& a, const DelegateSettings& b)
 
 } // namespace
 
-bool ElementLook::operator==(const ElementLook& other) const
-{
-    return kind == other.kind && size == other.size && state == other.state
-           && targetValid == other.targetValid && category == other.category
-           && decoration == other.decoration && text == other.text;
-}
-
-uint qHash(const ElementLook& look, uint seed)
-{
-    uint h = ::qHash(look.text, seed);
-    h = h * 31 + uint(look.kind);
-    h = h * 31 + uint(look.size.width());
-    h = h * 31 + uint(look.size.height());
-    h = h * 31 + uint(look.state);
-    h = h * 31 + uint(look.targetValid) + uint(look.category) * 2;
-    return h ^ ::qHash(look.decoration, seed);
-}
-
 QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
 {
     // QStandardItemModel::itemFromIndex would put a new item into an empty cell. Its indexes
@@ -90,9 +72,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
     PictureBasis& b = pictureBasis;
     const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
     const int mode = m_model ? m_model->mode() : 0;
-    pictures.clear();
-    heldImages = 0;
-    unusedPictures.clear();
+    m_pictures.clear();
     ++renderEpoch;
     for (auto& kept : elements) {
         kept.second.picture = nullptr; // the entries keep their copies until rendered anew
@@ -136,11 +116,8 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
     if (shown && shown->picture && shown->look == look)
         return shown->picture;
 
-    const auto kept = pictures.find(look);
-    if (kept != pictures.end()) {
-        kept->pass = passNumber;
-        return &kept.value();
-    }
+    if (ElementImage* kept = m_pictures.find(look, passNumber))
+        return kept;
 
     ElementImage element;
     element.look = look;
@@ -164,10 +141,10 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
         element.live = true;
         element.shape = QRegion(option.rect);
         element.bounds = option.rect;
-        return &pictures.insert(look, element).value();
+        return m_pictures.insert(element);
     }
     drawPicture(element, option, index);
-    return &pictures.insert(look, element).value();
+    return m_pictures.insert(element);
 }
 
 // Draws the picture's image as its look and offset say; the option's rectangle is the element's.
@@ -185,7 +162,7 @@ void cAlgView::drawPicture(ElementImage& picture, const QStyleOptionViewItem& op
     picture.bounds = picture.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
     picture.shownInPaint = paintNumber;
-    ++heldImages;
+    m_pictures.imageDrawn();
 }
 
 // An element's image for a paint: pictures of elements long out of sight are let go (see
@@ -212,75 +189,16 @@ const QPixmap& cAlgView::imageForPaint(ElementImage& e, const QStandardItem* ite
 }
 
 // After a paint: when more pictures hold images than a few screens show, the images of those
-// this paint did not show go; the looks and shapes stay for the layout.
+// this paint did not show go; the entries let their copies go with them.
 void cAlgView::evictImages()
 {
-    if (heldImages <= imageBudget)
+    if (!m_pictures.evict(paintNumber))
         return;
-    for (ElementImage& picture : pictures) {
-        if (!picture.image.isNull() && picture.shownInPaint != paintNumber) {
-            picture.image = QPixmap();
-            --heldImages;
-        }
-    }
     for (auto& element : elements) {
         ElementImage& e = element.second;
         if (e.picture && e.picture->image.isNull())
             e.image = QPixmap();
     }
-}
-
-void cAlgView::takePicture(ElementImage& element, ElementImage* picture)
-{
-    // An element that kept its look already shares the picture; copying a pixmap would visit its
-    // image and paint engine.
-    if (picture && element.picture == picture)
-        return;
-    releasePicture(element);
-    static const ElementImage none;
-    const ElementImage& shown = picture ? *picture : none;
-    element.shape = shown.shape;
-    element.bounds = shown.bounds;
-    element.image = shown.image;
-    element.offset = shown.offset;
-    element.live = shown.live;
-    element.drawnWidth = shown.drawnWidth;
-    element.look = shown.look;
-    element.picture = picture;
-    if (picture)
-        ++picture->users;
-}
-
-void cAlgView::releasePicture(ElementImage& element)
-{
-    ElementImage* picture = element.picture;
-    element.picture = nullptr;
-    if (!picture || --picture->users > 0 || picture->listedUnused)
-        return;
-    picture->listedUnused = true;
-    unusedPictures.append(picture->look);
-}
-
-// The end of a pass: pictures no element shows go, unless the pass used them (a stretched gap
-// is drawn at its own size first, and will be again).
-void cAlgView::dropUnusedPictures()
-{
-    int kept = 0;
-    for (const ElementLook& look : qAsConst(unusedPictures)) {
-        const auto it = pictures.find(look);
-        if (it == pictures.end())
-            continue;
-        if (it->users == 0 && it->pass != passNumber) {
-            if (!it->image.isNull())
-                --heldImages;
-            pictures.erase(it);
-        } else if (it->users == 0) {
-            unusedPictures[kept++] = look;
-        } else {
-            it->listedUnused = false;
-        }
-    }
-    unusedPictures.resize(kept);
 }
 
 } // namespace vpl

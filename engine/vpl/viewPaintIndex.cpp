@@ -10,6 +10,8 @@ void ViewPaintIndex::clear()
     for (QVector<QRect>& bounds : m_bounds)
         bounds.clear();
     m_removed = 0;
+    m_listings = 0;
+    m_stale = 0;
 }
 
 void ViewPaintIndex::remove(Layer layer, int number)
@@ -38,6 +40,7 @@ void ViewPaintIndex::list(Layer layer, int number, const QRect& bounds)
         m_bands.resize(size_t(last) + 1);
     for (int band = bandOf(bounds.top()); band <= last; ++band)
         m_bands[size_t(band)].things[layer].append(number);
+    m_listings += last - bandOf(bounds.top()) + 1;
 }
 
 void ViewPaintIndex::move(Layer layer, int number, const QRect& bounds)
@@ -47,25 +50,37 @@ void ViewPaintIndex::move(Layer layer, int number, const QRect& bounds)
     QRect& known = m_bounds[layer][number];
     if (known == bounds)
         return;
-    // Only the bands it leaves and those it comes into change: most moves stay within their bands.
+    // Only the bands it comes into are listed; those it leaves keep it until they are listed anew.
     const int oldFirst = known.isEmpty() ? 1 : bandOf(known.top());
     const int oldLast = known.isEmpty() ? 0 : bandOf(known.bottom());
-    const int newFirst = bounds.isEmpty() ? 1 : bandOf(bounds.top());
-    const int newLast = bounds.isEmpty() ? 0 : bandOf(bounds.bottom());
     known = bounds;
-    for (int band = oldFirst; band <= qMin(oldLast, int(m_bands.size()) - 1); ++band) {
-        if (band >= newFirst && band <= newLast)
-            continue;
-        QVector<int>& things = m_bands[size_t(band)].things[layer];
-        const int at = things.lastIndexOf(number);
-        if (at >= 0)
-            things.remove(at);
-    }
-    if (newLast >= newFirst && size_t(newLast) >= m_bands.size())
+    if (bounds.isEmpty())
+        return;
+    const int newFirst = bandOf(bounds.top());
+    const int newLast = bandOf(bounds.bottom());
+    if (size_t(newLast) >= m_bands.size())
         m_bands.resize(size_t(newLast) + 1);
-    for (int band = newFirst; band <= newLast; ++band)
-        if (band < oldFirst || band > oldLast)
-            m_bands[size_t(band)].things[layer].append(number);
+    for (int band = newFirst; band <= newLast; ++band) {
+        if (band >= oldFirst && band <= oldLast)
+            continue;
+        m_bands[size_t(band)].things[layer].append(number);
+        ++m_listings;
+        ++m_stale; // at most one listing it left behind for each it gained
+    }
+    if (m_stale > m_listings / 2 && m_stale > 1024)
+        relist();
+}
+
+void ViewPaintIndex::relist()
+{
+    for (Band& band : m_bands)
+        for (QVector<int>& things : band.things)
+            things.clear();
+    m_listings = 0;
+    m_stale = 0;
+    for (int layer = 0; layer < LayerCount; ++layer)
+        for (int number = 0; number < m_bounds[layer].size(); ++number)
+            list(Layer(layer), number, m_bounds[layer].at(number));
 }
 
 QVector<int> ViewPaintIndex::find(Layer layer, const QRect& rect) const
@@ -77,15 +92,19 @@ QVector<int> ViewPaintIndex::find(Layer layer, const QRect& rect) const
     const int first = bandOf(rect.top());
     for (int band = first; band <= last; ++band) {
         for (int number : m_bands[size_t(band)].things[layer]) {
-            // A thing in several bands is taken in the first of them that the rectangle meets.
+            // A thing in several bands is taken in the first of them that the rectangle meets;
+            // one listed in a band it has left since is taken in none.
             const QRect& bounds = m_bounds[layer].at(number);
-            if (band > first && bandOf(bounds.top()) < band)
+            const int top = bandOf(bounds.top());
+            if (band != qMax(first, top) || band > bandOf(bounds.bottom()))
                 continue;
             if (bounds.intersects(rect))
                 found.append(number);
         }
     }
+    // Listed twice in a band it left and came back to: found twice there.
     std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 

@@ -38,17 +38,24 @@ void growFirstBranch(cAlgModel& model, int actions)
         model.insertAction(lowestGap(branch))->setText(QStringLiteral("x%1 = %1").arg(i));
 }
 
-// Differences between the live view and a fresh view of the same model, current element and
-// selection: pixels of the viewport and every element's rectangle.
-QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
+// A fresh view of the live view's model at its size and zoom.
+void showLikeLive(cAlgView& fresh, cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
 {
-    cAlgView fresh;
     fresh.setHorizontalScrollBarPolicy(live.horizontalScrollBarPolicy());
     fresh.setVerticalScrollBarPolicy(live.verticalScrollBarPolicy());
     fresh.resize(live.size());
+    // A widget never shown gets its viewport's size only when first drawn: before that the
+    // scroll ranges would be those of another size.
+    fresh.grab();
     fresh.setAlgModel(&model);
     fresh.setAlgDelegate(&delegate);
     fresh.setZoom(live.zoom());
+}
+
+// Differences between the live view and the fresh one scrolled to the same place, with the same
+// current element and selection: pixels of the viewport and every element's rectangle.
+QStringList differencesFrom(cAlgView& live, cAlgView& fresh, cAlgModel& model)
+{
     // Both laid out, so the scroll ranges are set.
     live.visualRect(model.index(0, 0));
     fresh.visualRect(model.index(0, 0));
@@ -73,6 +80,13 @@ QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate&
     return faults;
 }
 
+QStringList differencesFromFresh(cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
+{
+    cAlgView fresh;
+    showLikeLive(fresh, live, model, delegate);
+    return differencesFrom(live, fresh, model);
+}
+
 } // namespace
 
 class tst_ViewPictures : public QObject
@@ -84,6 +98,8 @@ private slots:
     void keptPicturesMatchAFreshView();
     void editLaidOutAfterEveryStepMatchesAFreshView_data();
     void editLaidOutAfterEveryStepMatchesAFreshView();
+    void editedViewMatchesAFreshOneAllOver_data();
+    void editedViewMatchesAFreshOneAllOver();
     void picturesNobodyShowsGo();
     void tallStretchedGapIsDrawnEverywhere();
     void imagesOutOfSightGoAndComeBack();
@@ -279,6 +295,67 @@ void tst_ViewPictures::editLaidOutAfterEveryStepMatchesAFreshView()
         }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("after %1 (step %2): %3")
                                                   .arg(done).arg(step).arg(faults.join("; "))));
+    }
+}
+
+void tst_ViewPictures::editedViewMatchesAFreshOneAllOver_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qreal>("zoom");
+    QTest::addColumn<int>("gapBias");
+    QTest::newRow("growing, 100 %") << 11u << 1.0 << 85;
+    QTest::newRow("growing and shrinking, 100 %") << 17u << 1.0 << 50;
+    QTest::newRow("growing and shrinking, 200 %") << 19u << 2.0 << 50;
+}
+
+// Edits laid out while the view shows one place keep up what paint and hit tests find
+// everywhere else: every page of a diagram far larger than the viewport shows what a fresh
+// view shows there, after each round of edits.
+void tst_ViewPictures::editedViewMatchesAFreshOneAllOver()
+{
+    QFETCH(quint32, seed);
+    QFETCH(qreal, zoom);
+    QFETCH(int, gapBias);
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    model.newAlgorithm(3);
+    diagram::RandomEditor editor(model, seed);
+    editor.setGapBias(90);
+    for (int step = 0; step < 120; ++step)
+        editor.step();
+    editor.setGapBias(gapBias);
+    cAlgView view;
+    view.resize(420, 320);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    view.setZoom(zoom);
+    view.viewport()->grab();
+    QScrollBar* h = view.horizontalScrollBar();
+    QScrollBar* v = view.verticalScrollBar();
+    for (int round = 0; round < 4; ++round) {
+        QString done;
+        for (int step = 0; step < 6; ++step) {
+            done = editor.step();
+            view.visualRect(model.index(0, 0)); // the pass of this edit alone
+            view.viewport()->grab();             // and a paint where the view stands
+        }
+        QVERIFY2(v->maximum() > 3 * v->pageStep(), qPrintable(QString::number(v->maximum())));
+        cAlgView fresh; // laid out once for the round, scrolled along with the live view
+        showLikeLive(fresh, view, model, delegate);
+        for (int x = 0; x <= h->maximum(); x += qMax(1, h->pageStep())) {
+            for (int y = 0; y <= v->maximum(); y += qMax(1, v->pageStep())) {
+                h->setValue(x);
+                v->setValue(y);
+                const QStringList faults = differencesFrom(view, fresh, model);
+                QVERIFY2(faults.isEmpty(),
+                         qPrintable(QStringLiteral("round %1 after %2, at %3,%4: %5")
+                                        .arg(round).arg(done).arg(x).arg(y).arg(faults.join("; "))));
+            }
+        }
+        h->setValue(h->maximum() / 3);
+        v->setValue(v->maximum() / 2);
     }
 }
 
