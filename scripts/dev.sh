@@ -12,6 +12,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Debian packages the build, the tests and the sanitizer/fuzzer build need.
 packages=(
   cmake ninja-build g++ gcc          # compilers; gcc also compiles generated C in tests
+  python3                            # the architecture test of function lengths
   qtbase5-dev qtbase5-dev-tools      # Qt 5 Core, Gui, Widgets, Xml, Test; moc and rcc
   libqt5svg5-dev                     # pictures of diagrams as SVG (QSvgGenerator)
   clang libclang-rt-14-dev           # the sanitized build and the libFuzzer harnesses
