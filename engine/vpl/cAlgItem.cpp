@@ -64,40 +64,40 @@ cAlgItem* scanColumn(QStandardItem* item, int column, bool fromTop)
 } // namespace
 
 cAlgItem::cAlgItem(int kind)
-    : kind(kind)
+    : m_kind(kind)
 {
     setData(kind, ElementKindRole);
     setData(false, ResizableRole);
     setData(0, YesColumnRole);
     setData(true, TargetValidRole);
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
-    connPoints = pointsOfKind(kind);
+    m_connPoints = pointsOfKind(kind);
 }
 
 ConnPoint cAlgItem::connPoint(int i) const
 {
-    return i >= 0 && i < connPoints.size() ? connPoints.at(i) : ConnPoint();
+    return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i) : ConnPoint();
 }
 
 bool cAlgItem::addLink(int i, const QPersistentModelIndex& target, int targetSide)
 {
-    if (i < 0 || i >= connPoints.size() || !target.isValid() || targetSide < 0)
+    if (i < 0 || i >= m_connPoints.size() || !target.isValid() || targetSide < 0)
         return false;
-    connPoints[i].links.insert(target, targetSide);
+    m_connPoints[i].links.insert(target, targetSide);
     return true;
 }
 
 void cAlgItem::clearLinks(int i)
 {
-    if (i >= 0 && i < connPoints.size())
-        connPoints[i].links.clear();
+    if (i >= 0 && i < m_connPoints.size())
+        m_connPoints[i].links.clear();
 }
 
 bool cAlgItem::hasLink(int i, const QModelIndex& target, int targetSide) const
 {
-    if (i < 0 || i >= connPoints.size())
+    if (i < 0 || i >= m_connPoints.size())
         return false;
-    const auto& links = connPoints.at(i).links;
+    const auto& links = m_connPoints.at(i).links;
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         if (it.key() == target)
             return it.value() == targetSide;
@@ -106,30 +106,30 @@ bool cAlgItem::hasLink(int i, const QModelIndex& target, int targetSide) const
 
 void cAlgItem::gatherLink(int i, cAlgItem* target, int targetSide)
 {
-    if (i < 0 || i >= connPoints.size() || !target || targetSide < 0)
+    if (i < 0 || i >= m_connPoints.size() || !target || targetSide < 0)
         return;
-    for (GatheredLink& link : gathered)
+    for (GatheredLink& link : m_gathered)
         if (link.point == i && link.target == target) {
             link.side = targetSide;
             return;
         }
-    gathered.append({i, targetSide, target});
+    m_gathered.append({i, targetSide, target});
 }
 
 void cAlgItem::dropGathered(int i)
 {
-    gathered.erase(std::remove_if(gathered.begin(), gathered.end(), [i](const GatheredLink& link) { return link.point == i; }),
-                   gathered.end());
+    m_gathered.erase(std::remove_if(m_gathered.begin(), m_gathered.end(), [i](const GatheredLink& link) { return link.point == i; }),
+                   m_gathered.end());
 }
 
 void cAlgItem::commitGathered()
 {
-    for (int i = 0; i < connPoints.size(); ++i) {
-        QMap<QPersistentModelIndex, int>& links = connPoints[i].links;
+    for (int i = 0; i < m_connPoints.size(); ++i) {
+        QMap<QPersistentModelIndex, int>& links = m_connPoints[i].links;
         // A target outside any model has no index to hold; addLink refuses it too.
         int wanted = 0;
         bool same = true;
-        for (const GatheredLink& link : qAsConst(gathered)) {
+        for (const GatheredLink& link : qAsConst(m_gathered)) {
             if (link.point != i)
                 continue;
             const QModelIndex target = link.target->index();
@@ -141,7 +141,7 @@ void cAlgItem::commitGathered()
         if (same && wanted == links.size())
             continue; // the usual case: nothing to change, no persistent index made or dropped
         QMap<QPersistentModelIndex, int> next;
-        for (const GatheredLink& link : qAsConst(gathered)) {
+        for (const GatheredLink& link : qAsConst(m_gathered)) {
             if (link.point != i)
                 continue;
             const QModelIndex target = link.target->index();
@@ -157,7 +157,7 @@ void cAlgItem::commitGathered()
         }
         links.swap(next);
     }
-    gathered.clear(); // keeps the capacity for the next run
+    m_gathered.clear(); // keeps the capacity for the next run
 }
 
 cAlgItem* firstChildItem(QStandardItem* item, int column)

@@ -88,15 +88,15 @@ public:
 
     explicit cAlgItem(int kind);
 
-    int type() const override { return kind; }
+    int type() const override { return m_kind; }
 
-    int connPointCount() const { return connPoints.size(); }
+    int connPointCount() const { return m_connPoints.size(); }
     ConnPoint connPoint(int i) const;
     bool addLink(int i, const QPersistentModelIndex& target, int targetSide);
     void clearLinks(int i);
     // Whether point i links to the target with that side (cheap: no persistent index is made).
     bool hasLink(int i, const QModelIndex& target, int targetSide) const;
-    int linkCount(int i) const { return i >= 0 && i < connPoints.size() ? connPoints.at(i).links.size() : 0; }
+    int linkCount(int i) const { return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i).links.size() : 0; }
 
     // A connection run over a whole diagram gathers the links of every point first; committing then
     // replaces each point's links by exactly what was gathered (so links the tree no longer calls for
@@ -113,9 +113,9 @@ private:
         cAlgItem* target;
     };
 
-    int kind;
-    QVector<ConnPoint> connPoints;
-    QVector<GatheredLink> gathered;
+    int m_kind;
+    QVector<ConnPoint> m_connPoints;
+    QVector<GatheredLink> m_gathered;
 };
 
 // Shared helpers of the diagram code (model, view, delegate, generator).
