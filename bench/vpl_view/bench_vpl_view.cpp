@@ -2,18 +2,22 @@
 // 100, 1000 and 5000 elements, and one complete edit (an add action triggered, the model
 // finishing, the layout pass, the paint) on about 1000 elements. Also the cache's memory.
 // "edit N...": the complete edit, the paint and the memory per element for each size (1000,
-// 5000 and 25000 without sizes); "instructions N": one edit for callgrind to count.
+// 5000 and 25000 without sizes); "instructions N": one edit for callgrind to count;
+// "export N...": writing the whole diagram as SVG and as PDF, as "Экспорт изображения…" does.
 #include "vpl/cAddAction.h"
 #include "vpl/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl/cAlgView.h"
+#include "shell/diagramPicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -227,6 +231,43 @@ int instructionRun(int size)
     return 0;
 }
 
+// "bench_vpl_view export N...": the picture files of the whole diagram, median of five writes each.
+int exportFigures(const QVector<int>& sizes, QTextStream& out)
+{
+    QTemporaryDir dir;
+    for (int size : sizes) {
+        cAlgModel model(1);
+        grow(model, size, 42);
+        cAlgDelegate delegate;
+        cAlgView view;
+        showView(view, model, delegate);
+        paintViewport(view);
+        out << QStringLiteral("  %1 elements (%2 x %3 pixels):").arg(countItems(model.invisibleRootItem()))
+                   .arg(view.diagramSize().width()).arg(view.diagramSize().height());
+        for (const QString suffix : {QStringLiteral("svg"), QStringLiteral("pdf")}) {
+            QVector<double> times;
+            qint64 bytes = 0;
+            for (int i = 0; i < 5; ++i) {
+                const QString file = dir.filePath(QStringLiteral("picture.") + suffix);
+                QElapsedTimer timer;
+                timer.start();
+                QString error;
+                if (!writeDiagramPicture(&view, file, QStringLiteral("bench"), &error)) {
+                    out << " " << error << "\n";
+                    return 1;
+                }
+                times << timer.nsecsElapsed() / 1e6;
+                bytes = QFileInfo(file).size();
+            }
+            out << QStringLiteral(" %1 %2 ms (median, %3 KB)").arg(suffix.toUpper())
+                       .arg(medianOf(times), 0, 'f', 1).arg(bytes / 1024);
+        }
+        out << "\n";
+        out.flush();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -243,6 +284,12 @@ int main(int argc, char* argv[])
         for (const QString& arg : app.arguments().mid(2))
             sizes << arg.toInt();
         return editFigures(sizes.isEmpty() ? QVector<int>{1000, 5000, 25000} : sizes, out);
+    }
+    if (mode == QLatin1String("export")) {
+        QVector<int> sizes;
+        for (const QString& arg : app.arguments().mid(2))
+            sizes << arg.toInt();
+        return exportFigures(sizes.isEmpty() ? QVector<int>{1000, 5000} : sizes, out);
     }
     if (mode == QLatin1String("instructions"))
         return instructionRun(app.arguments().value(2, QStringLiteral("1000")).toInt());
