@@ -169,12 +169,15 @@ ElementImage* cAlgView::entry(const QModelIndex& index)
     if (!index.isValid())
         return nullptr;
     ensureLayout();
-    return entry(itemOf(index));
+    return m_geometry.find(itemOf(index));
 }
 
 const ElementImage* cAlgView::entry(const QModelIndex& index) const
 {
-    return const_cast<cAlgView*>(this)->entry(index);
+    if (!index.isValid())
+        return nullptr;
+    ensureLayout();
+    return m_geometry.find(itemOf(index));
 }
 
 ElementImage* cAlgView::entry(const QStandardItem* item)
@@ -182,48 +185,28 @@ ElementImage* cAlgView::entry(const QStandardItem* item)
     if (!item)
         return nullptr;
     ensureLayout(); // nothing during a pass
-    ElementImage* e = entryOf(item);
-    if (e && inPass && !localPass && e->pass != passNumber)
-        return nullptr; // a pass sees only what it rendered (a local one keeps the others)
-    return e;
-}
-
-// The item's entry as it stands, without running a due pass.
-ElementImage* cAlgView::entryOf(const QStandardItem* item)
-{
-    if (!item)
-        return nullptr;
-    const auto it = elements.find(item);
-    if (it == elements.end())
-        return nullptr;
-    ElementImage& e = it->second;
-    if (e.scrolledBy != scrolled) {
-        e.pos = shownPos(e);
-        e.scrolledBy = scrolled;
-    }
-    return &e;
-}
-
-// The entry a pass renders into, made when the item has none.
-ElementImage* cAlgView::entryForRender(const QStandardItem* item)
-{
-    if (ElementImage* e = entryOf(item))
-        return e;
-    ElementImage* e = &elements[item]; // entries stay in place when the table grows
-    e->scrolledBy = scrolled;
-    return e;
+    return m_geometry.find(item);
 }
 
 const ElementImage* cAlgView::entry(const QStandardItem* item) const
 {
-    return const_cast<cAlgView*>(this)->entry(item);
+    if (!item)
+        return nullptr;
+    ensureLayout();
+    return m_geometry.find(item);
+}
+
+// What the geometry shows the running pass, and whether it remembers the metrics meanwhile.
+void cAlgView::notePassGeometry()
+{
+    m_geometry.setPass(inPass && !localPass ? passNumber : 0, inPass && renderGuard);
 }
 
 void cAlgView::clearCache()
 {
-    for (auto& kept : elements)
+    for (auto& kept : elements())
         m_pictures.release(kept.second);
-    elements.clear();
+    elements().clear();
     paintIndexValid = false;
     forgetMetrics();
     topEntry = nullptr;
@@ -233,8 +216,8 @@ void cAlgView::clearCache()
 
 void cAlgView::forgetMetrics()
 {
-    ++heightEpoch;
-    ++widthEpoch;
+    m_geometry.forgetHeights();
+    m_geometry.forgetWidths();
     memosKept = false;
 }
 
@@ -258,11 +241,11 @@ bool cAlgView::forgetSubtree(const QStandardItem* item)
     if (!item)
         return false;
     bool forgot = false;
-    const auto it = elements.find(item);
-    if (it != elements.end()) {
+    const auto it = elements().find(item);
+    if (it != elements().end()) {
         dropFromPaintIndex(item, it->second);
         m_pictures.release(it->second);
-        elements.erase(it);
+        elements().erase(it);
         ++erasedSincePass;
         if (item->type() == ADDRESS)
             addressesChanged = true;
@@ -310,7 +293,7 @@ void cAlgView::softReset()
 void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                            int lastColumn)
 {
-    if (!m_model || elements.empty())
+    if (!m_model || elements().empty())
         return;
     const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
     if (!item)
@@ -343,7 +326,7 @@ void cAlgView::rowsInserted(const QModelIndex& parent, int start, int end)
 void cAlgView::markChanged(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                            int lastColumn)
 {
-    if (!m_model || elements.empty())
+    if (!m_model || elements().empty())
         return;
     const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
     if (!item) {
@@ -386,7 +369,7 @@ void cAlgView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int en
 int cAlgView::elementCount() const
 {
     ensureLayout();
-    return int(elements.size());
+    return m_geometry.count();
 }
 
 int cAlgView::pictureCount() const
@@ -402,26 +385,26 @@ bool cAlgView::hasElement(const QModelIndex& index) const
 
 QSize cAlgView::elementSize(const QModelIndex& index) const
 {
-    const ElementImage* e = entry(index);
-    return e ? e->bounds.size() : QSize(0, 0);
+    return index.isValid() ? elementSize(itemOf(index)) : QSize(0, 0);
 }
 
 QSize cAlgView::elementSize(const QStandardItem* item) const
 {
-    const ElementImage* e = entry(item);
-    return e ? e->bounds.size() : QSize(0, 0);
+    if (item)
+        ensureLayout();
+    return m_geometry.size(item);
 }
 
 QPoint cAlgView::elementPos(const QModelIndex& index) const
 {
-    const ElementImage* e = entry(index);
-    return e ? e->pos : QPoint(0, 0);
+    return index.isValid() ? elementPos(itemOf(index)) : QPoint(0, 0);
 }
 
 QPoint cAlgView::elementPos(const QStandardItem* item) const
 {
-    const ElementImage* e = entry(item);
-    return e ? e->pos : QPoint(0, 0);
+    if (item)
+        ensureLayout();
+    return m_geometry.pos(item);
 }
 
 // ---- geometry questions of the item view ---------------------------------------------------
@@ -442,7 +425,7 @@ QModelIndex cAlgView::indexAt(const QPoint& point) const
     const QRect spot(at + scrollPosition(), QSize(1, 1));
     for (int number : findInOrder(ViewPaintIndex::Elements, spot)) {
         const QStandardItem* item = paintItems.at(number);
-        const ElementImage* e = self->entryOf(item);
+        const ElementImage* e = m_geometry.current(item);
         if (!e)
             continue;
         const QPoint local = at - e->pos;
@@ -563,7 +546,7 @@ void cAlgView::rerender(const QModelIndex& index)
     // Only laid-out elements change their look: an item whose entry went with its removal (the
     // selection model reports it as previous after that) must not come back.
     QStandardItem* item = itemOf(index);
-    if (item && elements.find(item) != elements.end())
+    if (item && m_geometry.contains(item))
         renderElement(item, false);
 }
 

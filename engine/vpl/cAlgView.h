@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cAlgDelegate.h"
+#include "viewGeometry.h"
 #include "viewPaintIndex.h"
 #include "viewPictureCache.h"
 
@@ -16,7 +17,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <unordered_map>
 
 class QStandardItem;
 class QToolBar;
@@ -87,8 +87,8 @@ public:
 
     const int hMargin = 80;
     const int vMargin = 30;
-    const int hGap = 10;
-    const int vGap = 10;
+    const int hGap = ViewGeometry::hGap;
+    const int vGap = ViewGeometry::vGap;
 
     virtual void setAlgModel(cAlgModel* model);
     virtual void setAlgDelegate(cAlgDelegate* delegate);
@@ -215,18 +215,13 @@ protected:
     void showInsertMenu(const QModelIndex& index);
 
 private:
-    // Keyed by item: a persistent index per element would cost an allocation and the model's
-    // bookkeeping for every element in every pass. The entries of removed items are dropped
-    // before the items go (see forgetItems); a pass renders every entry anew and drops those
-    // of items it did not meet, reusing the others' memory.
-    using ElementCache = std::unordered_map<const QStandardItem*, ElementImage>;
-
     ElementImage* entry(const QModelIndex& index);
     const ElementImage* entry(const QModelIndex& index) const;
     ElementImage* entry(const QStandardItem* item);
     const ElementImage* entry(const QStandardItem* item) const;
     int heightOf(const QStandardItem* item) const;
     int widthOf(const QStandardItem* item) const;
+    void notePassGeometry();
     void ensureLayout() const;
     ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                               const ElementImage* shown);
@@ -242,7 +237,6 @@ private:
     void forgetHeights(const QStandardItem* item);
     void clearCache();
     void forgetMetrics();
-    ElementImage* widthMemo(const QStandardItem* item, int column) const;
     void forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
     bool forgetSubtree(const QStandardItem* item);
@@ -276,13 +270,14 @@ private:
 
     QPointer<cAlgModel> m_model;
     QPointer<cAlgDelegate> m_delegate;
-    ElementCache elements;
-    ElementImage* entryForRender(const QStandardItem* item);
-    ElementImage* entryOf(const QStandardItem* item);
-    // All the scrolling so far: an entry's pos follows it when the entry is next looked up, so
-    // a scroll walks no entries.
-    QPoint scrolled;
-    QPoint shownPos(const ElementImage& e) const { return e.pos + scrolled - e.scrolledBy; }
+    // The entries of removed items are dropped before the items go (see forgetItems); a pass
+    // renders every entry anew and drops those of items it did not meet, reusing the others'
+    // memory.
+    ViewGeometry m_geometry;
+    ViewGeometry::Entries& elements() { return m_geometry.entries(); }
+    ElementImage* entryForRender(const QStandardItem* item) { return m_geometry.make(item); }
+    ElementImage* entryOf(const QStandardItem* item) { return m_geometry.current(item); }
+    QPoint shownPos(const ElementImage& e) const { return m_geometry.shownPos(e); }
     cAlgToolBar* bar = nullptr;
     QPoint mousePos;
     bool layoutValid = false;
@@ -403,8 +398,6 @@ private:
     quint32 paintNumber = 1; // of the last or running paint
     size_t metInPass = 0;    // entries the running pass has rendered so far
     quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
-    quint32 heightEpoch = 1; // remembered branch heights are valid while stamped with it
-    quint32 widthEpoch = 1;  // the same for the column widths
     // What every picture depends on besides its look.
     struct PictureBasis
     {

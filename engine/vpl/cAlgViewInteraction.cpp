@@ -360,7 +360,7 @@ QModelIndex cAlgView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     const int cx = r.center().x();
     const QStandardItem* best = nullptr;
     qint64 bestScore = 0;
-    for (const auto& element : elements) {
+    for (const auto& element : elements()) {
         const QStandardItem* candidate = element.first;
         if (candidate == item || cannotBeCurrent(candidate->type()))
             continue;

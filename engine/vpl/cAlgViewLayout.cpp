@@ -21,130 +21,50 @@ bool isRenderedWithSignal(int kind)
            || kind == FORK;
 }
 
-bool hasRows(const QStandardItem* item)
-{
-    return item && item->hasChildren() && item->rowCount() > 0;
-}
-
 } // namespace
 
 int cAlgView::heightOf(const QStandardItem* item) const
 {
-    const ElementImage* e = entry(item);
-    return e ? e->bounds.height() : 0;
+    if (item)
+        ensureLayout();
+    return m_geometry.height(item);
 }
 
 int cAlgView::widthOf(const QStandardItem* item) const
 {
-    const ElementImage* e = entry(item);
-    return e ? e->bounds.width() : 0;
+    if (item)
+        ensureLayout();
+    return m_geometry.width(item);
 }
 
 // ---- metrics -------------------------------------------------------------------------------
 
 int cAlgView::branchHeight(const QStandardItem* item) const
 {
-    if (!item)
-        return 0;
-    ElementImage* e = const_cast<cAlgView*>(this)->entry(item);
-    const bool memo = e && inPass && renderGuard;
-    if (memo && e->heightStamp == heightEpoch)
-        return e->height;
-    int height = e ? e->bounds.height() : 0;
-    if (item->hasChildren()) {
-        int tallest = 0;
-        for (int c = 0; c < item->columnCount(); ++c) {
-            int column = -vGap;
-            for (int r = 0; r < item->rowCount(); ++r) {
-                if (const QStandardItem* child = item->child(r, c))
-                    column += branchHeight(child) + vGap;
-            }
-            tallest = qMax(tallest, column);
-        }
-        height += vGap + tallest;
-    }
-    if (memo) {
-        e->heightStamp = heightEpoch;
-        e->height = height;
-    }
-    return height;
-}
-
-// The entry that remembers the column widths of the item, or null where nothing is remembered.
-ElementImage* cAlgView::widthMemo(const QStandardItem* item, int column) const
-{
-    if (!inPass || !renderGuard || column >= ElementImage::memoColumns)
-        return nullptr;
-    ElementImage* e = const_cast<cAlgView*>(this)->entry(item);
-    if (!e)
-        return nullptr;
-    if (e->widthStamp != widthEpoch) {
-        e->widthStamp = widthEpoch;
-        e->colKnown = 0;
-        e->zeroKnown = 0;
-    }
-    return e;
+    if (item)
+        ensureLayout();
+    return m_geometry.branchHeight(item);
 }
 
 int cAlgView::colWidth(const QStandardItem* item, int column) const
 {
-    if (!hasRows(item) || column < 0 || column > item->columnCount())
-        return 0;
-    ElementImage* e = widthMemo(item, column);
-    if (e && (e->colKnown & (1u << column)))
-        return e->colWidth[column];
-    int widest = 0;
-    for (int r = 0; r < item->rowCount(); ++r) {
-        const QStandardItem* child = item->child(r, column);
-        if (!child)
-            continue;
-        int width = widthOf(child);
-        if (child->hasChildren()) {
-            int spread = qMax(width, colWidth(child, 0));
-            for (int j = 1; j < child->columnCount(); ++j)
-                spread += colWidth(child, j) + hGap;
-            width = qMax(width, spread);
-        }
-        widest = qMax(widest, width);
-    }
-    if (e) {
-        e->colWidth[column] = widest;
-        e->colKnown |= quint8(1u << column);
-    }
-    return widest;
+    if (item)
+        ensureLayout();
+    return m_geometry.colWidth(item, column);
 }
 
 int cAlgView::zeroColWidth(const QStandardItem* item, int column) const
 {
-    if (!hasRows(item) || column < 0 || column > item->columnCount())
-        return 0;
-    ElementImage* e = widthMemo(item, column);
-    if (e && (e->zeroKnown & (1u << column)))
-        return e->zeroColWidth[column];
-    int widest = 0;
-    for (int r = 0; r < item->rowCount(); ++r) {
-        const QStandardItem* child = item->child(r, column);
-        if (!child)
-            continue;
-        widest = qMax(widest, widthOf(child));
-        if (child->hasChildren())
-            widest = qMax(widest, zeroColWidth(child, 0));
-    }
-    if (e) {
-        e->zeroColWidth[column] = widest;
-        e->zeroKnown |= quint8(1u << column);
-    }
-    return widest;
+    if (item)
+        ensureLayout();
+    return m_geometry.zeroColWidth(item, column);
 }
 
 int cAlgView::branchWidth(const QStandardItem* item) const
 {
-    if (!item)
-        return 0;
-    int width = qMax(widthOf(item), colWidth(item, 0));
-    for (int c = 1; c < item->columnCount(); ++c)
-        width += colWidth(item, c) + hGap;
-    return width;
+    if (item)
+        ensureLayout();
+    return m_geometry.branchWidth(item);
 }
 
 QSize cAlgView::contentSize() const
@@ -189,13 +109,16 @@ void cAlgView::relayout()
     checkPictures(passOptions);
     notePassState();
     inPass = true;
+    notePassGeometry();
     QStandardItem* root = m_model->invisibleRootItem();
 
     renderGuard = false;
+    notePassGeometry();
     metInPass = 0;
     contentKnown = false;
     QStandardItem* entryItem = renderWhole(root);
     renderGuard = true;
+    notePassGeometry();
     dropUnmetEntries();
     stretchBranches(entryItem);
 
@@ -209,6 +132,7 @@ void cAlgView::relayout()
     updateGeometries();
 
     inPass = false;
+    notePassGeometry();
     retriedPass = 0;
     endPass();
     m_pictures.dropUnused(passNumber);
@@ -252,13 +176,13 @@ QStandardItem* cAlgView::renderWhole(QStandardItem* root)
 // Entries of items the pass did not meet go before anything measures.
 void cAlgView::dropUnmetEntries()
 {
-    if (metInPass != elements.size()) {
-        for (auto it = elements.begin(); it != elements.end();) {
+    if (metInPass != elements().size()) {
+        for (auto it = elements().begin(); it != elements().end();) {
             if (it->second.pass == passNumber) {
                 ++it;
             } else {
                 m_pictures.release(it->second);
-                it = elements.erase(it);
+                it = elements().erase(it);
             }
         }
     }
@@ -333,6 +257,7 @@ bool cAlgView::relayoutColumn(int column)
     notePassState();
     inPass = true;
     localPass = local;
+    notePassGeometry();
     // The edited column first; every branch when the tallest one changes.
     QVector<int> redo{column};
     int deepest = 0;
@@ -341,7 +266,7 @@ bool cAlgView::relayoutColumn(int column)
     size_t expected = size_t(entryElements);
     for (const TopColumn& kept : qAsConst(topColumns))
         expected += size_t(kept.elements);
-    if (expected != elements.size())
+    if (expected != elements().size())
         return giveUpColumnPass(); // an entry the edit left behind: the whole pass drops it
 
     const bool everyBranch = redo.size() > 1;
@@ -370,6 +295,7 @@ bool cAlgView::relayoutColumn(int column)
 
     inPass = false;
     localPass = false;
+    notePassGeometry();
     endPass();
     m_pictures.dropUnused(passNumber);
     return true;
@@ -380,6 +306,7 @@ bool cAlgView::giveUpColumnPass()
 {
     inPass = false;
     localPass = false;
+    notePassGeometry();
     forgetMetrics();
     retriedPass = passNumber;
     return false;
@@ -392,6 +319,7 @@ bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& de
 {
     for (int pass = 0; pass < 2; ++pass) {
         renderGuard = false;
+        notePassGeometry();
         for (int c : qAsConst(redo)) {
             if (pass > 0 && c == column)
                 continue; // rendered in the first round
@@ -402,9 +330,9 @@ bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& de
             if (local) {
                 // Other columns only stretch anew: nothing in them changed.
                 if (c == column) {
-                    const int before = int(elements.size());
+                    const int before = int(elements().size());
                     renderLocal(top);
-                    kept.elements += int(elements.size()) - before - erasedSincePass;
+                    kept.elements += int(elements().size()) - before - erasedSincePass;
                 }
                 lastAddressMet = kept.lastAddress;
                 continue;
@@ -415,6 +343,7 @@ bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& de
             kept.naturalHeight = tree::isKind(top, BRANCH) ? branchHeight(top) : 0;
         }
         renderGuard = true;
+        notePassGeometry();
         if (local && addressesChanged)
             return false;
         if (local && pass == 0) {
@@ -753,7 +682,7 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     e->touched = passNumber;
     forgetHeights(filler);
     if (widthOf(filler) != oldWidth)
-        ++widthEpoch;
+        m_geometry.forgetWidths();
 }
 
 void cAlgView::placeTopLevel()
@@ -877,29 +806,9 @@ void cAlgView::adjustAfterPlacement()
 
 QString cAlgView::describeGeometry(const QStandardItem* item) const
 {
-    QStringList lines{QStringLiteral("---")};
-    if (!item) {
-        lines << QStringLiteral("Null item");
-    } else {
-        const auto yesNo = [](bool value) {
-            return value ? QStringLiteral("true") : QStringLiteral("false");
-        };
-        lines << QStringLiteral("Type = %1").arg(item->type())
-              << QStringLiteral("Rows = %1, Columns = %2").arg(item->rowCount()).arg(item->columnCount())
-              << QStringLiteral("Width = %1, Height = %2").arg(widthOf(item)).arg(heightOf(item))
-              << QStringLiteral("branchWidth = %1").arg(branchWidth(item))
-              << QStringLiteral("branchHeight = %1").arg(branchHeight(item))
-              << QStringLiteral("Resizable = %1").arg(yesNo(item->data(ResizableRole).toBool()))
-              << QStringLiteral("Grounded = %1").arg(yesNo(item->data(GroundedRole).toBool()));
-        for (int c = 0; c < item->columnCount(); ++c)
-            lines << QStringLiteral("colWidth[%1] = %2").arg(c).arg(colWidth(item, c));
-        for (int c = 0; c < item->columnCount(); ++c)
-            lines << QStringLiteral("zeroColWidth[%1] = %2").arg(c).arg(zeroColWidth(item, c));
-        if (const auto* algItem = dynamic_cast<const cAlgItem*>(item))
-            lines << QStringLiteral("connPoints = %1").arg(algItem->connPointCount());
-    }
-    lines << QStringLiteral("---");
-    return lines.join(QLatin1Char('\n'));
+    if (item)
+        ensureLayout();
+    return m_geometry.describe(item);
 }
 
 } // namespace vpl

@@ -699,7 +699,7 @@ void cAlgView::resizeEvent(QResizeEvent*)
 
 void cAlgView::scrollContentsBy(int dx, int dy)
 {
-    scrolled += QPoint(dx, dy);
+    m_geometry.scroll(QPoint(dx, dy));
     if (m_zoom == 1.0)
         viewport()->scroll(dx, dy);
     viewport()->update();

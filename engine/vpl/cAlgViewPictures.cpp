@@ -74,7 +74,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
     const int mode = m_model ? m_model->mode() : 0;
     m_pictures.clear();
     ++renderEpoch;
-    for (auto& kept : elements) {
+    for (auto& kept : elements()) {
         kept.second.picture = nullptr; // the entries keep their copies until rendered anew
     }
     b.delegate = m_delegate;
@@ -194,7 +194,7 @@ void cAlgView::evictImages()
 {
     if (!m_pictures.evict(paintNumber))
         return;
-    for (auto& element : elements) {
+    for (auto& element : elements()) {
         ElementImage& e = element.second;
         if (e.picture && e.picture->image.isNull())
             e.image = QPixmap();
