@@ -244,7 +244,7 @@ int exportFigures(const QVector<int>& sizes, QTextStream& out)
         paintViewport(view);
         out << QStringLiteral("  %1 elements (%2 x %3 pixels):").arg(countItems(model.invisibleRootItem()))
                    .arg(view.diagramSize().width()).arg(view.diagramSize().height());
-        for (const QString suffix : {QStringLiteral("svg"), QStringLiteral("pdf")}) {
+        for (const QString& suffix : {QStringLiteral("svg"), QStringLiteral("pdf")}) {
             QVector<double> times;
             qint64 bytes = 0;
             for (int i = 0; i < 5; ++i) {
