@@ -203,17 +203,18 @@ public:
         }
     }
 
-    // A date, a time and a time spec, with the offset or the zone the spec calls for.
+    // A date, a time and how the time counts (local, UTC, an offset or a zone), with the offset
+    // or the zone when there is one.
     bool dateTime()
     {
-        quint8 spec;
-        if (!skip(12) || !u8(spec))
+        quint8 timeKind;
+        if (!skip(12) || !u8(timeKind))
             return false;
-        if (spec == Qt::OffsetFromUTC)
+        if (timeKind == Qt::OffsetFromUTC)
             return skip(4);
-        if (spec == Qt::TimeZone)
+        if (timeKind == Qt::TimeZone)
             return timeZone();
-        return spec <= Qt::OffsetFromUTC;
+        return timeKind <= Qt::OffsetFromUTC;
     }
 
     // A string list, a variant list, or a map or hash of strings to variants.
