@@ -279,18 +279,17 @@ int main(int argc, char* argv[])
     const int runs = 7;
 
     const QString mode = app.arguments().value(1);
-    if (mode == QLatin1String("edit")) {
+    // The sizes after the mode, or the mode's own.
+    const auto sizesGiven = [&app](const QVector<int>& otherwise) {
         QVector<int> sizes;
         for (const QString& arg : app.arguments().mid(2))
             sizes << arg.toInt();
-        return editFigures(sizes.isEmpty() ? QVector<int>{1000, 5000, 25000} : sizes, out);
-    }
-    if (mode == QLatin1String("export")) {
-        QVector<int> sizes;
-        for (const QString& arg : app.arguments().mid(2))
-            sizes << arg.toInt();
-        return exportFigures(sizes.isEmpty() ? QVector<int>{1000, 5000} : sizes, out);
-    }
+        return sizes.isEmpty() ? otherwise : sizes;
+    };
+    if (mode == QLatin1String("edit"))
+        return editFigures(sizesGiven({1000, 5000, 25000}), out);
+    if (mode == QLatin1String("export"))
+        return exportFigures(sizesGiven({1000, 5000}), out);
     if (mode == QLatin1String("instructions"))
         return instructionRun(app.arguments().value(2, QStringLiteral("1000")).toInt());
 
@@ -317,13 +316,8 @@ int main(int argc, char* argv[])
     double previous = 0;
     int previousItems = 0;
     // "bench_vpl_view sizes N...": the layout figures for other sizes only.
-    QVector<int> sizes{100, 1000, 5000};
-    const bool sizesOnly = app.arguments().value(1) == QLatin1String("sizes");
-    if (sizesOnly) {
-        sizes.clear();
-        for (const QString& arg : app.arguments().mid(2))
-            sizes << arg.toInt();
-    }
+    const bool sizesOnly = mode == QLatin1String("sizes");
+    const QVector<int> sizes = sizesOnly ? sizesGiven({}) : QVector<int>{100, 1000, 5000};
     for (int size : qAsConst(sizes)) {
         cAlgModel model(1);
         grow(model, size, 42);

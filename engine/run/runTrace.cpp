@@ -70,6 +70,19 @@ const char* RunTrace::changesOf(const Step& step) const
     return m_changes.at(size_t(step.chunk)).constData() + step.offset;
 }
 
+template <typename Visit>
+void RunTrace::forEachChange(int step, Visit visit) const
+{
+    const char* data = changesOf(m_steps[size_t(step)]);
+    const int count = readShort(data);
+    int p = 2;
+    for (int i = 0; i < count; ++i) {
+        const int index = readShort(data + p);
+        visit(index, data + p + 2);
+        p += 2 + m_sizes.at(index);
+    }
+}
+
 RunTrace::Record RunTrace::take(QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -215,17 +228,8 @@ QVector<QByteArray> RunTrace::rawValuesAt(int step) const
         return QVector<QByteArray>(m_variables.size());
     const int checkpoint = step / checkpointEvery;
     QVector<QByteArray> values = m_checkpoints.value(checkpoint, QVector<QByteArray>(m_variables.size()));
-    for (int s = checkpoint * checkpointEvery; s <= step; ++s) {
-        const char* data = changesOf(m_steps[size_t(s)]);
-        int p = 0;
-        const int count = readShort(data + p);
-        p += 2;
-        for (int i = 0; i < count; ++i) {
-            const int index = readShort(data + p);
-            values[index] = QByteArray(data + p + 2, m_sizes.at(index));
-            p += 2 + m_sizes.at(index);
-        }
-    }
+    for (int s = checkpoint * checkpointEvery; s <= step; ++s)
+        forEachChange(s, [&](int index, const char* value) { values[index] = QByteArray(value, m_sizes.at(index)); });
     return values;
 }
 
@@ -244,14 +248,6 @@ QVector<bool> RunTrace::changedAt(int step) const
     QVector<bool> changed(m_variables.size(), false);
     if (step < 0 || step >= stepCount())
         return changed;
-    const char* data = changesOf(m_steps[size_t(step)]);
-    int p = 0;
-    const int count = readShort(data + p);
-    p += 2;
-    for (int i = 0; i < count; ++i) {
-        const int index = readShort(data + p);
-        changed[index] = true;
-        p += 2 + m_sizes.at(index);
-    }
+    forEachChange(step, [&](int index, const char*) { changed[index] = true; });
     return changed;
 }

@@ -57,6 +57,9 @@ private:
     void addStepOfEveryValue(int element);
     QVector<QByteArray> rawValuesAt(int step) const;
     const char* changesOf(const Step& step) const;
+    // Calls `visit(index, value)` for each variable the step changed, in the order recorded.
+    template <typename Visit>
+    void forEachChange(int step, Visit visit) const;
 
     QVector<RunVariable> m_variables;
     QVector<int> m_sizes;

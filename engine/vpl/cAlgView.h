@@ -365,6 +365,7 @@ private:
     void markEdited(const QStandardItem* item);
     void renderLocal(QStandardItem* item);
     void unstretch(QStandardItem* item);
+    void renderChildren(QStandardItem* item, bool edited);
     void translateSubtree(QStandardItem* item, const QPoint& delta);
     mutable QSize knownContent;
     mutable bool contentKnown = false;

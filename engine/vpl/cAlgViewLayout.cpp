@@ -448,24 +448,7 @@ void cAlgView::renderLocal(QStandardItem* item)
     renderElement(item, false);
     e->heightStamp = 0;
     e->widthStamp = 0;
-    const bool isSwitch = item->type() == SWITCH;
-    for (int c = 0; c < item->columnCount(); ++c) {
-        for (int r = 0; r < item->rowCount(); ++r) {
-            QStandardItem* child = item->child(r, c);
-            if (!child)
-                continue;
-            ElementImage* ce = entryOf(child);
-            if (!ce)
-                renderElement(child, true);
-            else if (ce->dirtyMark == editEpoch)
-                renderLocal(child);
-            else if ((isSwitch && child->type() == CASE)
-                     || (child->hasChildren() && isGrounded(child)))
-                unstretch(child);
-            else if (ce->cleanEpoch != renderEpoch)
-                renderElement(child, false);
-        }
-    }
+    renderChildren(item, true);
 }
 
 // Back to natural heights: the item's stretched children render at their own size again, and
@@ -480,6 +463,15 @@ void cAlgView::unstretch(QStandardItem* item)
     e->touched = passNumber;
     e->heightStamp = 0;
     e->widthStamp = 0;
+    renderChildren(item, false);
+}
+
+// The children of an item a local pass renders: new ones whole, grounded forks (and below an
+// edit, a switch's cases) unstretched, edited ones locally, the others anew when their picture is
+// not current.
+void cAlgView::renderChildren(QStandardItem* item, bool edited)
+{
+    const bool casesUnstretch = edited && item->type() == SWITCH;
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r) {
             QStandardItem* child = item->child(r, c);
@@ -488,7 +480,10 @@ void cAlgView::unstretch(QStandardItem* item)
             ElementImage* ce = entryOf(child);
             if (!ce)
                 renderElement(child, true);
-            else if (child->hasChildren() && isGrounded(child))
+            else if (edited && ce->dirtyMark == editEpoch)
+                renderLocal(child);
+            else if ((casesUnstretch && child->type() == CASE)
+                     || (child->hasChildren() && isGrounded(child)))
                 unstretch(child);
             else if (ce->cleanEpoch != renderEpoch)
                 renderElement(child, false);

@@ -39,13 +39,15 @@ class tst_viewmenu : public QObject
 private:
     cMainWindow* window = nullptr;
 
-    QAction* viewEntry(const QString& text)
+    // The entry of a menu by its text before any tab.
+    QAction* menuEntry(const QString& menu, const QString& text)
     {
-        for (QAction* action : window->menuFor(QStringLiteral("Вид"))->actions())
+        for (QAction* action : window->menuFor(menu)->actions())
             if (action->text().section(QLatin1Char('\t'), 0, 0) == text)
                 return action;
         return nullptr;
     }
+    QAction* viewEntry(const QString& text) { return menuEntry(QStringLiteral("Вид"), text); }
     cAlgEditor* showFunction(const QString& name)
     {
         QStandardItem* section = descendantOfKind(window->hostModel()->deviceItem(platformA), FUNCTIONS);
@@ -144,10 +146,7 @@ void tst_viewmenu::exportWritesThePicture()
 {
     QFETCH(QString, suffix);
     cAlgEditor* editor = showFunction(QStringLiteral("f1"));
-    QAction* exportAction = nullptr;
-    for (QAction* action : window->menuFor(QStringLiteral("Файл"))->actions())
-        if (action->text() == QStringLiteral("Экспорт изображения…"))
-            exportAction = action;
+    QAction* exportAction = menuEntry(QStringLiteral("Файл"), QStringLiteral("Экспорт изображения…"));
     QVERIFY(exportAction && exportAction->isEnabled());
     vpl::cAlgModel* model = editor->algorithmModel();
     QStandardItem* action = model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0));
@@ -300,10 +299,7 @@ void tst_viewmenu::exportProposesAFileAndRemembersTheFolder()
     QVERIFY(window->writeProject(projectFile));
     QVERIFY(window->openProjectFile(projectFile));
     showFunction(QStringLiteral("Опрос датчика"));
-    QAction* exportAction = nullptr;
-    for (QAction* action : window->menuFor(QStringLiteral("Файл"))->actions())
-        if (action->text() == QStringLiteral("Экспорт изображения…"))
-            exportAction = action;
+    QAction* exportAction = menuEntry(QStringLiteral("Файл"), QStringLiteral("Экспорт изображения…"));
     QVERIFY(exportAction);
 
     QTemporaryDir pictures;
