@@ -60,12 +60,20 @@ void ViewPaintIndex::move(Layer layer, int number, const QRect& bounds)
     const int newLast = bandOf(bounds.bottom());
     if (size_t(newLast) >= m_bands.size())
         m_bands.resize(size_t(newLast) + 1);
-    for (int band = newFirst; band <= newLast; ++band) {
-        if (band >= oldFirst && band <= oldLast)
-            continue;
-        m_bands[size_t(band)].things[layer].append(number);
-        ++m_listings;
-        ++m_stale; // at most one listing it left behind for each it gained
+    // Only the bands outside the old range are walked: a tall thing that moves a little costs
+    // the few bands it gains, not all it spans.
+    const auto listIn = [&](int first, int last) {
+        for (int band = first; band <= last; ++band) {
+            m_bands[size_t(band)].things[layer].append(number);
+            ++m_listings;
+            ++m_stale; // at most one listing it left behind for each it gained
+        }
+    };
+    if (oldFirst > oldLast || newLast < oldFirst || newFirst > oldLast) {
+        listIn(newFirst, newLast);
+    } else {
+        listIn(newFirst, oldFirst - 1);
+        listIn(oldLast + 1, newLast);
     }
     if (m_stale > m_listings / 2 && m_stale > 1024)
         relist();
