@@ -193,8 +193,12 @@ protected:
     bool relayoutColumn(int column);
     bool giveUpColumnPass();
     bool renderColumns(int column, bool local, QVector<int>& redo, int& deepest);
-    bool stretchColumns(const QVector<int>& redo, int deepest, bool everyBranch);
-    void placeColumns(const QVector<int>& redo, bool local, bool everyBranch);
+    bool stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
+                        QVector<int>& grown);
+    void placeColumns(const QVector<int>& redo, bool local, bool everyBranch,
+                      const QVector<int>& grown);
+    bool growBy(QStandardItem* item, int delta);
+    bool growFiller(QStandardItem* filler, int delta);
     void renderElement(QStandardItem* item, bool recursive);
     bool renderState(QStandardItem* item, QModelIndex& index, QStyle::State& state) const;
     void renderAnew(QStandardItem* item, ElementImage& e, QModelIndex index, QStyle::State state);

@@ -270,9 +270,10 @@ bool cAlgView::relayoutColumn(int column)
         return giveUpColumnPass(); // an entry the edit left behind: the whole pass drops it
 
     const bool everyBranch = redo.size() > 1;
-    if (!stretchColumns(redo, deepest, everyBranch))
+    QVector<int> grown; // branches that only grew or shrank with the tallest: placed already
+    if (!stretchColumns(redo, column, deepest, everyBranch, grown))
         return giveUpColumnPass();
-    placeColumns(redo, local, everyBranch);
+    placeColumns(redo, local, everyBranch, grown);
     deepestBranch = deepest;
     int tallest = 0;
     for (const TopColumn& kept : qAsConst(topColumns))
@@ -365,14 +366,21 @@ bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& de
 }
 
 // The redone columns stretched to the tallest branch; false when one no longer keeps its
-// widths, or its height while the other columns stay.
-bool cAlgView::stretchColumns(const QVector<int>& redo, int deepest, bool everyBranch)
+// widths, or its height while the other columns stay. In a local pass the branches other than
+// the edited column changed only in the height they stretch to: those that can follow it by
+// growing what takes up their height and moving what stands below are noted in `grown`.
+bool cAlgView::stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
+                              QVector<int>& grown)
 {
     for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
-        if (tree::isKind(top, BRANCH))
-            stretchItem(top, deepest);
+        if (tree::isKind(top, BRANCH)) {
+            if (everyBranch && localPass && c != column && growBy(top, deepest - deepestBranch))
+                grown << c;
+            else
+                stretchItem(top, deepest);
+        }
         if (colWidth(topEntry, c) != kept.colWidth || zeroColWidth(topEntry, c) != kept.zeroColWidth
             || (!everyBranch && branchHeight(top) != kept.height))
             return false;
@@ -381,18 +389,23 @@ bool cAlgView::stretchColumns(const QVector<int>& redo, int deepest, bool everyB
     return true;
 }
 
-// The redone columns placed where the whole pass placed them.
-void cAlgView::placeColumns(const QVector<int>& redo, bool local, bool everyBranch)
+// The redone columns placed where the whole pass placed them (those grown in place stand there).
+void cAlgView::placeColumns(const QVector<int>& redo, bool local, bool everyBranch,
+                            const QVector<int>& grown)
 {
     const QPoint offset(horizontalOffset(), verticalOffset());
+    int nextGrown = 0; // both lists ascend
     for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
         const QPoint cursor = kept.cursor + offset;
         const int w = kept.axis;
         const int cw = widthOf(top);
-        placeItem(top, QPoint(cursor.x() + ((w - cw) >= 2 ? (w - cw) / 2 : 0), cursor.y()),
-                  QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
+        const bool inPlace = nextGrown < grown.size() && grown.at(nextGrown) == c;
+        nextGrown += inPlace ? 1 : 0;
+        if (!inPlace)
+            placeItem(top, QPoint(cursor.x() + ((w - cw) >= 2 ? (w - cw) / 2 : 0), cursor.y()),
+                      QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
         for (const cAlgItem* connector :
              local ? QList<cAlgItem*>() : m_model->itemsOfKind(CONNECTOR, top)) {
             ElementImage* e = entry(connector);
@@ -678,6 +691,61 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
     forgetHeights(filler);
     if (widthOf(filler) != oldWidth)
         m_geometry.forgetWidths();
+}
+
+// An item whose branches are as the last pass left them, to stretch `delta` taller (or shorter)
+// than then, as stretchColumn would: in each column what takes up the spare height (the first
+// grounded fork, or else the filler) follows, and the rows below it move by `delta`. False when
+// a filler is not a gap (its height would not follow); the caller then stretches and places the
+// whole item, which overrides whatever was done here.
+bool cAlgView::growBy(QStandardItem* item, int delta)
+{
+    if (ElementImage* e = entryOf(item))
+        e->touched = passNumber; // what it holds stands elsewhere now
+    for (int c = 0; c < item->columnCount(); ++c) {
+        QStandardItem* filler = resizableChild(item, c);
+        int taker = -1;
+        for (int r = 0; r < item->rowCount() && taker < 0; ++r) {
+            const QStandardItem* child = item->child(r, c);
+            if (child && child != filler && child->type() != SWITCH && child->hasChildren()
+                && isGrounded(child))
+                taker = r;
+        }
+        if (taker >= 0) {
+            if (!growBy(item->child(taker, c), delta))
+                return false;
+        } else if (!filler) {
+            continue; // nothing here takes up height: nothing moves
+        } else if (!growFiller(filler, delta)) {
+            return false;
+        } else {
+            taker = filler->row();
+        }
+        for (int r = taker + 1; r < item->rowCount(); ++r)
+            if (QStandardItem* child = item->child(r, c))
+                translateSubtree(child, QPoint(0, delta));
+    }
+    return true;
+}
+
+// A stretched gap rendered `delta` taller than it is, where it stands.
+bool cAlgView::growFiller(QStandardItem* filler, int delta)
+{
+    ElementImage* e = entryOf(filler);
+    const QModelIndex index = filler->index();
+    if (!e || !index.isValid() || filler->type() != GAP || !m_delegate)
+        return false;
+    QStyleOptionViewItem option = baseOptions();
+    const int oldWidth = widthOf(filler);
+    // A gap is as tall as asked once stretched, so its look holds the height it was given.
+    option.rect = QRect(0, 0, oldWidth, e->look.size.height() + delta);
+    m_pictures.take(*e, renderImage(option, index, e));
+    e->cleanEpoch = 0;
+    e->touched = passNumber;
+    forgetHeights(filler);
+    if (widthOf(filler) != oldWidth)
+        m_geometry.forgetWidths();
+    return true;
 }
 
 void cAlgView::placeTopLevel()

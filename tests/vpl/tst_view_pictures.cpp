@@ -100,6 +100,8 @@ private slots:
     void editLaidOutAfterEveryStepMatchesAFreshView();
     void editedViewMatchesAFreshOneAllOver_data();
     void editedViewMatchesAFreshOneAllOver();
+    void branchesFollowTheTallestAsInAFreshView_data();
+    void branchesFollowTheTallestAsInAFreshView();
     void picturesNobodyShowsGo();
     void tallStretchedGapIsDrawnEverywhere();
     void imagesOutOfSightGoAndComeBack();
@@ -357,6 +359,71 @@ void tst_ViewPictures::editedViewMatchesAFreshOneAllOver()
         h->setValue(h->maximum() / 3);
         v->setValue(v->maximum() / 2);
     }
+}
+
+void tst_ViewPictures::branchesFollowTheTallestAsInAFreshView_data()
+{
+    QTest::addColumn<int>("groundedForks"); // nested in the other branch, each in the one before
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("its filler grows, 100 %") << 0 << 1.0;
+    QTest::newRow("a grounded fork grows, 100 %") << 1 << 1.0;
+    QTest::newRow("grounded forks in grounded forks grow, 100 %") << 2 << 1.0;
+    QTest::newRow("grounded forks in grounded forks grow, 50 %") << 2 << 0.5;
+}
+
+// When the tallest branch grows or shrinks, every other branch follows it without being laid
+// out anew: what takes up its spare height (its filler, or its grounded fork's columns) grows
+// and what stands below moves. After each edit the view must be the one a fresh view shows.
+void tst_ViewPictures::branchesFollowTheTallestAsInAFreshView()
+{
+    QFETCH(int, groundedForks);
+    QFETCH(qreal, zoom);
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    model.newAlgorithm(3);
+    cAlgItem* edited = model.itemsOfKind(BRANCH).at(0);
+    QStandardItem* holder = model.itemsOfKind(BRANCH).at(1);
+    for (int depth = 0; depth < groundedForks; ++depth) {
+        model.insertAction(lowestGap(holder))->setText(QStringLiteral("before%1 = 1").arg(depth));
+        cAlgItem* fork = model.insertFork(lowestGap(holder));
+        fork->setText(QStringLiteral("k > %1").arg(depth));
+        model.insertAction(lowestGap(fork, 1))->setText(QStringLiteral("no%1 = 2").arg(depth));
+        model.setGrounded(fork, true);
+        QVERIFY(fork->data(GroundedRole).toBool());
+        model.insertAction(lowestGap(fork, 0))->setText(QStringLiteral("yes%1 = 3").arg(depth));
+        holder = fork;
+    }
+    model.insertAction(lowestGap(holder))->setText(QStringLiteral("last = 4"));
+    model.insertAction(lowestGap(model.itemsOfKind(BRANCH).at(2)))->setText(QStringLiteral("c = 5"));
+
+    cAlgView view;
+    view.resize(900, 700);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    view.setZoom(zoom);
+    view.viewport()->grab();
+    const auto otherHeight = [&] { return view.branchHeight(model.itemsOfKind(BRANCH).at(1)); };
+    const int before = otherHeight();
+    QList<cAlgItem*> added;
+    // Past the others' height and on, then back to where it began.
+    for (int step = 0; step < 20; ++step) {
+        if (step < 10) {
+            added << model.insertAction(lowestGap(edited));
+            added.last()->setText(QStringLiteral("a%1 = %1").arg(step));
+        } else {
+            model.removeElement(added.takeLast());
+        }
+        view.visualRect(model.index(0, 0)); // the pass of this edit alone
+        view.viewport()->grab();
+        const QStringList faults = differencesFromFresh(view, model, delegate);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step)
+                                                  .arg(faults.join("; "))));
+        if (step == 9)
+            QVERIFY(otherHeight() > before); // the other branch followed the edited one
+    }
+    QCOMPARE(otherHeight(), before);
 }
 
 // Every new text is a new picture; the old ones must not pile up while the user types.
