@@ -193,11 +193,18 @@ protected:
     bool relayoutColumn(int column);
     bool giveUpColumnPass();
     bool renderColumns(int column, bool local, QVector<int>& redo, int& deepest);
+    // Branches a column pass grew in place (ascending columns), and the items it rendered anew
+    // or moved there: only those go into the paint index anew.
+    struct GrownBranches
+    {
+        QVector<int> columns;
+        QVector<QStandardItem*> moved;
+    };
     bool stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
-                        QVector<int>& grown);
+                        GrownBranches& grown);
     void placeColumns(const QVector<int>& redo, bool local, bool everyBranch,
                       const QVector<int>& grown);
-    bool growBy(QStandardItem* item, int delta);
+    bool growBy(QStandardItem* item, int delta, QVector<QStandardItem*>& moved);
     bool growFiller(QStandardItem* filler, int delta);
     void renderElement(QStandardItem* item, bool recursive);
     bool renderState(QStandardItem* item, QModelIndex& index, QStyle::State& state) const;

@@ -270,10 +270,10 @@ bool cAlgView::relayoutColumn(int column)
         return giveUpColumnPass(); // an entry the edit left behind: the whole pass drops it
 
     const bool everyBranch = redo.size() > 1;
-    QVector<int> grown; // branches that only grew or shrank with the tallest: placed already
+    GrownBranches grown; // those that only grew or shrank with the tallest: placed already
     if (!stretchColumns(redo, column, deepest, everyBranch, grown))
         return giveUpColumnPass();
-    placeColumns(redo, local, everyBranch, grown);
+    placeColumns(redo, local, everyBranch, grown.columns);
     deepestBranch = deepest;
     int tallest = 0;
     for (const TopColumn& kept : qAsConst(topColumns))
@@ -283,8 +283,15 @@ bool cAlgView::relayoutColumn(int column)
 
     if (paintIndexValid) {
         const QPoint scroll = scrollPosition();
-        for (int c : qAsConst(redo))
-            refreshPaintIndex(topEntry->child(0, c), scroll);
+        int nextGrown = 0; // both lists ascend
+        for (int c : qAsConst(redo)) {
+            const bool inPlace = nextGrown < grown.columns.size() && grown.columns.at(nextGrown) == c;
+            nextGrown += inPlace ? 1 : 0;
+            if (!inPlace)
+                refreshPaintIndex(topEntry->child(0, c), scroll);
+        }
+        for (QStandardItem* item : qAsConst(grown.moved))
+            refreshPaintIndex(item, scroll);
         refreshPendingLines(scroll);
         int live = 0;
         for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
@@ -370,16 +377,20 @@ bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& de
 // the edited column changed only in the height they stretch to: those that can follow it by
 // growing what takes up their height and moving what stands below are noted in `grown`.
 bool cAlgView::stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
-                              QVector<int>& grown)
+                              GrownBranches& grown)
 {
     for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
         if (tree::isKind(top, BRANCH)) {
-            if (everyBranch && localPass && c != column && growBy(top, deepest - deepestBranch))
-                grown << c;
-            else
+            const int known = grown.moved.size();
+            if (everyBranch && localPass && c != column
+                && growBy(top, deepest - deepestBranch, grown.moved)) {
+                grown.columns << c;
+            } else {
+                grown.moved.resize(known); // the whole column is placed and indexed anew
                 stretchItem(top, deepest);
+            }
         }
         if (colWidth(topEntry, c) != kept.colWidth || zeroColWidth(topEntry, c) != kept.zeroColWidth
             || (!everyBranch && branchHeight(top) != kept.height))
@@ -695,10 +706,11 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
 
 // An item whose branches are as the last pass left them, to stretch `delta` taller (or shorter)
 // than then, as stretchColumn would: in each column what takes up the spare height (the first
-// grounded fork, or else the filler) follows, and the rows below it move by `delta`. False when
+// grounded fork, or else the filler) follows, and the rows below it move by `delta`; the fillers
+// and the rows that moved are added to `moved`. False when
 // a filler is not a gap (its height would not follow); the caller then stretches and places the
 // whole item, which overrides whatever was done here.
-bool cAlgView::growBy(QStandardItem* item, int delta)
+bool cAlgView::growBy(QStandardItem* item, int delta, QVector<QStandardItem*>& moved)
 {
     if (ElementImage* e = entryOf(item))
         e->touched = passNumber; // what it holds stands elsewhere now
@@ -712,7 +724,7 @@ bool cAlgView::growBy(QStandardItem* item, int delta)
                 taker = r;
         }
         if (taker >= 0) {
-            if (!growBy(item->child(taker, c), delta))
+            if (!growBy(item->child(taker, c), delta, moved))
                 return false;
         } else if (!filler) {
             continue; // nothing here takes up height: nothing moves
@@ -720,10 +732,14 @@ bool cAlgView::growBy(QStandardItem* item, int delta)
             return false;
         } else {
             taker = filler->row();
+            moved << filler;
         }
-        for (int r = taker + 1; r < item->rowCount(); ++r)
-            if (QStandardItem* child = item->child(r, c))
+        for (int r = taker + 1; r < item->rowCount(); ++r) {
+            if (QStandardItem* child = item->child(r, c)) {
                 translateSubtree(child, QPoint(0, delta));
+                moved << child;
+            }
+        }
     }
     return true;
 }
