@@ -260,6 +260,8 @@ private:
     void refreshPaintIndex(QStandardItem* item, const QPoint& scroll);
     void refreshElement(QStandardItem* item, ElementImage& e, const QPoint& scroll);
     void refreshLines(QStandardItem* item, ElementImage& e, const QPoint& scroll);
+    bool shiftLines(const QStandardItem* item, const ElementImage& e);
+    bool movedRigidly(const ElementImage& e) const;
     void addLines(QStandardItem* item, ElementImage& e, const QPoint& scroll);
     void refreshPendingLines(const QPoint& scroll);
     // The things of an item that goes leave the index; lines that ended there are redone.

@@ -811,6 +811,7 @@ void cAlgView::placeItem(QStandardItem* item, const QPoint& pos, const QPoint& c
     // Placed anew: it, or what it holds, may stand elsewhere now (a new axis can move its
     // children while it stays).
     e->movedPass = passNumber;
+    e->shiftPass = 0;
     // A local pass lifts its connectors at once: those it moves as a whole are lifted already.
     e->pos = localPass ? pos - QPoint(0, lift) : pos;
     e->placedCursor = cursor - pos;
@@ -859,6 +860,11 @@ void cAlgView::translateSubtree(QStandardItem* item, const QPoint& delta)
         QStandardItem* current = stack.takeLast();
         if (ElementImage* e = entryOf(current)) {
             e->pos += delta;
+            // Placed anew earlier in the pass, it is no longer where it was plus the offset.
+            if (e->shiftPass == passNumber || e->movedPass != passNumber) {
+                e->shift = (e->shiftPass == passNumber ? e->shift : QPoint()) + delta;
+                e->shiftPass = passNumber;
+            }
             e->movedPass = passNumber;
         }
         for (int c = current->columnCount() - 1; c >= 0; --c)

@@ -239,10 +239,10 @@ void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint
         e.indexElement = paintIndex.add(ViewPaintIndex::Elements, bounds);
         paintItems.append(item);
     }
-    if (known)
-        refreshLines(item, e, scroll);
-    else
+    if (!known)
         addLines(item, e, scroll);
+    else if (!shiftLines(item, e))
+        refreshLines(item, e, scroll);
 
     if (item->type() != FORK) {
         e.indexLabel = -1;
@@ -292,6 +292,35 @@ void cAlgView::refreshLines(QStandardItem* item, ElementImage& e, const QPoint& 
             incomingLines[line.target].append(number);
         }
     }
+}
+
+// The lines of an element the pass moved as a whole, when every target moved with it by the same
+// offset: nothing between their ends changed, so neither did the links, and the lines move by
+// that offset. False, changing nothing, otherwise.
+bool cAlgView::shiftLines(const QStandardItem* item, const ElementImage& e)
+{
+    if (!movedRigidly(e) || e.indexLines < 0 || e.indexLines + e.lineCount > paintLines.size())
+        return false;
+    for (int i = e.indexLines; i < e.indexLines + e.lineCount; ++i) {
+        const PaintLine& line = paintLines.at(i);
+        const ElementImage* target = m_geometry.current(line.target);
+        if (line.source != item || paintIndex.bounds(ViewPaintIndex::Lines, i).isEmpty() || !target
+            || !movedRigidly(*target) || target->shift != e.shift)
+            return false;
+    }
+    for (int i = e.indexLines; i < e.indexLines + e.lineCount; ++i) {
+        PaintLine& line = paintLines[i];
+        line.from += e.shift;
+        line.to += e.shift;
+        paintIndex.move(ViewPaintIndex::Lines, i,
+                        lineBounds(line.from, line.side, line.to, line.targetSide));
+    }
+    return true;
+}
+
+bool cAlgView::movedRigidly(const ElementImage& e) const
+{
+    return e.shiftPass == passNumber && e.touched != passNumber;
 }
 
 // Lines whose targets went or moved while their sources stayed.

@@ -67,6 +67,8 @@ struct ElementImage
     quint32 touched = 0;      // the pass that last rendered, measured or stretched it anew
     quint32 dirtyMark = 0;    // the view's edit epoch in which an edit reached it
     quint32 movedPass = 0;    // the pass that last placed it, or moved it as a whole
+    quint32 shiftPass = 0;    // the pass that moved it only as a whole with what it holds, by shift
+    QPoint shift;
     quint32 indexedPass = 0;  // the pass that last brought its things in the paint index up to date
     QPoint placedCursor;      // where its children were placed from, relative to it
     int placedAxis = -1;      // the width its column was centred in
