@@ -79,6 +79,7 @@ private slots:
     void insertKeyOffersTheGapsActions_data();
     void insertKeyOffersTheGapsActions();
     void contextMenuOffersTheToolBarsActions();
+    void pressedGapTakesInsertAndPaste();
     void zoomScalesWhatIsShownAndHit_data();
     void zoomScalesWhatIsShownAndHit();
     void zoomControls();
@@ -383,6 +384,59 @@ void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
     QCOMPARE(texts, expected);
     QCOMPARE(shown.view.currentIndex(), action->index());
     menu->close();
+}
+
+// A gap never becomes current, yet the gap a user pressed is where Insert and paste go, until an
+// element is chosen or the press lands elsewhere.
+void tst_ViewInteraction::pressedGapTakesInsertAndPaste()
+{
+    Shown shown;
+    cAlgItem* action = shown.addAction();
+    action->setData(QStringLiteral("x = 1;"), CodeRole);
+    shown.view.setCurrentIndex(action->index());
+    QVERIFY(shown.view.copyCurrent());
+    QStandardItem* branch = shown.model.itemsOfKind(BRANCH).at(1);
+    QStandardItem* gap = branch->child(0, 0);
+    QVERIFY(gap && gap->type() == GAP);
+    const auto menuEntry = [&shown](const QString& text) -> QAction* {
+        QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QAction* offered : menu ? menu->actions() : QList<QAction*>())
+            if (offered->text() == text)
+                return offered;
+        return nullptr;
+    };
+    const auto closeMenu = [&shown] { delete shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly); };
+
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(gap));
+    QVERIFY(!shown.view.currentIndex().isValid());
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QAction* addAction = menuEntry(QStringLiteral("Добавить действие"));
+    QVERIFY(addAction);
+    addAction->trigger();
+    QCOMPARE(branch->child(1, 0)->type(), int(ACTION));
+    QVERIFY(branch->child(1, 0)->data(CodeRole).toString().isEmpty());
+    closeMenu();
+
+    // The right press offers the clipboard's paste there, with nothing current to copy.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, shown.centreOf(gap),
+                            shown.view.viewport()->mapToGlobal(shown.centreOf(gap)));
+    QApplication::sendEvent(shown.view.viewport(), &event);
+    QVERIFY(!shown.view.currentIndex().isValid());
+    QAction* copy = menuEntry(QStringLiteral("Копировать"));
+    QAction* paste = menuEntry(QStringLiteral("Вставить"));
+    QVERIFY(copy && paste);
+    QVERIFY(!copy->isEnabled() && paste->isEnabled());
+    paste->trigger();
+    QCOMPARE(branch->child(1, 0)->data(CodeRole).toString(), QStringLiteral("x = 1;"));
+    closeMenu();
+
+    // A press on empty space ends it.
+    const int rows = branch->rowCount();
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.emptySpot());
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QVERIFY(!shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    QVERIFY(!shown.view.paste());
+    QCOMPARE(branch->rowCount(), rows);
 }
 
 void tst_ViewInteraction::zoomScalesWhatIsShownAndHit_data()
