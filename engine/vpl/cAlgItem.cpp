@@ -117,12 +117,12 @@ void cAlgItem::clearLinks(int i)
     links.clear();
 }
 
-bool cAlgItem::hasLink(int i, const cAlgItem* target, int targetSide) const
+bool cAlgItem::hasLink(int i, cAlgItem* target, int targetSide) const
 {
     if (i < 0 || i >= m_connPoints.size())
         return false;
     const auto& links = m_connPoints.at(i).links;
-    const auto known = links.constFind(const_cast<cAlgItem*>(target));
+    const auto known = links.constFind(target);
     return known != links.cend() && known.value() == targetSide;
 }
 

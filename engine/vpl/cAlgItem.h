@@ -105,7 +105,7 @@ public:
     bool addLink(int i, cAlgItem* target, int targetSide);
     void clearLinks(int i);
     // Whether point i links to the target with that side.
-    bool hasLink(int i, const cAlgItem* target, int targetSide) const;
+    bool hasLink(int i, cAlgItem* target, int targetSide) const;
     int linkCount(int i) const { return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i).links.size() : 0; }
 
     // A connection run over a whole diagram gathers the links of every point first; committing then
