@@ -548,6 +548,20 @@ void tst_ViewInteraction::overviewShowsAndScrolls()
     // Pressing in the overview makes nothing current and opens nothing.
     QCOMPARE(shown.view.currentIndex(), QModelIndex());
     QVERIFY(!overview.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+
+    // A frame of a pixel or two against a tall diagram is still drawn large enough to find.
+    overview.resize(60, 90);
+    shown.view.resize(200, 150);
+    shown.view.setZoom(4.0);
+    QTRY_VERIFY2(overview.visibleFrame().width() < 5 && overview.visibleFrame().height() < 5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(overview.visibleFrame().width()).arg(overview.visibleFrame().height())));
+    const QImage seen = overview.viewport()->grab().toImage();
+    const QRgb highlight = overview.palette().color(QPalette::Highlight).rgb();
+    int marked = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            marked += seen.pixel(x, y) == highlight;
+    QVERIFY2(marked >= 24, qPrintable(QString::number(marked)));
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()
