@@ -84,6 +84,7 @@ private slots:
     void zoomScalesWhatIsShownAndHit();
     void zoomControls();
     void overviewShowsAndScrolls();
+    void overviewShowsEveryElementFarOut();
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
@@ -562,6 +563,44 @@ void tst_ViewInteraction::overviewShowsAndScrolls()
         for (int x = 0; x < seen.width(); ++x)
             marked += seen.pixel(x, y) == highlight;
     QVERIFY2(marked >= 24, qPrintable(QString::number(marked)));
+}
+
+// Far out, elements are smaller than a pixel; each still marks the pixel it falls on, so a long
+// branch shows as one unbroken column of elements rather than scattered dots.
+void tst_ViewInteraction::overviewShowsEveryElementFarOut()
+{
+    Shown shown;
+    for (int i = 0; i < 80; ++i)
+        shown.model.insertAction(shown.firstGap());
+    cAlgViewOverview overview;
+    overview.resize(60, 70);
+    overview.setWatchedView(&shown.view);
+    overview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    const cAlgItem* first = shown.model.itemsOfKind(ACTION).first();
+    const cAlgItem* last = shown.model.itemsOfKind(ACTION).last();
+    QVERIFY(shown.view.elementSize(first).height() * overview.zoom() < 1);
+    const int top = int(overview.visualRect(first->index()).top());
+    const int bottom = int(overview.visualRect(last->index()).bottom());
+    QVERIFY(bottom - top > 20);
+    const QImage seen = overview.viewport()->grab().toImage();
+    // Elements are drawn in the green of their fill; lines are black, the frame is the highlight
+    // (rows it crosses are left out).
+    const auto green = [](QRgb c) { return qGreen(c) > qRed(c) + 10 && qGreen(c) > qBlue(c) + 10; };
+    const QRect frame = overview.visibleFrame().adjusted(-1, -1, 1, 1);
+    int rows = 0;
+    int marked = 0;
+    for (int y = top; y <= bottom; ++y) {
+        if (y >= frame.top() && y <= frame.bottom())
+            continue;
+        bool any = false;
+        for (int x = 0; x < seen.width() && !any; ++x)
+            any = green(seen.pixel(x, y));
+        ++rows;
+        marked += any;
+    }
+    QVERIFY(rows > 20);
+    QCOMPARE(marked, rows);
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()
