@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardItem>
 
@@ -66,6 +67,12 @@ DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors,
                     view->viewActions().at(i)->trigger();
         });
         zoomActions << action;
+        // The overview shows the same diagram: its keys zoom it from there too.
+        for (const QKeySequence& key : viewActions.at(i)->shortcuts()) {
+            auto* shortcut = new QShortcut(key, dock);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+        }
     }
 
     // A hidden overview would still lay out the whole diagram after every edit: it lets go.

@@ -56,8 +56,8 @@ void closeCell(QStandardItem* parent, int row, int column);
 // Destroys the item in a cell and leaves the cell empty (the compaction closes it later).
 void discardCell(QStandardItem* parent, int row, int column);
 
-// Empties the links of every item of the subtree. Qt must not see persistent indexes destroyed
-// while it is in the middle of removing rows or columns, so links go before their items do.
+// Empties the links of every item of the subtree, before it goes or moves: a link drawn to or from
+// a place the subtree left would be stale.
 void releaseLinks(QStandardItem* item);
 
 // The column of a grounded fork that grounding moved the rest of the branch into: castling moves

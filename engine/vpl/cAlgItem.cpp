@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace vpl {
 
@@ -79,29 +80,61 @@ ConnPoint cAlgItem::connPoint(int i) const
     return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i) : ConnPoint();
 }
 
-bool cAlgItem::addLink(int i, const QPersistentModelIndex& target, int targetSide)
+cAlgItem::~cAlgItem()
 {
-    if (i < 0 || i >= m_connPoints.size() || !target.isValid() || targetSide < 0)
+    for (ConnPoint& point : m_connPoints) {
+        for (auto it = point.links.cbegin(); it != point.links.cend(); ++it)
+            it.key()->dropSource(this);
+        point.links.clear();
+    }
+    const QVector<cAlgItem*> sources = std::exchange(m_sources, {});
+    for (cAlgItem* source : sources)
+        source->forgetTarget(this);
+}
+
+bool cAlgItem::addLink(int i, cAlgItem* target, int targetSide)
+{
+    if (i < 0 || i >= m_connPoints.size() || !target || !target->model() || targetSide < 0)
         return false;
-    m_connPoints[i].links.insert(target, targetSide);
+    QMap<cAlgItem*, int>& links = m_connPoints[i].links;
+    const auto known = links.find(target);
+    if (known != links.end()) {
+        known.value() = targetSide;
+        return true;
+    }
+    links.insert(target, targetSide);
+    target->noteSource(this);
     return true;
 }
 
 void cAlgItem::clearLinks(int i)
 {
-    if (i >= 0 && i < m_connPoints.size())
-        m_connPoints[i].links.clear();
+    if (i < 0 || i >= m_connPoints.size())
+        return;
+    QMap<cAlgItem*, int>& links = m_connPoints[i].links;
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        it.key()->dropSource(this);
+    links.clear();
 }
 
-bool cAlgItem::hasLink(int i, const QModelIndex& target, int targetSide) const
+bool cAlgItem::hasLink(int i, cAlgItem* target, int targetSide) const
 {
     if (i < 0 || i >= m_connPoints.size())
         return false;
     const auto& links = m_connPoints.at(i).links;
-    for (auto it = links.cbegin(); it != links.cend(); ++it)
-        if (it.key() == target)
-            return it.value() == targetSide;
-    return false;
+    const auto known = links.constFind(target);
+    return known != links.cend() && known.value() == targetSide;
+}
+
+void cAlgItem::dropSource(cAlgItem* source)
+{
+    m_sources.removeOne(source);
+}
+
+void cAlgItem::forgetTarget(cAlgItem* target)
+{
+    for (ConnPoint& point : m_connPoints)
+        point.links.remove(target);
 }
 
 void cAlgItem::gatherLink(int i, cAlgItem* target, int targetSide)
@@ -125,37 +158,21 @@ void cAlgItem::dropGathered(int i)
 void cAlgItem::commitGathered()
 {
     for (int i = 0; i < m_connPoints.size(); ++i) {
-        QMap<QPersistentModelIndex, int>& links = m_connPoints[i].links;
-        // A target outside any model has no index to hold; addLink refuses it too.
+        // A target outside any model is left out; addLink refuses it too.
         int wanted = 0;
         bool same = true;
         for (const GatheredLink& link : qAsConst(m_gathered)) {
-            if (link.point != i)
-                continue;
-            const QModelIndex target = link.target->index();
-            if (!target.isValid())
+            if (link.point != i || !link.target->model())
                 continue;
             ++wanted;
-            same = same && hasLink(i, target, link.side);
+            same = same && hasLink(i, link.target, link.side);
         }
-        if (same && wanted == links.size())
-            continue; // the usual case: nothing to change, no persistent index made or dropped
-        QMap<QPersistentModelIndex, int> next;
-        for (const GatheredLink& link : qAsConst(m_gathered)) {
-            if (link.point != i)
-                continue;
-            const QModelIndex target = link.target->index();
-            if (!target.isValid())
-                continue;
-            QPersistentModelIndex key;
-            for (auto it = links.cbegin(); it != links.cend(); ++it)
-                if (it.key() == target) {
-                    key = it.key();
-                    break;
-                }
-            next.insert(key.isValid() ? key : QPersistentModelIndex(target), link.side);
-        }
-        links.swap(next);
+        if (same && wanted == m_connPoints.at(i).links.size())
+            continue; // the usual case: nothing to change
+        clearLinks(i);
+        for (const GatheredLink& link : qAsConst(m_gathered))
+            if (link.point == i)
+                addLink(i, link.target, link.side);
     }
     m_gathered.clear(); // keeps the capacity for the next run
 }

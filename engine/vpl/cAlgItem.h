@@ -57,12 +57,15 @@ enum ConnSide { SideTop = 0, SideBottom = 1, SideLeft = 2, SideRight = 3 };
 // How a connection point is meant; recorded only.
 enum ConnDirection { DirectionIn = 0, DirectionOut = 1 };
 
+class cAlgItem;
+
 struct ConnPoint
 {
     int direction = DirectionIn;
     int side = SideTop;
-    // target item -> side of the target where the line ends
-    QMap<QPersistentModelIndex, int> links;
+    // target item -> side of the target where the line ends. A target forgets its sources when it
+    // is destroyed, so every target here is alive.
+    QMap<cAlgItem*, int> links;
 };
 
 class cAlgItem : public QStandardItem
@@ -87,20 +90,27 @@ public:
     enum class Point : int { In = 0, Out = 1, Aside = 2, OtherAside = 3 };
 
     explicit cAlgItem(int kind);
+    // Links are held as item pointers, not persistent indexes: Qt visits every persistent index of
+    // the model on each row or column change, which made edits of a large diagram grow with it.
+    // An item going drops the links to it and from it.
+    ~cAlgItem() override;
+    cAlgItem(const cAlgItem&) = delete;
+    cAlgItem& operator=(const cAlgItem&) = delete;
 
     int type() const override { return m_kind; }
 
     int connPointCount() const { return m_connPoints.size(); }
     ConnPoint connPoint(int i) const;
-    bool addLink(int i, const QPersistentModelIndex& target, int targetSide);
+    // A target outside any model is refused.
+    bool addLink(int i, cAlgItem* target, int targetSide);
     void clearLinks(int i);
-    // Whether point i links to the target with that side (cheap: no persistent index is made).
-    bool hasLink(int i, const QModelIndex& target, int targetSide) const;
+    // Whether point i links to the target with that side.
+    bool hasLink(int i, cAlgItem* target, int targetSide) const;
     int linkCount(int i) const { return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i).links.size() : 0; }
 
     // A connection run over a whole diagram gathers the links of every point first; committing then
     // replaces each point's links by exactly what was gathered (so links the tree no longer calls for
-    // go), keeping the persistent indexes of targets that stay. Only the model's runs use these.
+    // go). Only the model's runs use these.
     void gatherLink(int i, cAlgItem* target, int targetSide);
     void dropGathered(int i);
     void commitGathered();
@@ -113,9 +123,15 @@ private:
         cAlgItem* target;
     };
 
+    void noteSource(cAlgItem* source) { m_sources.append(source); }
+    void dropSource(cAlgItem* source);
+    void forgetTarget(cAlgItem* target);
+
     int m_kind;
     QVector<ConnPoint> m_connPoints;
     QVector<GatheredLink> m_gathered;
+    // The items whose points link here, once for each such link.
+    QVector<cAlgItem*> m_sources;
 };
 
 // Shared helpers of the diagram code (model, view, delegate, generator).

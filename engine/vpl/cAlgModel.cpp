@@ -25,7 +25,7 @@ cAlgModel::cAlgModel(int mode, QObject* parent)
 
 cAlgModel::~cAlgModel()
 {
-    // Addresses and links hold persistent indexes; drop them before the items go.
+    // Addresses hold persistent indexes; drop them before the items go.
     clearTree();
 }
 
@@ -403,9 +403,10 @@ bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersis
     if (!from.isValid() || !to.isValid() || point < 0 || side < 0 || from.model() != this || to.model() != this)
         return false;
     cAlgItem* source = alg(itemFromIndex(from));
-    if (!source || !alg(itemFromIndex(to)))
+    cAlgItem* target = alg(itemFromIndex(to));
+    if (!source || !target)
         return false;
-    return source->addLink(point, to, side);
+    return source->addLink(point, target, side);
 }
 
 void cAlgModel::detach(QStandardItem* item)

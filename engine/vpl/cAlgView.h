@@ -223,6 +223,9 @@ protected:
     void openElement(const QModelIndex& index);
     // The gap after the element, or for the address or exit that ends a branch the one before it.
     QModelIndex gapAfter(const QModelIndex& index) const;
+    // Where Insert and paste go: the current element, else the gap last pressed.
+    QModelIndex insertionPlace() const;
+    void notePress(const QModelIndex& index);
     void showInsertMenu(const QModelIndex& index);
 
 private:
@@ -299,6 +302,8 @@ private:
     QTimer hideTimer;
     QPoint toolBarPos;
     QPersistentModelIndex hovered; // persistent: the model may change before the show timer fires
+    // A gap is never current, yet a user who pressed one inserts and pastes there.
+    QPersistentModelIndex m_pressedGap;
     bool renderGuard = true;
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
     bool drawingStraight = false;    // renderDiagram: no raster slices of stretched gaps

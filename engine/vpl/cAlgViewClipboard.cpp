@@ -23,13 +23,14 @@ QList<QAction*> cAlgView::clipboardActions(QObject* owner)
         return action;
     };
     QStandardItem* item = m_model ? itemOf(currentIndex()) : nullptr;
+    QStandardItem* place = m_model ? itemOf(insertionPlace()) : nullptr;
     QAction* copy = make(tr("Копировать"), QKeySequence::Copy, &cAlgView::copyCurrent);
     QAction* cut = make(tr("Вырезать"), QKeySequence::Cut, &cAlgView::cutCurrent);
     QAction* pasteAction = make(tr("Вставить"), QKeySequence::Paste, &cAlgView::paste);
     copy->setEnabled(cAlgFragment::copiedItem(item));
     cut->setEnabled(cAlgFragment::copiedItem(item));
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    pasteAction->setEnabled(item && data && data->hasFormat(cAlgFragment::mimeType()));
+    pasteAction->setEnabled(place && data && data->hasFormat(cAlgFragment::mimeType()));
     return {copy, cut, pasteAction};
 }
 
@@ -97,7 +98,7 @@ bool cAlgView::paste()
     bool placed;
     {
         const cAlgModel::Step step(m_model, tr("вставка из буфера"));
-        placed = fragment.pasteInto(m_model, itemOf(currentIndex()));
+        placed = fragment.pasteInto(m_model, itemOf(insertionPlace()));
     }
     if (!placed)
         refuse(fragment.error());

@@ -34,6 +34,7 @@ void cAlgView::mousePressEvent(QMouseEvent* event)
     hideToolBar();
     QItemSelectionModel* selection = selectionModel();
     const QPersistentModelIndex index = indexAt(event->pos());
+    notePress(index);
     if (!index.isValid()) {
         if (selection)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -67,6 +68,7 @@ void cAlgView::mouseDoubleClickEvent(QMouseEvent* event)
     hideToolBar();
     QItemSelectionModel* selection = selectionModel();
     const QPersistentModelIndex index = indexAt(event->pos());
+    notePress(index);
     if (!index.isValid()) {
         if (selection)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -213,7 +215,7 @@ void cAlgView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Insert:
     case Qt::Key_Menu:
-        showInsertMenu(current);
+        showInsertMenu(insertionPlace());
         break;
     default:
         break;
@@ -228,6 +230,7 @@ void cAlgView::chooseElement(const QModelIndex& index)
     if (!item || !selectionModel())
         return;
     hideToolBar();
+    m_pressedGap = QPersistentModelIndex();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index);
     if (isCommand(item->type())) {
@@ -267,7 +270,9 @@ QModelIndex cAlgView::gapAfter(const QModelIndex& index) const
     if (!item)
         return QModelIndex();
     QStandardItem* gap = nullptr;
-    if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP) {
+    if (item->type() == GAP) {
+        gap = item;
+    } else if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP) {
         gap = item->child(0, 0);
     } else if (QStandardItem* parent = item->parent()) {
         gap = parent->child(item->row() + 1, item->column());
@@ -276,6 +281,18 @@ QModelIndex cAlgView::gapAfter(const QModelIndex& index) const
             gap = parent->child(item->row() - 1, item->column());
     }
     return gap && gap->type() == GAP ? gap->index() : QModelIndex();
+}
+
+QModelIndex cAlgView::insertionPlace() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current : QModelIndex(m_pressedGap);
+}
+
+void cAlgView::notePress(const QModelIndex& index)
+{
+    m_pressedGap = index.isValid() && index.data(ElementKindRole).toInt() == GAP ? QPersistentModelIndex(index)
+                                                                                   : QPersistentModelIndex();
 }
 
 // The insert actions of the current element's gap as a menu at that gap.
@@ -304,8 +321,12 @@ void cAlgView::contextMenuEvent(QContextMenuEvent* event)
         return;
     showTimer.stop();
     hideToolBar();
-    if (!cannotBeCurrent(index.data(ElementKindRole).toInt()))
+    if (!cannotBeCurrent(index.data(ElementKindRole).toInt())) {
         chooseElement(index);
+    } else if (selectionModel()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        notePress(index);
+    }
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions(m_model->createActions(index, menu));

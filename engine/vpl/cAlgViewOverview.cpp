@@ -68,7 +68,14 @@ void cAlgViewOverview::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(visibleFrame().adjusted(1, 1, -1, -1));
+    // However small the part shown is against the whole diagram, its frame stays in sight.
+    const int least = 10;
+    QRect frame = visibleFrame();
+    if (frame.width() < least)
+        frame = QRect(frame.center().x() - least / 2, frame.top(), least, frame.height());
+    if (frame.height() < least)
+        frame = QRect(frame.left(), frame.center().y() - least / 2, frame.width(), least);
+    painter.drawRect(frame.adjusted(1, 1, -1, -1));
 }
 
 void cAlgViewOverview::resizeEvent(QResizeEvent* event)

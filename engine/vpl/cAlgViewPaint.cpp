@@ -74,9 +74,9 @@ void cAlgView::linksOf(QStandardItem* item, const TargetVisitor& visit)
         const ConnPoint point = algItem->connPoint(i);
         const QPoint src = sidePoint(*e, point.side);
         for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
-            if (!link.key().isValid())
-                continue;
-            const QStandardItem* targetItem = itemOf(link.key());
+            const QStandardItem* targetItem = link.key();
+            if (targetItem->model() != m_model)
+                continue; // taken out of the diagram, not yet back
             if (const ElementImage* target = entryOf(targetItem))
                 visit(src, point.side, sidePoint(*target, link.value()), link.value(), targetItem);
         }

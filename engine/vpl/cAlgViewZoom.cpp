@@ -127,9 +127,12 @@ void cAlgView::wheelEvent(QWheelEvent* event)
 // sharp; one too small to read is drawn as a filled outline.
 void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
 {
+    const QTransform unscaled = painter.transform();
     painter.scale(m_zoom, m_zoom);
     const QStyleOptionViewItem options = viewOptions();
     const QPoint scroll = scrollPosition();
+    // Elements smaller than a pixel would fall between pixels: each gets at least one.
+    QVector<QRect> specks;
     for (int number : findInOrder(ViewPaintIndex::Elements, wanted.translated(scroll))) {
         const QStandardItem* item = paintItems.at(number);
         const ElementImage* e = entryOf(item);
@@ -144,7 +147,10 @@ void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
             continue;
         }
         if (box.height() * m_zoom < 6) {
-            painter.fillRect(box, options.palette.color(QPalette::Base).darker(130));
+            if (box.height() * m_zoom < 1.5 || box.width() * m_zoom < 1.5)
+                specks << QRectF(QPointF(box.topLeft()) * m_zoom, QSizeF(box.size()) * m_zoom).toAlignedRect();
+            else
+                painter.fillRect(box, options.palette.color(QPalette::Base).darker(130));
             continue;
         }
         QStyleOptionViewItem option = options;
@@ -153,6 +159,14 @@ void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
         painter.save();
         painter.translate(e->pos);
         m_delegate->paint(&painter, option, index);
+        painter.restore();
+    }
+    if (!specks.isEmpty()) {
+        painter.save();
+        painter.setTransform(unscaled);
+        const QColor speck = options.palette.color(QPalette::Base).darker(130);
+        for (const QRect& rect : qAsConst(specks))
+            painter.fillRect(rect, speck);
         painter.restore();
     }
 }

@@ -25,11 +25,8 @@ public:
             from->gatherLink(point, to, side);
             return;
         }
-        // Both ends are items of this model here, so only the adding is left. A link that is already
-        // there is left alone, which saves making and dropping persistent indexes on every run.
-        const QModelIndex target = to->index();
-        if (!from->hasLink(point, target, side))
-            from->addLink(point, QPersistentModelIndex(target), side);
+        // Both ends are items of this model here, so only the adding is left.
+        from->addLink(point, to, side);
     }
 
     void clear(cAlgItem* item, cAlgItem::Point at)

@@ -127,6 +127,14 @@ void tst_viewmenu::overviewFollowsTheDiagramShown()
     cAlgEditor* second = showFunction(QStringLiteral("f2"));
     QCOMPARE(overview->watchedView(), second->algorithmView());
     QCOMPARE(overview->algModel(), second->algorithmModel());
+    // Its zoom keys act from the overview too, where a press to scroll leaves the focus.
+    window->activateWindow();
+    overview->setFocus();
+    QTRY_VERIFY(overview->hasFocus());
+    QTest::keyClick(overview, Qt::Key_Equal, Qt::ControlModifier);
+    QVERIFY(second->algorithmView()->zoom() > 1.0);
+    QTest::keyClick(overview, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(second->algorithmView()->zoom(), 1.0);
 
     toggle->trigger();
     QTRY_VERIFY(!dock->isVisible());

@@ -141,7 +141,7 @@ private:
             if (!upper || !lower || (upper->type() != GAP && upper->type() != ACTION && upper->type() != INSERTION))
                 continue;
             const auto links = upper->connPoint(1).links;
-            if (links.size() != 1 || links.firstKey() != QPersistentModelIndex(lower->index()))
+            if (links.size() != 1 || links.firstKey() != lower)
                 fault(upper, "not linked to the element below");
         }
     }
@@ -261,7 +261,7 @@ QStringList linkSet(const QStandardItemModel& model)
             for (int p = 0; p < algItem->connPointCount(); ++p) {
                 const auto map = algItem->connPoint(p).links;
                 for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                    const QStandardItem* target = it.key().isValid() ? model.itemFromIndex(it.key()) : nullptr;
+                    const QStandardItem* target = it.key()->model() == &model ? it.key() : nullptr;
                     links << QStringLiteral("%1.%2>%3.%4")
                                  .arg(cellPath(item))
                                  .arg(p)

@@ -13,6 +13,7 @@ private slots:
     void freshItem_data();
     void freshItem();
     void links();
+    void linksGoWithTheirItems();
     void childScans();
     void categoryLabels_data();
     void categoryLabels();
@@ -65,26 +66,66 @@ void tst_algitem::links()
     auto* gap = new cAlgItem(GAP);
     auto* target = new cAlgItem(ACTION);
     model.appendRow({gap, target});
-    const QPersistentModelIndex to(target->index());
+    cAlgItem loose(ACTION);
 
     const ConnPoint outside = gap->connPoint(5);
     QCOMPARE(outside.direction, 0);
     QCOMPARE(outside.side, 0);
     QVERIFY(outside.links.isEmpty());
-    QVERIFY(!gap->addLink(5, to, 0));
-    QVERIFY(!gap->addLink(-1, to, 0));
-    QVERIFY(!gap->addLink(0, QPersistentModelIndex(), 0));
-    QVERIFY(!gap->addLink(0, to, -1));
+    QVERIFY(!gap->addLink(5, target, 0));
+    QVERIFY(!gap->addLink(-1, target, 0));
+    QVERIFY(!gap->addLink(0, nullptr, 0));
+    QVERIFY(!gap->addLink(0, &loose, 0)); // outside any model
+    QVERIFY(!gap->addLink(0, target, -1));
     QVERIFY(gap->connPoint(0).links.isEmpty() && gap->connPoint(1).links.isEmpty());
 
-    QVERIFY(gap->addLink(0, to, 2));
-    QVERIFY(gap->addLink(0, to, 3));
+    QVERIFY(gap->addLink(0, target, 2));
+    QVERIFY(gap->addLink(0, target, 3));
     QCOMPARE(gap->connPoint(0).links.size(), 1);
-    QCOMPARE(gap->connPoint(0).links.value(to), 3);
+    QCOMPARE(gap->connPoint(0).links.value(target), 3);
+    QVERIFY(gap->hasLink(0, target, 3) && !gap->hasLink(0, target, 2) && !gap->hasLink(1, target, 3));
     gap->clearLinks(7);
     QCOMPARE(gap->connPoint(0).links.size(), 1);
     gap->clearLinks(0);
     QVERIFY(gap->connPoint(0).links.isEmpty());
+}
+
+// An item that goes takes every link to it and from it along, whichever of the two goes first and
+// however deep it sits (a parent goes before its children do); the sanitized build sees any
+// pointer left behind.
+void tst_algitem::linksGoWithTheirItems()
+{
+    QStandardItemModel model;
+    auto* fork = new cAlgItem(FORK);
+    auto* above = new cAlgItem(GAP);
+    model.appendRow({above, fork});
+    auto* inner = new cAlgItem(ACTION);
+    auto* below = new cAlgItem(GAP);
+    fork->setChild(0, 0, inner);
+    fork->setChild(1, 0, below);
+    QVERIFY(above->addLink(1, fork, SideTop));
+    QVERIFY(above->addLink(0, inner, SideTop));
+    QVERIFY(fork->addLink(1, inner, SideTop));
+    QVERIFY(inner->addLink(1, below, SideTop));
+    QVERIFY(below->addLink(1, fork, SideBottom));
+    QVERIFY(below->addLink(0, above, SideBottom));
+    QVERIFY(fork->addLink(2, fork, SideRight));
+
+    delete fork->takeChild(1, 0); // a source and a target at once
+    QCOMPARE(inner->linkCount(1), 0);
+    QCOMPARE(above->linkCount(1), 1);
+
+    model.removeRow(0); // the fork with what it holds, and the gap that links into it
+    QCOMPARE(model.rowCount(), 0);
+
+    auto* source = new cAlgItem(GAP);
+    auto* kept = new cAlgItem(ACTION);
+    model.appendRow({source, kept});
+    QVERIFY(source->addLink(1, kept, SideTop));
+    model.removeColumn(1);
+    QVERIFY(source->connPoint(1).links.isEmpty());
+    QVERIFY(source->addLink(1, source, SideTop));
+    model.clear();
 }
 
 void tst_algitem::childScans()

@@ -41,9 +41,9 @@ QStringList linkList(const cAlgModel& model)
         for (int p = 0; p < item->connPointCount(); ++p) {
             const auto map = item->connPoint(p).links;
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                if (!it.key().isValid())
-                    continue; // a target that is gone; the view skips it
-                const QStandardItem* target = model.itemFromIndex(it.key());
+                if (it.key()->model() != &model)
+                    continue; // a target out of the diagram; the view skips it
+                const QStandardItem* target = it.key();
                 links << QStringLiteral("%1.%2>%3.%4").arg(nameOf.value(item)).arg(p).arg(nameOf.value(target)).arg(it.value());
             }
         }

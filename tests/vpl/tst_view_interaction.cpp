@@ -79,10 +79,12 @@ private slots:
     void insertKeyOffersTheGapsActions_data();
     void insertKeyOffersTheGapsActions();
     void contextMenuOffersTheToolBarsActions();
+    void pressedGapTakesInsertAndPaste();
     void zoomScalesWhatIsShownAndHit_data();
     void zoomScalesWhatIsShownAndHit();
     void zoomControls();
     void overviewShowsAndScrolls();
+    void overviewShowsEveryElementFarOut();
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
@@ -385,6 +387,59 @@ void tst_ViewInteraction::contextMenuOffersTheToolBarsActions()
     menu->close();
 }
 
+// A gap never becomes current, yet the gap a user pressed is where Insert and paste go, until an
+// element is chosen or the press lands elsewhere.
+void tst_ViewInteraction::pressedGapTakesInsertAndPaste()
+{
+    Shown shown;
+    cAlgItem* action = shown.addAction();
+    action->setData(QStringLiteral("x = 1;"), CodeRole);
+    shown.view.setCurrentIndex(action->index());
+    QVERIFY(shown.view.copyCurrent());
+    QStandardItem* branch = shown.model.itemsOfKind(BRANCH).at(1);
+    QStandardItem* gap = branch->child(0, 0);
+    QVERIFY(gap && gap->type() == GAP);
+    const auto menuEntry = [&shown](const QString& text) -> QAction* {
+        QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QAction* offered : menu ? menu->actions() : QList<QAction*>())
+            if (offered->text() == text)
+                return offered;
+        return nullptr;
+    };
+    const auto closeMenu = [&shown] { delete shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly); };
+
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(gap));
+    QVERIFY(!shown.view.currentIndex().isValid());
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QAction* addAction = menuEntry(QStringLiteral("Добавить действие"));
+    QVERIFY(addAction);
+    addAction->trigger();
+    QCOMPARE(branch->child(1, 0)->type(), int(ACTION));
+    QVERIFY(branch->child(1, 0)->data(CodeRole).toString().isEmpty());
+    closeMenu();
+
+    // The right press offers the clipboard's paste there, with nothing current to copy.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, shown.centreOf(gap),
+                            shown.view.viewport()->mapToGlobal(shown.centreOf(gap)));
+    QApplication::sendEvent(shown.view.viewport(), &event);
+    QVERIFY(!shown.view.currentIndex().isValid());
+    QAction* copy = menuEntry(QStringLiteral("Копировать"));
+    QAction* paste = menuEntry(QStringLiteral("Вставить"));
+    QVERIFY(copy && paste);
+    QVERIFY(!copy->isEnabled() && paste->isEnabled());
+    paste->trigger();
+    QCOMPARE(branch->child(1, 0)->data(CodeRole).toString(), QStringLiteral("x = 1;"));
+    closeMenu();
+
+    // A press on empty space ends it.
+    const int rows = branch->rowCount();
+    QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.emptySpot());
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QVERIFY(!shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    QVERIFY(!shown.view.paste());
+    QCOMPARE(branch->rowCount(), rows);
+}
+
 void tst_ViewInteraction::zoomScalesWhatIsShownAndHit_data()
 {
     QTest::addColumn<qreal>("zoom");
@@ -494,6 +549,58 @@ void tst_ViewInteraction::overviewShowsAndScrolls()
     // Pressing in the overview makes nothing current and opens nothing.
     QCOMPARE(shown.view.currentIndex(), QModelIndex());
     QVERIFY(!overview.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+
+    // A frame of a pixel or two against a tall diagram is still drawn large enough to find.
+    overview.resize(60, 90);
+    shown.view.resize(200, 150);
+    shown.view.setZoom(4.0);
+    QTRY_VERIFY2(overview.visibleFrame().width() < 5 && overview.visibleFrame().height() < 5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(overview.visibleFrame().width()).arg(overview.visibleFrame().height())));
+    const QImage seen = overview.viewport()->grab().toImage();
+    const QRgb highlight = overview.palette().color(QPalette::Highlight).rgb();
+    int marked = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            marked += seen.pixel(x, y) == highlight;
+    QVERIFY2(marked >= 24, qPrintable(QString::number(marked)));
+}
+
+// Far out, elements are smaller than a pixel; each still marks the pixel it falls on, so a long
+// branch shows as one unbroken column of elements rather than scattered dots.
+void tst_ViewInteraction::overviewShowsEveryElementFarOut()
+{
+    Shown shown;
+    for (int i = 0; i < 80; ++i)
+        shown.model.insertAction(shown.firstGap());
+    cAlgViewOverview overview;
+    overview.resize(60, 70);
+    overview.setWatchedView(&shown.view);
+    overview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    const cAlgItem* first = shown.model.itemsOfKind(ACTION).first();
+    const cAlgItem* last = shown.model.itemsOfKind(ACTION).last();
+    QVERIFY(shown.view.elementSize(first).height() * overview.zoom() < 1);
+    const int top = int(overview.visualRect(first->index()).top());
+    const int bottom = int(overview.visualRect(last->index()).bottom());
+    QVERIFY(bottom - top > 20);
+    const QImage seen = overview.viewport()->grab().toImage();
+    // Elements are drawn in the green of their fill; lines are black, the frame is the highlight
+    // (rows it crosses are left out).
+    const auto green = [](QRgb c) { return qGreen(c) > qRed(c) + 10 && qGreen(c) > qBlue(c) + 10; };
+    const QRect frame = overview.visibleFrame().adjusted(-1, -1, 1, 1);
+    int rows = 0;
+    int marked = 0;
+    for (int y = top; y <= bottom; ++y) {
+        if (y >= frame.top() && y <= frame.bottom())
+            continue;
+        bool any = false;
+        for (int x = 0; x < seen.width() && !any; ++x)
+            any = green(seen.pixel(x, y));
+        ++rows;
+        marked += any;
+    }
+    QVERIFY(rows > 20);
+    QCOMPARE(marked, rows);
 }
 
 void tst_ViewInteraction::closeEverythingLeavesItems()

@@ -84,7 +84,7 @@ QStringList layoutFaults(cAlgView& view, cAlgModel& model)
         for (int p = 0; from && p < from->connPointCount(); ++p) {
             const ConnPoint point = from->connPoint(p);
             for (auto link = point.links.cbegin(); link != point.links.cend(); ++link) {
-                const QModelIndex target = link.key();
+                const QModelIndex target = link.key()->index();
                 if (!target.isValid())
                     continue;
                 if (view.indexAt(pixelAt(view, item->index(), point.side)) != item->index())
