@@ -707,9 +707,9 @@ void cAlgView::stretchColumn(QStandardItem* item, int column, int height)
 // An item whose branches are as the last pass left them, to stretch `delta` taller (or shorter)
 // than then, as stretchColumn would: in each column what takes up the spare height (the first
 // grounded fork, or else the filler) follows, and the rows below it move by `delta`; the fillers
-// and the rows that moved are added to `moved`. False when
-// a filler is not a gap (its height would not follow); the caller then stretches and places the
-// whole item, which overrides whatever was done here.
+// and the rows that moved are added to `moved`. False when a filler is not a gap (its height
+// would not follow); the caller then stretches and places the whole item, which overrides
+// whatever was done here.
 bool cAlgView::growBy(QStandardItem* item, int delta, QVector<QStandardItem*>& moved)
 {
     if (ElementImage* e = entryOf(item))
