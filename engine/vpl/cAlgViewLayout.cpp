@@ -382,18 +382,21 @@ bool cAlgView::stretchColumns(const QVector<int>& redo, int column, int deepest,
     for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
+        bool inPlace = false; // then its fillers kept their widths, and so did the column
         if (tree::isKind(top, BRANCH)) {
             const int known = grown.moved.size();
-            if (everyBranch && localPass && c != column
-                && growBy(top, deepest - deepestBranch, grown.moved)) {
+            inPlace = everyBranch && localPass && c != column
+                      && growBy(top, deepest - deepestBranch, grown.moved);
+            if (inPlace) {
                 grown.columns << c;
             } else {
                 grown.moved.resize(known); // the whole column is placed and indexed anew
                 stretchItem(top, deepest);
             }
         }
-        if (colWidth(topEntry, c) != kept.colWidth || zeroColWidth(topEntry, c) != kept.zeroColWidth
-            || (!everyBranch && branchHeight(top) != kept.height))
+        if (!inPlace
+            && (colWidth(topEntry, c) != kept.colWidth || zeroColWidth(topEntry, c) != kept.zeroColWidth
+                || (!everyBranch && branchHeight(top) != kept.height)))
             return false;
         kept.height = branchHeight(top);
     }
@@ -744,7 +747,8 @@ bool cAlgView::growBy(QStandardItem* item, int delta, QVector<QStandardItem*>& m
     return true;
 }
 
-// A stretched gap rendered `delta` taller than it is, where it stands.
+// A stretched gap rendered `delta` taller than it is, where it stands; false when that changed
+// its width too.
 bool cAlgView::growFiller(QStandardItem* filler, int delta)
 {
     ElementImage* e = entryOf(filler);
@@ -759,9 +763,10 @@ bool cAlgView::growFiller(QStandardItem* filler, int delta)
     e->cleanEpoch = 0;
     e->touched = passNumber;
     forgetHeights(filler);
-    if (widthOf(filler) != oldWidth)
-        m_geometry.forgetWidths();
-    return true;
+    if (widthOf(filler) == oldWidth)
+        return true;
+    m_geometry.forgetWidths();
+    return false;
 }
 
 void cAlgView::placeTopLevel()
