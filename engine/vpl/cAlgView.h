@@ -193,17 +193,17 @@ protected:
     bool relayoutColumn(int column);
     bool giveUpColumnPass();
     bool renderColumns(int column, bool local, QVector<int>& redo, int& deepest);
-    // Branches a column pass grew in place (ascending columns), and the items it rendered anew
-    // or moved there: only those go into the paint index anew.
+    // Branches a column pass grew in place (by column), and the items it rendered anew or moved
+    // there: only those go into the paint index anew.
     struct GrownBranches
     {
-        QVector<int> columns;
+        QVector<bool> inPlace;
         QVector<QStandardItem*> moved;
     };
     bool stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
                         GrownBranches& grown);
     void placeColumns(const QVector<int>& redo, bool local, bool everyBranch,
-                      const QVector<int>& grown);
+                      const QVector<bool>& inPlace);
     bool growBy(QStandardItem* item, int delta, QVector<QStandardItem*>& moved);
     bool growFiller(QStandardItem* filler, int delta);
     void renderElement(QStandardItem* item, bool recursive);
@@ -272,6 +272,8 @@ private:
     QRect indexedBounds(const ElementImage& e, const QPoint& scroll) const;
     QRect lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const;
     QRect labelMargins() const;
+    // What a fork's labels cover in the index.
+    QRect labelBounds(const ElementImage& e, const QPoint& scroll) const;
     bool movedInPass(const ElementImage& e) const;
     mutable QFont labelFont; // the font labelReach was measured with
     mutable QRect labelReach;

@@ -273,7 +273,7 @@ bool cAlgView::relayoutColumn(int column)
     GrownBranches grown; // those that only grew or shrank with the tallest: placed already
     if (!stretchColumns(redo, column, deepest, everyBranch, grown))
         return giveUpColumnPass();
-    placeColumns(redo, local, everyBranch, grown.columns);
+    placeColumns(redo, local, everyBranch, grown.inPlace);
     deepestBranch = deepest;
     int tallest = 0;
     for (const TopColumn& kept : qAsConst(topColumns))
@@ -283,13 +283,9 @@ bool cAlgView::relayoutColumn(int column)
 
     if (paintIndexValid) {
         const QPoint scroll = scrollPosition();
-        int nextGrown = 0; // both lists ascend
-        for (int c : qAsConst(redo)) {
-            const bool inPlace = nextGrown < grown.columns.size() && grown.columns.at(nextGrown) == c;
-            nextGrown += inPlace ? 1 : 0;
-            if (!inPlace)
+        for (int c : qAsConst(redo))
+            if (!grown.inPlace.value(c))
                 refreshPaintIndex(topEntry->child(0, c), scroll);
-        }
         for (QStandardItem* item : qAsConst(grown.moved))
             refreshPaintIndex(item, scroll);
         refreshPendingLines(scroll);
@@ -379,6 +375,7 @@ bool cAlgView::renderColumns(int column, bool local, QVector<int>& redo, int& de
 bool cAlgView::stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
                               GrownBranches& grown)
 {
+    grown.inPlace.fill(false, topColumns.size());
     for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
@@ -387,9 +384,8 @@ bool cAlgView::stretchColumns(const QVector<int>& redo, int column, int deepest,
             const int known = grown.moved.size();
             inPlace = everyBranch && localPass && c != column
                       && growBy(top, deepest - deepestBranch, grown.moved);
-            if (inPlace) {
-                grown.columns << c;
-            } else {
+            grown.inPlace[c] = inPlace;
+            if (!inPlace) {
                 grown.moved.resize(known); // the whole column is placed and indexed anew
                 stretchItem(top, deepest);
             }
@@ -405,19 +401,16 @@ bool cAlgView::stretchColumns(const QVector<int>& redo, int column, int deepest,
 
 // The redone columns placed where the whole pass placed them (those grown in place stand there).
 void cAlgView::placeColumns(const QVector<int>& redo, bool local, bool everyBranch,
-                            const QVector<int>& grown)
+                            const QVector<bool>& inPlace)
 {
     const QPoint offset(horizontalOffset(), verticalOffset());
-    int nextGrown = 0; // both lists ascend
     for (int c : redo) {
         QStandardItem* top = topEntry->child(0, c);
         TopColumn& kept = topColumns[c];
         const QPoint cursor = kept.cursor + offset;
         const int w = kept.axis;
         const int cw = widthOf(top);
-        const bool inPlace = nextGrown < grown.size() && grown.at(nextGrown) == c;
-        nextGrown += inPlace ? 1 : 0;
-        if (!inPlace)
+        if (!inPlace.value(c))
             placeItem(top, QPoint(cursor.x() + ((w - cw) >= 2 ? (w - cw) / 2 : 0), cursor.y()),
                       QPoint(cursor.x(), cursor.y() + heightOf(top) + vGap), w, true);
         for (const cAlgItem* connector :

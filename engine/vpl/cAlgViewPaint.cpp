@@ -124,6 +124,27 @@ void pathOf(const QStandardItem* item, TreePath& path)
     std::reverse(path.begin(), path.end());
 }
 
+using Owners = QVector<const QStandardItem*>;
+
+// Whether the layer's thing under the number is still the item's.
+bool owns(const Owners& owners, int number, const QStandardItem* item)
+{
+    return number >= 0 && number < owners.size() && owners.at(number) == item;
+}
+
+// The item's thing moved to its bounds under its number while the index holds it, else added
+// anew; its number either way.
+int reindex(ViewPaintIndex& index, ViewPaintIndex::Layer layer, Owners& owners, int number,
+            const QStandardItem* item, const QRect& bounds, bool known)
+{
+    if (known && owns(owners, number, item)) {
+        index.move(layer, number, bounds);
+        return number;
+    }
+    owners.append(item);
+    return index.add(layer, bounds);
+}
+
 } // namespace
 
 QRect cAlgView::lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const
@@ -154,6 +175,13 @@ QRect cAlgView::indexedBounds(const ElementImage& e, const QPoint& scroll) const
     return (drawn | e.bounds.translated(e.pos)).translated(scroll);
 }
 
+QRect cAlgView::labelBounds(const ElementImage& e, const QPoint& scroll) const
+{
+    const QRect labels = labelMargins();
+    return e.bounds.translated(e.pos + scroll)
+        .adjusted(labels.left(), labels.top(), labels.right(), labels.bottom());
+}
+
 // The item's lines as new things of the index, numbered one after another.
 void cAlgView::addLines(QStandardItem* item, ElementImage& e, const QPoint& scroll)
 {
@@ -174,7 +202,6 @@ void cAlgView::addLines(QStandardItem* item, ElementImage& e, const QPoint& scro
 // labels.
 void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll)
 {
-    const QRect labels = labelMargins();
     QVector<QStandardItem*> stack{item};
     while (!stack.isEmpty()) {
         QStandardItem* current = stack.takeLast();
@@ -187,10 +214,7 @@ void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll)
         addLines(current, *e, scroll);
         e->indexLabel = -1;
         if (current->type() == FORK) {
-            e->indexLabel = paintIndex.add(
-                ViewPaintIndex::Labels,
-                e->bounds.translated(e->pos + scroll)
-                    .adjusted(labels.left(), labels.top(), labels.right(), labels.bottom()));
+            e->indexLabel = paintIndex.add(ViewPaintIndex::Labels, labelBounds(*e, scroll));
             paintForks.append(current);
         }
         for (int c = current->columnCount() - 1; c >= 0; --c)
@@ -231,33 +255,16 @@ void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint
     const bool known = e.indexGeneration == paintGeneration;
     e.indexGeneration = paintGeneration;
     e.indexedPass = passNumber;
-    const QRect bounds = indexedBounds(e, scroll);
-    if (known && e.indexElement >= 0 && e.indexElement < paintItems.size()
-        && paintItems.at(e.indexElement) == item) {
-        paintIndex.move(ViewPaintIndex::Elements, e.indexElement, bounds);
-    } else {
-        e.indexElement = paintIndex.add(ViewPaintIndex::Elements, bounds);
-        paintItems.append(item);
-    }
+    e.indexElement = reindex(paintIndex, ViewPaintIndex::Elements, paintItems, e.indexElement, item,
+                             indexedBounds(e, scroll), known);
     if (!known)
         addLines(item, e, scroll);
     else if (!shiftLines(item, e))
         refreshLines(item, e, scroll);
 
-    if (item->type() != FORK) {
-        e.indexLabel = -1;
-        return;
-    }
-    const QRect labels = labelMargins();
-    const QRect label = e.bounds.translated(e.pos + scroll)
-                            .adjusted(labels.left(), labels.top(), labels.right(), labels.bottom());
-    if (known && e.indexLabel >= 0 && e.indexLabel < paintForks.size()
-        && paintForks.at(e.indexLabel) == item) {
-        paintIndex.move(ViewPaintIndex::Labels, e.indexLabel, label);
-    } else {
-        e.indexLabel = paintIndex.add(ViewPaintIndex::Labels, label);
-        paintForks.append(item);
-    }
+    e.indexLabel = item->type() != FORK ? -1
+                                        : reindex(paintIndex, ViewPaintIndex::Labels, paintForks, e.indexLabel,
+                                                  item, labelBounds(e, scroll), known);
 }
 
 // The lines of an item in the index drawn anew from its links: as many as before keep their
@@ -346,12 +353,11 @@ void cAlgView::dropFromPaintIndex(const QStandardItem* item, ElementImage& e)
     if (!paintIndexValid || e.indexGeneration != paintGeneration)
         return;
     e.indexGeneration = 0;
-    if (e.indexElement >= 0 && e.indexElement < paintItems.size()
-        && paintItems.at(e.indexElement) == item)
+    if (owns(paintItems, e.indexElement, item))
         paintIndex.remove(ViewPaintIndex::Elements, e.indexElement);
     for (int i = 0; e.indexLines >= 0 && i < e.lineCount; ++i)
         paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
-    if (e.indexLabel >= 0 && e.indexLabel < paintForks.size() && paintForks.at(e.indexLabel) == item)
+    if (owns(paintForks, e.indexLabel, item))
         paintIndex.remove(ViewPaintIndex::Labels, e.indexLabel);
     const auto ending = incomingLines.find(item);
     if (ending != incomingLines.end()) {

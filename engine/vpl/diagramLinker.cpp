@@ -66,6 +66,15 @@ void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
     }
 }
 
+// Between a column's head (a branch or a case) and the connector beside it, either way round.
+void linkBeside(LinkRun& run, cAlgItem* s, cAlgItem* n, int head)
+{
+    if (s->type() == head && n->type() == CONNECTOR)
+        run.add(s, Point::In, n, SideLeft);
+    else if (s->type() == CONNECTOR && n->type() == head)
+        run.add(s, Point::Out, n, SideTop);
+}
+
 // The links each kind of element makes, from its own connection points and those of its children.
 void linkEntry(LinkRun& run, cAlgItem* it)
 {
@@ -77,16 +86,12 @@ void linkEntry(LinkRun& run, cAlgItem* it)
         cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
         if (c == 0 && s->type() == BRANCH)
             run.add(it, Point::In, s, SideTop);
-        if (n) {
-            if (s->type() == BRANCH && n->type() == CONNECTOR)
-                run.add(s, Point::In, n, SideLeft);
-            else if (s->type() == CONNECTOR && n->type() == BRANCH)
-                run.add(s, Point::Out, n, SideTop);
-        }
+        if (n)
+            linkBeside(run, s, n, BRANCH);
     }
 }
 
-// A branch or a case: down to its first element.
+// A branch, a case or a loop: down to its first element.
 void linkStarter(LinkRun& run, cAlgItem* it)
 {
     if (cAlgItem* top = firstChildItem(it, 0))
@@ -99,8 +104,7 @@ void linkLoop(LinkRun& run, cAlgItem* it)
     cAlgItem* next = below(it);
     if (it->parent() && isKind(end, LOOP_END) && next)
         run.add(end, Point::Out, next, SideTop);
-    if (cAlgItem* top = firstChildItem(it, 0))
-        run.add(it, Point::Out, top, SideTop);
+    linkStarter(run, it);
 }
 
 // A gap, an action or an insertion: down to what follows it, and only that.
@@ -154,12 +158,8 @@ void linkSwitch(LinkRun& run, cAlgItem* it)
                 junction = last;
             }
         }
-        if (n) {
-            if (s->type() == CASE && n->type() == CONNECTOR)
-                run.add(s, Point::In, n, SideLeft);
-            else if (s->type() == CONNECTOR && n->type() == CASE)
-                run.add(s, Point::Out, n, SideTop);
-        }
+        if (n)
+            linkBeside(run, s, n, CASE);
     }
 }
 

@@ -39,6 +39,19 @@ void growFirstBranch(cAlgModel& model, int actions)
 }
 
 // A fresh view of the live view's model at its size and zoom.
+// A view of the model at a size, without scroll bars (they come and go with the content, so
+// views compared show the same area without them).
+void showWithoutBars(cAlgView& view, const QSize& size, cAlgModel& model, cAlgDelegate& delegate,
+                     qreal zoom = 1.0)
+{
+    view.resize(size);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlgModel(&model);
+    view.setAlgDelegate(&delegate);
+    view.setZoom(zoom);
+}
+
 void showLikeLive(cAlgView& fresh, cAlgView& live, cAlgModel& model, cAlgDelegate& delegate)
 {
     fresh.setHorizontalScrollBarPolicy(live.horizontalScrollBarPolicy());
@@ -269,14 +282,9 @@ void tst_ViewPictures::editLaidOutAfterEveryStepMatchesAFreshView()
     QFETCH(int, gapBias);
     cAlgModel model(1);
     cAlgDelegate delegate;
-    cAlgView view;
-    view.resize(1200, 900);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     model.newAlgorithm(4);
-    view.setAlgModel(&model);
-    view.setAlgDelegate(&delegate);
-    view.setZoom(zoom);
+    cAlgView view;
+    showWithoutBars(view, QSize(1200, 900), model, delegate, zoom);
     diagram::RandomEditor editor(model, seed);
     editor.setGapBias(gapBias);
     for (int step = 0; step < 80; ++step) {
@@ -327,12 +335,7 @@ void tst_ViewPictures::editedViewMatchesAFreshOneAllOver()
         editor.step();
     editor.setGapBias(gapBias);
     cAlgView view;
-    view.resize(420, 320);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setAlgModel(&model);
-    view.setAlgDelegate(&delegate);
-    view.setZoom(zoom);
+    showWithoutBars(view, QSize(420, 320), model, delegate, zoom);
     view.viewport()->grab();
     QScrollBar* h = view.horizontalScrollBar();
     QScrollBar* v = view.verticalScrollBar();
@@ -397,12 +400,7 @@ void tst_ViewPictures::branchesFollowTheTallestAsInAFreshView()
     model.insertAction(lowestGap(model.itemsOfKind(BRANCH).at(2)))->setText(QStringLiteral("c = 5"));
 
     cAlgView view;
-    view.resize(900, 700);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setAlgModel(&model);
-    view.setAlgDelegate(&delegate);
-    view.setZoom(zoom);
+    showWithoutBars(view, QSize(900, 700), model, delegate, zoom);
     view.viewport()->grab();
     const auto otherHeight = [&] { return view.branchHeight(model.itemsOfKind(BRANCH).at(1)); };
     const int before = otherHeight();
@@ -512,11 +510,7 @@ void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
     cAlgDelegate delegate;
     growFirstBranch(model, 1500);
     cAlgView view;
-    view.resize(800, 600);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setAlgModel(&model);
-    view.setAlgDelegate(&delegate);
+    showWithoutBars(view, QSize(800, 600), model, delegate);
     QVERIFY(view.pictureCount() > 1500);
     const QImage top = view.viewport()->grab().toImage();
     QVERIFY2(view.imageCount() < 100, qPrintable(QString::number(view.imageCount())));
@@ -545,11 +539,7 @@ void tst_ViewPictures::currentFarAwayPaintsAsFresh()
     cAlgDelegate delegate;
     growFirstBranch(model, 1500);
     cAlgView view;
-    view.resize(800, 600);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setAlgModel(&model);
-    view.setAlgDelegate(&delegate);
+    showWithoutBars(view, QSize(800, 600), model, delegate);
     const QList<cAlgItem*> actions = model.itemsOfKind(ACTION);
     for (int i : {1400, 20, 900, 901, 3}) {
         view.setCurrentIndex(actions.at(i)->index());
