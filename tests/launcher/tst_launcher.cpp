@@ -58,6 +58,7 @@ void tst_launcher::loopEndsWithWindow()
         QVERIFY(QMetaObject::invokeMethod(window, "changesDetectedSlot"));
 
     int closeRequests = 0;
+    bool closePending = false;
     bool stillRunningAfterRefusal = false;
     QTimer driver;
     driver.setInterval(20);
@@ -73,9 +74,15 @@ void tst_launcher::loopEndsWithWindow()
         }
         if (closeRequests == 1 && refuseFirst && window->isVisible())
             stillRunningAfterRefusal = true;
-        if (closeRequests < 2) {
+        // A loaded machine can run the next tick before the close asked for, or after the
+        // window hid but before the loop ended; neither is a new request.
+        if (closeRequests < 2 && !closePending && window->isVisible()) {
             ++closeRequests;
-            QTimer::singleShot(0, window, &QWidget::close);
+            closePending = true;
+            QTimer::singleShot(0, window, [&] {
+                closePending = false;
+                window->close();
+            });
         }
     });
     driver.start();
