@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardItem>
+#include <QStatusBar>
 
 DiagramViewTools::DiagramViewTools(QMainWindow* window, QStackedWidget* editors, QMenu* viewMenu, QMenu* fileMenu)
     : QObject(window)
@@ -146,8 +147,11 @@ bool DiagramViewTools::exportTo(const QString& fileName)
     vpl::cAlgView* view = currentView();
     QString message;
     QStandardItem* entry = view && view->algModel() ? view->algModel()->item(0, 0) : nullptr;
-    if (writeDiagramPicture(view, fileName, entry ? entry->text() : QString(), &message))
+    if (writeDiagramPicture(view, fileName, entry ? entry->text() : QString(), &message)) {
+        // Nothing else on screen changes: without this the user cannot tell it was written.
+        window->statusBar()->showMessage(tr("Изображение сохранено: %1").arg(QDir::toNativeSeparators(fileName)), 5000);
         return true;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Экспорт изображения"), message, QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

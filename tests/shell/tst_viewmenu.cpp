@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -167,6 +168,8 @@ void tst_viewmenu::exportWritesThePicture()
     auto* tools = window->findChild<DiagramViewTools*>();
     QVERIFY(tools);
     QVERIFY(tools->exportTo(file));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Изображение сохранено: ") + QDir::toNativeSeparators(file));
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
@@ -214,8 +217,10 @@ void tst_viewmenu::failedExportIsReported()
     QVERIFY(tools);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("missing/picture.svg"));
+    window->statusBar()->clearMessage();
     QVERIFY(!tools->exportTo(file));
     QVERIFY(!QFile::exists(file));
+    QVERIFY(window->statusBar()->currentMessage().isEmpty());
     auto* box = window->findChild<QMessageBox*>();
     QVERIFY(box);
     QVERIFY(box->text().startsWith(QStringLiteral("Не удалось сохранить изображение в файл")));
