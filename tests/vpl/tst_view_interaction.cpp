@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolBar>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace vpl;
@@ -619,11 +620,15 @@ void tst_ViewInteraction::toolBarOffersTheElementsActions()
     cAlgItem* gap = shown.firstGap();
     int entered = 0;
     QObject::connect(&shown.view, &QAbstractItemView::entered, [&] { ++entered; });
+    // Timed from before the hover, so a slow machine can only make the bar look later.
+    QElapsedTimer sinceHover;
+    sinceHover.start();
     shown.hover(shown.centreOf(gap));
-    QTest::qWait(100);
-    QCOMPARE(entered, 1);
-    QVERIFY(!bar->isVisible()); // not before the show delay
+    QTRY_COMPARE(entered, 1);
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    QCOMPARE(entered, 1);
+    // Not before the show delay of 200 ms, less the 5 % a coarse timer may fire early.
+    QVERIFY2(sinceHover.elapsed() >= 190, qPrintable(QString::number(sinceHover.elapsed())));
     QStringList offered;
     const QList<QAction*> expected = shown.model.createActions(gap->index());
     for (QAction* action : expected)
@@ -682,10 +687,12 @@ void tst_ViewInteraction::toolBarStaysWhilePointedAt()
     QTest::mouseMove(bar, QPoint(5, 5));
     QTest::qWait(1500);
     QVERIFY(bar->isVisible());
+    QElapsedTimer sinceLeaving;
+    sinceLeaving.start();
     shown.hover(shown.emptySpot());
-    QTest::qWait(600);
-    QVERIFY(bar->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
+    // Not before the hide delay of 1200 ms, less the 5 % a coarse timer may fire early.
+    QVERIFY2(sinceLeaving.elapsed() >= 1140, qPrintable(QString::number(sinceLeaving.elapsed())));
 }
 
 void tst_ViewInteraction::toolBarActionEditsAndHides()
