@@ -535,6 +535,9 @@ void cAlgDocument::restore(const QDomElement& element)
         const QDomElement algorithm = element.firstChildElement(QStringLiteral("algorithm"));
         if (!algorithm.isNull())
             m_lastRestore.add(diagramFromText(m_algorithm, algorithm.text()));
+        // The title shows the item's name whatever the file holds; else the first undo would
+        // rename it, and give back a diagram that was never there.
+        syncEntryName();
     }
     restoreBreakpoints(element);
     refreshBaseline();

@@ -85,6 +85,7 @@ private slots:
     void breakpointsSavedOnlyWhenSet();
     void badBreakpointsInFileAreSkipped_data();
     void badBreakpointsInFileAreSkipped();
+    void titleFromAFileTakesTheName();
 };
 
 void tst_documents::randomHistory_data()
@@ -510,6 +511,32 @@ void tst_documents::badBreakpointsInFileAreSkipped()
     reread.restore(doc.documentElement());
     QCOMPARE(reread.breakpoints().size(), kept);
     QCOMPARE(reread.algorithmModel()->itemsOfKind(vpl::ACTION).size(), 1);
+}
+
+// A file whose title differs from the item's name (written by hand, or by another tool) opens
+// with the name as title, and undo gives back exactly the diagram that was opened.
+void tst_documents::titleFromAFileTakesTheName()
+{
+    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QVERIFY(insertNamedAction(source, QStringLiteral("A")));
+    source.algorithmModel()->item(0, 0)->setText(QStringLiteral("Вход"));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(savedItem(source)));
+
+    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    reread.restore(doc.documentElement());
+    QStandardItem* title = reread.algorithmModel()->item(0, 0);
+    QCOMPARE(title->text(), QStringLiteral("f"));
+    QCOMPARE(title->toolTip(), QStringLiteral("f"));
+    QCOMPARE(reread.algorithmModel()->itemsOfKind(vpl::ACTION).size(), 1);
+    QCOMPARE(reread.undoStack()->count(), 0);
+    const QByteArray opened = savedItem(reread);
+
+    QVERIFY(insertNamedAction(reread, QStringLiteral("B")));
+    QCOMPARE(reread.undoStack()->count(), 1);
+    reread.undoStack()->undo();
+    QCOMPARE(reread.algorithmModel()->item(0, 0)->text(), QStringLiteral("f"));
+    QCOMPARE(savedItem(reread), opened);
 }
 
 QTEST_GUILESS_MAIN(tst_documents)

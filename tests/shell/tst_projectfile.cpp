@@ -367,7 +367,16 @@ void tst_projectfile::freshIdsKeepTheirEditors()
     QCOMPARE(cProjectModel::itemId(items[0]), QStringLiteral("FUNCTION__5"));
     QCOMPARE(cProjectModel::itemId(items[1]), QStringLiteral("FUNCTION__3"));
     QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__6"));
-    const QStringList expected{three, two, three};
+    // Each diagram as read, its title the item's name whatever the file's says.
+    const auto named = [](const QString& name, bool threeBranches) {
+        cAlgEditor editor(2, QStringLiteral("FUNCTION__98"), name);
+        if (threeBranches)
+            editor.algorithmModel()->addBranch(editor.algorithmModel()->item(0, 0)->child(0, 2));
+        return diagramToText(editor.algorithmModel());
+    };
+    const QStringList expected{named(QStringLiteral("five"), true), named(QStringLiteral("three"), false),
+                               named(QStringLiteral("none"), true)};
+    QVERIFY(expected[0] != three);
     for (int i = 0; i < 3; ++i) {
         auto* alg = qobject_cast<cAlgEditor*>(editorOf(cProjectModel::itemId(items[i])));
         QVERIFY(alg);
