@@ -208,6 +208,15 @@ void cAlgEditor::buildPopups()
     typeEditor = new cTypeEditor(this, editorType == ClassEditor);
     connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
     connect(typeEditor, &cTypeEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
+
+    // A popup opened with Enter is closed with Enter or Escape: the diagram has the keys again.
+    const auto giveBackFocus = [](QWidget* view) { return [view] { view->setFocus(Qt::PopupFocusReason); }; };
+    connect(expressionEditor, &cExpEditor::commit, mainView, giveBackFocus(mainView));
+    connect(expressionEditor, &cExpEditor::cancel, mainView, giveBackFocus(mainView));
+    connect(variableEditor, &cVarEditor::commit, paramView, giveBackFocus(paramView));
+    connect(variableEditor, &cVarEditor::cancel, paramView, giveBackFocus(paramView));
+    connect(typeEditor, &cTypeEditor::commit, paramView, giveBackFocus(paramView));
+    connect(typeEditor, &cTypeEditor::cancel, paramView, giveBackFocus(paramView));
 }
 
 void cAlgEditor::followDocument()
@@ -270,6 +279,8 @@ void cAlgEditor::showCentred(QWidget* popup)
     popup->show();
     popup->raise();
     centreInParent(popup);
+    // Opened from the keyboard as often as by a click: typing goes into its first field at once.
+    popup->setFocus(Qt::PopupFocusReason);
 }
 
 void cAlgEditor::algItemActivated(const QStandardItem* item)

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@ cExpEditor::cExpEditor(QWidget* parent)
 
     QBoxLayout* layout = addPopupLayout(frame);
     nameEdit = addNameRow(frame, layout, tr("Имя:"));
+    setFocusProxy(nameEdit);
 
     freeCodeBox = new QCheckBox(tr("Свободный код"), frame);
     connect(freeCodeBox, &QCheckBox::stateChanged, this, &cExpEditor::decorateEdit);
@@ -28,6 +30,7 @@ cExpEditor::cExpEditor(QWidget* parent)
     connect(okButton, &QPushButton::clicked, this, &cExpEditor::okBtnPressed);
     connect(cancelButton, &QPushButton::clicked, this, &cExpEditor::cancelBtnPressed);
     closeOnEscape(this, cancelButton);
+    acceptOnReturn(this, okButton);
 
     setAutoFillBackground(true);
     hide();
@@ -61,6 +64,14 @@ void cExpEditor::cancelBtnPressed()
     // Nothing is written back: the element keeps what it had.
     hide();
     emit cancel();
+}
+
+// The popup lies over the diagram inside its view: a key its fields leave alone (Return that
+// accepted it, the arrows) must not go on to the view, which would open the element again or
+// move its current element behind the popup.
+void cExpEditor::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
 }
 
 void cExpEditor::decorateEdit()

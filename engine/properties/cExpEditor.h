@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -35,6 +36,9 @@ public slots:
     void okBtnPressed();
     void cancelBtnPressed();
     void decorateEdit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLineEdit* nameEdit;

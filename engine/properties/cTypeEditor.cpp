@@ -14,6 +14,7 @@ cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
 
     QBoxLayout* layout = addPopupLayout(frame);
     nameEdit = addNameRow(frame, layout, tr("Имя:"));
+    setFocusProxy(nameEdit);
 
     categoryBox = new QComboBox(frame);
     categoryBox->setEditable(false);
@@ -27,6 +28,7 @@ cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
     connect(okButton, &QPushButton::clicked, this, &cTypeEditor::okBtnPressed);
     connect(cancelButton, &QPushButton::clicked, this, &cTypeEditor::cancelBtnPressed);
     closeOnEscape(this, cancelButton);
+    acceptOnReturn(this, okButton);
 
     setAutoFillBackground(true);
     hide();

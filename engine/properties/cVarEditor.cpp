@@ -26,6 +26,7 @@ cVarEditor::cVarEditor(QWidget* parent)
     nameRow->setSpacing(5);
     nameRow->addWidget(new QLabel(tr("Имя:"), frame));
     nameEdit = new QLineEdit(frame);
+    setFocusProxy(nameEdit);
     nameRow->addWidget(nameEdit, 1);
     layout->addLayout(nameRow);
     cNameLabel = new QLabel(frame);
@@ -82,6 +83,7 @@ cVarEditor::cVarEditor(QWidget* parent)
     buttonRow->addWidget(cancelButton, 1);
     buttonRow->addStretch(3);
     layout->addLayout(buttonRow);
+    acceptOnReturn(this, okButton);
 
     setAutoFillBackground(true);
     hide();

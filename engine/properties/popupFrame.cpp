@@ -61,3 +61,14 @@ void closeOnEscape(QWidget* popup, QPushButton* cancelButton)
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(escape, &QShortcut::activated, cancelButton, &QPushButton::click);
 }
+
+void acceptOnReturn(QWidget* popup, QPushButton* okButton)
+{
+    for (QLineEdit* field : popup->findChildren<QLineEdit*>())
+        QObject::connect(field, &QLineEdit::returnPressed, okButton, &QPushButton::click);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(Qt::CTRL | key), popup);
+        accept->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(accept, &QShortcut::activated, okButton, &QPushButton::click);
+    }
+}

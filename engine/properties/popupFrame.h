@@ -21,3 +21,7 @@ QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout, QPushButton** ca
 
 // Escape anywhere in the popup does what the cancel button does.
 void closeOnEscape(QWidget* popup, QPushButton* cancelButton);
+
+// As in a dialog: Return in a one-line field, or Ctrl+Return anywhere (a code field keeps Return
+// for new lines), does what the OK button does. Called once the popup holds all its fields.
+void acceptOnReturn(QWidget* popup, QPushButton* okButton);

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -82,6 +83,40 @@ private:
     }
     QString status() const { return window->statusBar()->currentMessage(); }
 
+    // A function with the variable "скорость" and the action "шаг"; `element` is the one whose
+    // popup is of the class (null when the set-up failed).
+    struct PopupSetup
+    {
+        cAlgEditor* editor = nullptr;
+        QStandardItem* variable = nullptr;
+        QStandardItem* action = nullptr;
+        QStandardItem* element = nullptr;
+    };
+    PopupSetup popupSetup(const QString& popupClass)
+    {
+        PopupSetup setup;
+        window->setupProject(1, "П", {platformA});
+        if (!pressAdd(window, sectionOf(FUNCTIONS)))
+            return setup;
+        setup.editor = currentAlgEditor(window);
+        setup.variable = addVariable(setup.editor, 1, "скорость", "ЦЕЛ(16)");
+        setup.action = appendAction(setup.editor, 0, "шаг", "x = 1;");
+        if (!setup.variable || !setup.action)
+            return setup;
+        setup.editor->setPropertyContainerCollapsed(false);
+        setup.element = popupClass == QLatin1String("cVarEditor") ? setup.variable
+                        : popupClass == QLatin1String("cTypeEditor") ? setup.variable->parent()
+                                                                      : setup.action;
+        return setup;
+    }
+    static QWidget* popupOf(cAlgEditor* editor, const QString& popupClass)
+    {
+        for (QWidget* w : editor->findChildren<QWidget*>())
+            if (w->metaObject()->className() == popupClass)
+                return w;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -108,6 +143,8 @@ private slots:
     void codeViewerCloseInSight();
     void popupsFitAndCancel_data();
     void popupsFitAndCancel();
+    void popupsAcceptFromTheKeyboard_data();
+    void popupsAcceptFromTheKeyboard();
     void caseAndGroupLabels();
     void rowSpacing();
 };
@@ -646,26 +683,15 @@ void tst_desktop::popupsFitAndCancel()
 {
     QFETCH(QString, popupClass);
     QFETCH(bool, escape);
-    window->setupProject(1, "П", {platformA});
-    QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
-    cAlgEditor* editor = currentAlgEditor(window);
-    QStandardItem* variable = addVariable(editor, 1, "скорость", "ЦЕЛ(16)");
-    QStandardItem* action = appendAction(editor, 0, "шаг", "x = 1;");
-    QVERIFY(variable && action);
-    editor->setPropertyContainerCollapsed(false);
-    QStandardItem* element = popupClass == QLatin1String("cVarEditor") ? variable
-                             : popupClass == QLatin1String("cTypeEditor") ? variable->parent()
-                                                                           : action;
+    const auto [editor, variable, action, element] = popupSetup(popupClass);
+    QVERIFY(element);
     const QMap<int, QVariant> before = editor->algorithmModel()->itemData(action->index());
     const QString category = variable->parent()->text();
     if (popupClass == QLatin1String("cExpEditor"))
         editor->algItemActivated(element);
     else
         editor->algItemActivatedProp(element);
-    QWidget* popup = nullptr;
-    for (QWidget* w : editor->findChildren<QWidget*>())
-        if (w->metaObject()->className() == popupClass)
-            popup = w;
+    QWidget* popup = popupOf(editor, popupClass);
     QVERIFY(popup);
     QTRY_VERIFY(popup->isVisible());
 
@@ -682,19 +708,101 @@ void tst_desktop::popupsFitAndCancel()
             QVERIFY2(field->width() >= field->minimumSizeHint().width(), field->metaObject()->className());
     }
 
-    // Typed into, then given up.
-    if (auto* name = popup->findChild<QLineEdit*>())
-        name->setText("другое");
-    if (escape) {
-        popup->findChild<QLineEdit*>()->setFocus();
-        press(QKeySequence(Qt::Key_Escape), popup->findChild<QLineEdit*>());
-    } else {
+    // Typed into at once, as when opened with Enter, then given up; the keys go back to the diagram.
+    auto* name = popup->findChild<QLineEdit*>();
+    QVERIFY(name);
+    QTRY_COMPARE(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, "xyz");
+    QVERIFY(name->text().endsWith(QLatin1String("xyz")));
+    if (escape)
+        press(QKeySequence(Qt::Key_Escape));
+    else
         popup->findChild<QPushButton*>("popupCancelButton")->click();
-    }
     QVERIFY(!popup->isVisible());
+    auto* diagram = qobject_cast<vpl::cAlgView*>(QApplication::focusWidget());
+    QVERIFY(diagram);
+    QCOMPARE(diagram == editor->algorithmView(), popupClass == QLatin1String("cExpEditor"));
     QCOMPARE(editor->algorithmModel()->itemData(action->index()), before);
     QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("скорость"));
     QCOMPARE(variable->parent()->text(), category);
+}
+
+void tst_desktop::popupsAcceptFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("popupClass");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("expression, Return in the name") << "cExpEditor" << "name";
+    QTest::newRow("expression, Ctrl+Return in the code") << "cExpEditor" << "code";
+    QTest::newRow("variable, Return in the name") << "cVarEditor" << "name";
+    QTest::newRow("variable, Return in the comment") << "cVarEditor" << "comment";
+    QTest::newRow("category, Return in the name") << "cTypeEditor" << "name";
+}
+
+// Enter on an element opens its popup ready for typing; Return (Ctrl+Return in the code, where
+// Return starts a new line) accepts it as "OK" does, and the diagram has the keys again.
+void tst_desktop::popupsAcceptFromTheKeyboard()
+{
+    QFETCH(QString, popupClass);
+    QFETCH(QString, field);
+    const auto [editor, variable, action, element] = popupSetup(popupClass);
+    QVERIFY(element);
+    auto* view = qobject_cast<vpl::cAlgView*>(editor->algorithmView());
+    if (element->model() != editor->algorithmModel()) {
+        for (auto* other : editor->findChildren<vpl::cAlgView*>())
+            if (other->model() == element->model())
+                view = other;
+    }
+    QTRY_VERIFY(window->isActiveWindow());
+    view->setFocus();
+    view->setCurrentIndex(element->index());
+    QTest::keyClick(view, Qt::Key_Return);
+    QWidget* popup = popupOf(editor, popupClass);
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+    QList<QLineEdit*> lines = popup->findChildren<QLineEdit*>();
+    QVERIFY(!lines.isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), lines.first());
+    // Keys the field leaves alone stay in the popup: the element behind it stays current.
+    QTest::keyClick(lines.first(), Qt::Key_Up);
+    QTest::keyClick(lines.first(), Qt::Key_Insert);
+    QCOMPARE(view->currentIndex(), element->index());
+    QVERIFY(popup->isVisible());
+
+    if (field == QLatin1String("code")) {
+        auto* code = popup->findChild<QPlainTextEdit*>();
+        QVERIFY(code);
+        code->setFocus();
+        code->moveCursor(QTextCursor::End);
+        QTest::keyClick(code, Qt::Key_Return);
+        QTest::keyClicks(code, "y = 2;");
+        QVERIFY(popup->isVisible());
+        QTest::keyClick(code, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(action->data(vpl::CodeRole).toString(), QStringLiteral("x = 1;\ny = 2;"));
+    } else {
+        QLineEdit* typed = lines.first();
+        if (field == QLatin1String("comment")) {
+            typed = nullptr;
+            for (QLineEdit* line : lines)
+                if (line->text().isEmpty() && line != lines.first() && line->isVisible())
+                    typed = line;
+            QVERIFY(typed);
+        }
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClicks(typed, "abc");
+        QTest::keyClick(typed, Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
+        if (field == QLatin1String("comment"))
+            QCOMPARE(variable->data(vpl::VarNoteRole).toString(), QStringLiteral("abc"));
+        else if (popupClass == QLatin1String("cExpEditor"))
+            QCOMPARE(action->data(vpl::NameRole).toString(), QStringLiteral("abc"));
+        else if (popupClass == QLatin1String("cVarEditor"))
+            QCOMPARE(variable->data(vpl::NameRole).toString(), QStringLiteral("abc"));
+        else
+            QVERIFY2(variable->parent()->text().startsWith(QStringLiteral("abc")), qPrintable(variable->parent()->text()));
+    }
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 // A named case shows its value as well; a group named after its category follows a new category,
