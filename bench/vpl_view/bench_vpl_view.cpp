@@ -119,6 +119,20 @@ void showView(cAlgView& view, cAlgModel& model, cAlgDelegate& delegate)
     QCoreApplication::processEvents();
 }
 
+// A grown diagram in a shown view; the view, declared last, goes first.
+struct ShownDiagram
+{
+    ShownDiagram(int size, quint32 seed)
+        : model(1)
+    {
+        grow(model, size, seed);
+        showView(view, model, delegate);
+    }
+    cAlgModel model;
+    cAlgDelegate delegate;
+    cAlgView view;
+};
+
 // A full repaint of the viewport through its own paint event, as the window system asks for it.
 void paintViewport(cAlgView& view)
 {
@@ -215,11 +229,9 @@ int editFigures(const QVector<int>& sizes, QTextStream& out)
 // for valgrind --tool=callgrind --collect-atstart=no --toggle-collect=benchOneEdit.
 int instructionRun(int size)
 {
-    cAlgModel model(1);
-    grow(model, size, 42);
-    cAlgDelegate delegate;
-    cAlgView view;
-    showView(view, model, delegate);
+    ShownDiagram shown(size, 42);
+    cAlgModel& model = shown.model;
+    cAlgView& view = shown.view;
     paintViewport(view);
     const QVector<cAlgItem*> targets = editTargets(model, 2, 7);
     view.scrollTo(targets.at(0)->index());
@@ -236,11 +248,9 @@ int exportFigures(const QVector<int>& sizes, QTextStream& out)
 {
     QTemporaryDir dir;
     for (int size : sizes) {
-        cAlgModel model(1);
-        grow(model, size, 42);
-        cAlgDelegate delegate;
-        cAlgView view;
-        showView(view, model, delegate);
+        ShownDiagram shown(size, 42);
+        const cAlgModel& model = shown.model;
+        cAlgView& view = shown.view;
         paintViewport(view);
         out << QStringLiteral("  %1 elements (%2 x %3 pixels):").arg(countItems(model.invisibleRootItem()))
                    .arg(view.diagramSize().width()).arg(view.diagramSize().height());
@@ -296,11 +306,9 @@ int main(int argc, char* argv[])
     // "bench_vpl_view repeat N [SIZE [paint]]": only N layout passes (each with a paint) on about
     // SIZE (1000) elements, for a profiler.
     if (app.arguments().value(1) == QLatin1String("repeat")) {
-        cAlgModel model(1);
-        grow(model, app.arguments().size() > 3 ? app.arguments().at(3).toInt() : 1000, 42);
-        cAlgDelegate delegate;
-        cAlgView view;
-        showView(view, model, delegate);
+        ShownDiagram shown(app.arguments().size() > 3 ? app.arguments().at(3).toInt() : 1000, 42);
+        const cAlgModel& model = shown.model;
+        cAlgView& view = shown.view;
         const bool paint = app.arguments().value(4) == QLatin1String("paint");
         QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int i = app.arguments().value(2).toInt(); i > 0; --i) {
@@ -319,12 +327,11 @@ int main(int argc, char* argv[])
     const bool sizesOnly = mode == QLatin1String("sizes");
     const QVector<int> sizes = sizesOnly ? sizesGiven({}) : QVector<int>{100, 1000, 5000};
     for (int size : qAsConst(sizes)) {
-        cAlgModel model(1);
-        grow(model, size, 42);
+        ShownDiagram shown(size, 42);
+        cAlgModel& model = shown.model;
+        cAlgDelegate& delegate = shown.delegate;
+        cAlgView& view = shown.view;
         const int items = countItems(model.invisibleRootItem());
-        cAlgDelegate delegate;
-        cAlgView view;
-        showView(view, model, delegate);
         QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 
         QVector<double> layout, paint;
@@ -373,11 +380,9 @@ int main(int argc, char* argv[])
     QVector<double> edits, modelOnly, paints;
     int editItems = 0;
     for (int i = 0; i < runs; ++i) {
-        cAlgModel model(1);
-        grow(model, 1000, 7);
-        cAlgDelegate delegate;
-        cAlgView view;
-        showView(view, model, delegate);
+        ShownDiagram shown(1000, 7);
+        cAlgModel& model = shown.model;
+        cAlgView& view = shown.view;
         QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         paintOnce(view, frame);
         editItems = countItems(model.invisibleRootItem());

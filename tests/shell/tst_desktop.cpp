@@ -746,7 +746,7 @@ void tst_desktop::popupsAcceptFromTheKeyboard()
     QFETCH(QString, field);
     const auto [editor, variable, action, element] = popupSetup(popupClass);
     QVERIFY(element);
-    auto* view = qobject_cast<vpl::cAlgView*>(editor->algorithmView());
+    vpl::cAlgView* view = editor->algorithmView();
     if (element->model() != editor->algorithmModel()) {
         for (auto* other : editor->findChildren<vpl::cAlgView*>())
             if (other->model() == element->model())
