@@ -16,7 +16,7 @@
 #include "shell/projectFileWriter.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -7,7 +7,7 @@
 // maximum in milliseconds; "instructions N" runs 200 steps on N items for callgrind (see benchSteps).
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "shell/cMainWindow.h"
 #include "shell/cOutputPanel.h"
 #include "shell/cProblemsPanel.h"

@@ -5,11 +5,11 @@
 // 5000 and 25000 without sizes); "instructions N": one edit for callgrind to count;
 // "export N...": writing the whole diagram as SVG and as PDF, as "Экспорт изображения…" does.
 #include "vpl/cAddAction.h"
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
-#include "shell/diagramPicture.h"
+#include "vpl_view/cAlgView.h"
+#include "vpl_view/diagramPicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "properties/cTypeEditor.h"
 #include "properties/cTypeSelector.h"
 #include "properties/cVarEditor.h"
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

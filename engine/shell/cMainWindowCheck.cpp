@@ -3,7 +3,7 @@
 #include "cMainWindow.h"
 
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "editors/cEditor.h"
 #include "cProblemsPanel.h"
 #include "check/cProjectCheck.h"

@@ -4,7 +4,7 @@
 
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "editors/cEditor.h"
 #include "cFindPanel.h"
 #include "browser/cProjectDelegate.h"

@@ -2,9 +2,9 @@
 
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
-#include "vpl/cAlgViewOverview.h"
-#include "diagramPicture.h"
+#include "vpl_view/cAlgView.h"
+#include "vpl_view/cAlgViewOverview.h"
+#include "vpl_view/diagramPicture.h"
 
 #include <QAction>
 #include <QDir>

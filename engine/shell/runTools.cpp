@@ -1,7 +1,7 @@
 #include "runTools.h"
 
 #include "editors/cAlgEditor.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "cMainWindow.h"
 #include "cOutputPanel.h"
 #include "project/cProjectItem.h"

@@ -4,7 +4,7 @@
 #include "vpl/cAlgFragment.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 
 #include "support/diagramNotation.h"
 

@@ -10,7 +10,7 @@
 #include "properties/cVarEditor.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 
 #include <QDomDocument>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "properties/cTypeEditor.h"
 #include "shell/cMainWindow.h"
 #include "documents/cProject.h"

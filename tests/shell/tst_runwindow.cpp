@@ -6,7 +6,7 @@
 
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "shell/cMainWindow.h"
 #include "shell/cOutputPanel.h"
 #include "shell/cProblemsPanel.h"

@@ -3,12 +3,12 @@
 
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
-#include "vpl/cAlgViewOverview.h"
+#include "vpl_view/cAlgView.h"
+#include "vpl_view/cAlgViewOverview.h"
 #include "shell/cMainWindow.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/diagramPicture.h"
+#include "vpl_view/diagramPicture.h"
 #include "shell/diagramViewTools.h"
 
 #include <QAction>

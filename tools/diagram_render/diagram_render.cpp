@@ -5,10 +5,10 @@
 // --geometry also writes OUTDIR/SCENE.txt, every element's position, size and metrics.
 #include "diagramScenes.h"
 
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 
 #include <QApplication>
 #include <QDir>

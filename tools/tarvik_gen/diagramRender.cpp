@@ -1,9 +1,9 @@
 #include "diagramRender.h"
 
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
-#include "shell/diagramPicture.h"
+#include "vpl_view/cAlgView.h"
+#include "vpl_view/diagramPicture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 

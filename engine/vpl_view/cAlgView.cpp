@@ -1,10 +1,10 @@
 #include "cAlgView.h"
 
 #include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 #include "cAlgToolBar.h"
-#include "algTree.h"
+#include "vpl/algTree.h"
 
 #include <QDragEnterEvent>
 #include <QScrollBar>

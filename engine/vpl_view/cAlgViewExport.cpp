@@ -1,6 +1,6 @@
 // The diagram view drawn whole onto any painter, for pictures and print.
 #include "cAlgView.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgModel.h"
 
 #include <QFontInfo>
 #include <QPainter>

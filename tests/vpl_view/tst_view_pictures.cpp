@@ -1,9 +1,9 @@
 // The diagram view keeps element pictures from one layout pass to the next: whatever changed in
 // between, a view that lived through the edits must show exactly what a fresh view shows.
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "support/diagramRandomEditor.h"
 #include "support/diagramNotation.h"
 

@@ -1,6 +1,6 @@
 #include "viewGeometry.h"
 
-#include "cAlgItem.h"
+#include "vpl/cAlgItem.h"
 
 #include <QStandardItem>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Painting and scrolling of the diagram view.
 #include "cAlgView.h"
-#include "algTree.h"
+#include "vpl/algTree.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QPaintEvent>
 #include <QPainter>

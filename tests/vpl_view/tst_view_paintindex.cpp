@@ -1,6 +1,6 @@
 // The view's paint index finds by place what a paint or a hit test may meet: whatever was added,
 // moved and removed, a search finds exactly the things whose bounds meet the rectangle, once each.
-#include "vpl/viewPaintIndex.h"
+#include "vpl_view/viewPaintIndex.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -2,8 +2,8 @@
 // the item view places editors by are scaled.
 #include "cAlgView.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QAction>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // Layout of a diagram: rendering every element, stretching the fillers, placing on the grid.
 #include "cAlgView.h"
-#include "algTree.h"
+#include "vpl/algTree.h"
 
 #include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "cAlgViewOverview.h"
 
-#include "cAlgModel.h"
+#include "vpl/cAlgModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

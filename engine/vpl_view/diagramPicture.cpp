@@ -1,6 +1,6 @@
 #include "diagramPicture.h"
 
-#include "vpl/cAlgView.h"
+#include "cAlgView.h"
 
 #include <QCoreApplication>
 #include <QDir>

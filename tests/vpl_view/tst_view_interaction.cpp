@@ -1,9 +1,9 @@
 // Presses, double presses, keys and the hover tool bar of the diagram view.
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
-#include "vpl/cAlgViewOverview.h"
+#include "vpl_view/cAlgView.h"
+#include "vpl_view/cAlgViewOverview.h"
 #include "support/diagramNotation.h"
 
 #include <QAction>

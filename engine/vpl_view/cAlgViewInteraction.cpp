@@ -1,8 +1,8 @@
 // Mouse, keys and the hover tool bar of the diagram view.
 #include "cAlgView.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 #include "cAlgToolBar.h"
 
 #include <QContextMenuEvent>

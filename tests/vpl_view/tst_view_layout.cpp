@@ -1,8 +1,8 @@
 // Layout, painting and scrolling of the diagram view, on fixed and on randomly edited diagrams.
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "vpl/cAlgView.h"
+#include "vpl_view/cAlgView.h"
 #include "support/diagramRandomEditor.h"
 #include "support/diagramNotation.h"
 

@@ -1,6 +1,6 @@
 // The layout's geometry apart from any view: entries found and forgotten, positions following
 // the scrolling, and the branch and column metrics with what a pass remembers of them.
-#include "vpl/viewGeometry.h"
+#include "vpl_view/viewGeometry.h"
 
 #include <QStandardItem>
 #include <QtTest>

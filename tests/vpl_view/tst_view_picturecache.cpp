@@ -1,7 +1,7 @@
 // The view's picture table: elements that look alike share one picture, a picture no element
 // shows goes at the end of a pass that did not use it, and images out of sight go once many are
 // held while the looks and shapes stay.
-#include "vpl/viewPictureCache.h"
+#include "vpl_view/viewPictureCache.h"
 
 #include <QtTest>
 

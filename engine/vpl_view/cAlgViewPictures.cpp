@@ -3,8 +3,8 @@
 #include "cAlgView.h"
 
 #include "cAlgDelegate.h"
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QBitmap>
 #include <QIcon>

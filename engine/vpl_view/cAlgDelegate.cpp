@@ -1,7 +1,7 @@
 #include "cAlgDelegate.h"
 
-#include "cAlgItem.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
 
 #include <QAbstractItemView>
 #include <QBitmap>

@@ -1,7 +1,7 @@
 // The diagram view's clipboard: copy, cut and paste of fragments.
 #include "cAlgView.h"
-#include "cAlgFragment.h"
-#include "cAlgModel.h"
+#include "vpl/cAlgFragment.h"
+#include "vpl/cAlgModel.h"
 
 #include <QAction>
 #include <QApplication>

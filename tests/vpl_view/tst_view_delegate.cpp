@@ -1,5 +1,5 @@
 // The delegate: sizes, outlines, fills, shapes and the in-place editors.
-#include "vpl/cAlgDelegate.h"
+#include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 
