@@ -1,7 +1,7 @@
 #include "checkUnit.h"
 
 #include "vpl/cAlgItem.h"
-#include "deviceSources.h"
+#include "documents/deviceSources.h"
 #include "elementPlace.h"
 #include "vpl/cAlgModel.h"
 #include "codegen/diagramWalks.h"

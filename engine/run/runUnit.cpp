@@ -4,7 +4,7 @@
 #include "vpl/cAlgModel.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "check/deviceSources.h"
+#include "documents/deviceSources.h"
 #include "check/elementPlace.h"
 #include "check/staticChecks.h"
 #include "codegen/diagramWalks.h"

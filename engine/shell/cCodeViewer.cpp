@@ -1,6 +1,6 @@
 #include "cCodeViewer.h"
 
-#include "atomicFile.h"
+#include "projectfile/atomicFile.h"
 
 #include <QAction>
 #include <QApplication>

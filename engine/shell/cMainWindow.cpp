@@ -10,7 +10,7 @@
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
-#include "cRecoveryStore.h"
+#include "projectfile/cRecoveryStore.h"
 #include "runTools.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"

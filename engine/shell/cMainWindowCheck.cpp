@@ -7,7 +7,7 @@
 #include "editors/cEditor.h"
 #include "cProblemsPanel.h"
 #include "check/cProjectCheck.h"
-#include "deviceChecks.h"
+#include "check/deviceChecks.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "engineInstance.h"

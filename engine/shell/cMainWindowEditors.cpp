@@ -5,7 +5,7 @@
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
-#include "deviceCode.h"
+#include "documents/deviceCode.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "editorFactory.h"

@@ -1,16 +1,16 @@
 #include "cMainWindow.h"
 
-#include "atomicFile.h"
+#include "projectfile/atomicFile.h"
 #include "editors/cEditor.h"
 #include "browser/cNewProjectDialog.h"
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
-#include "cRecoveryStore.h"
+#include "projectfile/cRecoveryStore.h"
 #include "documents/cProject.h"
 #include "engineInstance.h"
-#include "projectFileNames.h"
-#include "projectFileReader.h"
-#include "projectFileWriter.h"
+#include "projectfile/projectFileNames.h"
+#include "projectfile/projectFileReader.h"
+#include "projectfile/projectFileWriter.h"
 
 #include <QAction>
 #include <QCoreApplication>

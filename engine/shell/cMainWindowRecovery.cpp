@@ -1,9 +1,9 @@
 #include "cMainWindow.h"
 
-#include "cRecoveryStore.h"
+#include "projectfile/cRecoveryStore.h"
 #include "documents/cProject.h"
-#include "projectFileReader.h"
-#include "projectFileWriter.h"
+#include "projectfile/projectFileReader.h"
+#include "projectfile/projectFileWriter.h"
 
 #include <QAction>
 #include <QDir>

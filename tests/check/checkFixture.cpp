@@ -5,7 +5,7 @@
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "check/cProjectCheck.h"
-#include "shell/deviceChecks.h"
+#include "check/deviceChecks.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "codegen/generatorFixture.h"

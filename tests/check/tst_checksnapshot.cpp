@@ -10,12 +10,12 @@
 #include "project/cProjectModel.h"
 #include "check/cProjectCheck.h"
 #include "check/checkSnapshot.h"
-#include "shell/deviceChecks.h"
-#include "shell/deviceCode.h"
+#include "check/deviceChecks.h"
+#include "documents/deviceCode.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "codegen/generatorFixture.h"
-#include "shell/projectFileReader.h"
+#include "projectfile/projectFileReader.h"
 #include "project/projectTree.h"
 
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 #include "documents/cProject.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/projectFileReader.h"
-#include "shell/projectFileWriter.h"
+#include "projectfile/projectFileReader.h"
+#include "projectfile/projectFileWriter.h"
 #include "run/cItemRun.h"
 #include "run/runUnit.h"
 

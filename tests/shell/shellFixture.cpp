@@ -4,7 +4,7 @@
 
 #include "shell/cMainWindow.h"
 #include "project/cProjectModel.h"
-#include "shell/cRecoveryStore.h"
+#include "projectfile/cRecoveryStore.h"
 #include "shell/engineInstance.h"
 
 #include <QAction>

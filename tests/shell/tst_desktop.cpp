@@ -13,7 +13,7 @@
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
 #include "shell/engineInstance.h"
-#include "shell/projectFileNames.h"
+#include "projectfile/projectFileNames.h"
 #include "shell/recentProjects.h"
 
 #include <QAction>

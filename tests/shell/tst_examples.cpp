@@ -2,9 +2,9 @@
 #include "shell/cMainWindow.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/deviceCode.h"
-#include "shell/projectFileReader.h"
-#include "shell/projectFileWriter.h"
+#include "documents/deviceCode.h"
+#include "projectfile/projectFileReader.h"
+#include "projectfile/projectFileWriter.h"
 #include "documents/cProject.h"
 
 #include <QDir>

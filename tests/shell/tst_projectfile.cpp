@@ -8,12 +8,12 @@
 #include "documents/cProject.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/deviceCode.h"
+#include "documents/deviceCode.h"
 #include "documents/diagramText.h"
 #include "shell/engineInstance.h"
-#include "shell/projectFileReader.h"
+#include "projectfile/projectFileReader.h"
 #include "project/projectTree.h"
-#include "shell/projectXmlGuard.h"
+#include "projectfile/projectXmlGuard.h"
 
 #include <QAction>
 #include <QDomDocument>

@@ -5,9 +5,9 @@
 #include "shell/cMainWindow.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/cRecoveryStore.h"
+#include "projectfile/cRecoveryStore.h"
 #include "documents/cProject.h"
-#include "shell/projectFileWriter.h"
+#include "projectfile/projectFileWriter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "check/checkFixture.h"
 #include "documents/cAlgDocument.h"
 #include "codegen/generatorFixture.h"
-#include "shell/projectFileWriter.h"
+#include "projectfile/projectFileWriter.h"
 #include "project/cProjectModel.h"
-#include "shell/deviceCode.h"
-#include "shell/projectFileReader.h"
+#include "documents/deviceCode.h"
+#include "projectfile/projectFileReader.h"
 #include "documents/cProject.h"
 
 #include <QDir>

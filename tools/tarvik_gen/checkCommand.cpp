@@ -1,7 +1,7 @@
 #include "checkCommand.h"
 
 #include "check/cProjectCheck.h"
-#include "shell/deviceChecks.h"
+#include "check/deviceChecks.h"
 #include "projectListing.h"
 
 #include <QDir>

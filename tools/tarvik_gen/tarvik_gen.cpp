@@ -2,13 +2,13 @@
 #include "diagramRender.h"
 #include "projectListing.h"
 
-#include "shell/atomicFile.h"
+#include "projectfile/atomicFile.h"
 #include "checkCommand.h"
 #include "runCommand.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/deviceCode.h"
-#include "shell/projectFileReader.h"
+#include "documents/deviceCode.h"
+#include "projectfile/projectFileReader.h"
 #include "project/projectTree.h"
 #include "documents/cProject.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "check/checkProblem.h"
-#include "check/checkSnapshot.h"
-#include "check/checkUnit.h"
+#include "checkProblem.h"
+#include "checkSnapshot.h"
+#include "checkUnit.h"
 
 #include <QList>
 

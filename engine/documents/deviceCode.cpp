@@ -2,9 +2,9 @@
 
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "check/deviceSources.h"
-#include "documents/cItemDocument.h"
-#include "documents/cProject.h"
+#include "deviceSources.h"
+#include "cItemDocument.h"
+#include "cProject.h"
 #include "project/projectTree.h"
 
 QString deviceCodeText(const cProject& host, const QString& deviceName)

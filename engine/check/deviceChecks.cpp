@@ -1,8 +1,8 @@
 #include "deviceChecks.h"
 
 #include "project/cProjectModel.h"
-#include "check/staticChecks.h"
-#include "check/deviceSources.h"
+#include "staticChecks.h"
+#include "documents/deviceSources.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 #include "project/projectTree.h"

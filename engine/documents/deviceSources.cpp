@@ -1,7 +1,7 @@
 #include "deviceSources.h"
 
-#include "documents/cAlgDocument.h"
-#include "documents/cProject.h"
+#include "cAlgDocument.h"
+#include "cProject.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"

@@ -3,10 +3,10 @@
 // what was saved must read back whole and save to the same bytes.
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "shell/deviceCode.h"
+#include "documents/deviceCode.h"
 #include "project/platformCatalogue.h"
-#include "shell/projectFileReader.h"
-#include "shell/projectFileWriter.h"
+#include "projectfile/projectFileReader.h"
+#include "projectfile/projectFileWriter.h"
 #include "project/projectTree.h"
 #include "documents/cProject.h"
 
