@@ -27,6 +27,8 @@ constexpr int kBatch = 8192;
 constexpr size_t kMaxLine = 8192;
 constexpr uint64_t kFlushNs = 2000000;
 constexpr size_t kUartBatch = 256;
+// Bytes closer than this share a "uart" line (down to 600 baud back to back); a pause starts a new one.
+constexpr uint64_t kUartGapNs = 20000000;
 constexpr uint64_t kNsPerSecond = 1000000000ull;
 // ATmega328P's UCSR0B and its RXEN0 bit: bytes sent before the firmware enables the receiver
 // would be dropped by simavr, so they wait.
@@ -240,8 +242,12 @@ void AvrSimulator::onDirection(avr_irq_t*, uint32_t value, void* param)
 void AvrSimulator::onUartOut(avr_irq_t*, uint32_t value, void* param)
 {
     auto* sim = static_cast<AvrSimulator*>(param);
+    const uint64_t ns = sim->nowNs();
+    if (!sim->m_uartPending.empty() && ns - sim->m_uartLastNs > kUartGapNs)
+        sim->emitUartBatch();
     if (sim->m_uartPending.empty())
-        sim->m_uartPendingNs = sim->nowNs();
+        sim->m_uartPendingNs = ns;
+    sim->m_uartLastNs = ns;
     sim->m_uartPending.push_back(char(value));
     if (sim->m_uartPending.size() >= kUartBatch)
         sim->emitUartBatch();

@@ -86,6 +86,7 @@ private:
 
     std::string m_uartPending;
     uint64_t m_uartPendingNs = 0;
+    uint64_t m_uartLastNs = 0;
     std::deque<uint8_t> m_uartQueue;
     bool m_uartXoff = false;
 

@@ -22,7 +22,8 @@
 //   gdb <port>                       the gdb server listens (with --gdb)
 //   pin <ns> <PORT><BIT> <0|1>       a level the chip puts on a pin changed (outputs, pull-ups)
 //   ddr <ns> <PORT> <hex byte>       a direction register changed (1 bits are outputs)
-//   uart <ns> <hex bytes>            bytes the chip sent on USART0, batched; ns of the first
+//   uart <ns> <hex bytes>            bytes the chip sent on USART0; bytes less than 20 ms apart
+//                                    share a line, which has the first one's time
 //   mem <hexaddr> <hex bytes>        the answer to "read"
 //   error <text>                     a command was refused (bad line, value or unknown word)
 //   end <ns> time|stopped|sleep|crashed
