@@ -492,6 +492,14 @@ void AvrSimulator::flushIfDue()
 int AvrSimulator::finish(End reason)
 {
     const uint64_t ns = reason == End::Time ? m_options.endNs : nowNs();
+    if (reason == End::Time && m_speed > 0) {
+        // Pacing lets the run be up to a millisecond ahead; a paced run lasts its whole time.
+        const uint64_t target = m_paceWallNs + uint64_t(double(ns - m_paceSimNs) / m_speed);
+        for (uint64_t now = wallNs(); now < target; now = wallNs()) {
+            const timespec rest = {time_t((target - now) / kNsPerSecond), long((target - now) % kNsPerSecond)};
+            nanosleep(&rest, nullptr);
+        }
+    }
     static const char* const names[] = {"", "time", "stopped", "sleep", "crashed"};
     line("end " + std::to_string(ns) + ' ' + names[int(reason)]);
     flush();
