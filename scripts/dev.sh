@@ -63,7 +63,7 @@ case "${1:-}" in
   start)
     setup
     build_plain
-    # The editor reads etc/platforms.xml from the current directory.
+    # The editor reads the catalogue beside it (build/launcher/etc/platforms.xml).
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       exec xvfb-run -a ./build/launcher/tarvik_editor
     fi

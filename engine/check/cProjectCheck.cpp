@@ -12,9 +12,42 @@
 
 #include <memory>
 
+static void initFirmwareResources()
+{
+    Q_INIT_RESOURCE(firmware);
+}
+
 namespace {
 
 const QString sourceName = QStringLiteral("unit.c");
+
+// The firmware's entry point: the chip's runtime set up first, then the device's programs in tree
+// order, for ever.
+QString entryText(const CheckUnit& unit, bool runtime)
+{
+    QString entry = QStringLiteral("/* Entry point of the firmware: the device's programs in tree order, for ever. */\n");
+    if (runtime)
+        entry += QStringLiteral("void tarvik_runtime_init(void);\n");
+    for (const QString& program : unit.programs)
+        entry += program + QStringLiteral("(void);\n");
+    entry += QStringLiteral("\nint main(void)\n{\n");
+    if (runtime)
+        entry += QStringLiteral("  tarvik_runtime_init();\n");
+    entry += QStringLiteral("  for (;;) {\n");
+    for (const QString& program : unit.programs)
+        entry += QStringLiteral("    ") + program.section(QLatin1Char(' '), -1) + QStringLiteral("();\n");
+    entry += QStringLiteral("  }\n  return 0;\n}\n");
+    return entry;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    *error = file.errorString();
+    return false;
+}
 
 } // namespace
 
@@ -160,6 +193,15 @@ void cProjectCheck::next()
     const CheckUnit& unit = m_units.at(m_current);
     emit progress(m_current, m_units.size(), unit.device);
 
+    const bool building = !m_buildFolder.isEmpty();
+    if (building && !unit.toolchain.named) {
+        // The host compiler stands in for a check only: what it links runs on this computer.
+        addDeviceProblem(tr("Прошивка не собрана: в каталоге платформ нет компилятора для «%1», "
+                            "а компилятор этой машины сделал бы программу для компьютера, не для устройства")
+                             .arg(unit.device));
+        QTimer::singleShot(0, this, &cProjectCheck::next);
+        return;
+    }
     if (!unit.toolchain.note.isEmpty()) {
         CheckProblem note;
         note.severity = CheckProblem::Warning;
@@ -196,29 +238,66 @@ void cProjectCheck::next()
     runCommand();
 }
 
-bool cProjectCheck::prepareBuild(const CheckUnit& unit, const QDir& work)
+bool cProjectCheck::writeRuntime(const QString& runtime, const QDir& work, QStringList* files)
 {
-    QString entry = QStringLiteral("/* Entry point of the firmware: the device's programs in tree order, for ever. */\n");
-    for (const QString& program : unit.programs)
-        entry += program + QStringLiteral("(void);\n");
-    entry += QStringLiteral("\nint main(void)\n{\n  for (;;) {\n");
-    for (const QString& program : unit.programs)
-        entry += QStringLiteral("    ") + program.section(QLatin1Char(' '), -1) + QStringLiteral("();\n");
-    entry += QStringLiteral("  }\n  return 0;\n}\n");
-    QFile file(work.filePath(QStringLiteral("entry.c")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(entry.toUtf8()) < 0 || !file.flush()) {
-        addDeviceProblem(tr("Не удалось записать код устройства во временную папку: %1").arg(file.errorString()));
+    initFirmwareResources();
+    const QDir sources(QStringLiteral(":/firmware/") + runtime);
+    files->clear();
+    if (!sources.exists()) {
+        addDeviceProblem(tr("Нет среды выполнения «%1» для микроконтроллера устройства").arg(runtime));
         return false;
     }
+    for (const QString& name : sources.entryList(QDir::Files, QDir::Name)) {
+        QFile source(sources.filePath(name));
+        QString error;
+        if (!source.open(QIODevice::ReadOnly) || !writeFile(work.filePath(name), source.readAll(), &error)) {
+            addDeviceProblem(tr("Не удалось записать код устройства во временную папку: %1").arg(error));
+            return false;
+        }
+        *files << name;
+    }
+    return true;
+}
+
+bool cProjectCheck::prepareBuild(const CheckUnit& unit, const QDir& work)
+{
     const PlatformToolchain& toolchain = unit.toolchain;
+    const PlatformChip& chip = toolchain.chip;
+    QStringList runtime;
+    if (!chip.runtime.isEmpty() && !writeRuntime(chip.runtime, work, &runtime))
+        return false;
+    QString error;
+    if (!writeFile(work.filePath(QStringLiteral("entry.c")), entryText(unit, !chip.runtime.isEmpty()).toUtf8(), &error)) {
+        addDeviceProblem(tr("Не удалось записать код устройства во временную папку: %1").arg(error));
+        return false;
+    }
+    // Debug information lets a debugger find the elements; the clock is the chip's.
+    QStringList flags = toolchain.flags + QStringList{QStringLiteral("-g")};
+    if (chip.clockHz > 0)
+        flags << QStringLiteral("-DTARVIK_CLOCK_HZ=%1UL").arg(chip.clockHz);
+    PlatformToolchain compiling = toolchain;
+    compiling.flags = flags;
     // The viewer's main() stays in the device text under another name; entry.c has the real one.
     m_commands << Command{toolchain.compiler,
                           QStringList{QStringLiteral("-Dmain=tarvik_device_text_main")}
-                              + compilerArguments(toolchain, sourceName)};
-    m_commands << Command{toolchain.compiler,
-                          toolchain.flags + toolchain.linkFlags
-                              + QStringList{QStringLiteral("entry.c"), QStringLiteral("unit.o"), QStringLiteral("-o"),
-                                            QStringLiteral("firmware.elf")}};
+                              + compilerArguments(compiling, sourceName)};
+    QStringList objects{QStringLiteral("unit.o")};
+    QStringList script;
+    for (const QString& file : runtime) {
+        if (file == QLatin1String("link.ld")) {
+            script = QStringList{QStringLiteral("-T"), file};
+        } else if (file.endsWith(QLatin1String(".c")) || file.endsWith(QLatin1String(".S"))) {
+            m_commands << Command{toolchain.compiler, flags + QStringList{QStringLiteral("-c"), file, QStringLiteral("-o"),
+                                                                          file + QStringLiteral(".o")}};
+            objects << file + QStringLiteral(".o");
+        }
+    }
+    QStringList symbols;
+    for (const QString& symbol : unit.registerSymbols)
+        symbols << QStringLiteral("-Wl,--defsym=") + symbol;
+    m_commands << Command{toolchain.compiler, flags + toolchain.linkFlags + QStringList{QStringLiteral("entry.c")} + objects
+                                                  + script + symbols
+                                                  + QStringList{QStringLiteral("-o"), QStringLiteral("firmware.elf")}};
     if (toolchain.image == QLatin1String("ihex"))
         m_commands << Command{toolchain.objcopy,
                               {QStringLiteral("-O"), QStringLiteral("ihex"), QStringLiteral("-R"), QStringLiteral(".eeprom"),

@@ -77,6 +77,8 @@ private:
     void next();
     void runCommand();
     bool prepareBuild(const CheckUnit& unit, const QDir& work);
+    // The chip's runtime sources written into the work folder; their names, or false when said why.
+    bool writeRuntime(const QString& runtime, const QDir& work, QStringList* files);
     void finishBuild();
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void processFailed(QProcess::ProcessError error);

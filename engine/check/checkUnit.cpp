@@ -79,8 +79,11 @@ bool typedMarkCharacters(const DeviceSource& source)
 }
 
 // The text declares the platform variables "extern"; a program that links needs them defined.
-QString withDefinitions(const QString& deviceText)
+// On a chip they are its registers and its runtime's variables instead.
+QString withDefinitions(const QString& deviceText, const PlatformToolchain& toolchain)
 {
+    if (!toolchain.chip.name.isEmpty())
+        return deviceText;
     const QString definitions = platformVariableDefinitions(deviceText);
     if (definitions.isEmpty())
         return deviceText;
@@ -98,6 +101,21 @@ QStringList programEntries(const DeviceSource& source)
         programs << source.programs.at(i).returnType + QLatin1Char(' ')
                         + identifiers.at(names.size() - source.programs.size() + i);
     return programs;
+}
+
+QStringList registerSymbolsOf(const DeviceSource& source, const PlatformChip& chip)
+{
+    QStringList symbols;
+    if (chip.name.isEmpty())
+        return symbols;
+    const QStringList identifiers = IdentifierScope().assign(fileScopeNames(source));
+    for (int i = 0; i < source.platformVariables.size(); ++i) {
+        bool ok = false;
+        const quint64 address = source.platformVariables.at(i).address.toULongLong(&ok, 0);
+        if (ok)
+            symbols << identifiers.at(i) + QStringLiteral("=0x") + QString::number(address + chip.dataOffset, 16);
+    }
+    return symbols;
 }
 
 void markDevice(DeviceSource& source, const std::function<QString(const QStandardItem*)>& marker)
@@ -143,18 +161,19 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
     };
 
     unit.programs = programEntries(source);
+    unit.registerSymbols = registerSymbolsOf(source, toolchain.chip);
 
     DeviceSource marked = source;
     // Typed text with the marks' characters would be taken for marks: such a unit has no map
     // rather than a wrong one.
     if (typedMarkCharacters(source)) {
         unit.deviceText = deviceUnitText(source);
-        unit.text = withDefinitions(unit.deviceText);
+        unit.text = withDefinitions(unit.deviceText, toolchain);
         return unit;
     }
     markDevice(marked, marker);
     unit.deviceText = unit.takeMarks(deviceUnitText(marked).split(QLatin1Char('\n')));
-    unit.text = withDefinitions(unit.deviceText);
+    unit.text = withDefinitions(unit.deviceText, toolchain);
     return unit;
 }
 

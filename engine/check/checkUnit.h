@@ -34,6 +34,9 @@ public:
     QString text;       // what the compiler reads
     // "type identifier" of each program of the device in tree order, for the firmware's entry point.
     QStringList programs;
+    // "identifier=address" of each platform variable that is a register of the device's chip,
+    // where the firmware's linker places its symbol.
+    QStringList registerSymbols;
 
     // The place of a 1-based line and column of text; an empty place outside every function.
     UnitPlace placeAt(int line, int column) const;

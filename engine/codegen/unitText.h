@@ -40,6 +40,7 @@ struct GlobalVariable
     QString typeLabel;
     QString initialValue;
     QString group; // a platform variable's group, shown in its comment
+    QString address; // the chip register a platform variable is, as the catalogue gives it; else empty
 };
 
 struct DeviceSource

@@ -40,11 +40,12 @@ QList<GlobalVariable> platformVariablesOf(QStandardItem* device, const QString& 
     QStandardItem* section = devicePlatformVariables(device);
     if (!section)
         return variables;
-    QHash<QString, QString> types;
+    QHash<QString, PlatformVariable> catalogued;
     for (const PlatformVariable& variable : platformVariables(deviceName))
-        types.insert(variable.varName, variable.varType);
+        catalogued.insert(variable.varName, variable);
     const auto add = [&](const QStandardItem* item, const QString& group) {
-        variables << GlobalVariable{ item->text(), types.value(item->text()), QString(), group };
+        const PlatformVariable variable = catalogued.value(item->text());
+        variables << GlobalVariable{ item->text(), variable.varType, QString(), group, variable.address };
     };
     // A variable with members is a group of the catalogue.
     for (const cProjectItem* child : childItems(section)) {

@@ -1,4 +1,5 @@
 #include "cProjectModel.h"
+#include "platformCatalogue.h"
 
 #include "itemIdCounters.h"
 #include "itemNames.h"
@@ -20,6 +21,19 @@ cProjectModel::ProjectType cProjectModel::projectTypeFromNumber(int number)
 cProjectModel::cProjectModel(QObject* parent)
     : QStandardItemModel(parent)
 {
+}
+
+QVariant cProjectModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::ToolTipRole) {
+        const QStandardItem* item = itemFromIndex(index);
+        if (item && isPlatformVariable(item)) {
+            for (const QStandardItem* up = item->parent(); up; up = up->parent())
+                if (cProjectItem::kindOf(up) == cProjectItem::Kind::DEVICE)
+                    return platformVariableToolTip(up->text(), item->text());
+        }
+    }
+    return QStandardItemModel::data(index, role);
 }
 
 cProjectItem* cProjectModel::appendItem(QStandardItem* parent, const QString& name, Kind kind,

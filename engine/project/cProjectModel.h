@@ -23,6 +23,9 @@ public:
 
     explicit cProjectModel(QObject* parent = nullptr);
 
+    // A platform variable's tool tip says what it is on the device's chip.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
     // Templates: replace the whole tree and restart the ID numbering.
     void createProject(const QString& name, const QStringList& platformNames);
     void createLibrary(const QString& name);

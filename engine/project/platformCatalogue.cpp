@@ -20,8 +20,10 @@ PlatformCatalogueData& catalogue()
 
 void appendVariable(QVector<PlatformVariable>& list, const QDomElement& var, const QString& group)
 {
-    list.append(PlatformVariable{var.attribute(QStringLiteral("name")),
-                                 var.attribute(QStringLiteral("type")), group});
+    list.append(PlatformVariable{var.attribute(QStringLiteral("name")), var.attribute(QStringLiteral("type")), group,
+                                 var.attribute(QStringLiteral("address")).trimmed(),
+                                 var.attribute(QStringLiteral("register")).trimmed(),
+                                 var.attribute(QStringLiteral("meaning")).trimmed()});
 }
 
 QVector<PlatformVariable> readVariables(const QDomElement& platform)
@@ -47,6 +49,27 @@ QStringList words(const QString& text)
     return text.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
+quint64 number(const QString& text)
+{
+    bool ok = false;
+    const quint64 value = text.trimmed().toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+PlatformChip readChip(const QDomElement& element)
+{
+    PlatformChip chip;
+    chip.name = element.attribute(QStringLiteral("name")).trimmed();
+    chip.clockHz = qint64(number(element.attribute(QStringLiteral("clock"))));
+    chip.runtime = element.attribute(QStringLiteral("runtime")).trimmed();
+    chip.dataOffset = number(element.attribute(QStringLiteral("dataoffset")));
+    chip.simulator = element.attribute(QStringLiteral("simulator")).trimmed();
+    chip.machine = element.attribute(QStringLiteral("machine")).trimmed();
+    chip.packages = words(element.attribute(QStringLiteral("packages")));
+    chip.board = element.attribute(QStringLiteral("board")).trimmed();
+    return chip;
+}
+
 PlatformToolchain readToolchain(const QDomElement& element)
 {
     PlatformToolchain toolchain;
@@ -58,6 +81,7 @@ PlatformToolchain readToolchain(const QDomElement& element)
     toolchain.size = element.attribute(QStringLiteral("size")).trimmed();
     toolchain.packages = words(element.attribute(QStringLiteral("packages")));
     toolchain.note = element.attribute(QStringLiteral("note"));
+    toolchain.named = !toolchain.compiler.isEmpty();
     return toolchain;
 }
 
@@ -83,8 +107,13 @@ PlatformCatalogueData readPlatformCatalogue(const QByteArray& data, QString* err
         if (!list.isEmpty())
             result.variables.insert(name, list);
         const QDomElement toolchain = p.firstChildElement(QStringLiteral("toolchain"));
-        if (!toolchain.isNull())
-            result.toolchains.insert(name, readToolchain(toolchain));
+        if (!toolchain.isNull()) {
+            PlatformToolchain read = readToolchain(toolchain);
+            const QDomElement chip = p.firstChildElement(QStringLiteral("chip"));
+            if (!chip.isNull())
+                read.chip = readChip(chip);
+            result.toolchains.insert(name, read);
+        }
     }
     return result;
 }
@@ -98,14 +127,22 @@ bool loadPlatformCatalogue(const QString& path, QString* errorMessage)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     state = readPlatformCatalogue(file.readAll(), errorMessage);
+    if (state.loaded)
+        state.file = QFileInfo(path).absoluteFilePath();
     return state.loaded;
 }
 
 QStringList platformCatalogueCandidates()
 {
-    QStringList paths{QDir(QDir::currentPath()).filePath(QStringLiteral("etc/platforms.xml"))};
-    // A program started by a desktop launcher runs in the home folder: look beside the program
-    // (the build tree) and in the installed data folders too.
+    // The catalogue names the programs a check runs: a file in the current folder or beside a
+    // downloaded project could run anything, so only places the user or the installation chose.
+    const QString chosen = qEnvironmentVariable("TARVIK_PLATFORMS");
+    if (!chosen.isEmpty())
+        return {QFileInfo(chosen).absoluteFilePath()};
+    QStringList paths;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!config.isEmpty())
+        paths << QDir(config).filePath(QStringLiteral("tarvik/platforms.xml"));
     if (QCoreApplication::instance()) {
         const QDir program(QCoreApplication::applicationDirPath());
         paths << program.filePath(QStringLiteral("etc/platforms.xml"))
@@ -149,6 +186,27 @@ QVector<PlatformVariable> platformVariables(const QString& platformName)
         loadPlatformCatalogue(&error);
     }
     return catalogue().variables.value(platformName);
+}
+
+QString platformCatalogueFile()
+{
+    return catalogue().loaded ? catalogue().file : QString();
+}
+
+QString platformVariableToolTip(const QString& platformName, const QString& variableName)
+{
+    for (const PlatformVariable& variable : platformVariables(platformName)) {
+        if (variable.varName != variableName)
+            continue;
+        if (!variable.address.isEmpty())
+            return QCoreApplication::translate("platformCatalogue", "%1 — регистр %2 (%3): %4")
+                .arg(variableName, variable.registerName, variable.address, variable.meaning);
+        if (!variable.meaning.isEmpty())
+            return QCoreApplication::translate("platformCatalogue", "%1 — среда выполнения: %2")
+                .arg(variableName, variable.meaning);
+        break;
+    }
+    return variableName;
 }
 
 PlatformToolchain hostToolchain()

@@ -11,6 +11,24 @@ struct PlatformVariable
     QString varName;
     QString varType;  // kept as written; the tree does not show it
     QString varGroup; // empty for a variable listed on its own
+    // On a platform with a reference chip: the register the variable is, by its address in the
+    // chip's data space ("0x25"); empty when the chip's runtime keeps the variable's meaning.
+    QString address;
+    QString registerName; // the chip's own name for it
+    QString meaning;      // what it does on the board, for its tool tip
+};
+
+// The chip a platform's firmware is built for and simulated on: the "chip" element.
+struct PlatformChip
+{
+    QString name;          // empty when the platform has none
+    qint64 clockHz = 0;
+    QString runtime;       // the folder of its runtime among the firmware sources
+    quint64 dataOffset = 0; // added to a register's address where the linker places its symbol
+    QString simulator;     // program that simulates it
+    QString machine;       // the simulator's name for the board
+    QStringList packages;  // Debian packages of the simulator
+    QString board;         // the board a user knows it from
 };
 
 // How a platform's devices are compiled: the "toolchain" element of a platform. An empty
@@ -25,6 +43,10 @@ struct PlatformToolchain
     QString size;         // reports text, data and bss
     QStringList packages; // Debian packages that provide the programs
     QString note;         // said to the user with every check, e.g. why the host compiler is used
+    PlatformChip chip;    // the platform's reference chip, when it has one
+    // True when the catalogue names this compiler for the platform; false when the host compiler
+    // stands in for a platform without one, which may check a device but never build it.
+    bool named = false;
 };
 
 // Contents of one catalogue file. loaded is false when the data had no "platforms" element.
@@ -34,6 +56,7 @@ struct PlatformCatalogueData
     QStringList names;
     QHash<QString, QVector<PlatformVariable>> variables;
     QHash<QString, PlatformToolchain> toolchains; // only platforms that have the element
+    QString file; // where it was read from
 };
 
 // Process-wide catalogue, read lazily from the first of platformCatalogueCandidates() that
@@ -45,9 +68,15 @@ bool loadPlatformCatalogue(QString* errorMessage);
 // compiler in C99 mode.
 PlatformToolchain platformToolchain(const QString& platformName);
 PlatformToolchain hostToolchain();
-// "etc/platforms.xml" of the current folder, then beside the program, then
-// "<prefix>/share/tarvik/platforms.xml" and "tarvik/platforms.xml" in the system data folders.
+// Only trusted places, never the current folder or a project's: the file named by the
+// environment variable TARVIK_PLATFORMS (alone, when set), then "tarvik/platforms.xml" in the
+// user's configuration folder, "etc/platforms.xml" beside the program,
+// "<prefix>/share/tarvik/platforms.xml" and "tarvik/platforms.xml" in the data folders.
 QStringList platformCatalogueCandidates();
+// The file the catalogue was read from; empty while none is loaded.
+QString platformCatalogueFile();
+// The tool tip of a platform variable: its name, the register it is and what it does.
+QString platformVariableToolTip(const QString& platformName, const QString& variableName);
 
 // Same as above but from the given file; used to load other catalogues (tests, tools).
 bool loadPlatformCatalogue(const QString& path, QString* errorMessage);

@@ -193,6 +193,7 @@ private slots:
     {
         QTemporaryDir empty;
         QVERIFY(QDir::setCurrent(empty.path()));
+        qputenv("TARVIK_PLATFORMS", "/nonexistent/platforms.xml");
         QString error;
         loadPlatformCatalogue(QStringLiteral("/nonexistent/platforms.xml"), &error);
         cNewProjectDialog dialog(nullptr);

@@ -364,10 +364,10 @@ private slots:
         cProject project;
         ProjectFileReader reader(project);
         if (file.isEmpty()) {
-            setUp(project, {QStringLiteral("Модуль Wi-Fi (ESP32-класс)")});
+            setUp(project, {QStringLiteral("Linux (симуляция)")});
             cAlgDocument* first = addFunction(project, 0, QStringLiteral("Первая"), PROGRAM);
             appendAction(*first->algorithmModel(), branchAt(*first->algorithmModel(), 0), 0, QString(),
-                         QStringLiteral("HEAP_FREE = 1;"));
+                         QStringLiteral("VPORT_A = 1;"));
             addFunction(project, 0, QStringLiteral("Вторая"), PROGRAM);
         } else {
             QVERIFY(reader.read(file));
@@ -391,6 +391,36 @@ private slots:
         QVERIFY(made.data >= 0 && made.bss >= 0);
         if (file.isEmpty())
             QCOMPARE(units.first().programs, (QStringList{"void Pervaya", "void Vtoraya"}));
+    }
+
+    // A platform the catalogue names no compiler for (or no catalogue at all) is checked with the
+    // host compiler, but never built with it: that program would run on this computer only.
+    void noFirmwareFromTheHostCompiler_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("ESP32-class") << "Модуль Wi-Fi (ESP32-класс)";
+        QTest::newRow("not in the catalogue") << "МК без каталога";
+    }
+
+    void noFirmwareFromTheHostCompiler()
+    {
+        QFETCH(QString, platform);
+        cProject project;
+        setUp(project, {platform});
+        addFunction(project, 0, QStringLiteral("Первая"), PROGRAM);
+        const QList<CheckUnit> units = deviceCheckUnits(project, nullptr);
+        QVERIFY(!units.first().toolchain.named);
+        QTemporaryDir out;
+        cProjectCheck build;
+        QSignalSpy finished(&build, &cProjectCheck::finished);
+        QSignalSpy started(&build, &cProjectCheck::commandStarted);
+        build.startBuild(units, out.path());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(build.images().isEmpty());
+        QCOMPARE(started.count(), 0);
+        QVERIFY(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QVERIFY2(hasErrors(build.problems()), qPrintable(describe(build.problems())));
+        QVERIFY(describe(build.problems()).contains("Прошивка не собрана"));
     }
 
     void folderNames_data()

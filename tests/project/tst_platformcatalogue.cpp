@@ -54,6 +54,8 @@ private slots:
         QVERIFY(work.isValid());
         startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(work.path()));
+        // The file a user names is the one read; the fixtures are installed there.
+        qputenv("TARVIK_PLATFORMS", QDir(work.path()).filePath("etc/platforms.xml").toUtf8());
     }
 
     void cleanupTestCase() { QDir::setCurrent(startDir); }
@@ -101,7 +103,7 @@ private slots:
                            "SENSOR_TEMP|ВЕЩ(64)|Датчики", "SENSOR_PRESSURE|ВЕЩ(64)|Датчики"};
     }
 
-    // Lookups read "etc/platforms.xml" of the current directory on first use.
+    // Lookups read the chosen file on first use.
     void reading()
     {
         QFETCH(QString, fixture);
@@ -215,32 +217,84 @@ private slots:
         QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
     }
 
-    // Started elsewhere (a desktop launcher starts in the home folder) the catalogue is found
-    // beside the program or in an installed data folder; the current folder still comes first.
+    // Nobody chose a file: the catalogue comes from the user's configuration folder, beside the
+    // program or an installed data folder, never from the current folder, whose file could name
+    // any program as its compiler.
     void lookupOrder()
     {
+        const QByteArray chosen = qgetenv("TARVIK_PLATFORMS");
+        qunsetenv("TARVIK_PLATFORMS");
         QTemporaryDir data;
+        QTemporaryDir config;
         QVERIFY(QDir(data.path()).mkpath("tarvik"));
         QVERIFY(QFile::copy(testSourcePath("tests/project/fixtures/case-inside.xml"),
                             QDir(data.path()).filePath("tarvik/platforms.xml")));
         qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
 
         const QDir program(QCoreApplication::applicationDirPath());
         const QStringList candidates = platformCatalogueCandidates();
         QCOMPARE(candidates.mid(0, 3),
-                 (QStringList{QDir(work.path()).filePath("etc/platforms.xml"), program.filePath("etc/platforms.xml"),
+                 (QStringList{QDir(config.path()).filePath("tarvik/platforms.xml"), program.filePath("etc/platforms.xml"),
                               QDir::cleanPath(program.filePath("../share/tarvik/platforms.xml"))}));
         QVERIFY(candidates.contains(QDir(data.path()).filePath("tarvik/platforms.xml")));
+        QVERIFY(!candidates.contains(QDir(work.path()).filePath("etc/platforms.xml")));
 
-        QDir(work.filePath("etc")).removeRecursively();
-        forgetCatalogue();
-        QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
-        // A catalogue in the current folder is taken before the installed one.
+        // A hostile catalogue in the current folder is not read.
         installCatalogue("rules.xml");
         forgetCatalogue();
+        QCOMPARE(platformNames(), (QStringList{"Upper", "Mixed"}));
+        QCOMPARE(platformCatalogueFile(), QDir(data.path()).filePath("tarvik/platforms.xml"));
+        // The user's own configuration comes before the installed one.
+        QVERIFY(QDir(config.path()).mkpath("tarvik"));
+        QVERIFY(QFile::copy(testSourcePath("tests/project/fixtures/rules.xml"),
+                            QDir(config.path()).filePath("tarvik/platforms.xml")));
+        forgetCatalogue();
         QVERIFY(platformNames().contains("Order"));
-        QVERIFY(!platformNames().contains("Upper"));
+        // A chosen file is the only one looked at, even when it is missing.
+        qputenv("TARVIK_PLATFORMS", QDir(work.path()).filePath("nothing.xml").toUtf8());
+        forgetCatalogue();
+        QString error;
+        QVERIFY(!loadPlatformCatalogue(&error));
+        QVERIFY2(error.contains("nothing.xml"), qPrintable(error));
         qunsetenv("XDG_DATA_DIRS");
+        qunsetenv("XDG_CONFIG_HOME");
+        qputenv("TARVIK_PLATFORMS", chosen);
+    }
+
+    // A chip's bindings: a register by its address or a meaning the runtime keeps, in the tool
+    // tip; old catalogues read without them.
+    void chipAndBindings()
+    {
+        QString error;
+        QVERIFY(loadPlatformCatalogue(testSourcePath("etc/platforms.xml"), &error));
+        const PlatformToolchain avr = platformToolchain("МК 8 бит (AVR-класс)");
+        QCOMPARE(avr.chip.name, QString("ATmega328P"));
+        QCOMPARE(avr.chip.clockHz, qint64(16000000));
+        QCOMPARE(avr.chip.dataOffset, quint64(0x800000));
+        QVERIFY(avr.named);
+        QVERIFY(!platformToolchain("Модуль Wi-Fi (ESP32-класс)").named);
+        QVERIFY(!platformToolchain("Нет такой").named);
+        QVERIFY(platformToolchain("Linux (симуляция)").chip.name.isEmpty());
+
+        QVERIFY(platformVariableToolTip("МК 8 бит (AVR-класс)", "PORT_B").startsWith("PORT_B — регистр PORTB (0x25): вых"));
+        QVERIFY(platformVariableToolTip("МК 8 бит (AVR-класс)", "SYS_TICK_MS").startsWith("SYS_TICK_MS — среда выполнения: "));
+        QCOMPARE(platformVariableToolTip("Linux (симуляция)", "VPORT_A"), QString("VPORT_A"));
+
+        // Every variable of a chip's platform is a register or kept by the runtime.
+        for (const QString& platform : platformNames()) {
+            if (platformToolchain(platform).chip.name.isEmpty())
+                continue;
+            for (const PlatformVariable& variable : platformVariables(platform))
+                QVERIFY2(!variable.meaning.isEmpty() && (variable.address.isEmpty() || !variable.registerName.isEmpty()),
+                         qPrintable(platform + ": " + variable.varName));
+        }
+
+        cProjectModel model;
+        model.createProject("П", {"МК 8 бит (AVR-класс)"});
+        const QModelIndex port = model.indexFromItem(model.findItemByText("PORT_B"));
+        QVERIFY(port.isValid());
+        QVERIFY(model.data(port, Qt::ToolTipRole).toString().contains("PORTB"));
     }
 };
 

@@ -84,6 +84,8 @@ private slots:
     void fileSizeLimit();
     void check_data();
     void check();
+    void catalogueFromAnyFolder_data();
+    void catalogueFromAnyFolder();
     void render();
 };
 
@@ -448,7 +450,9 @@ void tst_tarvik_gen::check()
     QVERIFY2(ProjectFileWriter(project).write(file, &reason), qPrintable(reason));
 
     const QStringList mode = options.contains(QStringLiteral("--build")) ? QStringList() : QStringList{QStringLiteral("--check")};
-    const Run run = runGen(mode + QStringList{QStringLiteral("--verbose")} + options + QStringList{file}, work.path());
+    const Run run = runGen(mode + QStringList{QStringLiteral("--verbose"), QStringLiteral("--platforms"), own.fileName()}
+                               + options + QStringList{file},
+                           work.path());
     QCOMPARE(run.exitCode, exitCode);
     const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     line.replace(QLatin1Char('@'), work.path());
@@ -462,6 +466,69 @@ void tst_tarvik_gen::check()
     if (exitCode < 2) // the command line, before the compiler runs
         QVERIFY2(run.err.contains("/cc ") && run.err.contains(" -fdiagnostics-color=never -fno-diagnostics-show-caret -c unit.c -o unit.o\n"),
                  run.err.constData());
+}
+
+// From any folder the catalogue beside the program is read, never the folder's own (which could
+// name any program as a compiler); with none found every mode says so, and no firmware is built
+// with the host compiler.
+void tst_tarvik_gen::catalogueFromAnyFolder_data()
+{
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("build, catalogue beside") << true << "--build" << 0;
+    QTest::newRow("build, none") << false << "--build" << 1;
+    QTest::newRow("list, none") << false << "--list" << 0;
+}
+
+void tst_tarvik_gen::catalogueFromAnyFolder()
+{
+    QFETCH(bool, besideProgram);
+    QFETCH(QString, mode);
+    QFETCH(int, exitCode);
+    if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty())
+        QSKIP("avr-gcc is not installed (Debian gcc-avr avr-libc)");
+    QTemporaryDir work;
+    const QDir folder(work.path());
+    // A downloaded folder's catalogue whose "compiler" is a shell leaving a mark.
+    QVERIFY(folder.mkpath(QStringLiteral("etc")) && folder.mkpath(QStringLiteral("config/tarvik")));
+    QFile hostile(folder.filePath(QStringLiteral("etc/platforms.xml")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    hostile.write("<platforms><platform name=\"МК 8 бит (AVR-класс)\"><toolchain compiler=\"sh\" "
+                  "flags=\"-c touch&#32;" + folder.filePath(QStringLiteral("ran")).toUtf8() + "\"/></platform></platforms>");
+    hostile.close();
+    QString program = QStringLiteral(TARVIK_GEN_PATH);
+    if (!besideProgram) {
+        QVERIFY(folder.mkpath(QStringLiteral("bin")));
+        program = folder.filePath(QStringLiteral("bin/tarvik_gen"));
+        QVERIFY(QFile::copy(QStringLiteral(TARVIK_GEN_PATH), program));
+    }
+    const QByteArray chosen = qgetenv("TARVIK_PLATFORMS");
+    qunsetenv("TARVIK_PLATFORMS");
+    qputenv("XDG_DATA_DIRS", folder.filePath(QStringLiteral("none")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
+    const ToolRun run = runWithoutDisplay(program, {mode, QStringLiteral("--verbose"), QStringLiteral("-o"),
+                                                    folder.filePath(mode == QLatin1String("--build") ? "out" : "list.txt"),
+                                                    example(QStringLiteral("traffic_light.xml"))},
+                                          QByteArray(), work.path(), 120000);
+    qputenv("TARVIK_PLATFORMS", chosen);
+    qunsetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("ran"))));
+    const QString err = QString::fromUtf8(run.err);
+    if (besideProgram) {
+        QVERIFY2(err.contains(QStringLiteral("Platform catalogue: \"%1\"")
+                                  .arg(QFileInfo(QStringLiteral(TARVIK_GEN_PATH)).absolutePath() + "/etc/platforms.xml")),
+                 run.err.constData());
+        QVERIFY2(err.contains(QStringLiteral("/avr-gcc ")), run.err.constData());
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("out/МК 8 бит (AVR-класс)/firmware.hex"))).size() > 0);
+        return;
+    }
+    QVERIFY2(err.contains(QStringLiteral("каталог платформ не найден"), Qt::CaseInsensitive), run.err.constData());
+    QVERIFY2(!err.contains(QStringLiteral("/cc ")), run.err.constData());
+    if (mode == QLatin1String("--build"))
+        QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("Прошивка не собрана")), run.out.constData());
 }
 
 // --render draws the item's diagram offscreen, whatever the display platform: PNG at twice the

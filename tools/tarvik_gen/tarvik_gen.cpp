@@ -7,6 +7,7 @@
 #include "runCommand.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
+#include "project/platformCatalogue.h"
 #include "documents/deviceCode.h"
 #include "projectfile/projectFileReader.h"
 #include "project/projectTree.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -93,10 +95,14 @@ struct Options
                              QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs.")};
     QCommandLineOption timeout{QStringLiteral("timeout"), QStringLiteral("With --run: the time limit (default 10)."),
                                QStringLiteral("seconds")};
+    QCommandLineOption platforms{QStringLiteral("platforms"),
+                                 QStringLiteral("Read the platform catalogue from this file (instead of the one beside "
+                                                "the program or installed; the current folder's is never read)."),
+                                 QStringLiteral("file")};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout});
+        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, platforms});
     }
 };
 
@@ -259,6 +265,16 @@ int main(int argc, char* argv[])
     int timeLimitMs = 0;
     if (const int problem = runSettings(parser, options, &runArguments, &timeLimitMs))
         return problem;
+
+    if (parser.isSet(options.platforms))
+        qputenv("TARVIK_PLATFORMS", QFile::encodeName(parser.value(options.platforms)));
+    // Without a catalogue a device's platform variables and compiler are unknown: said in every mode.
+    QString catalogueError;
+    if (!loadPlatformCatalogue(&catalogueError))
+        fail(QStringLiteral("предупреждение: %1; переменные платформ и компиляторы устройств неизвестны, "
+                            "прошивки не собираются.")
+                 .arg(escapedForTerminal(catalogueError.isEmpty() ? QStringLiteral("каталог платформ не прочитан")
+                                                                  : catalogueError)));
 
     const QString projectFile = parser.positionalArguments().first();
     cProject project;
