@@ -227,6 +227,34 @@ private slots:
         QCOMPARE(words.value(0), QByteArray("adc"));
         QVERIFY2(qAbs(words.value(1).toInt() - 511) <= 2, run.uart.constData());
     }
+
+    // The example's traffic light on pins D8–D10 (PB0 red, PB1 yellow, PB2 green): red 3 s,
+    // green 2.5 s, yellow 0.5 s, and again.
+    void trafficLightExample()
+    {
+        cProject project;
+        ProjectFileReader reader(project);
+        QVERIFY(reader.read(QStringLiteral("examples/traffic_light.xml")));
+        QTemporaryDir out;
+        QString problems;
+        const QString firmware = buildFirmware(project, out, &problems);
+        QVERIFY2(!firmware.isEmpty(), qPrintable(problems));
+        const SimulatedRun run = simulate(firmware, {QStringLiteral("--time"), QStringLiteral("6.6")});
+        QCOMPARE(run.exitCode, 0);
+        const auto near = [](const QList<qint64>& times, const QList<qint64>& expectedMs) {
+            if (times.size() != expectedMs.size())
+                return false;
+            for (int i = 0; i < times.size(); ++i)
+                if (qAbs(times.at(i) - expectedMs.at(i) * ms) > 2 * ms)
+                    return false;
+            return true;
+        };
+        QVERIFY2(near(run.timesOf(QStringLiteral("B0"), 1), {0, 6000}), qPrintable(QString::number(run.timesOf("B0", 1).size())));
+        QVERIFY(near(run.timesOf(QStringLiteral("B2"), 1), {3000}));
+        QVERIFY(near(run.timesOf(QStringLiteral("B1"), 1), {5500}));
+        QVERIFY(near(run.timesOf(QStringLiteral("B1"), 0).mid(run.timesOf(QStringLiteral("B1"), 0).size() - 1), {6000}));
+        QVERIFY(near(run.timesOf(QStringLiteral("B2"), 0).mid(run.timesOf(QStringLiteral("B2"), 0).size() - 1), {5500}));
+    }
 };
 
 QTEST_MAIN(tst_FirmwareAvr)

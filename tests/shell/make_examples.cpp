@@ -53,9 +53,12 @@ bool trafficLight(cMainWindow* window, const QString& file)
         return false;
     setReturnType(delay, QStringLiteral("ЛОГ(2)"));
     addVariable(delay, 1, QStringLiteral("ms"), QStringLiteral("НАТ(16)"));
-    addVariable(delay, 4, QStringLiteral("ticks"), QStringLiteral("НАТ(32)"), 0);
-    QStandardItem* loop = appendLoop(delay, 0, QStringLiteral("Отсчёт"), QStringLiteral("ticks < ms * 100u"));
-    appendActionIn(delay, loop, 0, QStringLiteral("Шаг"), QStringLiteral("ticks++;"));
+    addVariable(delay, 4, QStringLiteral("start"), QStringLiteral("НАТ(32)"), 0);
+    // Real milliseconds: the chip's tick, not a counted loop.
+    appendAction(delay, 0, QStringLiteral("Засечь время"), QStringLiteral("start = SYS_TICK_MS;"));
+    QStandardItem* loop = appendLoop(delay, 0, QStringLiteral("Отсчёт"),
+                                     QStringLiteral("(unsigned int)(SYS_TICK_MS - start) < ms"));
+    appendActionIn(delay, loop, 0, QStringLiteral("Шаг"), QStringLiteral(";"));
     setBranchTarget(delay, 0, QStringLiteral("Ветвь 2"));
     appendAction(delay, 1, QStringLiteral("Готово"), QStringLiteral("return true;"));
 
@@ -69,8 +72,10 @@ bool trafficLight(cMainWindow* window, const QString& file)
     addVariable(lights, 1, QStringLiteral("green"), QStringLiteral("ЛОГ(2)"));
     addVariable(lights, 2, QStringLiteral("port"), QStringLiteral("НАТ(8)"));
     QStandardItem* fork = appendFork(lights, 0, QStringLiteral("Порт задан?"), QStringLiteral("port != 0"));
+    // The lamps are pins D8, D9 and D10 of the board: PB0, PB1 and PB2.
     appendActionIn(lights, fork, 0, QStringLiteral("Записать порт"),
-                   QStringLiteral("*port = (unsigned char)((red ? 1u : 0u) | (yellow ? 2u : 0u) | (green ? 4u : 0u));"));
+                   QStringLiteral("DIR_B |= 0x07u; PORT_B = (unsigned char)((PORT_B & ~0x07u) | (red ? 1u : 0u) | "
+                                  "(yellow ? 2u : 0u) | (green ? 4u : 0u)); *port = PORT_B & 0x07u;"));
     appendActionIn(lights, fork, 1, QStringLiteral("Нет порта"), QStringLiteral("return 0u;"));
     setBranchTarget(lights, 0, QStringLiteral("Ветвь 2"));
     appendAction(lights, 1, QStringLiteral("Вернуть порт"), QStringLiteral("return *port;"));
@@ -168,6 +173,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The examples carry the source tree's platforms, whatever folder this runs from.
+    if (qEnvironmentVariableIsEmpty("TARVIK_PLATFORMS"))
+        qputenv("TARVIK_PLATFORMS", TARVIK_PLATFORMS_FILE);
     QApplication app(argc, argv);
     // The window's settings go to a throw-away place, not the user's.
     QStandardPaths::setTestModeEnabled(true);
