@@ -22,6 +22,8 @@ packages=(
   desktop-file-utils shared-mime-info # the install test validates the desktop entry and file type
   gcc-avr avr-libc                   # the AVR-class toolchain: its devices are checked and built with it
   gcc-arm-none-eabi libnewlib-arm-none-eabi # the Cortex-M toolchain
+  libqt5serialport5-dev              # the boards' serial ports, to write firmware to them
+  avrdude openocd                    # write firmware to a board: Uno-style bootloader, debug probe
   simavr libsimavr-dev libelf-dev    # tarvik_avrsim runs AVR firmware on a simulated ATmega328P
 )
 

@@ -70,6 +70,18 @@ PlatformChip readChip(const QDomElement& element)
     return chip;
 }
 
+PlatformFlasher readFlasher(const QDomElement& element)
+{
+    PlatformFlasher flasher;
+    flasher.program = element.attribute(QStringLiteral("program")).trimmed();
+    flasher.image = element.attribute(QStringLiteral("image")).trimmed();
+    flasher.packages = words(element.attribute(QStringLiteral("packages")));
+    for (QDomElement arg = element.firstChildElement(QStringLiteral("arg")); !arg.isNull();
+         arg = arg.nextSiblingElement(QStringLiteral("arg")))
+        flasher.arguments << arg.text();
+    return flasher;
+}
+
 PlatformToolchain readToolchain(const QDomElement& element)
 {
     PlatformToolchain toolchain;
@@ -112,6 +124,9 @@ PlatformCatalogueData readPlatformCatalogue(const QByteArray& data, QString* err
             const QDomElement chip = p.firstChildElement(QStringLiteral("chip"));
             if (!chip.isNull())
                 read.chip = readChip(chip);
+            const QDomElement flash = p.firstChildElement(QStringLiteral("flash"));
+            if (!flash.isNull())
+                read.flasher = readFlasher(flash);
             result.toolchains.insert(name, read);
         }
     }

@@ -31,6 +31,17 @@ struct PlatformChip
     QString board;         // the board a user knows it from
 };
 
+// How a built image is written to a board: the "flash" element. Its arguments may hold "{image}"
+// (the image's path) and "{port}" (the board's serial port), replaced inside the argument.
+struct PlatformFlasher
+{
+    QString program;      // looked up in PATH; empty when the platform has none
+    QStringList arguments;
+    QString image;        // the image file of the build folder, e.g. "firmware.hex"
+    QStringList packages;
+    bool needsPort() const { return arguments.join(QLatin1Char(' ')).contains(QLatin1String("{port}")); }
+};
+
 // How a platform's devices are compiled: the "toolchain" element of a platform. An empty
 // compiler means the platform names none and its devices are checked with the host "cc".
 struct PlatformToolchain
@@ -44,6 +55,7 @@ struct PlatformToolchain
     QStringList packages; // Debian packages that provide the programs
     QString note;         // said to the user with every check, e.g. why the host compiler is used
     PlatformChip chip;    // the platform's reference chip, when it has one
+    PlatformFlasher flasher;
     // True when the catalogue names this compiler for the platform; false when the host compiler
     // stands in for a platform without one, which may check a device but never build it.
     bool named = false;

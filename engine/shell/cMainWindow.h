@@ -12,6 +12,7 @@ struct CheckProblem;
 class cAboutDialog;
 class cProblemsPanel;
 class cProjectCheck;
+class FlashTools;
 class QProgressBar;
 class QPushButton;
 class cCodeViewer;
@@ -192,6 +193,7 @@ private:
     QDockWidget* problemsDock = nullptr;
     QAction* checkAction = nullptr;
     QAction* buildAction = nullptr;
+    FlashTools* flashTools = nullptr;
     bool buildingFirmware = false;
     // Each diagram's bytes when the last check began: marks go only where they still lead to
     // the element the check saw.

@@ -11,6 +11,7 @@
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "engineInstance.h"
+#include "flashTools.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -56,11 +57,15 @@ void cMainWindow::buildCheck()
             [this] {
                 checkAction->setEnabled(currentProject->projectType() == cProject::Type::Project);
                 buildAction->setEnabled(checkAction->isEnabled());
+                flashTools->action()->setEnabled(checkAction->isEnabled());
             });
     menuFor(tr("Сборка"))->addAction(checkAction);
     buildAction = menuFor(tr("Сборка"))->addAction(tr("Собрать"), this, &cMainWindow::buildFirmware);
     buildAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_B));
     buildAction->setEnabled(false);
+    flashTools = new FlashTools(this);
+    menuFor(tr("Сборка"))->addAction(flashTools->action());
+    flashTools->action()->setEnabled(false);
     if (auto* toolBar = findChild<QToolBar*>(QStringLiteral("MainToolBar"))) {
         // Beside "Сгенерировать код", before the spacer that keeps "О программе" at the right.
         const QList<QAction*> actions = toolBar->actions();
@@ -125,6 +130,7 @@ void cMainWindow::startCheck(bool build)
     }
     checkAction->setEnabled(false);
     buildAction->setEnabled(false);
+    flashTools->action()->setEnabled(false);
     buildingFirmware = build;
     checkProgress->setRange(0, qMax(1, devices.size()));
     checkProgress->setValue(0);
@@ -143,6 +149,7 @@ void cMainWindow::checkFinished(bool cancelled)
 {
     checkAction->setEnabled(currentProject->projectType() == cProject::Type::Project);
     buildAction->setEnabled(checkAction->isEnabled());
+    flashTools->action()->setEnabled(checkAction->isEnabled());
     checkProgress->hide();
     cancelCheck->hide();
     if (cancelled) {

@@ -189,7 +189,7 @@ void tst_desktop::menus()
              QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "Вывод", "Переменные", "-",
                           "Увеличить\tCtrl+=",
                           "Уменьшить\tCtrl+-", "Исходный размер\tCtrl+0", "По размеру окна"}));
-    QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать"}));
+    QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать", "Загрузить в устройство"}));
     QCOMPARE(entries(window->menuFor("Запуск")),
              QStringList({"Запустить", "Пошагово", "Стоп", "-", "Точка останова", "-", "Шаг назад", "Шаг вперёд"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");

@@ -4,6 +4,7 @@
 
 #include "projectfile/atomicFile.h"
 #include "checkCommand.h"
+#include "flashCommand.h"
 #include "runCommand.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
@@ -95,6 +96,11 @@ struct Options
                              QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs.")};
     QCommandLineOption timeout{QStringLiteral("timeout"), QStringLiteral("With --run: the time limit (default 10)."),
                                QStringLiteral("seconds")};
+    QCommandLineOption flash{QStringLiteral("flash"),
+                             QStringLiteral("Build the device (the only one, or the one of --device) and write its "
+                                            "image to the board; exit 1 on errors, 3 without a needed program.")};
+    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("With --flash: the board's serial port."),
+                            QStringLiteral("port")};
     QCommandLineOption platforms{QStringLiteral("platforms"),
                                  QStringLiteral("Read the platform catalogue from this file (instead of the one beside "
                                                 "the program or installed; the current folder's is never read)."),
@@ -102,7 +108,7 @@ struct Options
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, platforms});
+        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, flash, port, platforms});
     }
 };
 
@@ -132,6 +138,11 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
         return fail(QStringLiteral("--check goes with --device and --verbose only."), UsageError);
     if (parser.isSet(o.build) && (parser.isSet(o.item) || parser.isSet(o.list) || parser.isSet(o.render)))
         return fail(QStringLiteral("--build goes with --device, -o and --verbose only."), UsageError);
+    if (parser.isSet(o.flash) && (parser.isSet(o.item) || parser.isSet(o.list) || parser.isSet(o.render)
+                                  || parser.isSet(o.build) || parser.isSet(o.check)))
+        return fail(QStringLiteral("--flash goes with --device, --port, -o and --verbose only."), UsageError);
+    if (parser.isSet(o.port) && !parser.isSet(o.flash))
+        return fail(QStringLiteral("--port goes with --flash only."), UsageError);
     return Success;
 }
 
@@ -286,6 +297,15 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(options.check) || parser.isSet(options.build))
         return checkOrBuild(project, reader, damaged, parser, options, projectFile);
+    if (parser.isSet(options.flash)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing built: %1 damaged.").arg(damagedIds(reader)));
+        if (parser.isSet(options.device) && !project.model()->deviceItem(parser.value(options.device)))
+            return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(options.device)));
+        return flashDevice(project, parser.value(options.device), parser.value(options.port),
+                           parser.isSet(options.output) ? parser.value(options.output) : projectFile + QStringLiteral(".build"),
+                           verbose);
+    }
     if (parser.isSet(options.run)) {
         if (damaged)
             return fail(QStringLiteral("nothing run: %1 damaged.").arg(damagedIds(reader)));
