@@ -271,8 +271,9 @@ bool cProjectCheck::prepareBuild(const CheckUnit& unit, const QDir& work)
         addDeviceProblem(tr("Не удалось записать код устройства во временную папку: %1").arg(error));
         return false;
     }
-    // Debug information lets a debugger find the elements; the clock is the chip's.
-    QStringList flags = toolchain.flags + QStringList{QStringLiteral("-g")};
+    // Debug information lets a debugger find the elements (DWARF: avr-gcc would write stabs for a
+    // plain -g, which overflow on a large device); the clock is the chip's.
+    QStringList flags = toolchain.flags + QStringList{QStringLiteral("-gdwarf-4")};
     if (chip.clockHz > 0)
         flags << QStringLiteral("-DTARVIK_CLOCK_HZ=%1UL").arg(chip.clockHz);
     PlatformToolchain compiling = toolchain;

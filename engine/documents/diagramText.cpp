@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDataStream>
 
+#include <algorithm>
+
 QString diagramToText(vpl::cAlgModel* model, bool closeOpen)
 {
     QByteArray bytes;
@@ -22,7 +24,10 @@ vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text)
     // Line breaks and spaces may come from a hand-edited file; anything else outside the alphabet
     // means the text was changed.
     QByteArray base64 = text.toLatin1();
-    base64.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray()).replace('\t', QByteArray());
+    // One pass: QByteArray::replace with an empty text searches the whole text once per character.
+    base64.truncate(int(std::remove_if(base64.begin(), base64.end(),
+                                       [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; })
+                        - base64.begin()));
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     const bool textWhole = decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
