@@ -26,7 +26,8 @@ FlashTools::FlashTools(cMainWindow* window)
     m_action->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_U));
     m_action->setToolTip(tr("Собрать прошивку и записать её в плату (Ctrl+Shift+U)"));
     connect(m_action, &QAction::triggered, this, &FlashTools::start);
-    connect(window->projectCheck(), &cProjectCheck::finished, this, &FlashTools::built);
+    // Queued: after the window has said what the build made, the status bar says what comes next.
+    connect(window->projectCheck(), &cProjectCheck::finished, this, &FlashTools::built, Qt::QueuedConnection);
     connect(m_flash, &cFirmwareFlash::finished, this, &FlashTools::flashed);
 }
 
@@ -83,7 +84,8 @@ void FlashTools::built(bool cancelled)
         if (image.device != device)
             continue;
         const PlatformFlasher flasher = platformToolchain(device).flasher;
-        m_window->statusBar()->showMessage(tr("Загрузка прошивки в %1…").arg(device));
+        m_window->statusBar()->showMessage(m_port.isEmpty() ? tr("Загрузка прошивки в %1…").arg(device)
+                                                            : tr("Загрузка прошивки в %1 через %2…").arg(device, m_port));
         m_flash->start(flasher, QDir(image.folder).filePath(flasher.image), m_port);
         return;
     }
