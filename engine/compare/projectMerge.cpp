@@ -290,7 +290,6 @@ void ProjectMerge::mergeRoot()
         m_conflicts << tr("имя проекта: изменено с обеих сторон");
     if (root.attribute(QStringLiteral("type")) == QLatin1String("library"))
         return;
-    // Platforms theirs added come in, in theirs' order, even when empty.
     auto names = [](const QDomDocument& doc) {
         QStringList list;
         const QDomElement platforms = doc.documentElement().firstChildElement(QStringLiteral("platforms"));
@@ -300,9 +299,28 @@ void ProjectMerge::mergeRoot()
         return list;
     };
     const QStringList base = names(m_base);
+    const QStringList theirs = names(m_theirsDoc);
+    QStringList gone;
+    QStringList come;
+    for (const QString& name : base)
+        if (!theirs.contains(name))
+            gone << name;
+    for (const QString& name : theirs)
+        if (!base.contains(name))
+            come << name;
+    // As many gone as come: theirs renamed them, in order. Ours takes the new names unless it
+    // renamed them itself.
+    if (gone.size() == come.size()) {
+        for (int i = 0; i < gone.size(); ++i) {
+            QDomElement platform = platformElement(gone.at(i), false);
+            if (!platform.isNull() && platformElement(come.at(i), false).isNull())
+                platform.setAttribute(QStringLiteral("name"), come.at(i));
+        }
+    }
+    // Platforms theirs added come in, in theirs' order, even when empty.
     const QStringList ours = names(m_result);
-    for (const QString& name : names(m_theirsDoc))
-        if (!base.contains(name) && !ours.contains(name))
+    for (const QString& name : theirs)
+        if (!base.contains(name) && !ours.contains(name) && !(gone.size() == come.size() && come.contains(name)))
             platformElement(name, true);
 }
 

@@ -147,6 +147,9 @@ QByteArray edited(const QByteArray& bytes, const QString& edit)
         QStandardItem* functions = functionsOf(project);
         project.addItem(cProjectItem::Kind::FUNCTION, functions->index());
         project.documentFor(cProjectModel::itemId(functions->child(2)));
+    } else if (edit == QLatin1String("addItemNamed")) {
+        project.addItem(cProjectItem::Kind::FUNCTION, functionsOf(project)->index());
+        project.renameItem(functionsOf(project)->child(2)->index(), QStringLiteral("Их функция"));
     } else if (edit == QLatin1String("removeItem")) {
         project.removeItem(functionsOf(project)->child(1)->index());
     } else if (edit == QLatin1String("editOther")) {

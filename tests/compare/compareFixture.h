@@ -19,7 +19,7 @@ QByteArray saved(const cProject& project);
 // The element of the item's diagram whose display text is `text` (null when none).
 QStandardItem* element(cProject& project, const QString& id, const QString& text);
 // An edit by name ("insert", "delete", "moveBranch", "rename", "castle", "ground", "type",
-// "addItem", "removeItem", "renameDevice", "editOther") applied to the saved bytes; the bytes saved after it.
+// "addItem", "addItemNamed" (named "Их функция"), "removeItem", "renameDevice", "editOther") applied to the saved bytes; the bytes saved after it.
 QByteArray edited(const QByteArray& bytes, const QString& edit);
 
 } // namespace compareFixture
