@@ -29,6 +29,7 @@ bool GitRevision::runGit(const QString& folder, const QStringList& arguments, QB
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(git, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(gitTimeLimitMs)) {
         *reason = tr("git не запускается: %1").arg(process.errorString());

@@ -175,22 +175,53 @@ QVector<LineChange> ProjectDiff::compareLines(const QVector<DiagramLine>& before
     return changes;
 }
 
+namespace {
+
+// Items are matched by ID; an ID a file holds twice matches its second use with the other's second.
+QStringList matchKeys(const ProjectSnapshot& s)
+{
+    QStringList keys;
+    QHash<QString, int> seen;
+    for (const ItemSnapshot& item : s.items) {
+        const int n = seen[item.id]++;
+        keys << (n == 0 ? item.id : item.id + QLatin1Char('#') + QString::number(n));
+    }
+    return keys;
+}
+
+} // namespace
+
 ProjectDiff::ProjectDiff(const ProjectSnapshot& before, const ProjectSnapshot& after)
     : m_before(before)
     , m_after(after)
 {
     compareDevices();
-    for (int j = 0; j < m_after.items.size(); ++j) {
-        const int i = m_before.indexOf(m_after.items.at(j).id);
+    const QStringList oldKeys = matchKeys(m_before);
+    const QStringList newKeys = matchKeys(m_after);
+    QHash<QString, int> oldIndex;
+    QHash<QString, int> newIndex;
+    for (int i = 0; i < oldKeys.size(); ++i)
+        oldIndex.insert(oldKeys.at(i), i);
+    for (int j = 0; j < newKeys.size(); ++j)
+        newIndex.insert(newKeys.at(j), j);
+    QVector<bool> listed(oldKeys.size(), false);
+    for (int j = 0; j < newKeys.size(); ++j) {
+        const int i = oldIndex.value(newKeys.at(j), -1);
         // Removed items before the item that followed them.
-        if (i >= 0)
-            for (int r = i - 1; r >= 0 && m_after.indexOf(m_before.items.at(r).id) < 0; --r)
-                if (!itemById(m_before.items.at(r).id))
-                    m_items.append(compareItem(r, -1));
+        if (i >= 0) {
+            int first = i;
+            while (first > 0 && !newIndex.contains(oldKeys.at(first - 1)) && !listed.at(first - 1))
+                --first;
+            for (int r = first; r < i; ++r) {
+                listed[r] = true;
+                m_items.append(compareItem(r, -1));
+            }
+            listed[i] = true;
+        }
         m_items.append(compareItem(i, j));
     }
-    for (int i = 0; i < m_before.items.size(); ++i)
-        if (!itemById(m_before.items.at(i).id))
+    for (int i = 0; i < oldKeys.size(); ++i)
+        if (!listed.at(i))
             m_items.append(compareItem(i, -1));
 }
 

@@ -81,10 +81,13 @@ void CompareActions::compareWithFile()
     if (!project)
         return;
     const QString folder = project->fileName().isEmpty() ? QString() : QFileInfo(project->fileName()).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(m_window, tr("Сравнить с файлом проекта"), folder,
-                                                      tr("Проекты (*.xml);;Все файлы (*)"));
-    if (file.isEmpty())
+    // As "Открыть проект…" asks for a file.
+    QFileDialog dialog(m_window, tr("Сравнить с файлом проекта"), folder, tr("XML-файлы (*.xml);;Все файлы (*.*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString file = dialog.selectedFiles().first();
     QByteArray data;
     QString reason;
     if (!ProjectSnapshot::readFile(file, &data, &reason)) {

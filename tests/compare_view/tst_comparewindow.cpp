@@ -232,6 +232,12 @@ void tst_comparewindow::lastCommitInGit()
     QVERIFY(actions.fileAction()->isEnabled());
 
     project.setFileName(file);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    actions.refresh();
+    qputenv("PATH", path);
+    QVERIFY(!actions.headAction()->isEnabled());
+    QVERIFY(actions.headAction()->toolTip().startsWith("Программа git не найдена"));
     actions.refresh();
     QVERIFY(actions.headAction()->isEnabled());
     actions.headAction()->trigger();
