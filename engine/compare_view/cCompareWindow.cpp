@@ -60,14 +60,14 @@ cCompareWindow::cCompareWindow(const ProjectSnapshot& before, const QString& bef
     m_tree->setObjectName(QStringLiteral("compareTree"));
     m_tree->setHeaderLabels({tr("Элемент проекта"), tr("Изменение")});
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_tree->header()->setStretchLastSection(false);
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(m_tree);
     splitter->addWidget(buildDiagramSide(beforeTitle, afterTitle));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 1100});
+    splitter->setSizes({340, 1060});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(splitter);
@@ -175,6 +175,11 @@ void cCompareWindow::buildTree()
             owners.insert(s.id, item);
     }
     m_tree->expandAll();
+    // The style sheet pads items beyond what the header's own sizing counts.
+    int widest = m_tree->fontMetrics().horizontalAdvance(m_tree->headerItem()->text(1));
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        widest = qMax(widest, m_tree->fontMetrics().horizontalAdvance((*it)->text(1)));
+    m_tree->header()->resizeSection(1, widest + 24);
 }
 
 QTreeWidgetItem* cCompareWindow::addTreeItem(QTreeWidgetItem* parent, const ItemDiff& d)
