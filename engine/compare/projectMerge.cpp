@@ -98,7 +98,8 @@ bool ProjectMerge::merge(const QByteArray& base, const QByteArray& ours, const Q
         m_error = tr("Версии разного типа (проект и библиотека) не объединяются.");
         return false;
     }
-    m_b = indexOf(m_base, nullptr);
+    QStringList baseOrder;
+    m_b = indexOf(m_base, &baseOrder);
     QStringList oursOrder;
     m_o = indexOf(m_result, &oursOrder);
     m_t = indexOf(m_theirsDoc, &m_theirsOrder);
@@ -111,10 +112,12 @@ bool ProjectMerge::merge(const QByteArray& base, const QByteArray& ours, const Q
     mergeRoot();
     // Theirs in its order first, so that a class comes in before its methods.
     QStringList ids = m_theirsOrder;
-    const QSet<QString> theirsIds(m_theirsOrder.begin(), m_theirsOrder.end());
-    for (const QString& id : oursOrder + m_b.keys())
-        if (!theirsIds.contains(id) && !ids.contains(id))
+    QSet<QString> taken(m_theirsOrder.begin(), m_theirsOrder.end());
+    for (const QString& id : oursOrder + baseOrder)
+        if (!taken.contains(id)) {
+            taken.insert(id);
             ids << id;
+        }
     for (const QString& id : ids)
         decide(id);
     dropEmptyPlatforms();

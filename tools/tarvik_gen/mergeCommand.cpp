@@ -42,8 +42,10 @@ int projectMergeCommand(const QString& base, const QString& ours, const QString&
         return 2;
     }
     const QHash<QString, QString> renumbered = merge.renumbered();
-    for (auto it = renumbered.begin(); it != renumbered.end(); ++it)
-        *messages << QStringLiteral("added on both sides: theirs %1 is now %2").arg(it.key(), it.value());
+    QStringList theirsIds = renumbered.keys();
+    theirsIds.sort();
+    for (const QString& id : qAsConst(theirsIds))
+        *messages << QStringLiteral("added on both sides: theirs %1 is now %2").arg(id, renumbered.value(id));
     for (const QString& conflict : merge.conflicts())
         *messages << QStringLiteral("conflict: %1 (ours kept)").arg(conflict);
     return merge.conflicts().isEmpty() ? 0 : 1;
