@@ -1,4 +1,5 @@
 #include "cMainWindow.h"
+#include "compare_view/compareActions.h"
 
 #include "documents/cProject.h"
 
@@ -70,6 +71,8 @@ void cMainWindow::buildMenuBar()
         connect(pair.second, &QAction::changed, pair.first,
                 [pair] { pair.first->setEnabled(pair.second->isEnabled()); });
     }
+    file->addSeparator();
+    new CompareActions(this, file, [this] { return currentProject; });
     file->addSeparator();
     QAction* quit = file->addAction(tr("Выход"), this, &QWidget::close);
     setKeys(quit, QKeySequence::Quit, QKeySequence(Qt::CTRL + Qt::Key_Q));

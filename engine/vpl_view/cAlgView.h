@@ -6,6 +6,7 @@
 #include "viewPictureCache.h"
 
 #include <QAbstractItemView>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QPalette>
@@ -112,6 +113,12 @@ public:
     int breakpointMarkCount() const { return m_breakpointMarks.size(); }
     void setExecutingElement(const QPersistentModelIndex& element);
     QPersistentModelIndex executingElement() const { return m_executing; }
+    // Elements shown in a colour of their own (a comparison's added, removed and changed ones): a
+    // tinted fill and a frame over the element, under the other marks; kept until set anew.
+    void setElementHighlights(const QList<QPair<QPersistentModelIndex, QColor>>& highlights);
+    int elementHighlightCount() const { return m_highlights.size(); }
+    // The colour the element is shown in; invalid when none.
+    QColor elementHighlight(const QModelIndex& index) const;
     // Actions added below the diagram actions in an element's context menu (not owned).
     void setContextActions(const QList<QAction*>& actions) { m_contextActions = actions; }
 
@@ -327,6 +334,8 @@ private:
                                              int targetSide, const QStandardItem* target)>;
     QList<QPair<QPersistentModelIndex, bool>> m_problemMarks; // element, whether an error
     void drawProblemMarks(QPainter* painter);
+    QList<QPair<QPersistentModelIndex, QColor>> m_highlights;
+    void drawElementHighlights(QPainter* painter);
     QList<QPersistentModelIndex> m_breakpointMarks;
     QPersistentModelIndex m_executing;
     QList<QAction*> m_contextActions;

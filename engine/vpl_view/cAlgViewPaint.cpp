@@ -506,6 +506,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
             painter.drawPixmap(e->pos + e->offset, image);
     }
     drawForkLabels(&painter);
+    drawElementHighlights(&painter);
     drawFocusFrame(&painter);
     drawProblemMarks(&painter);
     drawRunMarks(&painter);

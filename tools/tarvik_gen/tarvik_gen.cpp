@@ -1,11 +1,14 @@
 // tarvik_gen: prints the C code of a project's devices, functions and programs without a window.
 #include "diagramRender.h"
+#include "diffCommand.h"
+#include "mergeCommand.h"
 #include "projectListing.h"
 
 #include "projectfile/atomicFile.h"
 #include "checkCommand.h"
 #include "flashCommand.h"
 #include "runCommand.h"
+#include "textCommand.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"
@@ -105,12 +108,62 @@ struct Options
                                  QStringLiteral("Read the platform catalogue from this file (instead of the one beside "
                                                 "the program or installed; the current folder's is never read)."),
                                  QStringLiteral("file")};
+    QCommandLineOption text{QStringLiteral("text"),
+                            QStringLiteral("Print the project as lines of text: the tree, then each diagram one "
+                                           "element a line (for git's textconv).")};
+    QCommandLineOption diff{QStringLiteral("diff"),
+                            QStringLiteral("With two files OLD NEW: the items and elements added, removed, moved "
+                                           "and changed; exit 0 same, 1 different, 2 trouble.")};
+    QCommandLineOption merge{QStringLiteral("merge"),
+                             QStringLiteral("With three files BASE OURS THEIRS and -o OUT: merge item by item (a git "
+                                            "merge driver); exit 1 on conflicts, which keep ours.")};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, flash, port, platforms});
+        parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, flash,
+                           port, platforms, text, diff, merge});
     }
 };
+
+int writeText(const QString& text, const QCommandLineParser& parser, const Options& o, bool damaged);
+
+// --text, --diff and --merge: the comparing modes, each with its own count of files.
+int compareMode(const QCommandLineParser& parser, const Options& o)
+{
+    const QStringList files = parser.positionalArguments();
+    const int modes = int(parser.isSet(o.text)) + int(parser.isSet(o.diff)) + int(parser.isSet(o.merge));
+    for (const QCommandLineOption* other : {&o.device, &o.item, &o.list, &o.check, &o.build, &o.render, &o.run,
+                                            &o.arg, &o.trace, &o.timeout})
+        if (parser.isSet(*other) || modes > 1)
+            return fail(QStringLiteral("--text, --diff and --merge go with -o and --verbose only, one at a time."),
+                        UsageError);
+    if (parser.isSet(o.merge)) {
+        if (files.size() != 3 || !parser.isSet(o.output))
+            return fail(QStringLiteral("--merge needs BASE OURS THEIRS and -o OUT.\nTry 'tarvik_gen --help'."), UsageError);
+        QStringList messages;
+        const int code = projectMergeCommand(files.at(0), files.at(1), files.at(2), parser.value(o.output), &messages);
+        for (const QString& message : qAsConst(messages))
+            fail(escapedForTerminal(message));
+        return code;
+    }
+    QString text;
+    QString reason;
+    int code = Success;
+    if (parser.isSet(o.diff)) {
+        if (files.size() != 2)
+            return fail(QStringLiteral("--diff needs two project files, OLD and NEW.\nTry 'tarvik_gen --help'."), UsageError);
+        code = projectDiffCommand(files.at(0), files.at(1), &text, &reason);
+    } else {
+        if (files.size() != 1)
+            return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
+        code = projectTextCommand(files.at(0), &text, &reason);
+    }
+    if (!reason.isEmpty())
+        fail(reason);
+    if (!text.isEmpty() && writeText(text, parser, o, false) != Success)
+        return UsageError;
+    return code;
+}
 
 // Options that cannot go together; Success when the combination is fine.
 int usageProblem(const QCommandLineParser& parser, const Options& o)
@@ -270,6 +323,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     verbose = parser.isSet(options.verbose);
+    if (parser.isSet(options.text) || parser.isSet(options.diff) || parser.isSet(options.merge))
+        return compareMode(parser, options);
     if (const int problem = usageProblem(parser, options))
         return problem;
     QHash<QString, QString> runArguments;
