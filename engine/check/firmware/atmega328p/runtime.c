@@ -138,6 +138,7 @@ void tarvik_runtime_init(void)
 {
     /* 1 ms tick: timer 1 in CTC mode, clock / 64. Timer 0 stays the program's. */
     TCCR1A = 0;
+    TCCR1B = (uint8_t)(1 << WGM12); /* the mode before the compare value, the clock last */
     OCR1A = (uint16_t)(TARVIK_CLOCK_HZ / 64UL / 1000UL - 1);
     TCCR1B = (uint8_t)((1 << WGM12) | (1 << CS11) | (1 << CS10));
     TIMSK1 = (uint8_t)(1 << OCIE1A);
