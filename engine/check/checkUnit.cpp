@@ -80,11 +80,11 @@ bool typedMarkCharacters(const DeviceSource& source)
 
 // The text declares the platform variables "extern"; a program that links needs them defined.
 // On a chip they are its registers and its runtime's variables instead.
-QString withDefinitions(const QString& deviceText, const PlatformToolchain& toolchain)
+QString withDefinitions(const QString& deviceText, const DeviceUnit& made, const PlatformToolchain& toolchain)
 {
     if (!toolchain.chip.name.isEmpty())
         return deviceText;
-    const QString definitions = platformVariableDefinitions(deviceText);
+    const QString definitions = platformVariableDefinitions(made);
     if (definitions.isEmpty())
         return deviceText;
     return deviceText + QStringLiteral("\n// Platform variables defined for the check\n") + definitions;
@@ -167,13 +167,15 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
     // Typed text with the marks' characters would be taken for marks: such a unit has no map
     // rather than a wrong one.
     if (typedMarkCharacters(source)) {
-        unit.deviceText = deviceUnitText(source);
-        unit.text = withDefinitions(unit.deviceText, toolchain);
+        const DeviceUnit made = deviceUnit(source);
+        unit.deviceText = made.text;
+        unit.text = withDefinitions(unit.deviceText, made, toolchain);
         return unit;
     }
     markDevice(marked, marker);
-    unit.deviceText = unit.takeMarks(deviceUnitText(marked).split(QLatin1Char('\n')));
-    unit.text = withDefinitions(unit.deviceText, toolchain);
+    const DeviceUnit made = deviceUnit(marked);
+    unit.deviceText = unit.takeMarks(made);
+    unit.text = withDefinitions(unit.deviceText, made, toolchain);
     return unit;
 }
 
@@ -193,8 +195,13 @@ QString CheckUnit::stripMarks(const QString& line, QVector<Mark>* marks)
     return out;
 }
 
-QString CheckUnit::takeMarks(const QStringList& lines)
+QString CheckUnit::takeMarks(const DeviceUnit& made)
 {
+    const QStringList lines = made.text.split(QLatin1Char('\n'));
+    // Marks lie inside lines, so the generator's line numbers hold for the text without them.
+    QHash<int, int> closeOf;
+    for (const DeviceUnit::Function& function : made.functions)
+        closeOf.insert(function.headLine, function.closeLine);
     QStringList stripped;
     stripped.reserve(lines.size());
     for (int l = 0; l < lines.size(); ++l) {
@@ -209,13 +216,10 @@ QString CheckUnit::takeMarks(const QStringList& lines)
             continue;
         m_marks.insert(l + 1, marks);
         const UnitPlace& first = m_places.at(marks.first().place);
-        if (marks.first().column == 1 && first.elementPath.size() == 1) {
-            // The diagram's title marks the head of the function: the item runs to its closing brace.
-            int end = l + 1;
-            while (end < lines.size() && lines.at(end) != QLatin1String("}"))
-                ++end;
-            m_itemRanges.append(ItemRange{l + 1, end + 1, marks.first().place});
-        }
+        // The diagram's title marks the head of the function: the item runs to its closing brace.
+        const auto close = closeOf.constFind(l);
+        if (marks.first().column == 1 && first.elementPath.size() == 1 && close != closeOf.constEnd())
+            m_itemRanges.append(ItemRange{l + 1, close.value() + 1, marks.first().place});
     }
     return stripped.join(QLatin1Char('\n'));
 }

@@ -59,8 +59,8 @@ private:
         int last;  // its closing brace
         int place; // the diagram's title
     };
-    // The marked lines without their marks, which go into the line map.
-    QString takeMarks(const QStringList& lines);
+    // The marked text without its marks, which go into the line map.
+    QString takeMarks(const DeviceUnit& made);
     static QString stripMarks(const QString& line, QVector<Mark>* marks);
 
     QVector<UnitPlace> m_places;

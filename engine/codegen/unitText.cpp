@@ -89,7 +89,7 @@ namespace {
 // The class with its identifiers settled by the unit: the struct tag and own function take the
 // class's identifier, each method the class's identifier, "_" and its own name.
 QString classText(const ClassSource& source, const QString& identifier, const QStringList& methodIdentifiers,
-                  CodeNames names)
+                  CodeNames names, QList<DeviceUnit::Function>* functions = nullptr)
 {
     const QList<const QStandardItem*> variables = classVariables(source.own.panel);
     const QHash<const QStandardItem*, QString> ids = panelIdentifiers(source.own.panel, true);
@@ -126,9 +126,16 @@ QString classText(const ClassSource& source, const QString& identifier, const QS
     FunctionSource own = source.own;
     own.panel = nullptr; // its variables are the struct's
     own.takesParameters = false;
-    text += QLatin1Char('\n') + functionText(own, identifier, self, names);
+    const auto add = [&](const QString& function, const QString& name) {
+        text += QLatin1Char('\n');
+        if (functions)
+            functions->append(DeviceUnit::Function{name, int(text.count(QLatin1Char('\n'))),
+                                                   int(text.count(QLatin1Char('\n')) + function.count(QLatin1Char('\n')) - 1)});
+        text += function;
+    };
+    add(functionText(own, identifier, self, names), identifier);
     for (int i = 0; i < source.methods.size(); ++i)
-        text += QLatin1Char('\n') + functionText(source.methods.at(i), methodIdentifiers.value(i), self, names);
+        add(functionText(source.methods.at(i), methodIdentifiers.value(i), self, names), methodIdentifiers.value(i));
     return text;
 }
 
@@ -138,7 +145,7 @@ QString methodName(const QString& classIdentifier, const FunctionSource& method)
 }
 
 QString globalDeclarations(const QList<GlobalVariable>& variables, const QStringList& identifiers, bool platform,
-                           CodeNames& names)
+                           CodeNames& names, QStringList* declarations = nullptr)
 {
     QString text;
     for (int i = 0; i < variables.size(); ++i) {
@@ -152,6 +159,8 @@ QString globalDeclarations(const QList<GlobalVariable>& variables, const QString
         names.add(variable.name, identifiers.at(i));
         if (platform) {
             text += QStringLiteral("extern volatile %1 %2;  // %3\n").arg(type, identifiers.at(i), commentText(shown));
+            if (declarations)
+                *declarations << QStringLiteral("volatile %1 %2").arg(type, identifiers.at(i));
         } else {
             const QString init = variable.initialValue.isEmpty() ? QString() : QStringLiteral(" = ") + variable.initialValue;
             text += QStringLiteral("%1 %2%3;  // %4\n").arg(type, identifiers.at(i), init, commentText(shown));
@@ -179,6 +188,32 @@ QString classUnitText(const ClassSource& source)
 
 QString deviceUnitText(const DeviceSource& device)
 {
+    return deviceUnit(device).text;
+}
+
+QString platformVariableDefinitions(const DeviceUnit& unit)
+{
+    QString definitions;
+    for (const QString& declaration : unit.platformDeclarations)
+        definitions += declaration + QStringLiteral(";\n");
+    return definitions;
+}
+
+namespace {
+
+// Every identifier of a device's file scope, settled at once in tree order.
+struct FileScope
+{
+    QStringList platformIds;
+    QStringList userIds;
+    QStringList classIds;
+    QStringList functionIds;
+    QStringList programIds;
+    QList<QStringList> methodIds;
+};
+
+FileScope settleFileScope(const DeviceSource& device)
+{
     // Every name of the file scope in tree order, settled at once.
     QStringList names;
     for (const GlobalVariable& variable : device.platformVariables)
@@ -199,27 +234,55 @@ QString deviceUnitText(const DeviceSource& device)
         next += count;
         return part;
     };
-    const QStringList platformIds = take(device.platformVariables.size());
-    const QStringList userIds = take(device.userVariables.size());
-    const QStringList classIds = take(device.classes.size());
-    const QStringList functionIds = take(device.functions.size());
-    const QStringList programIds = take(device.programs.size());
+    FileScope scopeOf;
+    scopeOf.platformIds = take(device.platformVariables.size());
+    scopeOf.userIds = take(device.userVariables.size());
+    scopeOf.classIds = take(device.classes.size());
+    scopeOf.functionIds = take(device.functions.size());
+    scopeOf.programIds = take(device.programs.size());
     // Methods come after every other name, so that adding one never renames anything else.
-    QList<QStringList> methodIds;
     for (int i = 0; i < device.classes.size(); ++i) {
         QStringList methods;
         for (const FunctionSource& method : device.classes.at(i).methods)
-            methods << methodName(classIds.at(i), method);
-        methodIds << scope.assign(methods);
+            methods << methodName(scopeOf.classIds.at(i), method);
+        scopeOf.methodIds << scope.assign(methods);
     }
+    return scopeOf;
+}
 
+} // namespace
+
+DeviceUnit deviceUnit(const DeviceSource& device)
+{
+    const FileScope names = settleFileScope(device);
+    const QStringList& platformIds = names.platformIds;
+    const QStringList& userIds = names.userIds;
+    const QStringList& classIds = names.classIds;
+    const QStringList& functionIds = names.functionIds;
+    const QStringList& programIds = names.programIds;
+    const QList<QStringList>& methodIds = names.methodIds;
     CodeNames globals;
-    QString text = QStringLiteral("#include <stdio.h>\n"
+    DeviceUnit unit;
+    QString& text = unit.text;
+    // A piece of code whose functions start at its line "first" (after the piece's own lines).
+    const auto addPiece = [&](const QString& code, const QList<DeviceUnit::Function>& functions) {
+        const int base = int(text.count(QLatin1Char('\n'))) + 4; // piece(): two blank lines, the rule, one more
+        text += piece(code);
+        for (DeviceUnit::Function function : functions) {
+            function.headLine += base;
+            function.closeLine += base;
+            unit.functions << function;
+        }
+    };
+    const auto addFunction = [&](const QString& code, const QString& identifier) {
+        addPiece(code, {DeviceUnit::Function{identifier, 0, int(code.count(QLatin1Char('\n'))) - 1}});
+    };
+    text = QStringLiteral("#include <stdio.h>\n"
                                   "#include <stdbool.h>\n"
                                   "#include <time.h>\n");
     if (!device.platformVariables.isEmpty()) {
         text += heading(QStringLiteral("Platform variables"));
-        text += globalDeclarations(device.platformVariables, platformIds, true, globals);
+        text += globalDeclarations(device.platformVariables, platformIds, true, globals, &unit.platformDeclarations);
     }
     if (!device.userVariables.isEmpty()) {
         text += heading(QStringLiteral("Global variables"));
@@ -227,19 +290,23 @@ QString deviceUnitText(const DeviceSource& device)
     }
     if (!device.classes.isEmpty()) {
         text += heading(QStringLiteral("Classes"));
-        for (int i = 0; i < device.classes.size(); ++i)
-            text += piece(classText(device.classes.at(i), classIds.at(i), methodIds.at(i), globals));
+        for (int i = 0; i < device.classes.size(); ++i) {
+            QList<DeviceUnit::Function> functions;
+            const QString code = classText(device.classes.at(i), classIds.at(i), methodIds.at(i), globals, &functions);
+            addPiece(code, functions);
+        }
     }
     text += heading(QStringLiteral("Functions"));
     for (int i = 0; i < device.functions.size(); ++i)
-        text += piece(functionText(device.functions.at(i), functionIds.at(i), QString(), globals));
+        addFunction(functionText(device.functions.at(i), functionIds.at(i), QString(), globals), functionIds.at(i));
     text += heading(QStringLiteral("Programs"));
     for (int i = 0; i < device.programs.size(); ++i)
-        text += piece(functionText(device.programs.at(i), programIds.at(i), QString(), globals));
+        addFunction(functionText(device.programs.at(i), programIds.at(i), QString(), globals), programIds.at(i));
     text += heading(QStringLiteral("main()"));
+    unit.mainAt = text.size();
     text += QStringLiteral("int main()\n"
                            "{\n"
                            "  return 0;\n"
                            "}\n");
-    return text;
+    return unit;
 }

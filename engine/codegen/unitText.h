@@ -60,6 +60,26 @@ QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* pane
 QString functionUnitText(const FunctionSource& function);
 // One class alone: its struct, its own diagram and its methods.
 QString classUnitText(const ClassSource& source);
+// The whole C source of a device with where the generator put what a check or a run needs of it,
+// so that nobody has to search the text for it.
+struct DeviceUnit
+{
+    struct Function
+    {
+        QString identifier;
+        int headLine = 0;  // 0-based line where its text begins: its head, or a marker's first line
+        int closeLine = 0; // 0-based line of its closing brace
+    };
+    QString text;
+    int mainAt = -1;                  // where "int main()" begins: the text before it is the device's code
+    QList<Function> functions;        // functions, class functions, methods and programs, in text order
+    QStringList platformDeclarations; // "volatile <type> <identifier>" of each platform variable declared
+};
+
 // The whole C source of a device. Every identifier is unique in it; a device without
 // platform variables, user variables and classes gives the text it always gave.
+DeviceUnit deviceUnit(const DeviceSource& device);
 QString deviceUnitText(const DeviceSource& device);
+// Definitions of the platform variables the unit only declares "extern": what a program built
+// from the text on this computer needs besides it. Empty when the unit declares none.
+QString platformVariableDefinitions(const DeviceUnit& unit);

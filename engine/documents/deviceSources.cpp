@@ -7,7 +7,6 @@
 #include "project/platformCatalogue.h"
 #include "project/projectTree.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -111,16 +110,4 @@ QStringList fileScopeNames(const DeviceSource& source)
     for (const FunctionSource& function : source.functions + source.programs)
         names << function.name;
     return names;
-}
-
-QString platformVariableDefinitions(const QString& deviceText)
-{
-    static const QRegularExpression declaration(QStringLiteral("^extern (volatile [^;]+ [A-Za-z_][A-Za-z0-9_]*);"),
-                                                QRegularExpression::MultilineOption);
-    // The declarations stand before the first function.
-    const int functions = deviceText.indexOf(QLatin1String("\n// Functions\n"));
-    QString definitions;
-    for (auto it = declaration.globalMatch(functions < 0 ? deviceText : deviceText.left(functions)); it.hasNext();)
-        definitions += it.next().captured(1) + QStringLiteral(";\n");
-    return definitions;
 }

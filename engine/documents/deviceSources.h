@@ -16,6 +16,3 @@ bool classSource(const cProject& host, QStandardItem* classItem, ClassSource* so
 // programs. IdentifierScope gives each its identifier from this list.
 QStringList fileScopeNames(const DeviceSource& source);
 
-// Definitions of the platform variables, which the device text only declares "extern": what a
-// program built from the text needs besides it. Empty when the text declares none.
-QString platformVariableDefinitions(const QString& deviceText);

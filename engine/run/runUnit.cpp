@@ -471,8 +471,8 @@ const QString runItemMark = QStringLiteral(" /* the run item */");
 
 // The device text with a marker before each element's code (its number, through __TV_E or __TV_W)
 // and before each function's head (its frame, through __TV_F); without the device's own main.
-QString markedDeviceText(const DeviceSource& source, const QHash<const QStandardItem*, int>& numbers,
-                         const vpl::cAlgModel* diagram, const QStringList& frame)
+DeviceUnit markedDeviceUnit(const DeviceSource& source, const QHash<const QStandardItem*, int>& numbers,
+                            const vpl::cAlgModel* diagram, const QStringList& frame)
 {
     QStringList frameAddresses;
     for (const QString& address : frame)
@@ -511,22 +511,27 @@ QString markedDeviceText(const DeviceSource& source, const QHash<const QStandard
         for (FunctionSource& method : classSource.methods)
             method.marker = marker;
     }
-    QString deviceText = deviceUnitText(marked);
-    const int mainAt = deviceText.lastIndexOf(QLatin1String("int main()\n{\n  return 0;\n}\n"));
-    if (mainAt >= 0)
-        deviceText.truncate(mainAt);
-    return deviceText;
+    DeviceUnit unit = deviceUnit(marked);
+    if (unit.mainAt >= 0)
+        unit.text.truncate(unit.mainAt);
+    return unit;
 }
 
 // Falling off the end of the run item gives no value: the line before its closing brace says so.
-bool markFallingOff(QString* deviceText)
+bool markFallingOff(DeviceUnit* unit, const QString& identifier)
 {
-    const int head = deviceText->indexOf(runItemMark);
-    const int end = head < 0 ? -1 : deviceText->indexOf(QLatin1String("\n}\n"), head);
-    if (end < 0)
-        return false;
-    deviceText->insert(end + 1, QStringLiteral("  __tv_fell = 1;\n"));
-    return true;
+    for (const DeviceUnit::Function& function : qAsConst(unit->functions)) {
+        if (function.identifier != identifier)
+            continue;
+        int at = 0;
+        for (int line = 0; line < function.closeLine && at >= 0; ++line)
+            at = unit->text.indexOf(QLatin1Char('\n'), at) + 1;
+        if (at <= 0)
+            return false;
+        unit->text.insert(at, QStringLiteral("  __tv_fell = 1;\n"));
+        return true;
+    }
+    return false;
 }
 
 // Where each function's head begins in the unit's text, and the line of each element's code.
@@ -594,8 +599,8 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     addVariables(result, *document, source, place, &frame, &globals, &resultType);
     const int frameCount = frame.size();
     const QHash<const QStandardItem*, int> numbers = numberElements(result, project, source, diagram);
-    QString deviceText = markedDeviceText(source, numbers, diagram, frame);
-    if (!resultType.isEmpty() && !markFallingOff(&deviceText))
+    DeviceUnit marked = markedDeviceUnit(source, numbers, diagram, frame);
+    if (!resultType.isEmpty() && !markFallingOff(&marked, place.functionIdentifier))
         return failWith(tr("Не найден конец функции «%1» в её коде").arg(result.itemName));
 
     RunHarness harness;
@@ -606,8 +611,8 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     harness.functionIdentifier = place.functionIdentifier;
     harness.classIdentifier = place.classIdentifier;
     harness.resultType = resultType;
-    harness.platformDefinitions = platformVariableDefinitions(deviceText);
-    result.text = RunHarness::prelude() + deviceText + harness.unitTail();
+    harness.platformDefinitions = platformVariableDefinitions(marked);
+    result.text = RunHarness::prelude() + marked.text + harness.unitTail();
     mapLines(result);
 
     *unit = result;

@@ -421,6 +421,25 @@ void tst_GeneratedC::deviceDeclarations()
              qPrintable(unit));
     QVERIFY2(unit.contains(QStringLiteral("      PORT_A = Ustavka + 1; Schet = Schet + 1;\n")), qPrintable(unit));
     QCOMPARE(runSource(unit, Build::Object), QStringLiteral("<compiled>"));
+
+    // What the generator hands back besides the text: where each function stands, where main()
+    // begins and the platform variables it declared.
+    device.classes.first().methods << source(QStringLiteral("Метод"), diagram, &panel);
+    device.programs << source(QStringLiteral("Главная"), diagram, &panel);
+    const DeviceUnit made = deviceUnit(device);
+    const QStringList lines = made.text.split(QLatin1Char('\n'));
+    QStringList identifiers;
+    for (const DeviceUnit::Function& function : made.functions) {
+        identifiers << function.identifier;
+        QVERIFY2(lines.value(function.headLine).contains(QLatin1Char(' ') + function.identifier + QStringLiteral("( ")),
+                 qPrintable(lines.value(function.headLine)));
+        QCOMPARE(lines.value(function.closeLine), QStringLiteral("}"));
+        QCOMPARE(lines.value(function.headLine + 1), QStringLiteral("{"));
+    }
+    QCOMPARE(identifiers, (QStringList{"Pustoi", "Pustoi_Metod", "SHag", "Glavnaya"}));
+    QVERIFY(made.text.midRef(made.mainAt).startsWith(QLatin1String("int main()\n{\n")));
+    QCOMPARE(made.platformDeclarations, QStringList{"volatile unsigned char PORT_A"});
+    QCOMPARE(deviceUnitText(device), made.text);
 }
 
 // Ветвь 1 continues with Ветвь 2, which is then removed: the function ends after Ветвь 1 instead
