@@ -2,12 +2,18 @@
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
+#include "projectfile/projectFileReader.h"
+#include "projectfile/projectFileWriter.h"
 #include "run/cCaseRun.h"
 #include "run/runCoverage.h"
 #include "run/runUnit.h"
 #include "vpl/cAlgItem.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include "support/toolProcess.h"
 #include <QtTest>
 
 using runScenarios::Kind;
@@ -84,6 +90,10 @@ private slots:
     void coverage_data();
     void coverage();
     void globalsStartAfreshInEachCase();
+    void casesGoThroughTheFile();
+    void caseEditsAreUndoSteps();
+    void commandLine_data();
+    void commandLine();
 };
 
 void tst_CaseRun::verdicts_data()
@@ -234,6 +244,129 @@ void tst_CaseRun::globalsStartAfreshInEachCase()
     QCOMPARE(result.cases.size(), 3);
     for (const CaseOutcome& outcome : result.cases)
         QVERIFY2(outcome.passed(), qPrintable(outcome.message));
+}
+
+// Saved after the diagram only when there are any, read back whole; older files have none.
+void tst_CaseRun::casesGoThroughTheFile()
+{
+    QTemporaryDir dir;
+    cProject project;
+    cAlgDocument* f = runScenarios::build(project, Kind::Fork);
+    QVERIFY(f);
+    const QString plain = dir.filePath(QStringLiteral("plain.xml"));
+    QString reason;
+    QVERIFY2(ProjectFileWriter(project).write(plain, &reason), qPrintable(reason));
+
+    TestCase full = makeCase(QStringLiteral("всё сразу \"<&>\""), values("a", "5"), values("r", "1"));
+    full.checksResult = true;
+    full.result = QStringLiteral("0");
+    full.tolerance = 0.25;
+    full.checksOutput = true;
+    full.output = QStringLiteral("строка\n\tи звонок \a\n");
+    const QVector<TestCase> cases{full, makeCase(QStringLiteral("пустой"), {}, {})};
+    f->setTestCases(cases, QStringLiteral("Тесты"));
+    const QString with = dir.filePath(QStringLiteral("with.xml"));
+    QVERIFY2(ProjectFileWriter(project).write(with, &reason), qPrintable(reason));
+
+    cProject reread;
+    ProjectFileReader reader(reread);
+    QVERIFY2(reader.read(with), qPrintable(reader.errorString()));
+    auto* back = qobject_cast<cAlgDocument*>(reread.document(f->id()));
+    QVERIFY(back);
+    QCOMPARE(back->testCases(), cases);
+
+    // Without cases the file is what it was before there were any.
+    f->setTestCases({}, QStringLiteral("Тесты"));
+    const QString again = dir.filePath(QStringLiteral("again.xml"));
+    QVERIFY2(ProjectFileWriter(project).write(again, &reason), qPrintable(reason));
+    QFile a(plain);
+    QFile b(again);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+}
+
+void tst_CaseRun::caseEditsAreUndoSteps()
+{
+    cProject project;
+    cAlgDocument* f = runScenarios::build(project, Kind::Fork);
+    QVERIFY(f);
+    f->commitPendingEdit(); // the diagram's own last step
+    const int before = f->undoStack()->count();
+    const TestCase one = makeCase(QStringLiteral("один"), values("a", "1"), values("r", "1"));
+    f->setTestCases({one}, QStringLiteral("Добавить тест"));
+    f->setTestCases({one, one}, QStringLiteral("Дублировать тест"));
+    QCOMPARE(f->undoStack()->count(), before + 2);
+    f->setTestCases({one, one}, QStringLiteral("Ничего"));
+    QCOMPARE(f->undoStack()->count(), before + 2);
+    QSignalSpy changed(f, &cAlgDocument::testCasesChanged);
+    f->undoStack()->undo();
+    QCOMPARE(f->testCases(), QVector<TestCase>{one});
+    f->undoStack()->undo();
+    QVERIFY(f->testCases().isEmpty());
+    f->undoStack()->redo();
+    QCOMPARE(f->testCases(), QVector<TestCase>{one});
+    QCOMPARE(changed.count(), 3);
+}
+
+void tst_CaseRun::commandLine_data()
+{
+    QTest::addColumn<QVector<TestCase>>("cases");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+
+    const auto divide = [](const QString& name, const QString& a, const QString& b, const QString& r) {
+        return makeCase(name, {qMakePair(QStringLiteral("a"), a), qMakePair(QStringLiteral("b"), b)}, values("r", r));
+    };
+    QTest::newRow("all pass") << QVector<TestCase>{divide("шесть", "6", "2", "3"), divide("семь", "7", "7", "1")} << 0
+                              << QStringList{"PASS FUNCTION__1 \"шесть\"", "PASS FUNCTION__1 \"семь\"",
+                                             "2 cases: 2 passed, 0 failed"};
+    QTest::newRow("one fails") << QVector<TestCase>{divide("шесть", "6", "2", "4")} << 1
+                               << QStringList{"FAIL FUNCTION__1 \"шесть\": r: ожидалось 4, получено 3"};
+    QTest::newRow("one crashes") << QVector<TestCase>{divide("ноль", "1", "0", "0"), divide("шесть", "6", "2", "4")} << 4
+                                 << QStringList{"CRASH FUNCTION__1 \"ноль\": Деление на ноль (SIGFPE) в элементе «Разделить»",
+                                                "FAIL FUNCTION__1 \"шесть\"", "2 cases: 0 passed, 2 failed"};
+}
+
+// As CI runs it: exit code, a line per case, JUnit and Cobertura files their schemas accept.
+void tst_CaseRun::commandLine()
+{
+    QFETCH(QVector<TestCase>, cases);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    cProject project;
+    cAlgDocument* f = runScenarios::build(project, Kind::Divide);
+    QVERIFY(f);
+    f->setTestCases(cases, QStringLiteral("Тесты"));
+    const QString file = dir.filePath(QStringLiteral("p.xml"));
+    QString reason;
+    QVERIFY2(ProjectFileWriter(project).write(file, &reason), qPrintable(reason));
+    const QString junit = dir.filePath(QStringLiteral("junit.xml"));
+    const QString cobertura = dir.filePath(QStringLiteral("coverage.xml"));
+    const ToolRun gen = runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH),
+                                          {QStringLiteral("--test"), QStringLiteral("--junit"), junit,
+                                           QStringLiteral("--coverage"), cobertura, file});
+    QVERIFY2(gen.exitCode == exitCode, QByteArray(gen.out + gen.err).constData());
+    for (const QString& line : lines)
+        QVERIFY2(QString::fromUtf8(gen.out).contains(line), qPrintable(QString::fromUtf8(gen.out)));
+
+    for (const auto& report : {qMakePair(junit, QStringLiteral("junit.xsd")), qMakePair(cobertura, QStringLiteral("cobertura.xsd"))}) {
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"),
+                   {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                    QStringLiteral(TARVIK_SCHEMAS "/") + report.second, report.first});
+        QVERIFY2(lint.waitForFinished(30000), "xmllint did not run (Debian libxml2-utils)");
+        QVERIFY2(lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0, lint.readAllStandardError().constData());
+    }
+    QFile report(junit);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray xml = report.readAll();
+    QCOMPARE(xml.count("<testcase "), cases.size());
+    QCOMPARE(xml.count("<error ") + xml.count("<failure "), exitCode == 0 ? 0 : lines.size() - (exitCode == 4 ? 1 : 0));
+
+    // With a wrong command line nothing runs.
+    QCOMPARE(runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH), {QStringLiteral("--test"), QStringLiteral("--list"), file}).exitCode, 2);
+    QCOMPARE(runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH), {QStringLiteral("--junit"), junit, file}).exitCode, 2);
 }
 
 QTEST_MAIN(tst_CaseRun)
