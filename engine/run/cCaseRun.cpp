@@ -224,105 +224,116 @@ bool cCaseRun::parse()
         m_pending += more;
     }
     int at = 0;
-    const char* data = m_pending.constData();
-    const int size = m_pending.size();
-    bool broken = false;
-    while (at < size && !broken) {
-        const char tag = data[at];
-        const int left = size - at;
-        const char* p = data + at + 1;
-        int length = 0;
-        if (tag == 'S' || tag == 'X') {
-            length = 13;
-            if (left < length)
-                break;
-            const int line = readValue<qint32>(p);
-            const qint64 offset = readValue<qint64>(p + 4);
-            if (tag == 'S') {
-                m_current = line;
-                m_started = true;
-                m_caseOutputAt = offset;
-                m_outcome = CaseOutcome();
-                m_caseClock.start();
-            } else if (line == m_current) {
-                m_outcome.returned = true;
-                m_outcome.output = QString::fromUtf8(outputBetween(m_caseOutputAt, offset));
-                endCase(m_outcome, QString());
-            }
-        } else if (tag == 'R') {
-            if (left < 3)
-                break;
-            const int count = readValue<quint16>(p);
-            length = 3;
-            QList<QPair<QString, QString>> values;
-            for (int i = 0; i < count && length <= left; ++i) {
-                if (length + 2 > left) {
-                    length = left + 1;
-                    break;
-                }
-                const int index = readValue<quint16>(data + at + length);
-                if (index >= m_unit.variables.size()) {
-                    broken = true;
-                    break;
-                }
-                const RunVariable& v = m_unit.variables.at(index);
-                const int bytes = RunUnit::valueSize(v.type);
-                if (length + 2 + bytes > left) {
-                    length = left + 1;
-                    break;
-                }
-                const QString value = RunUnit::valueText(v.type, QByteArray(data + at + length + 2, bytes));
-                if (v.role == RunVariable::Role::Result)
-                    m_outcome.returnValue = value;
-                else
-                    values << qMakePair(v.shownName, value);
-                length += 2 + bytes;
-            }
-            if (broken || length > left)
-                break;
-            m_outcome.outputs = values;
-        } else if (tag == 'T') {
-            length = 9;
-            if (left < length)
-                break;
-            m_outcome.verdict = CaseOutcome::Verdict::TimedOut;
-            m_outcome.element = readValue<qint32>(p + 4);
-            m_fault = tr("Превышено время выполнения (%1 с)").arg(m_timeLimitMs / 1000.0);
-        } else if (tag == 'C') {
-            length = 1 + 4 + 4 + 4 + 8 + 64;
-            if (left < length)
-                break;
-            const int number = readValue<qint32>(p);
-            const QString name = signalName(number);
-            const QString meaning = signalMeaning(number, readValue<qint32>(p + 4));
-            m_outcome.verdict = CaseOutcome::Verdict::Crashed;
-            m_outcome.element = readValue<qint32>(p + 8);
-            m_fault = name.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(name);
-        } else if (tag == 'V') {
-            if (left < 9)
-                break;
-            const int elements = readValue<qint32>(p);
-            const int waySlots = readValue<qint32>(p + 4);
-            if (elements != m_unit.elements.size() || waySlots < 0 || waySlots > (1 << 24)) {
-                broken = true;
-                break;
-            }
-            length = 9 + 4 * (elements + waySlots);
-            if (left < length)
-                break;
-            QVector<quint32> hits(elements);
-            QVector<quint32> ways(waySlots);
-            std::memcpy(hits.data(), p + 8, size_t(4 * elements));
-            std::memcpy(ways.data(), p + 8 + 4 * elements, size_t(4 * waySlots));
-            m_result.coverage.add(m_unit, hits, ways);
-        } else {
-            broken = true;
-            break;
-        }
+    int length = 0;
+    while (at < m_pending.size() && (length = takeRecord(m_pending.constData() + at, m_pending.size() - at)) > 0)
         at += length;
-    }
     m_pending.remove(0, at);
-    return !broken;
+    return length >= 0;
+}
+
+// One record at the front: its length, 0 while it is not all here, -1 when it makes no sense.
+int cCaseRun::takeRecord(const char* data, int left)
+{
+    const char* p = data + 1;
+    switch (data[0]) {
+    case 'S':
+    case 'X':
+        if (left < 13)
+            return 0;
+        takeMark(data[0] == 'S', readValue<qint32>(p), readValue<qint64>(p + 4));
+        return 13;
+    case 'R':
+        return takeReturn(data, left);
+    case 'T':
+        if (left < 9)
+            return 0;
+        m_outcome.verdict = CaseOutcome::Verdict::TimedOut;
+        m_outcome.element = readValue<qint32>(p + 4);
+        m_fault = tr("Превышено время выполнения (%1 с)").arg(m_timeLimitMs / 1000.0);
+        return 9;
+    case 'C': {
+        const int length = 1 + 4 + 4 + 4 + 8 + 64;
+        if (left < length)
+            return 0;
+        const int number = readValue<qint32>(p);
+        const QString name = signalName(number);
+        const QString meaning = signalMeaning(number, readValue<qint32>(p + 4));
+        m_outcome.verdict = CaseOutcome::Verdict::Crashed;
+        m_outcome.element = readValue<qint32>(p + 8);
+        m_fault = name.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(name);
+        return length;
+    }
+    case 'V':
+        return takeCoverage(data, left);
+    default:
+        return -1;
+    }
+}
+
+// A case begins ('S') or comes back ('X'), with where the child's output stood.
+void cCaseRun::takeMark(bool begins, int line, qint64 offset)
+{
+    if (begins) {
+        m_current = line;
+        m_started = true;
+        m_caseOutputAt = offset;
+        m_outcome = CaseOutcome();
+        m_caseClock.start();
+    } else if (line == m_current) {
+        m_outcome.returned = true;
+        m_outcome.output = QString::fromUtf8(outputBetween(m_caseOutputAt, offset));
+        endCase(m_outcome, QString());
+    }
+}
+
+// What the call gave back: (index, value) pairs of the unit's variables.
+int cCaseRun::takeReturn(const char* data, int left)
+{
+    if (left < 3)
+        return 0;
+    const int count = readValue<quint16>(data + 1);
+    int length = 3;
+    QList<QPair<QString, QString>> values;
+    QString returned;
+    for (int i = 0; i < count; ++i) {
+        if (length + 2 > left)
+            return 0;
+        const int index = readValue<quint16>(data + length);
+        if (index >= m_unit.variables.size())
+            return -1;
+        const RunVariable& v = m_unit.variables.at(index);
+        const int bytes = RunUnit::valueSize(v.type);
+        if (length + 2 + bytes > left)
+            return 0;
+        const QString value = RunUnit::valueText(v.type, QByteArray(data + length + 2, bytes));
+        if (v.role == RunVariable::Role::Result)
+            returned = value;
+        else
+            values << qMakePair(v.shownName, value);
+        length += 2 + bytes;
+    }
+    m_outcome.outputs = values;
+    m_outcome.returnValue = returned;
+    return length;
+}
+
+int cCaseRun::takeCoverage(const char* data, int left)
+{
+    if (left < 9)
+        return 0;
+    const int elements = readValue<qint32>(data + 1);
+    const int slotCount = readValue<qint32>(data + 5);
+    if (elements != m_unit.elements.size() || slotCount < 0 || slotCount > (1 << 24))
+        return -1;
+    const int length = 9 + 4 * (elements + slotCount);
+    if (left < length)
+        return 0;
+    QVector<quint32> hits(elements);
+    QVector<quint32> ways(slotCount);
+    std::memcpy(hits.data(), data + 9, size_t(4 * elements));
+    std::memcpy(ways.data(), data + 9 + 4 * elements, size_t(4 * slotCount));
+    m_result.coverage.add(m_unit, hits, ways);
+    return length;
 }
 
 QByteArray cCaseRun::outputBetween(qint64 from, qint64 to) const

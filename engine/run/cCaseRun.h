@@ -57,6 +57,10 @@ private:
     void launch();
     void poll();
     bool parse();
+    int takeRecord(const char* data, int left);
+    void takeMark(bool begins, int line, qint64 offset);
+    int takeReturn(const char* data, int left);
+    int takeCoverage(const char* data, int left);
     void childFinished(int exitCode, QProcess::ExitStatus status);
     void endCase(CaseOutcome outcome, const QString& fault);
     void finishWith(Result::Status status, const QString& message);
