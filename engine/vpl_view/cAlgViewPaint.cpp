@@ -507,6 +507,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
     }
     drawForkLabels(&painter);
     drawFocusFrame(&painter);
+    drawCoverageMarks(&painter);
     drawProblemMarks(&painter);
     drawRunMarks(&painter);
 
