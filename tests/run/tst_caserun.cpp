@@ -94,6 +94,8 @@ private slots:
     void caseEditsAreUndoSteps();
     void commandLine_data();
     void commandLine();
+    void examplesPass_data();
+    void examplesPass();
 };
 
 void tst_CaseRun::verdicts_data()
@@ -367,6 +369,25 @@ void tst_CaseRun::commandLine()
     // With a wrong command line nothing runs.
     QCOMPARE(runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH), {QStringLiteral("--test"), QStringLiteral("--list"), file}).exitCode, 2);
     QCOMPARE(runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH), {QStringLiteral("--junit"), junit, file}).exitCode, 2);
+}
+
+void tst_CaseRun::examplesPass_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("traffic light") << QStringLiteral("traffic_light.xml") << QStringLiteral("4 cases: 4 passed, 0 failed");
+    QTest::newRow("sensor filter") << QStringLiteral("sensor_filter.xml") << QStringLiteral("5 cases: 5 passed, 0 failed");
+}
+
+// The examples come with cases, and they pass: the dock is filled on first opening, CI has something to run.
+void tst_CaseRun::examplesPass()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, summary);
+    const ToolRun gen = runWithoutDisplay(QStringLiteral(TARVIK_GEN_PATH),
+                                          {QStringLiteral("--test"), QStringLiteral(TARVIK_EXAMPLES "/") + file});
+    QVERIFY2(gen.exitCode == 0, QByteArray(gen.out + gen.err).constData());
+    QVERIFY2(gen.out.contains(summary.toUtf8()), gen.out.constData());
 }
 
 QTEST_MAIN(tst_CaseRun)
