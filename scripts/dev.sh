@@ -22,6 +22,7 @@ packages=(
   desktop-file-utils shared-mime-info # the install test validates the desktop entry and file type
   gcc-avr avr-libc                   # the AVR-class toolchain: its devices are checked and built with it
   gcc-arm-none-eabi libnewlib-arm-none-eabi # the Cortex-M toolchain
+  libxml2-utils                      # xmllint: the test reports of tarvik_gen --test checked against their schemas
 )
 
 setup() {

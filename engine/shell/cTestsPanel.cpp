@@ -166,6 +166,7 @@ void cTestsPanel::fill()
     }
     if (current >= 0 && current < cases.size())
         m_table->setCurrentCell(current, qMax(0, m_table->currentColumn()));
+    fitColumns();
     m_filling = false;
     updateActions();
 }
@@ -180,6 +181,17 @@ void cTestsPanel::fillRow(int row, const TestCase& c)
     m_table->setItem(row, ExpectedColumn, new QTableWidgetItem(valuesText(expected)));
     m_table->setItem(row, ToleranceColumn, new QTableWidgetItem(c.tolerance > 0 ? QString::number(c.tolerance) : QString()));
     m_table->setItem(row, OutputColumn, new QTableWidgetItem(c.checksOutput ? escaped(c.output) : QString()));
+}
+
+// Wide enough for what they hold, within reason; measuring thousands of rows would stall.
+void cTestsPanel::fitColumns()
+{
+    if (m_table->rowCount() == 0 || m_table->rowCount() > 500)
+        return;
+    for (int c = NameColumn; c <= ActualColumn; ++c) {
+        m_table->resizeColumnToContents(c);
+        m_table->setColumnWidth(c, qBound(70, m_table->columnWidth(c), 320));
+    }
 }
 
 void cTestsPanel::showOutcome(int row)
@@ -205,6 +217,8 @@ void cTestsPanel::showOutcome(int row)
         if (QTableWidgetItem* item = m_table->item(row, c))
             item->setBackground(brush);
     m_table->item(row, VerdictColumn)->setToolTip(outcome.message);
+    if (known && !wasFilling)
+        fitColumns();
     m_filling = wasFilling;
 }
 

@@ -55,6 +55,7 @@ private:
     void fill();
     void fillRow(int row, const TestCase& testCase);
     void showOutcome(int row);
+    void fitColumns();
     void cellEdited(QTableWidgetItem* item);
     void addCase();
     void duplicateCase();
