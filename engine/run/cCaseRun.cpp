@@ -341,7 +341,9 @@ QByteArray cCaseRun::outputBetween(qint64 from, qint64 to) const
     QFile file(m_folder->filePath(QStringLiteral("out%1").arg(m_launches)));
     if (!file.open(QIODevice::ReadOnly) || !file.seek(qMax<qint64>(0, from)))
         return QByteArray();
-    return to < 0 ? file.readAll() : file.read(qMax<qint64>(0, to - from));
+    // One byte past what a case may expect is enough to tell it differs.
+    const qint64 most = TestCase::maxOutput + 1;
+    return file.read(to < 0 ? most : qBound<qint64>(0, to - from, most));
 }
 
 QString cCaseRun::stoppedAt(int element) const

@@ -348,6 +348,10 @@ static int __tv_run_cases(void)
   if (!start) return 126;
   for (int i = __tv_frame, off = 0; i < __tv_vars; off += __tv_size[i], ++i)
     if (__tv_global[i]) memcpy(start + off, __tv_global[i], __tv_size[i]);
+  // Output goes to a file: a case printing for ever must not fill the disk before its limit.
+  struct rlimit written;
+  written.rlim_cur = written.rlim_max = (rlim_t)64 << 20;
+  setrlimit(RLIMIT_FSIZE, &written);
   signal(SIGALRM, __tv_case_timeout);
   const long ms = limit && *limit ? strtol(limit, 0, 10) : 10000;
   char** argv = calloc((size_t)inputs + 2, sizeof *argv);
@@ -404,7 +408,7 @@ int main(int argc, char** argv)
   action.sa_sigaction = __tv_crash;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  const int faults[] = { SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT };
+  const int faults[] = { SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT, SIGXFSZ };
   for (unsigned i = 0; i < sizeof faults / sizeof *faults; ++i) sigaction(faults[i], &action, 0);
   const char* path = getenv("TARVIK_RUN_TRACE");
   if (path && *path) __tv_fd = open(path, O_WRONLY | O_CLOEXEC);

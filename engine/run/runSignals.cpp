@@ -24,6 +24,7 @@ QString signalName(int number)
     case SIGKILL: return QStringLiteral("SIGKILL");
     case SIGPIPE: return QStringLiteral("SIGPIPE");
     case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGXFSZ: return QStringLiteral("SIGXFSZ");
     default: return number ? QStringLiteral("SIG%1").arg(number) : QString();
     }
 }
@@ -38,6 +39,7 @@ QString signalMeaning(int number, int code)
     case SIGILL: return tr("Недопустимая команда процессора");
     case SIGABRT: return tr("Аварийное завершение");
     case SIGPIPE: return tr("Вывод программы больше никто не читает");
+    case SIGXFSZ: return tr("Вывод программы превысил предел размера файла");
     default: return tr("Аварийное завершение");
     }
 }
