@@ -64,7 +64,7 @@ cTestsPanel::cTestsPanel(QWidget* parent)
     m_remove->setToolTip(tr("Удалить выделенный тест"));
 
     auto* row = new QHBoxLayout(m_buttons);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, 0, 4, 0);
     for (QAction* action : {m_add, m_duplicate, m_remove}) {
         auto* button = new QToolButton(m_buttons);
         button->setDefaultAction(action);
