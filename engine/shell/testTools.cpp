@@ -134,6 +134,14 @@ void TestTools::buildDock()
     view->insertAction(before, toggle);
 }
 
+void TestTools::revealDock()
+{
+    if (!m_dock->isVisible())
+        m_window->resizeDocks({m_dock}, {qMax(170, m_window->height() / 3)}, Qt::Vertical);
+    m_dock->show();
+    m_dock->raise();
+}
+
 QString TestTools::testableItem() const
 {
     const QString id = m_window->currentItemId();
@@ -162,6 +170,10 @@ void TestTools::showItem(const QString& id)
                                  ? qobject_cast<cAlgDocument*>(m_window->project()->documentFor(id))
                                  : nullptr;
     m_panel->setDocument(document);
+    if (document && !document->testCases().isEmpty() && !m_dockOffered) {
+        m_dockOffered = true;
+        revealDock();
+    }
     const auto found = m_results.constFind(id);
     if (document && found != m_results.constEnd() && found->cases == document->testCases())
         m_panel->setOutcomes(found->outcomes);
@@ -197,10 +209,7 @@ void TestTools::start(const QStringList& ids)
                 m_queue << id;
     m_ranCases = 0;
     m_failedCases = 0;
-    if (!m_dock->isVisible())
-        m_window->resizeDocks({m_dock}, {qMax(170, m_window->height() / 3)}, Qt::Vertical);
-    m_dock->show();
-    m_dock->raise();
+    revealDock();
     if (m_queue.isEmpty()) {
         m_window->statusBar()->showMessage(ids.size() == 1 ? tr("У «%1» нет тестов: добавьте их в доке «Тесты»")
                                                                  .arg(documentOf(ids.first()) ? documentOf(ids.first())->name() : ids.first())
@@ -382,6 +391,7 @@ void TestTools::projectChanging()
     }
     m_queue.clear();
     m_results.clear();
+    m_dockOffered = false;
     m_panel->setDocument(nullptr);
     m_panel->setSummary(QString());
     m_coverageLabel->clear();

@@ -60,6 +60,7 @@ private:
     };
 
     void buildDock();
+    void revealDock();
     void start(const QStringList& ids);
     void startNext();
     void runFinished(const QString& id);
@@ -86,6 +87,7 @@ private:
     QString m_runningId;
     ItemResult m_running;
     cCaseRun* m_run = nullptr; // Owned (child) while running.
+    bool m_dockOffered = false; // shown once by itself per project, for the first item with cases
     int m_ranCases = 0;
     int m_failedCases = 0;
     QHash<QString, ItemResult> m_results;
