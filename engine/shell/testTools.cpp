@@ -266,10 +266,16 @@ void TestTools::startNext()
 
 void TestTools::runFinished(const QString& id)
 {
+    if (!m_running.error.isEmpty()) {
+        // Nothing ran: every case says why.
+        CaseOutcome unbuilt;
+        unbuilt.message = tr("Не собрано: %1").arg(m_running.error);
+        m_running.outcomes.fill(unbuilt, m_running.cases.size());
+    }
     m_ranCases += m_running.cases.size();
     m_failedCases += m_running.failed();
     m_results.insert(id, m_running);
-    if (cAlgDocument* shown = m_panel->document(); shown && shown->id() == id && m_running.error.isEmpty())
+    if (cAlgDocument* shown = m_panel->document(); shown && shown->id() == id)
         m_panel->setOutcomes(m_running.outcomes);
     startNext();
 }

@@ -171,6 +171,13 @@ private slots:
                  qPrintable(panel->table()->item(0, cTestsPanel::VerdictColumn)->text()));
         QVERIFY(delegate->itemMark(f.id).color.isValid());
 
+        // Not C at all: nothing runs, every case says so.
+        setExpression(f.editor, f.body, QStringLiteral("Прибавить"), QStringLiteral("*r = ;"));
+        QVERIFY(runTests(tools));
+        QCOMPARE(verdicts(panel), QStringList({"Не прошёл", "Не прошёл"}));
+        QVERIFY2(panel->table()->item(1, cTestsPanel::VerdictColumn)->text().contains(QStringLiteral("Не собрано")),
+                 qPrintable(panel->table()->item(1, cTestsPanel::VerdictColumn)->text()));
+
         setExpression(f.editor, f.body, QStringLiteral("Прибавить"), QStringLiteral("*r = *r + i; i = i + 1;"));
         QVERIFY(runTests(tools));
         QCOMPARE(verdicts(panel), QStringList({"Прошёл", "Прошёл"}));
