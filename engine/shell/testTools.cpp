@@ -13,6 +13,7 @@
 #include "vpl_view/cAlgView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStandardItem>
 #include <QStatusBar>
+#include <QUndoGroup>
 
 namespace {
 
@@ -95,6 +97,11 @@ TestTools::TestTools(cMainWindow* window, QStackedWidget* editors, RunTools* run
                 }
                 updateActions();
             });
+    });
+    // Ctrl+Z in the table takes back the cases' last edit: they are steps of their item.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_panel->isAncestorOf(now) && m_panel->document())
+            m_window->undoGroup()->setActiveStack(m_panel->document()->undoStack());
     });
     connect(window, &cMainWindow::currentItemChanged, this, &TestTools::showItem);
     connect(window, &cMainWindow::editorCreated, this, &TestTools::markDiagrams);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -132,9 +133,14 @@ private slots:
         QCOMPARE(panel->table()->rowCount(), 2);
         panel->removeCaseAction()->trigger();
         QCOMPARE(panel->table()->rowCount(), 1);
-        // Remove, duplicate, output, expected, add: five steps back to none.
+        // With the table focused the window's undo is the item's: remove, duplicate, output,
+        // expected, add, five steps back to none.
+        window->testTools()->dock()->show();
+        window->activateWindow();
+        panel->table()->setFocus();
+        QTRY_COMPARE(window->undoGroup()->activeStack(), document->undoStack());
         for (int i = 0; i < 5; ++i)
-            document->undoStack()->undo();
+            window->undoAction()->trigger();
         QCOMPARE(panel->table()->rowCount(), 0);
         document->undoStack()->redo();
         QCOMPARE(panel->table()->rowCount(), 1);
