@@ -25,6 +25,7 @@ packages=(
   libqt5serialport5-dev              # the boards' serial ports, to write firmware to them
   avrdude openocd                    # write firmware to a board: Uno-style bootloader, debug probe
   simavr libsimavr-dev libelf-dev    # tarvik_avrsim runs AVR firmware on a simulated ATmega328P
+  libxml2-utils                      # xmllint: the test reports of tarvik_gen --test checked against their schemas
 )
 
 setup() {

@@ -2,11 +2,15 @@
 
 #include "project/cProjectItem.h"
 
+#include <QAbstractItemView>
 #include <QDebug>
 #include <QHash>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -89,4 +93,43 @@ void cProjectDelegate::addBtnPressed()
     case Kind::PROGRAMS: emit addProgramRequest(section); break;
     default: break;
     }
+}
+
+void cProjectDelegate::setItemMarks(const QHash<QString, ItemMark>& marks)
+{
+    m_marks = marks;
+}
+
+void cProjectDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (m_marks.isEmpty() || index.column() != 0)
+        return;
+    const auto mark = m_marks.constFind(index.data(IdRole).toString());
+    if (mark == m_marks.constEnd() || !mark->color.isValid())
+        return;
+    // After the name, where the text ends: never over it.
+    QStyleOptionViewItem text = option;
+    initStyleOption(&text, index);
+    const int width = text.fontMetrics.horizontalAdvance(text.text);
+    const int iconWidth = text.icon.isNull() ? 0 : text.decorationSize.width() + 4;
+    const int x = qMin(option.rect.left() + iconWidth + width + 10, option.rect.right() - 4);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(mark->color);
+    painter->drawEllipse(QPoint(x, option.rect.center().y()), 4, 4);
+    painter->restore();
+}
+
+bool cProjectDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    const auto mark = m_marks.constFind(index.data(IdRole).toString());
+    if (event && event->type() == QEvent::ToolTip && mark != m_marks.constEnd() && !mark->note.isEmpty()) {
+        QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString() + QLatin1Char('\n') + mark->note,
+                           view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QPersistentModelIndex>
+#include <QString>
 #include <QStyledItemDelegate>
 
 // Turns every add-button cell of the project tree into a square "[+]" tool button
@@ -17,6 +20,19 @@ public:
                           const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // What results say of an item (its tests, say): a dot at the right of its name and a line
+    // added to its tool tip. By item ID; the tree's data is not touched.
+    struct ItemMark
+    {
+        QColor color; // no dot when invalid
+        QString note;
+    };
+    void setItemMarks(const QHash<QString, ItemMark>& marks);
+    ItemMark itemMark(const QString& id) const { return m_marks.value(id); }
 
 signals:
     void addClassRequest(QPersistentModelIndex ind);
@@ -30,4 +46,7 @@ signals:
 
 public slots:
     void addBtnPressed();
+
+private:
+    QHash<QString, ItemMark> m_marks;
 };

@@ -64,6 +64,27 @@ private:
     bool m_pushed = true;
 };
 
+// An edit of the test cases: the list before and after it; the diagram is not touched.
+class TestCasesStep : public QUndoCommand
+{
+public:
+    TestCasesStep(cAlgDocument* document, const QString& name, QVector<TestCase> before, QVector<TestCase> after)
+        : QUndoCommand(name)
+        , m_document(document)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+
+    void undo() override { m_document->putTestCases(m_before); }
+    void redo() override { m_document->putTestCases(m_after); }
+
+private:
+    cAlgDocument* m_document;
+    QVector<TestCase> m_before;
+    QVector<TestCase> m_after;
+};
+
 } // namespace
 
 cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent)
@@ -506,6 +527,7 @@ void cAlgDocument::save(QDomDocument& doc, QDomElement& element, SaveMode mode)
     algorithm.appendChild(doc.createCDATASection(diagramToText(m_algorithm, closeOpen)));
     element.appendChild(algorithm);
     saveBreakpoints(doc, element);
+    TestCase::writeList(doc, element, m_testCases);
 }
 
 void cAlgDocument::restore(const QDomElement& element)
@@ -540,6 +562,7 @@ void cAlgDocument::restore(const QDomElement& element)
         syncEntryName();
     }
     restoreBreakpoints(element);
+    putTestCases(m_kind == Function ? TestCase::readList(element) : QVector<TestCase>());
     refreshBaseline();
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);
@@ -564,4 +587,20 @@ QString cAlgDocument::generate()
     if (m_kind == Class)
         return classUnitText({functionSource(), {}});
     return functionUnitText(functionSource());
+}
+
+void cAlgDocument::setTestCases(const QVector<TestCase>& cases, const QString& stepName)
+{
+    if (cases == m_testCases)
+        return;
+    commitPendingEdit();
+    undoStack()->push(new TestCasesStep(this, stepName, m_testCases, cases));
+}
+
+void cAlgDocument::putTestCases(const QVector<TestCase>& cases)
+{
+    if (cases == m_testCases)
+        return;
+    m_testCases = cases;
+    emit testCasesChanged();
 }

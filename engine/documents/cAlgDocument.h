@@ -2,6 +2,7 @@
 
 #include "cDiagramChange.h"
 #include "cItemDocument.h"
+#include "testCase.h"
 
 #include "codegen/unitText.h"
 
@@ -106,12 +107,20 @@ public:
     // At most this many are read back from a file.
     static constexpr int maxBreakpoints = 10000;
 
+    // The test cases kept with a function or method, saved with the item only when there are any.
+    QVector<TestCase> testCases() const { return m_testCases; }
+    // The user's edit of the list: one step of the history, named stepName.
+    void setTestCases(const QVector<TestCase>& cases, const QString& stepName);
+    // Used by that step: the list put back, nothing recorded.
+    void putTestCases(const QVector<TestCase>& cases);
+
 signals:
     void returnTypeChanged(const QString& shortLabel);
     void parametersCreatedChanged(bool created);
     // An undo or redo step made this element of the diagram current again (invalid: none).
     void currentElementRestored(const QModelIndex& index);
     void breakpointsChanged();
+    void testCasesChanged();
 
 private:
     void record(const QString& stepName);
@@ -145,5 +154,6 @@ private:
     // path in the state of the last step, to tell an undo where it was.
     QList<QPersistentModelIndex> m_breakpoints;
     QList<ElementPath> m_breakpointBaseline;
+    QVector<TestCase> m_testCases;
     BreakpointMoves takeBreakpointMoves();
 };

@@ -1,6 +1,7 @@
 #include "cItemRun.h"
 
 #include "runHarness.h"
+#include "runSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,35 +30,6 @@ const int batchMs = 30;
 QString tr(const char* text)
 {
     return QCoreApplication::translate("cItemRun", text);
-}
-
-QString signalName(int number)
-{
-    switch (number) {
-    case SIGSEGV: return QStringLiteral("SIGSEGV");
-    case SIGFPE: return QStringLiteral("SIGFPE");
-    case SIGBUS: return QStringLiteral("SIGBUS");
-    case SIGILL: return QStringLiteral("SIGILL");
-    case SIGABRT: return QStringLiteral("SIGABRT");
-    case SIGKILL: return QStringLiteral("SIGKILL");
-    case SIGPIPE: return QStringLiteral("SIGPIPE");
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    default: return number ? QStringLiteral("SIG%1").arg(number) : QString();
-    }
-}
-
-QString signalMeaning(int number, int code)
-{
-    switch (number) {
-    case SIGSEGV: return tr("Обращение к недоступной памяти");
-    case SIGFPE:
-        return code == FPE_INTDIV || code == FPE_FLTDIV ? tr("Деление на ноль") : tr("Арифметическая ошибка");
-    case SIGBUS: return tr("Ошибка обращения к памяти");
-    case SIGILL: return tr("Недопустимая команда процессора");
-    case SIGABRT: return tr("Аварийное завершение");
-    case SIGPIPE: return tr("Вывод программы больше никто не читает");
-    default: return tr("Аварийное завершение");
-    }
 }
 
 void writeAll(int fd, const char* data, qint64 size)
@@ -265,31 +237,7 @@ void cItemRun::compileFinished(int exitCode, QProcess::ExitStatus status)
     }
     RunResult result;
     result.status = RunResult::Status::BuildFailed;
-    static const QRegularExpression diagnostic(
-        QStringLiteral("^unit\\.c:(\\d+):(?:\\d+:)? (?:fatal )?error: (.*)$"), QRegularExpression::MultilineOption);
-    for (auto it = diagnostic.globalMatch(log); it.hasNext();) {
-        const auto match = it.next();
-        CheckProblem problem;
-        problem.itemId = m_unit.itemId;
-        problem.itemName = m_unit.itemName;
-        const int number = m_unit.elementAtLine(match.captured(1).toInt());
-        if (number > 0) {
-            const RunElement& element = m_unit.elements.at(number - 1);
-            problem.itemId = element.itemId;
-            problem.itemName = element.itemId == m_unit.itemId ? m_unit.itemName : QString();
-            problem.elementPath = element.elementPath;
-            problem.elementText = element.text;
-        }
-        problem.message = match.captured(2);
-        result.problems << problem;
-    }
-    if (result.problems.isEmpty()) {
-        CheckProblem problem;
-        problem.itemId = m_unit.itemId;
-        problem.itemName = m_unit.itemName;
-        problem.message = log.trimmed().isEmpty() ? tr("Компилятор завершился с ошибкой") : log.trimmed();
-        result.problems << problem;
-    }
+    result.problems = m_unit.compilerProblems(log);
     result.message = tr("Программа не собрана: %1").arg(result.problems.first().message);
     finish(result);
 }

@@ -33,6 +33,12 @@ QString RunHarness::prelude()
         "#ifndef TV_LINES\n"
         "#define TV_LINES 0\n"
         "#endif\n"
+        "#ifndef TV_COVER\n"
+        "#define TV_COVER 0\n"
+        "#endif\n"
+        "#ifndef TV_CASES\n"
+        "#define TV_CASES 0\n"
+        "#endif\n"
         "// Before each element: which it is and, through __TV_F, the variables of the function it is in.\n"
         "void __tv_ev(int n, void* const* frame);\n"
         "void __tv_sw(int n, void* const* frame);\n"
@@ -42,7 +48,7 @@ QString RunHarness::prelude()
         "long long __tv_int(const char* text);\n"
         "unsigned long long __tv_uint(const char* text);\n"
         "double __tv_real(const char* text);\n"
-        "#if TV_TRACE || TV_LINES\n"
+        "#if TV_TRACE || TV_LINES || TV_COVER || TV_CASES\n"
         "#define __TV_E(n, f) __tv_ev((n), (f))\n"
         "#define __TV_W(n, f) __tv_sw((n), (f))\n"
         "#else\n"
@@ -59,7 +65,36 @@ QString RunHarness::unitTail() const
         t += QStringLiteral("// Platform variables as plain variables of their types\n") + platformDefinitions;
     if (!resultType.isEmpty())
         t += QStringLiteral("static %1 __tv_result;\n").arg(resultType);
-    return t + variableTables() + callFunction();
+    return t + variableTables() + wayTables() + callFunction();
+}
+
+// For coverage: per element where its ways begin in __tv_ways, and where its counts begin in
+// the child's table of ways taken (one more than its ways: any other next element).
+QString RunHarness::wayTables() const
+{
+    QStringList wayAt{QStringLiteral("0")};
+    QStringList slotAt{QStringLiteral("0")};
+    QStringList list;
+    int slotCount = 0;
+    for (int n = 1; n <= elementCount; ++n) {
+        const QVector<int> own = ways.value(n - 1);
+        wayAt << QString::number(list.size());
+        slotAt << QString::number(slotCount);
+        for (int way : own)
+            list << QString::number(way);
+        slotCount += own.isEmpty() ? 0 : own.size() + 1;
+    }
+    wayAt << QString::number(list.size());
+    slotAt << QString::number(slotCount);
+    list << QStringLiteral("0");
+    return QStringLiteral("#if TV_COVER\n"
+                          "const int __tv_way_at[] = { %1 };\n"
+                          "const int __tv_ways[] = { %2 };\n"
+                          "const int __tv_slot_at[] = { %3 };\n"
+                          "const int __tv_slots = %4;\n"
+                          "#endif\n\n")
+        .arg(wayAt.join(QStringLiteral(", ")), list.join(QStringLiteral(", ")), slotAt.join(QStringLiteral(", ")))
+        .arg(slotCount);
 }
 
 // Per variable its size, its place in the shadow copy and a global's address; which are reported
@@ -116,6 +151,9 @@ QString RunHarness::callFunction() const
     QStringList callArguments;
     if (!classIdentifier.isEmpty()) {
         t += QStringLiteral("  static struct %1 __tv_self;\n").arg(classIdentifier);
+        // Each case starts from a zeroed object, as a single run does.
+        t += QStringLiteral("#if TV_CASES\n  {\n    static const struct %1 __tv_zero;\n    __tv_self = __tv_zero;\n  }\n#endif\n")
+                 .arg(classIdentifier);
         callArguments << QStringLiteral("&__tv_self");
     }
     QStringList outputAddresses;

@@ -13,7 +13,9 @@
 //
 // Built with TV_TRACE=1 the child reports each element and the variables that changed, and
 // pauses when told; with TV_LINES=1 it prints a line per element on its standard output; with
-// neither the markers compile to nothing.
+// neither the markers compile to nothing. TV_CASES=1 runs every case of a list, one after the
+// other in the same child, each with its own time limit; TV_COVER=1 also counts, for coverage,
+// how often each element ran and which way each decision went.
 class RunHarness
 {
 public:
@@ -21,6 +23,7 @@ public:
     int frameCount = 0;
     QStringList globalAddresses; // "(void*)&id" of each global, in order
     int elementCount = 0;
+    QVector<QVector<int>> ways; // of each element (index = number - 1), see RunElement::ways
     QString functionIdentifier;
     QString classIdentifier; // of a method's class
     QString resultType;      // C type of what a function returns, empty for none
@@ -34,6 +37,7 @@ public:
 
 private:
     QString variableTables() const;
+    QString wayTables() const;
     QString callFunction() const;
     QString callVariables(QStringList* callArguments, QStringList* outputAddresses) const;
     QString callAndReport(const QStringList& callArguments, QStringList outputAddresses) const;

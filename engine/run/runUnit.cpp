@@ -435,6 +435,44 @@ void addVariables(RunUnit& unit, const cAlgDocument& document, const DeviceSourc
     }
 }
 
+// The number of the first traced element down a column, 0 when it holds none.
+int firstTraced(const QStandardItem* owner, int column, const QHash<const QStandardItem*, int>& numbers)
+{
+    if (!owner || column < 0 || column >= owner->columnCount())
+        return 0;
+    for (int r = 0; r < owner->rowCount(); ++r)
+        if (const int number = numbers.value(owner->child(r, column)))
+            return number;
+    return 0;
+}
+
+// Where each way of a decision begins: what tells, in the order of the trace, which way it went.
+QVector<int> waysOf(const QStandardItem* element, int number, const QHash<const QStandardItem*, int>& numbers)
+{
+    QVector<int> ways;
+    switch (element->type()) {
+    case vpl::FORK: {
+        const auto* model = qobject_cast<const vpl::cAlgModel*>(element->model());
+        const int yes = model ? qBound(0, model->yesColumn(element), 1) : 0;
+        ways << firstTraced(element, yes, numbers) << firstTraced(element, 1 - yes, numbers);
+        break;
+    }
+    case vpl::LOOP: {
+        const int body = firstTraced(element, 0, numbers);
+        ways << (body ? body : number);
+        break;
+    }
+    case vpl::SWITCH:
+        for (int c = 0; c < element->columnCount(); ++c)
+            if (const QStandardItem* caseItem = element->child(0, c); caseItem && caseItem->type() == vpl::CASE)
+                ways << firstTraced(caseItem, 0, numbers);
+        break;
+    default:
+        break;
+    }
+    return ways;
+}
+
 // Numbers: the run item's diagram first, then every other diagram of the unit.
 QHash<const QStandardItem*, int> numberElements(RunUnit& unit, const cProject& project, const DeviceSource& source,
                                                 const vpl::cAlgModel* diagram)
@@ -451,6 +489,7 @@ QHash<const QStandardItem*, int> numberElements(RunUnit& unit, const cProject& p
             runElement.itemId = owner != owners.constEnd() ? owner->id : QString();
             runElement.elementPath = elementPath(element);
             runElement.text = elementText(element);
+            runElement.kind = element->type();
             numbers.insert(element, runElement.number);
             unit.elements << runElement;
         }
@@ -463,6 +502,8 @@ QHash<const QStandardItem*, int> numberElements(RunUnit& unit, const cProject& p
     }
     for (const FunctionSource& function : source.functions + source.programs)
         numberDiagram(function.diagram);
+    for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it)
+        unit.elements[it.value() - 1].ways = waysOf(it.key(), it.value(), numbers);
     return numbers;
 }
 
@@ -554,6 +595,38 @@ void mapLines(RunUnit& unit)
 
 } // namespace
 
+QList<CheckProblem> RunUnit::compilerProblems(const QString& log) const
+{
+    QList<CheckProblem> problems;
+    static const QRegularExpression diagnostic(
+        QStringLiteral("^unit\\.c:(\\d+):(?:\\d+:)? (?:fatal )?error: (.*)$"), QRegularExpression::MultilineOption);
+    for (auto it = diagnostic.globalMatch(log); it.hasNext();) {
+        const auto match = it.next();
+        CheckProblem problem;
+        problem.itemId = itemId;
+        problem.itemName = itemName;
+        const int number = elementAtLine(match.captured(1).toInt());
+        if (number > 0) {
+            const RunElement& element = elements.at(number - 1);
+            problem.itemId = element.itemId;
+            problem.itemName = element.itemId == itemId ? itemName : QString();
+            problem.elementPath = element.elementPath;
+            problem.elementText = element.text;
+        }
+        problem.message = match.captured(2);
+        problems << problem;
+    }
+    if (problems.isEmpty()) {
+        CheckProblem problem;
+        problem.itemId = itemId;
+        problem.itemName = itemName;
+        problem.message = log.trimmed().isEmpty() ? QCoreApplication::translate("cItemRun", "Компилятор завершился с ошибкой")
+                                                  : log.trimmed();
+        problems << problem;
+    }
+    return problems;
+}
+
 bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit, QList<CheckProblem>* problems)
 {
     QList<CheckProblem> found;
@@ -608,6 +681,8 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
     harness.frameCount = frameCount;
     harness.globalAddresses = globals;
     harness.elementCount = result.elements.size();
+    for (const RunElement& element : result.elements)
+        harness.ways << element.ways;
     harness.functionIdentifier = place.functionIdentifier;
     harness.classIdentifier = place.classIdentifier;
     harness.resultType = resultType;

@@ -30,6 +30,11 @@ struct RunElement
     QVector<QPair<int, int>> elementPath; // (row, column) from the top of that diagram
     QString text;                         // the text the user sees on it
     int line = 0;                         // 1-based line of the unit text that holds its code
+    int kind = 0;                         // vpl::ElementKind
+    // Of a decision (fork: yes side, no side; loop: its body; switch: each case): the number of
+    // the element each way begins with, 0 for a way with nothing traced in it. A loop with an
+    // empty body begins it with itself.
+    QVector<int> ways;
 };
 
 // The item's unit built for the host: the device's C text with platform variables defined as
@@ -55,6 +60,9 @@ public:
     // The element whose code stands on a 1-based line of text (or above it in the same function,
     // for code over several lines), 0 when none.
     int elementAtLine(int line) const;
+
+    // The errors of the host compiler's log, placed on the elements whose code they are in.
+    QList<CheckProblem> compilerProblems(const QString& log) const;
 
     // Builds the item's unit for the host; on failure returns false with problems filled
     // (static-check or "no such item" problems, in the CheckProblem form).

@@ -12,6 +12,7 @@
 #include "browser/cProjectView.h"
 #include "projectfile/cRecoveryStore.h"
 #include "runTools.h"
+#include "testTools.h"
 #include "documents/cItemDocument.h"
 #include "documents/cProject.h"
 
@@ -91,6 +92,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildViewMenu();
     buildCheck();
     runControl = new RunTools(this, editorStack, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
+    testControl = new TestTools(this, editorStack, runControl);
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 

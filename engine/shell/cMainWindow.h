@@ -22,6 +22,7 @@ class cEditor;
 class cProject;
 class cRecoveryStore;
 class RunTools;
+class TestTools;
 class cProjectDelegate;
 class cProjectModel;
 class cProjectView;
@@ -77,6 +78,9 @@ public:
     cProblemsPanel* problemsPanel() const { return problemList; }
     cProjectCheck* projectCheck() const { return checkRun; }
     RunTools* runTools() const { return runControl; }
+    TestTools* testTools() const { return testControl; }
+    cProjectDelegate* projectTreeDelegate() const { return projectDelegate; }
+    QWidget* projectTree() const;
     // The ID of the tree's current item, empty when none.
     QString currentItemId() const;
     // Problems found outside a check (a unit that does not build for a run) in the "Проблемы" dock.
@@ -201,4 +205,5 @@ private:
     QProgressBar* checkProgress = nullptr;
     QPushButton* cancelCheck = nullptr;
     RunTools* runControl = nullptr;
+    TestTools* testControl = nullptr;
 };

@@ -223,6 +223,11 @@ QString cMainWindow::currentItemId() const
     return current.isValid() ? cProjectModel::itemId(current.sibling(current.row(), 0)) : QString();
 }
 
+QWidget* cMainWindow::projectTree() const
+{
+    return projectView ? projectView->viewport() : nullptr;
+}
+
 void cMainWindow::buildFindPanel()
 {
     findPanel = new cFindPanel(this);

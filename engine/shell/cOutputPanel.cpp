@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -39,6 +40,7 @@ cOutputPanel::cOutputPanel(QWidget* parent)
     m_input->setEnabled(false);
 
     auto* inputRow = new QHBoxLayout;
+    m_inputRow = inputRow;
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->addWidget(new QLabel(tr("Ввод:"), this));
     inputRow->addWidget(m_input, 1);
@@ -64,6 +66,14 @@ cOutputPanel::cOutputPanel(QWidget* parent)
 }
 
 cOutputPanel::~cOutputPanel() = default;
+
+void cOutputPanel::addRowAction(QAction* action)
+{
+    auto* button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_inputRow->addWidget(button);
+}
 
 void cOutputPanel::appendOutput(const QByteArray& bytes, bool isStandardError)
 {

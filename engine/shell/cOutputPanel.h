@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextDecoder;
@@ -39,6 +41,8 @@ public:
     bool hasPending() const { return !m_pending.isEmpty(); }
     void clear();
     void setInputEnabled(bool enabled);
+    // A button for the action at the end of the input row.
+    void addRowAction(QAction* action);
 
     QPlainTextEdit* text() const { return m_text; }
     QLineEdit* input() const { return m_input; }
@@ -63,6 +67,7 @@ private:
 
     QPlainTextEdit* m_text;
     QLineEdit* m_input;
+    QHBoxLayout* m_inputRow = nullptr;
     QTimer m_batchTimer;
     QVector<Piece> m_pending;
     int m_pendingChars = 0;

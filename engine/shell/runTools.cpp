@@ -74,6 +74,10 @@ RunTools::RunTools(cMainWindow* window, QStackedWidget* editors, QToolBar* toolB
     m_forward->setToolTip(tr("Показать следующий записанный шаг"));
     connect(m_forward, &QAction::triggered, this, [this] { showStep(m_shownStep + 1); });
 
+    m_addAsTest = new QAction(tr("Добавить как тест"), this);
+    m_addAsTest->setToolTip(tr("Сохранить аргументы и результаты последнего запуска функции как её тест"));
+    connect(m_addAsTest, &QAction::triggered, this, &RunTools::addAsTest);
+
     QMenu* menu = window->menuFor(tr("Запуск"));
     menu->addAction(m_run);
     menu->addAction(m_step);
@@ -83,6 +87,8 @@ RunTools::RunTools(cMainWindow* window, QStackedWidget* editors, QToolBar* toolB
     menu->addSeparator();
     menu->addAction(m_back);
     menu->addAction(m_forward);
+    menu->addSeparator();
+    menu->addAction(m_addAsTest);
 
     if (toolBar) {
         // After the check, before the spacer that keeps "О программе" at the right.
@@ -123,6 +129,7 @@ void RunTools::buildDocks()
     m_outputDock->setWidget(m_output);
     m_window->addDockWidget(Qt::BottomDockWidgetArea, m_outputDock);
     m_outputDock->hide();
+    m_output->addRowAction(m_addAsTest);
     connect(m_output, &cOutputPanel::inputEntered, this, [this](const QByteArray& bytes) {
         if (m_current && m_current->isRunning())
             m_current->writeInput(bytes);
@@ -185,6 +192,8 @@ void RunTools::updateActions()
     m_back->setEnabled(replayable && m_shownStep > 0);
     m_forward->setEnabled(replayable && m_shownStep >= 0 && m_shownStep < steps - 1);
     m_output->setInputEnabled(running);
+    m_addAsTest->setEnabled(!running && m_lastEnded && m_haveUnit && m_unit.isFunction && m_lastResult.returned
+                            && m_lastResult.status == RunResult::Status::Finished);
 }
 
 cAlgDocument* RunTools::shownDocument(vpl::cAlgView** view) const
@@ -285,6 +294,20 @@ void RunTools::launch(const RunUnit& unit, const QHash<QString, QString>& argume
     QSettings settings;
     m_current->setTimeLimitMs(qMax(1, settings.value(QStringLiteral("Run/TimeLimitSeconds"), 10).toInt()) * 1000);
     connect(m_current, &cItemRun::output, m_output, &cOutputPanel::appendOutput);
+    m_lastArguments = arguments;
+    m_lastOutput.clear();
+    m_lastOutputWhole = true;
+    m_lastEnded = false;
+    connect(m_current, &cItemRun::output, this, [this](const QByteArray& bytes, bool isStandardError) {
+        // What a case compares; a long output is not worth keeping in the project.
+        if (isStandardError || !m_lastOutputWhole)
+            return;
+        m_lastOutput += bytes;
+        if (m_lastOutput.size() > 65536) {
+            m_lastOutputWhole = false;
+            m_lastOutput.clear();
+        }
+    });
     connect(m_current, &cItemRun::paused, this, &RunTools::paused);
     connect(m_current, &cItemRun::finished, this, &RunTools::finished);
 
@@ -422,7 +445,51 @@ void RunTools::finished(const RunResult& result)
     }
     // Past the end: "Шаг назад" shows the last recorded step first.
     m_shownStep = steps > 0 ? steps : -1;
+    m_lastResult = result;
+    m_lastEnded = true;
     updateActions();
+}
+
+void RunTools::stepWith(const QString& itemId, const QHash<QString, QString>& arguments)
+{
+    if ((m_current && m_current->isRunning()) || m_dialog)
+        return;
+    cProject* project = m_window->project();
+    for (cItemDocument* document : project->documents())
+        document->commitPendingEdit();
+    RunUnit unit;
+    QList<CheckProblem> problems;
+    if (!RunUnit::make(*project, itemId, &unit, &problems)) {
+        m_window->showProblems(problems);
+        m_window->statusBar()->showMessage(tr("Запуск невозможен (см. «Проблемы»)"), statusTimeout);
+        return;
+    }
+    launch(unit, arguments, Start::Step);
+}
+
+void RunTools::addAsTest()
+{
+    auto* document = qobject_cast<cAlgDocument*>(m_window->project()->document(m_unit.itemId));
+    if (!document || !m_lastEnded || !m_lastResult.returned)
+        return;
+    TestCase testCase;
+    QStringList shown;
+    for (const RunVariable& input : m_unit.inputs()) {
+        const QString value = m_lastArguments.value(input.shownName);
+        testCase.inputs << qMakePair(input.shownName, value);
+        shown << QStringLiteral("%1 = %2").arg(input.shownName, value);
+    }
+    testCase.name = shown.isEmpty() ? tr("Запуск") : shown.join(QStringLiteral(", "));
+    for (const auto& output : m_lastResult.outputs)
+        testCase.outputs << output;
+    testCase.checksResult = !m_lastResult.returnValue.isEmpty();
+    testCase.result = m_lastResult.returnValue;
+    testCase.checksOutput = m_lastOutputWhole && !m_lastOutput.isEmpty();
+    testCase.output = testCase.checksOutput ? QString::fromUtf8(m_lastOutput) : QString();
+    QVector<TestCase> cases = document->testCases();
+    cases << testCase;
+    document->setTestCases(cases, tr("Добавить как тест"));
+    m_window->statusBar()->showMessage(tr("Тест «%1» добавлен к «%2»").arg(testCase.name, m_unit.itemName), statusTimeout);
 }
 
 void RunTools::toggleBreakpoint()

@@ -42,6 +42,8 @@ public:
     QAction* breakpointAction() const { return m_breakpoint; }
     QAction* stepBackAction() const { return m_back; }
     QAction* stepForwardAction() const { return m_forward; }
+    // "Добавить как тест": the last finished run of a function becomes a case of it.
+    QAction* addAsTestAction() const { return m_addAsTest; }
     cOutputPanel* outputPanel() const { return m_output; }
     cVariablesPanel* variablesPanel() const { return m_variables; }
     QDockWidget* outputDock() const { return m_outputDock; }
@@ -61,6 +63,9 @@ public:
     void stop();
     void toggleBreakpoint();
     void showStep(int step);
+    // "Пошагово" with these arguments, without asking for them: a test case looked at closely.
+    void stepWith(const QString& itemId, const QHash<QString, QString>& arguments);
+    void addAsTest();
 
 private:
     enum class Start { Run, Step };
@@ -105,4 +110,11 @@ private:
     int m_shownStep = -1;
     QPointer<vpl::cAlgView> m_executingView;
     QHash<QString, QHash<QString, QString>> m_arguments;
+    QAction* m_addAsTest = nullptr;
+    // The last run: what it was given, what it wrote on standard output (while short) and how it ended.
+    QHash<QString, QString> m_lastArguments;
+    QByteArray m_lastOutput;
+    bool m_lastOutputWhole = true;
+    RunResult m_lastResult;
+    bool m_lastEnded = false;
 };

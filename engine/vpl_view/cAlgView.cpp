@@ -507,14 +507,7 @@ void cAlgView::ensureLayout() const
 void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QVector<int>& roles)
 {
-    // An edited element's mark is out of date.
-    for (int i = m_problemMarks.size() - 1; i >= 0; --i) {
-        const QModelIndex marked = m_problemMarks.at(i).first;
-        if (marked.isValid() && marked.parent() == topLeft.parent() && marked.row() >= topLeft.row()
-            && marked.row() <= bottomRight.row() && marked.column() >= topLeft.column()
-            && marked.column() <= bottomRight.column())
-            m_problemMarks.removeAt(i);
-    }
+    dropEditedMarks(topLeft, bottomRight);
     if (topLeft == bottomRight)
         noteEdit(itemOf(topLeft));
     else

@@ -112,6 +112,12 @@ public:
     void setBreakpointMarks(const QList<QPersistentModelIndex>& elements);
     int breakpointMarkCount() const { return m_breakpointMarks.size(); }
     void setExecutingElement(const QPersistentModelIndex& element);
+    // What test cases reached: a stripe along the element's foot, green for reached, orange for
+    // a decision that went one way only, red for never reached; each kept until its element is
+    // edited or new marks are set.
+    enum class CoverageMark { Reached, Partly, Missed };
+    void setCoverageMarks(const QList<QPair<QPersistentModelIndex, CoverageMark>>& marks);
+    int coverageMarkCount() const { return m_coverageMarks.size(); }
     QPersistentModelIndex executingElement() const { return m_executing; }
     // Elements shown in a colour of their own (a comparison's added, removed and changed ones): a
     // tinted fill and a frame over the element, under the other marks; kept until set anew.
@@ -340,6 +346,9 @@ private:
     QPersistentModelIndex m_executing;
     QList<QAction*> m_contextActions;
     void drawRunMarks(QPainter* painter);
+    QList<QPair<QPersistentModelIndex, CoverageMark>> m_coverageMarks;
+    void drawCoverageMarks(QPainter* painter);
+    void dropEditedMarks(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     qreal m_zoom = 1.0;
     qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;

@@ -508,6 +508,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
     drawForkLabels(&painter);
     drawElementHighlights(&painter);
     drawFocusFrame(&painter);
+    drawCoverageMarks(&painter);
     drawProblemMarks(&painter);
     drawRunMarks(&painter);
 

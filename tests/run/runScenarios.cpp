@@ -161,6 +161,22 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
         appendAction(d, first, 0, QStringLiteral("Записать"), QStringLiteral("GPIOA_OUT = 7u;"));
         appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = (int)GPIOA_OUT + 1;"));
         break;
+    case Kind::Spin: {
+        panelOf(f, {QStringLiteral("a")});
+        appendAction(d, first, 0, QStringLiteral("Сказать"), QStringLiteral("printf(\"a=%d\\n\", a); *r = 0;"));
+        vpl::cAlgItem* loop = appendElement(d, first, 0, vpl::LOOP);
+        setExpression(loop, QStringLiteral("Пока a > 0"), QStringLiteral("a > 0"));
+        appendAction(d, loop, 0, QStringLiteral("Ждать"), QStringLiteral("*r = 0;"));
+        break;
+    }
+    case Kind::Third: {
+        f->createParameters();
+        vpl::cAlgModel& panel = *f->parametersModel();
+        appendVariable(panel, appendGroup(panel, 1), QStringLiteral("x"), QStringLiteral("ВЕЩ(64)"));
+        appendVariable(panel, appendGroup(panel, 2), QStringLiteral("r"), QStringLiteral("ВЕЩ(64)"));
+        appendAction(d, first, 0, QStringLiteral("Поделить"), QStringLiteral("*r = x / 3;"));
+        break;
+    }
     case Kind::Broken:
         panelOf(f, {QStringLiteral("a")});
         appendAction(d, first, 0, QStringLiteral("Сломано"), QStringLiteral("int x = ;"));

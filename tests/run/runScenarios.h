@@ -23,7 +23,9 @@ enum class Kind {
     Flood,        // a program writing 200 blocks of 64 KiB of 'x' ("Блок"), then ending
     Doubler,      // a program printing twice each number it reads, until its input ends
     Platform,     // "Записать" sets GPIOA_OUT = 7, "Прочитать" gives r = GPIOA_OUT + 1
-    Broken        // a function whose action "Сломано" is not C
+    Broken,       // a function whose action "Сломано" is not C
+    Spin,         // prints "a=A" ("Сказать"), then loops while a > 0 ("Ждать"); r = 0
+    Third         // real x, real r = x / 3 ("Поделить")
 };
 
 // The project's one function (or program) of that kind; its ID is the document's. In a library

@@ -8,10 +8,15 @@
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
 #include "codegen/transliteration.h"
+#include "documents/cAlgDocument.h"
+#include "shell/cTestsPanel.h"
+#include "shell/testTools.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QtDebug>
 
 #include <cstdio>
@@ -28,6 +33,29 @@ QString cName(const QString& name)
 QStandardItem* section(cMainWindow* window, const QString& platform, int kind)
 {
     return descendantOfKind(model(window)->deviceItem(platform), kind);
+}
+
+// A case typed into the "Тесты" dock of the current item, as a user types it: "Добавить", then
+// the cells.
+bool addCase(cMainWindow* window, const QString& name, const QString& inputs, const QString& expected,
+             const QString& tolerance = QString())
+{
+    cTestsPanel* panel = window->testTools()->panel();
+    if (!panel->document())
+        return false;
+    panel->addCaseAction()->trigger();
+    QTableWidget* table = panel->table();
+    const int row = table->rowCount() - 1;
+    const auto type = [&](int column, const QString& text) {
+        if (QTableWidgetItem* cell = table->item(row, column))
+            cell->setText(text);
+    };
+    type(cTestsPanel::NameColumn, name);
+    type(cTestsPanel::InputsColumn, inputs);
+    type(cTestsPanel::ExpectedColumn, expected);
+    if (!tolerance.isEmpty())
+        type(cTestsPanel::ToleranceColumn, tolerance);
+    return panel->document()->testCases().size() == row + 1 && panel->document()->testCases().last().name == name;
 }
 
 // A new algorithm item through its "[+]" button, renamed in its editor.
@@ -61,6 +89,9 @@ bool trafficLight(cMainWindow* window, const QString& file)
     appendActionIn(delay, loop, 0, QStringLiteral("Шаг"), QStringLiteral(";"));
     setBranchTarget(delay, 0, QStringLiteral("Ветвь 2"));
     appendAction(delay, 1, QStringLiteral("Готово"), QStringLiteral("return true;"));
+    // Cases run on this computer, where nothing advances the chip's tick: only no wait ends.
+    if (!addCase(window, QStringLiteral("Без ожидания"), QStringLiteral("ms = 0"), QStringLiteral("Результат = true")))
+        return false;
 
     const QString lightsName = QStringLiteral("Включить огни");
     cAlgEditor* lights = addAlgorithm(window, functions, lightsName);
@@ -79,6 +110,12 @@ bool trafficLight(cMainWindow* window, const QString& file)
     appendActionIn(lights, fork, 1, QStringLiteral("Нет порта"), QStringLiteral("return 0u;"));
     setBranchTarget(lights, 0, QStringLiteral("Ветвь 2"));
     appendAction(lights, 1, QStringLiteral("Вернуть порт"), QStringLiteral("return *port;"));
+    // A run always gives the output an address: "Нет порта" is what no case can reach.
+    if (!addCase(window, QStringLiteral("Красный"), QStringLiteral("red = true; yellow = false; green = false"),
+                 QStringLiteral("port = 1; Результат = 1"))
+        || !addCase(window, QStringLiteral("Все огни"), QStringLiteral("red = true; yellow = true; green = true"),
+                    QStringLiteral("port = 7; Результат = 7")))
+        return false;
 
     cAlgEditor* program = addAlgorithm(window, section(window, platform, PROGRAMS), QStringLiteral("Цикл светофора"));
     if (!program)
@@ -123,6 +160,9 @@ bool sensorFilter(cMainWindow* window, const QString& file)
     appendAction(average, 0, QStringLiteral("Сложить"), QStringLiteral("sum = a + b + c;"));
     setBranchTarget(average, 0, QStringLiteral("Ветвь 2"));
     appendAction(average, 1, QStringLiteral("Разделить"), QStringLiteral("return sum / 3.0f;"));
+    if (!addCase(window, QStringLiteral("Один, два, четыре"), QStringLiteral("a = 1; b = 2; c = 4"),
+                 QStringLiteral("Результат = 2.3333"), QStringLiteral("0.0001")))
+        return false;
 
     const QString clampName = QStringLiteral("Ограничить");
     cAlgEditor* clamp = addAlgorithm(window, section(window, platform, FUNCTIONS), clampName);
@@ -136,6 +176,11 @@ bool sensorFilter(cMainWindow* window, const QString& file)
     appendActionIn(clamp, fork, 1, QStringLiteral("Оставить"), QStringLiteral("(void)limit;"));
     setBranchTarget(clamp, 0, QStringLiteral("Ветвь 2"));
     appendAction(clamp, 1, QStringLiteral("Вернуть"), QStringLiteral("return value;"));
+    if (!addCase(window, QStringLiteral("Выше предела"), QStringLiteral("value = 5; limit = 2.5"),
+                 QStringLiteral("Результат = 2.5"))
+        || !addCase(window, QStringLiteral("В пределах"), QStringLiteral("value = 1; limit = 2.5"),
+                    QStringLiteral("Результат = 1")))
+        return false;
 
     // The filter class with its variables and two methods.
     if (!pressAdd(window, section(window, platform, CLASSES)))
@@ -149,10 +194,14 @@ bool sensorFilter(cMainWindow* window, const QString& file)
     cAlgEditor* reset = addAlgorithm(window, methods, QStringLiteral("Сбросить"));
     setReturnType(reset, QStringLiteral("ЛОГ(2)"));
     appendAction(reset, 0, QStringLiteral("Обнулить"), QStringLiteral("return true;"));
+    if (!addCase(window, QStringLiteral("Сброс"), QString(), QStringLiteral("Результат = true")))
+        return false;
     cAlgEditor* push = addAlgorithm(window, methods, QStringLiteral("Добавить отсчёт"));
     setReturnType(push, QStringLiteral("ВЕЩ(32)"));
     addVariable(push, 1, QStringLiteral("sample"), QStringLiteral("ВЕЩ(32)"));
     appendAction(push, 0, QStringLiteral("Вернуть отсчёт"), QStringLiteral("return sample;"));
+    if (!addCase(window, QStringLiteral("Отсчёт 1,5"), QStringLiteral("sample = 1.5"), QStringLiteral("Результат = 1.5")))
+        return false;
     QStandardItem* insertions = descendantOfKind(classItem, CLASS_INSERTIONS);
     if (pressAdd(window, insertions))
         model(window)->nameChanged(cProjectModel::itemId(insertions->child(0)), QStringLiteral("Журнал"));

@@ -9,6 +9,7 @@
 #include "flashCommand.h"
 #include "runCommand.h"
 #include "textCommand.h"
+#include "testCommand.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"
@@ -97,7 +98,9 @@ struct Options
                            QStringLiteral("name=value")};
     QCommandLineOption trace{QStringLiteral("trace"),
                              QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs.")};
-    QCommandLineOption timeout{QStringLiteral("timeout"), QStringLiteral("With --run: the time limit (default 10)."),
+    QCommandLineOption timeout{QStringLiteral("timeout"),
+                               QStringLiteral("With --run: the time limit (default 10); with --test: each case's "
+                                              "(default 5)."),
                                QStringLiteral("seconds")};
     QCommandLineOption flash{QStringLiteral("flash"),
                              QStringLiteral("Build the device (the only one, or the one of --device) and write its "
@@ -118,10 +121,21 @@ struct Options
                              QStringLiteral("With three files BASE OURS THEIRS and -o OUT: merge item by item (a git "
                                             "merge driver); exit 1 on conflicts, which keep ours.")};
 
+    QCommandLineOption test{QStringLiteral("test"),
+                            QStringLiteral("Run the test cases of every function and method (or of --item) on this "
+                                           "computer, one line per case; exit 1 when one fails or an item does not "
+                                           "build, 3 without a C compiler, 4 when one crashes or runs out of time.")};
+    QCommandLineOption junit{QStringLiteral("junit"), QStringLiteral("With --test: also write a JUnit XML report."),
+                             QStringLiteral("file")};
+    QCommandLineOption coverage{QStringLiteral("coverage"),
+                                QStringLiteral("With --test: count what the cases reach and write it as Cobertura "
+                                               "XML (an item is a file, an element a line)."),
+                                QStringLiteral("file")};
+
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, flash,
-                           port, platforms, text, diff, merge});
+                           port, platforms, text, diff, merge, test, junit, coverage});
     }
 };
 
@@ -170,6 +184,16 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
 {
     if (parser.positionalArguments().size() != 1)
         return fail(QStringLiteral("expected exactly one project file.\nTry 'tarvik_gen --help'."), UsageError);
+    if (parser.isSet(o.test)) {
+        if (parser.isSet(o.run) || parser.isSet(o.device) || parser.isSet(o.list) || parser.isSet(o.output)
+            || parser.isSet(o.check) || parser.isSet(o.build) || parser.isSet(o.render) || parser.isSet(o.arg)
+            || parser.isSet(o.trace))
+            return fail(QStringLiteral("--test goes with --item, --junit, --coverage, --timeout and --verbose only."),
+                        UsageError);
+        return Success;
+    }
+    if (parser.isSet(o.junit) || parser.isSet(o.coverage))
+        return fail(QStringLiteral("--junit and --coverage go with --test only."), UsageError);
     if (parser.isSet(o.run)) {
         if (!parser.isSet(o.item))
             return fail(QStringLiteral("--run needs --item ID.\nTry 'tarvik_gen --help'."), UsageError);
@@ -211,7 +235,7 @@ int runSettings(const QCommandLineParser& parser, const Options& o, QHash<QStrin
             return fail(QStringLiteral("--arg \"%1\" given twice.").arg(escapedForTerminal(name)), UsageError);
         arguments->insert(name, argument.mid(equals + 1));
     }
-    *timeLimitMs = 10000;
+    *timeLimitMs = parser.isSet(o.test) ? 5000 : 10000;
     if (parser.isSet(o.timeout)) {
         bool ok = false;
         const double seconds = parser.value(o.timeout).toDouble(&ok);
@@ -365,6 +389,17 @@ int main(int argc, char* argv[])
         if (damaged)
             return fail(QStringLiteral("nothing run: %1 damaged.").arg(damagedIds(reader)));
         return runItem(project, parser.value(options.item), runArguments, parser.isSet(options.trace), timeLimitMs);
+    }
+    if (parser.isSet(options.test)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing tested: %1 damaged.").arg(damagedIds(reader)));
+        TestOptions test;
+        test.itemId = parser.value(options.item);
+        test.junitFile = parser.value(options.junit);
+        test.coverageFile = parser.value(options.coverage);
+        test.projectFile = projectFile;
+        test.timeLimitMs = timeLimitMs;
+        return runTests(project, test);
     }
     if (parser.isSet(options.render)) {
         if (damaged)
