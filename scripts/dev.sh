@@ -22,6 +22,7 @@ packages=(
   desktop-file-utils shared-mime-info # the install test validates the desktop entry and file type
   gcc-avr avr-libc                   # the AVR-class toolchain: its devices are checked and built with it
   gcc-arm-none-eabi libnewlib-arm-none-eabi # the Cortex-M toolchain
+  qemu-system-arm                    # runs Cortex-M firmware on the LM3S6965 board (lm3s6965evb) in tests
 )
 
 setup() {

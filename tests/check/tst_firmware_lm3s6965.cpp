@@ -142,6 +142,8 @@ struct Fixture
     ChipPlatform chip = readChipPlatform();
     QString error;
     QString elf() const { return folder.filePath("firmware.elf"); }
+    QByteArray uartInput;
+    int wallTimeoutMs = 60000;
     QemuRun start(const QString& unit, int simulatedMs, int shift = 4, const QVector<QemuKeyPress>& presses = {})
     {
         error = buildFirmware(chip, unit, folder.path());
@@ -151,7 +153,8 @@ struct Fixture
         machine.setCoreClockHz(chip.clock.toUInt());
         machine.setIcountShift(shift);
         machine.setKeyPresses(presses);
-        QemuRun result = machine.run(simulatedMs);
+        machine.setUartInput(uartInput);
+        QemuRun result = machine.run(simulatedMs, wallTimeoutMs);
         error = result.error;
         return result;
     }
@@ -251,10 +254,12 @@ private slots:
             if (w.port == base)
                 writes.append(w);
         QVERIFY2(!result.pinWrites.isEmpty(), "QEMU traced no port write");
+        QVERIFY2(!result.pinWrites.isEmpty(), "QEMU traced no port write");
         QCOMPARE(writes.size(), 9); // ticks 10 .. 90 within the first 100 ms
         for (int i = 0; i < writes.size(); ++i) {
             QCOMPARE(writes[i].offset, 0x3FCu);
             QCOMPARE(writes[i].value, (i % 2 == 0) ? pin : 0u);
+            QCOMPARE(writes[i].tick, (i + 1) * 10);
             QCOMPARE(writes[i].timeNs, qint64(i + 1) * 10 * 1000000);
         }
     }
@@ -268,6 +273,26 @@ private slots:
         QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
         // 50 MHz / (16 * 9600) = 325 + 33/64
         QCOMPARE(QString::fromUtf8(result.uart), QStringLiteral("привет 42 1.25\nпрямо\nделитель 325/33\n"));
+    }
+
+    // What the serial port receives is read from UART1_DATA while UART1_STATUS has it.
+    void uartReceives()
+    {
+        Fixture f;
+        f.uartInput = "abc xyz";
+        const QemuRun result = f.start(unitText("echo.c"), 50);
+        QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+        QCOMPARE(result.uart, QByteArray("ABC XYZ"));
+    }
+
+    // A firmware that stops the tick is reported when the wall-clock bound ends the run.
+    void stoppedTickIsReported()
+    {
+        Fixture f;
+        f.wallTimeoutMs = 1500;
+        const QemuRun result = f.start("void program(void) { *(volatile unsigned int*)0xE000E010 = 0; }\n", 20);
+        QVERIFY2(f.error.startsWith(QStringLiteral("SysTick ни разу не сработал")), qPrintable(f.error));
+        QCOMPARE(result.ticks, 0);
     }
 
     // Outside input: QEMU 7.2 drives no line of ports A and B from outside (their pull-ups are

@@ -11,13 +11,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
-// QEMU's machine protocol on a local socket: one command, its answer (events are skipped).
+// QEMU's machine protocol on a local socket: one command, its answer (events are skipped). While
+// it waits it keeps draining QEMU's output: a full pipe would stall QEMU before it answers.
 class Qmp
 {
 public:
-    bool connectTo(const QString& path, QProcess& qemu)
+    explicit Qmp(std::function<void()> drain) : m_drain(std::move(drain)) {}
+    bool connectTo(const QString& path, const QProcess& qemu)
     {
         for (int attempt = 0; attempt < 200 && qemu.state() == QProcess::Running; ++attempt) {
             m_socket.connectToServer(path);
@@ -41,12 +45,18 @@ public:
 private:
     QJsonObject readObject()
     {
-        while (!m_socket.canReadLine())
-            if (!m_socket.waitForReadyRead(5000))
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_socket.canReadLine()) {
+            if (waited.elapsed() > 10000 || m_socket.state() != QLocalSocket::ConnectedState)
                 return {};
+            m_socket.waitForReadyRead(5);
+            m_drain();
+        }
         return QJsonDocument::fromJson(m_socket.readLine()).object();
     }
     QLocalSocket m_socket;
+    std::function<void()> m_drain;
 };
 
 struct TraceReader
@@ -55,6 +65,7 @@ struct TraceReader
     int ticks = 0;
     quint32 reload = 0;
     QVector<QemuPinWrite> writes;
+    QStringList messages;
     QStringList devices; // QOM path of each write's port, resolved to its address after the run
 
     void feed(const QByteArray& data, int tickBound)
@@ -68,6 +79,9 @@ struct TraceReader
             pending.remove(0, end + 1);
             if (ticks >= tickBound)
                 continue;
+            static const QRegularExpression traceLine("^[a-z0-9_]+ ");
+            if (!line.contains(traceLine))
+                messages << line; // QEMU's own complaints, e.g. about the firmware file
             if (line.startsWith("systick_timer_tick")) {
                 ++ticks;
             } else if (const auto m = reloadWrite.match(line); m.hasMatch()) {
@@ -77,7 +91,7 @@ struct TraceReader
                 if (offset > 0x3FC)
                     continue; // DIR, DEN and the like are set-up, not pins
                 QemuPinWrite pin;
-                pin.timeNs = ticks; // turned into time once the tick period is known
+                pin.tick = ticks;
                 pin.offset = offset;
                 pin.value = m.captured(3).toUInt(nullptr, 16);
                 writes.append(pin);
@@ -86,6 +100,31 @@ struct TraceReader
         }
     }
 };
+
+// Lets QEMU run until the SysTick has expired tickBound times, giving the serial input once the
+// runtime has set UART0 up (earlier bytes would be lost) and pressing the keys at their ticks.
+void runUntil(QProcess& qemu, Qmp& qmp, TraceReader& trace, int tickBound, int wallTimeoutMs,
+              const QByteArray& uartInput, QVector<QemuKeyPress> presses, const std::function<void()>& drain)
+{
+    bool inputSent = false;
+    QElapsedTimer wall;
+    wall.start();
+    while (trace.ticks < tickBound && qemu.state() == QProcess::Running && wall.elapsed() < wallTimeoutMs) {
+        qemu.waitForReadyRead(10);
+        drain();
+        if (!inputSent && trace.ticks > 0) {
+            qemu.write(uartInput);
+            inputSent = true;
+        }
+        while (!presses.isEmpty() && trace.ticks >= presses.first().atMs) {
+            const QJsonObject key{{"type", "qcode"}, {"data", presses.takeFirst().qcode}};
+            for (bool down : {true, false}) {
+                const QJsonObject event{{"type", "key"}, {"data", QJsonObject{{"down", down}, {"key", key}}}};
+                qmp.command({{"execute", "input-send-event"}, {"arguments", QJsonObject{{"events", QJsonArray{event}}}}});
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -106,64 +145,52 @@ QemuRun QemuMachine::run(int simulatedMs, int wallTimeoutMs) const
     QTemporaryDir dir;
     const QString socketPath = dir.filePath("qmp");
     QProcess qemu;
+    TraceReader trace;
+    const auto drain = [&] {
+        qemu.waitForReadyRead(0);
+        result.uart += qemu.readAllStandardOutput();
+        trace.feed(qemu.readAllStandardError(), simulatedMs);
+    };
     qemu.start(program(), arguments(socketPath));
     if (!qemu.waitForStarted(10000)) {
         result.error = QStringLiteral("qemu-system-arm не запустился: %1").arg(qemu.errorString());
         return result;
     }
-    Qmp qmp;
-    if (!qmp.connectTo(socketPath, qemu)) {
-        result.error = QStringLiteral("QEMU не ответил по QMP: %1").arg(QString::fromLocal8Bit(qemu.readAllStandardError()));
-        qemu.kill();
-        qemu.waitForFinished();
-        return result;
-    }
-    TraceReader trace;
-    QVector<QemuKeyPress> presses = m_presses;
-    QElapsedTimer wall;
-    wall.start();
-    while (trace.ticks < simulatedMs && qemu.state() == QProcess::Running && wall.elapsed() < wallTimeoutMs) {
-        qemu.waitForReadyRead(10);
-        result.uart += qemu.readAllStandardOutput();
-        trace.feed(qemu.readAllStandardError(), simulatedMs);
-        while (!presses.isEmpty() && trace.ticks >= presses.first().atMs) {
-            const QJsonObject key{{"type", "qcode"}, {"data", presses.takeFirst().qcode}};
-            for (bool down : {true, false}) {
-                const QJsonObject event{{"type", "key"}, {"data", QJsonObject{{"down", down}, {"key", key}}}};
-                qmp.command({{"execute", "input-send-event"}, {"arguments", QJsonObject{{"events", QJsonArray{event}}}}});
+    Qmp qmp(drain);
+    if (qmp.connectTo(socketPath, qemu)) {
+        runUntil(qemu, qmp, trace, simulatedMs, wallTimeoutMs, m_uartInput, m_presses, drain);
+        qmp.command({{"execute", "stop"}});
+        const QJsonObject replay = qmp.command({{"execute", "query-replay"}}).value("return").toObject();
+        result.virtualNs = replay.value("icount").toVariant().toLongLong() << m_icountShift;
+        QHash<QString, quint32> ports; // the trace names a port by its QOM path; its region says where
+        for (int i = 0; i < trace.writes.size(); ++i) {
+            const QString device = trace.devices.at(i);
+            if (!ports.contains(device)) {
+                const QString region = device + QStringLiteral("/pl061[0]");
+                const QJsonObject where{{"path", region}, {"property", "addr"}};
+                ports.insert(device, quint32(qmp.command({{"execute", "qom-get"}, {"arguments", where}})
+                                                 .value("return").toVariant().toULongLong()));
             }
+            trace.writes[i].port = ports.value(device);
         }
+        qmp.command({{"execute", "quit"}});
     }
-    const bool reached = trace.ticks >= simulatedMs;
-    qmp.command({{"execute", "stop"}});
-    const qint64 icount = qmp.command({{"execute", "query-replay"}}).value("return").toObject().value("icount").toVariant().toLongLong();
-    result.virtualNs = icount << m_icountShift;
-    QHash<QString, quint32> ports; // the trace names a port by its QOM path; its registers say which
-    for (int i = 0; i < trace.writes.size(); ++i) {
-        const QString device = trace.devices.at(i);
-        if (!ports.contains(device)) {
-            const QString region = device + QStringLiteral("/pl061[0]");
-            const QJsonObject where{{"path", region}, {"property", "addr"}};
-            const QJsonObject answer = qmp.command({{"execute", "qom-get"}, {"arguments", where}});
-            ports.insert(device, quint32(answer.value("return").toVariant().toULongLong()));
-        }
-        trace.writes[i].port = ports.value(device);
-    }
-    qmp.command({{"execute", "quit"}});
     if (!qemu.waitForFinished(5000)) {
         qemu.kill();
         qemu.waitForFinished();
     }
-    result.uart += qemu.readAllStandardOutput();
-    trace.feed(qemu.readAllStandardError(), simulatedMs);
-    if (!reached)
-        result.error = trace.ticks == 0 ? QStringLiteral("за отведённое время SysTick ни разу не сработал")
-                                        : QStringLiteral("за отведённое время прошло только %1 мс из %2").arg(trace.ticks).arg(simulatedMs);
+    drain();
+    if (trace.ticks < simulatedMs) {
+        result.error = trace.ticks == 0 ? QStringLiteral("SysTick ни разу не сработал")
+                                        : QStringLiteral("прошло только %1 мс из %2").arg(trace.ticks).arg(simulatedMs);
+        if (!trace.messages.isEmpty())
+            result.error += QStringLiteral("; QEMU: ") + trace.messages.join(' ');
+    }
     result.ticks = trace.ticks;
     result.sysTickReload = trace.reload;
     const double tickNs = trace.reload ? (trace.reload + 1.0) * 1e9 / m_coreClockHz : 0.0;
     for (QemuPinWrite& pin : trace.writes)
-        pin.timeNs = qint64(pin.timeNs * tickNs);
+        pin.timeNs = qint64(pin.tick * tickNs);
     result.pinWrites = trace.writes;
     return result;
 }

@@ -8,7 +8,8 @@
 // A write the firmware made to a GPIO port's data register, as QEMU traced it.
 struct QemuPinWrite
 {
-    qint64 timeNs = 0;   // simulated time: SysTick expiries before it times the tick period
+    int tick = 0;        // SysTick expiries QEMU traced before it
+    qint64 timeNs = 0;   // simulated time: tick times the tick period
     quint32 port = 0;    // the port's base address (0x40004000 is port A)
     quint32 offset = 0;  // within GPIODATA: bits 9..2 are the mask of the pins written
     quint32 value = 0;
@@ -23,7 +24,7 @@ struct QemuKeyPress
 
 struct QemuRun
 {
-    QString error;      // empty when QEMU started and ran to the bound
+    QString error;      // empty when QEMU started and ran to the bound; else why not, in Russian
     QByteArray uart;    // what UART0 sent, as -serial received it
     QVector<QemuPinWrite> pinWrites;
     int ticks = 0;      // SysTick expiries within the bound
@@ -43,6 +44,9 @@ public:
     // Each instruction takes 2^shift ns of virtual time; 4 is 62.5 million a second.
     void setIcountShift(int shift) { m_icountShift = shift; }
     void setKeyPresses(const QVector<QemuKeyPress>& presses) { m_presses = presses; }
+    // Bytes the serial port receives once the tick runs, i.e. once the runtime has set UART0 up
+    // (QEMU feeds them as the FIFO has room).
+    void setUartInput(const QByteArray& bytes) { m_uartInput = bytes; }
 
     static QString program() { return QStringLiteral("qemu-system-arm"); }
     QStringList arguments(const QString& qmpSocket) const;
@@ -55,4 +59,5 @@ private:
     quint32 m_coreClockHz = 50000000;
     int m_icountShift = 4;
     QVector<QemuKeyPress> m_presses;
+    QByteArray m_uartInput;
 };

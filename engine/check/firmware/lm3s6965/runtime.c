@@ -11,7 +11,7 @@
 /* The PLL gives 200 MHz; the system divider takes it to the core clock, 50 MHz at most. */
 #define TARVIK_PLL_HZ 200000000u
 #if TARVIK_PLL_HZ % TARVIK_CLOCK_HZ != 0 || TARVIK_PLL_HZ / TARVIK_CLOCK_HZ < 4 || TARVIK_PLL_HZ / TARVIK_CLOCK_HZ > 16
-#error "LM3S6965: the core clock must be 200 MHz divided by 4..16 (50 MHz, 40 MHz, ...)"
+#error "LM3S6965: частота ядра должна быть 200 МГц, делёнными на 4..16 (50 МГц, 40 МГц, ...)"
 #endif
 
 #define REG(address) (*(volatile uint32_t*)(address))
