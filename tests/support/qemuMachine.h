@@ -19,7 +19,9 @@ struct QemuPinWrite
 struct QemuKeyPress
 {
     int atMs = 0;
-    QString qcode; // QEMU's key name: "up", "down", "left", "right" (PE0..PE3 on lm3s6965evb)
+    // QEMU's key name: "up", "down", "left", "right" are PE0..PE3 on lm3s6965evb, "ctrl" is PF1.
+    // A press sets the pin to 1; QEMU 7.2 never sets it back, whatever the release.
+    QString qcode;
 };
 
 struct QemuRun
