@@ -295,6 +295,16 @@ private slots:
         QCOMPARE(result.ticks, 0);
     }
 
+    // A firmware QEMU cannot load is reported with QEMU's own words, not waited for.
+    void unloadableFirmwareIsReported()
+    {
+        QTemporaryDir folder;
+        const QemuRun result = QemuMachine(folder.filePath("нет.elf")).run(10, 20000);
+        QVERIFY2(result.error.contains(QStringLiteral("QEMU: ")), qPrintable(result.error));
+        QVERIFY2(result.error.contains(QStringLiteral("Could not load kernel '%1'").arg(folder.filePath("нет.elf"))),
+                 qPrintable(result.error));
+    }
+
     // Outside input: QEMU 7.2 drives no line of ports A and B from outside (their pull-ups are
     // fixed when the board is made), but it presses the board's navigation buttons, PE0..PE3,
     // through its keyboard. The program copies PE0..PE3 to PB0..PB3; PB's input reads back too.

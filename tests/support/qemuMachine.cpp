@@ -75,7 +75,7 @@ struct TraceReader
         pending += data;
         int end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromLatin1(pending.left(end));
+            const QString line = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
             if (ticks >= tickBound)
                 continue;
@@ -157,7 +157,8 @@ QemuRun QemuMachine::run(int simulatedMs, int wallTimeoutMs) const
         return result;
     }
     Qmp qmp(drain);
-    if (qmp.connectTo(socketPath, qemu)) {
+    const bool connected = qmp.connectTo(socketPath, qemu);
+    if (connected) {
         runUntil(qemu, qmp, trace, simulatedMs, wallTimeoutMs, m_uartInput, m_presses, drain);
         qmp.command({{"execute", "stop"}});
         const QJsonObject replay = qmp.command({{"execute", "query-replay"}}).value("return").toObject();
@@ -181,8 +182,9 @@ QemuRun QemuMachine::run(int simulatedMs, int wallTimeoutMs) const
     }
     drain();
     if (trace.ticks < simulatedMs) {
-        result.error = trace.ticks == 0 ? QStringLiteral("SysTick ни разу не сработал")
-                                        : QStringLiteral("прошло только %1 мс из %2").arg(trace.ticks).arg(simulatedMs);
+        result.error = !connected         ? QStringLiteral("QEMU не ответил по QMP")
+                       : trace.ticks == 0 ? QStringLiteral("SysTick ни разу не сработал")
+                                          : QStringLiteral("прошло только %1 мс из %2").arg(trace.ticks).arg(simulatedMs);
         if (!trace.messages.isEmpty())
             result.error += QStringLiteral("; QEMU: ") + trace.messages.join(' ');
     }
