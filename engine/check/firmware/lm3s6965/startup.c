@@ -15,7 +15,7 @@ static void tarvik_default_handler(void)
     }
 }
 
-__attribute__((section(".isr_vector"), used)) static void (*const tarvik_vectors[16 + 43])(void) = {
+__attribute__((section(".isr_vector"), used)) static void (*const tarvik_vectors[16 + 44])(void) = {
     (void (*)(void))(&_stack_top),
     tarvik_reset_handler,
     tarvik_default_handler, /* NMI */
@@ -29,8 +29,8 @@ __attribute__((section(".isr_vector"), used)) static void (*const tarvik_vectors
     0,
     tarvik_default_handler, /* PendSV */
     tarvik_systick_handler,
-    /* The 43 interrupts of the chip stay masked in the NVIC; a stray one stops like a fault. */
-    [16 ... 16 + 42] = tarvik_default_handler,
+    /* The 44 interrupts of the chip stay disabled in the NVIC; a stray one stops like a fault. */
+    [16 ... 16 + 43] = tarvik_default_handler,
 };
 
 void tarvik_reset_handler(void)
