@@ -26,6 +26,7 @@ packages=(
   avrdude openocd                    # write firmware to a board: Uno-style bootloader, debug probe
   simavr libsimavr-dev libelf-dev    # tarvik_avrsim runs AVR firmware on a simulated ATmega328P
   libxml2-utils                      # xmllint: the test reports of tarvik_gen --test checked against their schemas
+  qemu-system-arm                    # runs Cortex-M firmware on the LM3S6965 board (lm3s6965evb) in tests
 )
 
 setup() {

@@ -55,8 +55,12 @@ private slots:
         QCOMPARE(cFirmwareFlash::arguments(flasher, "/tmp/a b/firmware.hex", "/dev/ttyACM0"),
                  (QStringList{"-p", "atmega328p", "-c", "arduino", "-b", "115200", "-P", "/dev/ttyACM0", "-D", "-U",
                               "flash:w:/tmp/a b/firmware.hex:i"}));
-        QCOMPARE(cFirmwareFlash::arguments(openocd(), "/tmp/x/firmware.bin", QString()).last(),
-                 QString("program /tmp/x/firmware.bin verify reset exit"));
+        const PlatformFlasher probe = platformToolchain(QStringLiteral("МК 32 бит (Cortex-M)")).flasher;
+        QCOMPARE(probe.program, QString("openocd"));
+        QCOMPARE(probe.image, QString("firmware.bin"));
+        QVERIFY(!probe.needsPort());
+        QCOMPARE(cFirmwareFlash::arguments(probe, "/tmp/x y/firmware.bin", QString()),
+                 (QStringList{"-f", "board/ek-lm3s6965.cfg", "-c", "program /tmp/x y/firmware.bin 0x00000000 verify reset exit"}));
         QVERIFY(!openocd().needsPort());
     }
 

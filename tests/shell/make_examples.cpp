@@ -211,8 +211,14 @@ bool sensorFilter(cMainWindow* window, const QString& file)
     cAlgEditor* poll = addAlgorithm(window, section(window, platform, PROGRAMS), QStringLiteral("Опрос датчика"));
     if (!poll)
         return false;
+    // The chip's temperature (its ADC's own sensor), filtered, reported over the UART twice a second.
     appendAction(poll, 0, QStringLiteral("Отфильтровать"),
-                 QStringLiteral("{ float v = %1(%2(1.0f, 2.0f, 4.0f), 2.5f); (void)v; }").arg(clampFn, averageFn));
+                 QStringLiteral("{ float v = %1(%2(CPU_TEMP_C, CPU_TEMP_C, CPU_TEMP_C), 85.0f); printf(\"T=%.1f\\n\", v); }")
+                     .arg(clampFn, averageFn));
+    addVariable(poll, 4, QStringLiteral("t"), QStringLiteral("НАТ(32)"), 0);
+    appendAction(poll, 0, QStringLiteral("Засечь время"), QStringLiteral("t = SYS_TICK_MS;"));
+    QStandardItem* wait = appendLoop(poll, 0, QStringLiteral("Полсекунды"), QStringLiteral("(unsigned int)(SYS_TICK_MS - t) < 500u"));
+    appendActionIn(poll, wait, 0, QStringLiteral("Ждать"), QStringLiteral(";"));
     return window->writeProject(file);
 }
 
