@@ -2,6 +2,8 @@
 
 #include "compilerDiagnostics.h"
 
+#include "process/cContainedProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -28,7 +30,7 @@ cProjectCheck::cProjectCheck(QObject* parent)
                              .arg(m_commands.value(m_command).tool)
                              .arg(timeLimitMs() / 1000));
         if (m_process)
-            m_process->kill();
+            m_process->stopTree();
     });
 }
 
@@ -39,9 +41,14 @@ cProjectCheck::~cProjectCheck()
         thread->wait();
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
+        delete m_process; // stops the tree and waits for it
+        m_process = nullptr;
     }
+}
+
+int cProjectCheck::timeLimitMs()
+{
+    return cContainedProcess::compilerTimeLimitMs();
 }
 
 QStringList cProjectCheck::compilerArguments(const PlatformToolchain& toolchain, const QString& source)
@@ -129,9 +136,7 @@ void cProjectCheck::cancel()
     m_timer->stop();
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
-        m_process->deleteLater();
+        delete m_process; // stops the tree and waits for it, before its folder goes
         m_process = nullptr;
     }
     m_folder.reset();
@@ -246,7 +251,9 @@ void cProjectCheck::runCommand()
         QTimer::singleShot(0, this, &cProjectCheck::next);
         return;
     }
-    m_process = new QProcess(this);
+    m_process = new cContainedProcess(this);
+    m_process->setLimits(cContainedProcess::compilerLimits());
+    m_process->setTemporaryFolder(m_folder->path());
     m_process->setWorkingDirectory(m_work);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -277,6 +284,11 @@ void cProjectCheck::processFinished(int exitCode, QProcess::ExitStatus status)
     bool failed = anyError;
     if (status == QProcess::NormalExit && exitCode != 0 && !anyError) {
         addDeviceProblem(tr("%1 завершился с кодом %2: %3").arg(tool).arg(exitCode).arg(output.trimmed().right(500)));
+        failed = true;
+    } else if (m_process->ending() == cContainedProcess::Ending::ProcessLimit) {
+        addDeviceProblem(tr("%1 запустил больше %2 процессов и остановлен")
+                             .arg(tool)
+                             .arg(cContainedProcess::compilerLimits().processes));
         failed = true;
     } else if (status == QProcess::CrashExit) {
         // Killed for the time limit: that was said already.

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QDir;
+class cContainedProcess;
 
 #include <memory>
 
@@ -57,7 +58,7 @@ public:
 
     // The compiler's arguments for a unit written to sourceName in the working folder.
     static QStringList compilerArguments(const PlatformToolchain& toolchain, const QString& sourceName);
-    static int timeLimitMs() { return 60000; }
+    static int timeLimitMs();
 
     QList<CheckProblem> problems() const { return m_problems; }
 
@@ -93,7 +94,7 @@ private:
     int m_current = -1;
     bool m_running = false;
     QList<CheckProblem> m_problems;
-    QProcess* m_process = nullptr;
+    cContainedProcess* m_process = nullptr; // inside the compiler limits, its whole tree stopped at the end
     QThread* m_preparation = nullptr; // the one whose units are awaited; a cancelled one just ends
     QTimer* m_timer;
     std::unique_ptr<QTemporaryDir> m_folder;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class cContainedProcess;
+class QLockFile;
 class QSocketNotifier;
 class QTemporaryDir;
 class QTimer;
@@ -51,6 +53,7 @@ public:
     void setRecordLimit(int steps) { m_recordLimit = steps; }
     static int outputCapBytes() { return 10 * 1024 * 1024; }
     static int memoryLimitBytes() { return 512 * 1024 * 1024; }
+    static int processLimit() { return 64; } // the program and all it starts, at once
 
     // Compiles the unit with the host cc (in a background process, in a temporary folder) and runs it.
     void start(const RunUnit& unit, const QHash<QString, QString>& argumentsByShownName, Mode mode);
@@ -83,13 +86,14 @@ private:
     void startCompiler();
     void compileFinished(int exitCode, QProcess::ExitStatus status);
     void launch();
+    void startChild(const QProcessEnvironment& environment);
     void readTrace();
     void parseTrace();
     void childFinished(int exitCode, QProcess::ExitStatus status);
     void readWhatIsLeft();
     QString inElement(int element) const;
     void cutShort(RunResult& result, RunResult::Status status, const QString& message) const;
-    void describeCrash(RunResult& result, int exitCode) const;
+    void describeCrash(RunResult& result, int exitCode, bool reported) const;
     void placeCrash();
     void deliverBatch();
     void childFailed(QProcess::ProcessError error);
@@ -115,8 +119,9 @@ private:
     bool m_stopping = false;
     bool m_timedOut = false;
     std::unique_ptr<QTemporaryDir> m_folder;
-    QProcess* m_compiler = nullptr;
-    QProcess* m_child = nullptr;
+    std::unique_ptr<QLockFile> m_folderLock; // tells a later start that the folder is in use
+    cContainedProcess* m_compiler = nullptr;
+    cContainedProcess* m_child = nullptr;
     QTimer* m_limit = nullptr;
     QElapsedTimer m_runClock;
     qint64 m_runMs = 0; // running time before the last pause
@@ -139,5 +144,5 @@ private:
 
     RunResult m_result; // kept while the place of a fault is looked up
     QByteArray m_outBuffer[2];
-    QProcess* m_symbolizer = nullptr;
+    cContainedProcess* m_symbolizer = nullptr;
 };
