@@ -154,7 +154,7 @@ cContainedProcess::Limits cContainedProcess::compilerLimits()
 
 QString cContainedProcess::killedNote(int killed)
 {
-    return killed > 0 ? tr("оставленные им процессы (%1) остановлены").arg(killed) : QString();
+    return killed > 0 ? tr("остановлены оставшиеся процессы программы: %1").arg(killed) : QString();
 }
 
 int cContainedProcess::removeStaleFolders(const QString& parent, const QString& pattern)

@@ -48,7 +48,7 @@ public:
     // The limits every compiler, assembler and linker runs under.
     static Limits compilerLimits();
     static int compilerTimeLimitMs() { return 60000; }
-    // "ещё N процессов программы остановлено", or nothing when there were none.
+    // What a program left running when it ended, for its message; nothing when none.
     static QString killedNote(int killed);
 
     // Folders named by pattern in parent whose owner (ownerLockName() inside, a QLockFile) is no

@@ -61,7 +61,10 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
     } else {
         checkFixture::setUp(project, {QStringLiteral("МК 32 бит (Cortex-M)")});
         f = checkFixture::addFunction(project, 0, QStringLiteral("Проба"),
-                                      kind == Kind::Endless || kind == Kind::Flood || kind == Kind::Doubler ? PROGRAM : 0);
+                                      kind == Kind::Endless || kind == Kind::Flood || kind == Kind::Doubler
+                                                  || kind == Kind::ForkTree || kind == Kind::Daemon
+                                              ? PROGRAM
+                                              : 0);
     }
     if (!f)
         return nullptr;
@@ -164,6 +167,31 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
     case Kind::Broken:
         panelOf(f, {QStringLiteral("a")});
         appendAction(d, first, 0, QStringLiteral("Сломано"), QStringLiteral("int x = ;"));
+        break;
+    case Kind::ForkTree: {
+        appendAction(d, first, 0, QStringLiteral("Размножиться"),
+                     QStringLiteral("extern int fork(void); extern unsigned alarm(unsigned);\n"
+                                    "for (int i = 0; i < 6; ++i) fork();\n"
+                                    "alarm(30); printf(\"ready\\n\"); fflush(stdout);"));
+        vpl::cAlgItem* loop = appendElement(d, first, 0, vpl::LOOP);
+        setExpression(loop, QStringLiteral("Всегда"), QStringLiteral("1"));
+        appendAction(d, loop, 0, QStringLiteral("Ждать"), QStringLiteral("extern int pause(void); pause();"));
+        break;
+    }
+    case Kind::Daemon:
+        appendAction(d, first, 0, QStringLiteral("Отделиться"),
+                     QStringLiteral("extern int fork(void); extern int setsid(void); extern int wait(int*);\n"
+                                    "extern unsigned alarm(unsigned); extern int pause(void); extern void _exit(int);\n"
+                                    "if (fork() == 0) { setsid(); if (fork() == 0) { alarm(30); for (;;) pause(); } _exit(0); }\n"
+                                    "wait(0);"));
+        break;
+    case Kind::IncludeInput:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = 1;\n#include \"/dev/stdin\"\n"));
+        break;
+    case Kind::IncludeZero:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = 1;\n#include \"/dev/zero\"\n"));
         break;
     }
     return f;

@@ -23,7 +23,12 @@ enum class Kind {
     Flood,        // a program writing 200 blocks of 64 KiB of 'x' ("Блок"), then ending
     Doubler,      // a program printing twice each number it reads, until its input ends
     Platform,     // "Записать" sets GPIOA_OUT = 7, "Прочитать" gives r = GPIOA_OUT + 1
-    Broken        // a function whose action "Сломано" is not C
+    Broken,       // a function whose action "Сломано" is not C
+    // Hostile ones; each process they make ends itself after 30 s, whatever holds it.
+    ForkTree,     // a program forking six times in a row (64 processes), each printing "ready", then waiting
+    Daemon,       // a program leaving a grandchild in a session of its own, then ending with 0
+    IncludeInput, // a function whose action includes "/dev/stdin"
+    IncludeZero   // a function whose action includes "/dev/zero"
 };
 
 // The project's one function (or program) of that kind; its ID is the document's. In a library
