@@ -75,6 +75,8 @@ private slots:
     void oneItem();
     void listing();
     void outputFile();
+    void outputNeverTheProject_data();
+    void outputNeverTheProject();
     void failures_data();
     void failures();
     void damagedDiagrams();
@@ -156,6 +158,49 @@ void tst_tarvik_gen::outputFile()
     QVERIFY(bad.exitCode != 0);
     QVERIFY(written.seek(0));
     QCOMPARE(written.readAll(), runGen({file}).out);
+}
+
+// -o naming the project file, however it is reached, is refused and the project stays as it was.
+void tst_tarvik_gen::outputNeverTheProject_data()
+{
+    QTest::addColumn<QStringList>("mode");
+    QTest::addColumn<QString>("link"); // how -o reaches the project: "", "symbolic", "hard"
+
+    QTest::newRow("C onto the project") << QStringList() << "";
+    QTest::newRow("C through a symbolic link") << QStringList() << "symbolic";
+    QTest::newRow("C through a hard link") << QStringList() << "hard";
+    QTest::newRow("listing onto the project") << QStringList{QStringLiteral("--list")} << "";
+    QTest::newRow("render through a symbolic link")
+        << QStringList{QStringLiteral("--render"), QStringLiteral("FUNCTION__2")} << "symbolic";
+}
+
+void tst_tarvik_gen::outputNeverTheProject()
+{
+    QFETCH(QStringList, mode);
+    QFETCH(QString, link);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString file = QDir(work.path()).filePath(QStringLiteral("p.xml"));
+    QVERIFY(QFile::copy(example(QStringLiteral("traffic_light.xml")), file));
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QString target = file;
+    if (!link.isEmpty()) {
+        target = QDir(work.path()).filePath(QStringLiteral("p.svg"));
+        const QByteArray from = QFile::encodeName(file);
+        const QByteArray to = QFile::encodeName(target);
+        QCOMPARE(link == QLatin1String("hard") ? ::link(from.constData(), to.constData())
+                                               : ::symlink(from.constData(), to.constData()),
+                 0);
+    }
+
+    const Run run = runGen(mode + QStringList{file, QStringLiteral("-o"), target});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("is the project file itself"), run.err.constData());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytes);
 }
 
 void tst_tarvik_gen::failures_data()
