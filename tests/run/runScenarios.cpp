@@ -189,6 +189,15 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
         panelOf(f, {});
         appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = 1;\n#include \"/dev/stdin\"\n"));
         break;
+    case Kind::ForgedCrash:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Подделать"),
+                     QStringLiteral("extern char* getenv(const char*); FILE* pipe = fopen(getenv(\"TARVIK_RUN_TRACE\"), \"w\");\n"
+                                    "unsigned char record[85] = {'C'}; int sig = 1978031309;\n"
+                                    "for (int i = 0; i < 4; ++i) record[1 + i] = (unsigned char)(sig >> (8 * i));\n"
+                                    "if (pipe) { fwrite(record, 1, sizeof record, pipe); fclose(pipe); }\n"
+                                    "*r = 5;"));
+        break;
     case Kind::IncludeZero:
         panelOf(f, {});
         appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = 1;\n#include \"/dev/zero\"\n"));

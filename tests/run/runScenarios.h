@@ -28,7 +28,8 @@ enum class Kind {
     ForkTree,     // a program forking six times in a row (64 processes), each printing "ready", then waiting
     Daemon,       // a program leaving a grandchild in a session of its own, then ending with 0
     IncludeInput, // a function whose action includes "/dev/stdin"
-    IncludeZero   // a function whose action includes "/dev/zero"
+    IncludeZero,  // a function whose action includes "/dev/zero"
+    ForgedCrash   // r = 5, after "Подделать" wrote a fault record of signal 1978031309 into the trace pipe
 };
 
 // The project's one function (or program) of that kind; its ID is the document's. In a library

@@ -154,6 +154,7 @@ private slots:
     void nothingOutlivesTheRun();
     void compilerInsideItsLimits_data();
     void compilerInsideItsLimits();
+    void forgedFaultReportIgnored();
 
 private:
     // Builds the scenario into `project`, writes it to a file and makes its unit.
@@ -959,6 +960,26 @@ void tst_Run::compilerInsideItsLimits()
     QVERIFY(engine.finished);
     QCOMPARE(int(engine.result.status), status);
     QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A program that writes a fault record into the trace pipe itself and returns is not reported as
+// crashed: the record counts only when the process died of that signal.
+void tst_Run::forgedFaultReportIgnored()
+{
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::ForgedCrash, &file, &unit));
+    cItemRun run;
+    const EngineRun engine = runEngine(run, unit, {});
+    QCOMPARE(int(engine.result.status), int(RunResult::Status::Finished));
+    QVERIFY(engine.result.signalName.isEmpty());
+    QVERIFY2(!engine.result.message.contains(QStringLiteral("SIG")), qPrintable(engine.result.message));
+    QCOMPARE(engine.result.outputs.value(0).second, QStringLiteral("5"));
+
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file});
+    QCOMPARE(gen.exitCode, 0);
+    QCOMPARE(gen.out, QByteArray("r = 5\n"));
 }
 
 QTEST_MAIN(tst_Run)
