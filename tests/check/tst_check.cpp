@@ -38,6 +38,7 @@ enum Scenario {
     SelfJumpThatReturns,
     NamesClash,
     PanelNamesClash,
+    KeywordName,
     BadAction,
     BadFork,
     BadLoop,
@@ -89,6 +90,13 @@ QStandardItem* build(cProject& project, Scenario scenario)
         QStandardItem* group = appendGroup(panel, 4);
         appendVariable(panel, group, QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
         return appendVariable(panel, group, QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
+    }
+    case KeywordName: {
+        f->createParameters();
+        vpl::cAlgModel& panel = *f->parametersModel();
+        QStandardItem* variable = appendVariable(panel, appendGroup(panel, 4), QStringLiteral("int"), QStringLiteral("НАТ(8)"));
+        appendAction(d, first, 0, QStringLiteral("Ключевое"), QStringLiteral("{ int k = 2; (void)k; }"));
+        return variable;
     }
     case BadAction:
         appendAction(d, first, 0, QStringLiteral("Ок"), QStringLiteral("int fine = 1; (void)fine;"));
@@ -221,6 +229,8 @@ private slots:
         QTest::newRow("names clash") << NamesClash << int(CheckProblem::Warning) << "получило идентификатор Proba";
         QTest::newRow("panel names clash") << PanelNamesClash << int(CheckProblem::Warning)
                                            << "Имя \"Счёт\" в C совпадает с \"Счёт\" (Schet_2): оно получило идентификатор Schet";
+        QTest::newRow("variable named like a keyword") << KeywordName << int(CheckProblem::Warning)
+                                                     << "Переменная \"int\" названа ключевым словом C";
         // The compiler's diagnostics, placed through the line map.
         QTest::newRow("bad action") << BadAction << int(CheckProblem::Error) << "expected expression";
         QTest::newRow("bad fork") << BadFork << int(CheckProblem::Error) << "expected expression";

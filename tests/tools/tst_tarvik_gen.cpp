@@ -348,6 +348,16 @@ void tst_tarvik_gen::listingEscapes()
     const Run code = runGen({QStringLiteral("--item"), QStringLiteral("FUNCTION__2"), file});
     QCOMPARE(code.exitCode, 0);
     QVERIFY2(code.out.startsWith("bool a_b_c(  )  // a b\\c\n{\n"), code.out.constData());
+
+    // A direction override would show the rest of the line reversed, in a terminal and in the code.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(projectWith(QStringLiteral("<function name=\"ab&#x202E;cd\" id=\"FUNCTION__2\"/>")));
+    f.close();
+    const Run bidi = runGen({QStringLiteral("--list"), file});
+    QVERIFY2(bidi.out.contains("FUNCTION__2\tab\\u202ecd\n"), bidi.out.constData());
+    const Run bidiCode = runGen({QStringLiteral("--item"), QStringLiteral("FUNCTION__2"), file});
+    QVERIFY2(bidiCode.out.contains("  // ab<U+202E>cd\n"), bidiCode.out.constData());
+    QVERIFY(!bidiCode.out.contains("\xe2\x80\xae"));
 }
 
 // A platform listed twice is two devices, each listed and generated with its own items.
