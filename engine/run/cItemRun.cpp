@@ -393,13 +393,11 @@ void cItemRun::startChild(const QProcessEnvironment& environment)
     m_child->setTemporaryFolder(m_folder->path());
     m_child->setProcessEnvironment(environment);
     m_child->setWorkingDirectory(m_folder->path());
-    if (m_forwarded) {
-        m_child->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Output always comes through here, where it is capped; a tool's input goes to it directly.
+    if (m_forwarded)
         m_child->setInputChannelMode(QProcess::ForwardedInputChannel);
-    } else {
-        connect(m_child, &QProcess::readyReadStandardOutput, this, [this] { readOutput(false); });
-        connect(m_child, &QProcess::readyReadStandardError, this, [this] { readOutput(true); });
-    }
+    connect(m_child, &QProcess::readyReadStandardOutput, this, [this] { readOutput(false); });
+    connect(m_child, &QProcess::readyReadStandardError, this, [this] { readOutput(true); });
     connect(m_child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &cItemRun::childFinished);
     connect(m_child, &QProcess::errorOccurred, this, &cItemRun::childFailed);
     m_batch->start();
@@ -606,10 +604,8 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
 // Whatever the child wrote before it ended is in the pipes now.
 void cItemRun::readWhatIsLeft()
 {
-    if (!m_forwarded) {
-        readOutput(false);
-        readOutput(true);
-    }
+    readOutput(false);
+    readOutput(true);
     for (;;) {
         const int before = m_pending.size();
         const int events = m_record.eventCount();

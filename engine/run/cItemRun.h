@@ -45,7 +45,8 @@ public:
     int timeLimitMs() const { return m_timeLimitMs; }
     void setBreakpoints(const QSet<int>& elementNumbers); // may be called while running
     void setTrace(Trace trace) { m_trace = trace; }       // before start; Recorded by default
-    // The child's standard input and output are the parent's own (a command-line tool).
+    // The child's standard input is the parent's own (a command-line tool); its output still
+    // comes through output(), capped.
     void setForwardedChannels(bool forwarded) { m_forwarded = forwarded; }
     // With Trace::Lines: the line printed before each element (index = number - 1), no newline in it.
     void setTraceLines(const QVector<QByteArray>& lines) { m_lines = lines; }

@@ -537,6 +537,12 @@ void tst_Run::outputKeptUpToItsCap()
     QCOMPARE(engine.out.count('x'), cItemRun::outputCapBytes());
     QVERIFY2(engine.err.contains(QStringLiteral("не сохранено").toUtf8()), engine.err.constData());
     QVERIFY2(deliveries < 2000, qPrintable(QString::number(deliveries)));
+
+    // tarvik_gen passes the same on, with the same note.
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file});
+    QCOMPARE(gen.exitCode, 0);
+    QCOMPARE(gen.out.size(), cItemRun::outputCapBytes());
+    QVERIFY2(gen.err.contains(QStringLiteral("не сохранено").toUtf8()), gen.err.constData());
 }
 
 void tst_Run::badInput_data()
