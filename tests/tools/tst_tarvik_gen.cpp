@@ -87,6 +87,7 @@ private slots:
     void check_data();
     void check();
     void render();
+    void renderTooLargeRefused();
 };
 
 void tst_tarvik_gen::initTestCase()
@@ -556,6 +557,30 @@ void tst_tarvik_gen::render()
     QCOMPARE(unknown.exitCode, 1);
     QVERIFY(unknown.err.contains("FUNCTION__77"));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.png"))));
+}
+
+// SVG and PDF are made whole in memory: a diagram above the limit is refused before it is drawn,
+// and no file is left.
+void tst_tarvik_gen::renderTooLargeRefused()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    cProject project;
+    checkFixture::setUp(project, {QStringLiteral("Linux")});
+    cAlgDocument* f = checkFixture::addFunction(project, 0, QStringLiteral("Большая"));
+    vpl::cAlgModel& d = *f->algorithmModel();
+    for (int i = 0; i < 10001; ++i)
+        appendAction(d, branchAt(d, 0), 0, QStringLiteral("Шаг"), QStringLiteral("(void)0;"));
+    const QString file = QDir(work.path()).filePath(QStringLiteral("big.xml"));
+    QString reason;
+    QVERIFY2(ProjectFileWriter(project).write(file, &reason), qPrintable(reason));
+    for (const QString& suffix : {QStringLiteral("svg"), QStringLiteral("pdf")}) {
+        const QString output = QDir(work.path()).filePath(QStringLiteral("big.") + suffix);
+        const Run run = runGen({QStringLiteral("--render"), f->id(), QStringLiteral("-o"), output, file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("не больше чем из 10000 элементов").toUtf8()), run.err.constData());
+        QVERIFY(!QFile::exists(output));
+    }
 }
 
 QTEST_MAIN(tst_tarvik_gen)
