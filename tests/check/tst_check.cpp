@@ -403,6 +403,38 @@ private slots:
             QCOMPARE(units.first().programs, (QStringList{"void Pervaya", "void Vtoraya"}));
     }
 
+    // Code that includes the standard input or the zero device: the compiler sees the end of its
+    // input at once, or runs out of its own memory limit, instead of waiting for ever or taking
+    // the machine's memory; either way the check ends with what it found.
+    void compilerInsideItsLimits_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("errors");
+        QTest::newRow("include stdin") << QStringLiteral("(void)0;\n#include \"/dev/stdin\"\n") << false;
+        QTest::newRow("include the zero device") << QStringLiteral("(void)0;\n#include \"/dev/zero\"\n") << true;
+    }
+
+    void compilerInsideItsLimits()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, errors);
+        cProject project;
+        setUp(project, {linux});
+        cAlgDocument* f = addFunction(project, 0, QStringLiteral("Включить"));
+        vpl::cAlgModel& d = *f->algorithmModel();
+        appendAction(d, branchAt(d, 0), 0, QStringLiteral("Включение"), code);
+        QElapsedTimer clock;
+        clock.start();
+        QList<CheckProblem> problems;
+        const QList<CheckUnit> units = deviceCheckUnits(project, &problems);
+        cProjectCheck check;
+        QSignalSpy finished(&check, &cProjectCheck::finished);
+        check.start(units, problems);
+        QVERIFY(finished.wait(cProjectCheck::timeLimitMs() + 10000));
+        QVERIFY2(clock.elapsed() < cProjectCheck::timeLimitMs(), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(hasErrors(check.problems()), errors);
+    }
+
     void folderNames_data()
     {
         QTest::addColumn<QString>("device");
