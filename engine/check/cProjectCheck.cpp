@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -89,6 +90,9 @@ void cProjectCheck::begin(const QList<CheckUnit>& units, const QList<CheckProble
     m_problems = earlier;
     m_images.clear();
     m_buildFolder = buildFolder;
+    m_folders.clear();
+    if (!buildFolder.isEmpty())
+        noteFolderClashes();
     m_current = -1;
     m_running = true;
     m_folder = std::make_unique<QTemporaryDir>();
@@ -125,6 +129,40 @@ QString cProjectCheck::folderName(const QString& device)
     while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')) || name.startsWith(QLatin1Char('-')))
         name.remove(0, 1);
     return name.trimmed().isEmpty() ? QStringLiteral("device") : name.trimmed();
+}
+
+QStringList cProjectCheck::folderNames(const QStringList& devices)
+{
+    QStringList folders;
+    QSet<QString> taken;
+    for (const QString& device : devices) {
+        const QString base = folderName(device);
+        QString folder = base;
+        for (int n = 2; taken.contains(folder.toCaseFolded()); ++n)
+            folder = base + QStringLiteral("_%1").arg(n);
+        taken.insert(folder.toCaseFolded()); // one folder on a file system that ignores case, too
+        folders << folder;
+    }
+    return folders;
+}
+
+// Devices whose names make one folder name are built side by side, and the user is told where.
+void cProjectCheck::noteFolderClashes()
+{
+    QStringList devices;
+    for (const CheckUnit& unit : m_units)
+        devices << unit.device;
+    m_folders = folderNames(devices);
+    for (int i = 0; i < m_units.size(); ++i) {
+        if (m_folders.at(i) == folderName(devices.at(i)))
+            continue;
+        CheckProblem problem;
+        problem.severity = CheckProblem::Warning;
+        problem.device = devices.at(i);
+        problem.message = tr("Имя устройства даёт ту же папку «%1», что и у другого устройства: оно собрано в папку «%2»")
+                              .arg(folderName(devices.at(i)), m_folders.at(i));
+        m_problems << problem;
+    }
 }
 
 void cProjectCheck::cancel()
@@ -320,7 +358,7 @@ void cProjectCheck::finishBuild()
     if (m_images.isEmpty() || m_images.last().device != unit.device || !m_images.last().folder.isEmpty())
         m_images.append(FirmwareImage{unit.device, QString(), {}, -1, -1, -1});
     FirmwareImage& image = m_images.last();
-    const QDir target(QDir(m_buildFolder).filePath(folderName(unit.device)));
+    const QDir target(QDir(m_buildFolder).filePath(m_folders.value(m_current, folderName(unit.device))));
     if (!target.mkpath(QStringLiteral("."))) {
         addDeviceProblem(tr("Не удалось создать папку %1").arg(QDir::toNativeSeparators(target.path())));
         m_images.removeLast();

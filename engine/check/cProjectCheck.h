@@ -53,6 +53,9 @@ public:
     QList<FirmwareImage> images() const { return m_images; }
     // A device name made fit to be one folder name.
     static QString folderName(const QString& device);
+    // One folder per device, in order: a name another device's folder already has gets "_2",
+    // "_3", ... ("." and ".." both make "device").
+    static QStringList folderNames(const QStringList& devices);
     void cancel();
     bool isRunning() const { return m_running; }
 
@@ -83,6 +86,7 @@ private:
     void processFailed(QProcess::ProcessError error);
     void unitDone();
     void addDeviceProblem(const QString& message);
+    void noteFolderClashes();
 
     QList<CheckUnit> m_units;
     QString m_buildFolder; // empty for a check
@@ -91,6 +95,7 @@ private:
     bool m_timedOut = false;
     QString m_work;
     QList<FirmwareImage> m_images;
+    QStringList m_folders; // of each unit, for a build
     int m_current = -1;
     bool m_running = false;
     QList<CheckProblem> m_problems;

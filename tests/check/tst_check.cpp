@@ -452,6 +452,34 @@ private slots:
         QCOMPARE(cProjectCheck::folderName(device), folder);
     }
 
+    // Devices whose names make one folder get folders of their own, in order.
+    void folderNamesUnique()
+    {
+        QCOMPARE(cProjectCheck::folderNames({".", "..", "МК", "мк", "device_2"}),
+                 (QStringList{"device", "device_2", "МК", "мк_2", "device_2_2"}));
+
+        // Built, each is in its own folder, and the second is told where.
+        cProject project;
+        setUp(project, {linux, linux});
+        addFunction(project, 0, QStringLiteral("Первая"), PROGRAM);
+        addFunction(project, 1, QStringLiteral("Вторая"), PROGRAM);
+        QList<CheckUnit> units = deviceCheckUnits(project, nullptr);
+        QCOMPARE(units.size(), 2);
+        units[0].device = QStringLiteral(".");
+        units[1].device = QStringLiteral("..");
+        QTemporaryDir out;
+        cProjectCheck build;
+        QSignalSpy finished(&build, &cProjectCheck::finished);
+        build.startBuild(units, out.path());
+        QVERIFY(finished.wait(120000));
+        QVERIFY2(!hasErrors(build.problems()), qPrintable(describe(build.problems())));
+        QCOMPARE(build.images().size(), 2);
+        QCOMPARE(build.images().at(0).folder, QDir(out.path()).filePath(QStringLiteral("device")));
+        QCOMPARE(build.images().at(1).folder, QDir(out.path()).filePath(QStringLiteral("device_2")));
+        QVERIFY2(describe(build.problems()).contains(QStringLiteral("собрано в папку «device_2»")),
+                 qPrintable(describe(build.problems())));
+    }
+
     // A check that is cancelled says so and leaves nothing running.
     void cancel()
     {
