@@ -26,9 +26,9 @@ void onStop(int)
     g_stop = 1;
 }
 
-void onChild(int)
+void onWake(int)
 {
-    // Only wakes the sleep below.
+    // Only cuts the sleep below short.
 }
 
 void catchSignal(int number, void (*handler)(int))
@@ -229,7 +229,7 @@ void becomeProgram(const SupervisorSetup& setup, pid_t supervisor)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != supervisor)
         _exit(127);
-    for (int number : {SIGTERM, SIGHUP, SIGINT, SIGCHLD})
+    for (int number : {SIGTERM, SIGHUP, SIGINT, SIGCHLD, SIGUSR1})
         signal(number, SIG_DFL);
     if (setup.cpuSeconds > 0)
         setLimit(RLIMIT_CPU, setup.cpuSeconds, setup.cpuSeconds + 1); // SIGXCPU, then SIGKILL
@@ -272,11 +272,14 @@ void superviseChild(const SupervisorSetup& setup)
 {
     setsid();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Sent when the thread that started us ends: while the other threads of a dying parent still
+    // go, getppid() names one of them, so the loop below watches for a parent of another process.
+    prctl(PR_SET_PDEATHSIG, SIGUSR1);
     catchSignal(SIGTERM, onStop);
     catchSignal(SIGHUP, onStop);
     catchSignal(SIGINT, onStop);
-    catchSignal(SIGCHLD, onChild);
+    catchSignal(SIGCHLD, onWake);
+    catchSignal(SIGUSR1, onWake);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,10 +1,16 @@
 // Starts one contained program and waits to be killed: the parent whose death the test causes.
 // Arguments: the temporary folder to hand over, the program, its arguments. Prints the
-// supervisor's process ID once the program runs.
+// supervisor's process ID once the program runs. Threaded as the editor is: when a threaded
+// parent dies, its child belongs for a moment to one of the threads still going.
 #include "process/cContainedProcess.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -12,6 +18,14 @@ int main(int argc, char** argv)
     QStringList arguments = application.arguments().mid(1);
     if (arguments.size() < 2)
         return 2;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([] {
+            for (;;)
+                ::pause();
+        });
+    for (std::thread& thread : threads)
+        thread.detach();
     cContainedProcess process;
     process.setTemporaryFolder(arguments.takeFirst());
     cContainedProcess::Limits limits;
