@@ -73,17 +73,23 @@ int parseNumber(const char*& at, const char* end)
     return value;
 }
 
-// "/proc/N/stat" holds "N (name) S PPID ..."; the name may hold anything, so the last ')' counts.
-bool readParent(int pid, int& parent, char& state)
+// Appends pid's decimal digits to text at length; the new length.
+int appendNumber(char* text, int length, int pid)
 {
-    char path[32] = "/proc/";
-    int length = 6;
     char digits[12];
     int count = 0;
     for (int value = pid; value > 0 && count < 11; value /= 10)
         digits[count++] = char('0' + value % 10);
     while (count > 0)
-        path[length++] = digits[--count];
+        text[length++] = digits[--count];
+    return length;
+}
+
+// "/proc/N/stat" holds "N (name) S PPID ..."; the name may hold anything, so the last ')' counts.
+bool readParent(int pid, int& parent, char& state)
+{
+    char path[32] = "/proc/";
+    const int length = appendNumber(path, 6, pid);
     std::memcpy(path + length, "/stat", 6);
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -153,6 +159,62 @@ int listDescendants(int self, int& listed)
         if (g_pid[i] != self && marked(g_pid[i]) && g_state[i] != 'Z')
             ++alive;
     return alive;
+}
+
+// Adds the children the kernel lists for each thread of pid to g_pid from `end` on; the new end,
+// or -1 when the kernel keeps no such lists.
+int addChildren(int pid, int end)
+{
+    char path[64] = "/proc/";
+    int length = appendNumber(path, 6, pid);
+    std::memcpy(path + length, "/task", 6);
+    const int tasks = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
+        return end;
+    char buffer[2048];
+    bool listed = false;
+    for (long got; (got = syscall(SYS_getdents64, tasks, buffer, sizeof buffer)) > 0;)
+        for (long offset = 0; offset < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+                continue;
+            char name[64];
+            const int size = int(std::strlen(entry->d_name));
+            std::memcpy(name, entry->d_name, size_t(size));
+            std::memcpy(name + size, "/children", 10);
+            const int fd = openat(tasks, name, O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            listed = true;
+            char text[4096];
+            const ssize_t bytes = read(fd, text, sizeof text);
+            close(fd);
+            for (const char* at = text; bytes > 0 && at < text + bytes && end < tableSize;) {
+                const int child = parseNumber(at, text + bytes);
+                if (child > 0)
+                    g_pid[end++] = child;
+                ++at;
+            }
+        }
+    close(tasks);
+    return listed ? end : -1;
+}
+
+// How many processes are below self, by the kernel's lists of children: a cost per descendant,
+// not per process of the machine. Those of them that are zombies count too.
+int countDescendants(int self)
+{
+    int end = addChildren(self, 0);
+    if (end < 0) {
+        int listed = 0;
+        return listDescendants(self, listed);
+    }
+    for (int next = 0; next < end && end < tableSize; ++next) {
+        const int grown = addChildren(g_pid[next], end);
+        end = grown < 0 ? end : grown;
+    }
+    return end;
 }
 
 void reap(pid_t child, int& childStatus, bool& childDone)
@@ -314,10 +376,8 @@ void superviseChild(const SupervisorSetup& setup)
             verdict.ending = getppid() != setup.parent ? ParentGone : Stopped;
             break;
         }
-        // A scan of /proc costs about a millisecond: every 50 ms while the program runs.
         if (setup.processes > 0 && tick % 5 == 0) {
-            int listed = 0;
-            const int alive = listDescendants(self, listed);
+            const int alive = countDescendants(self);
             if (alive > verdict.peak)
                 verdict.peak = alive;
             if (alive > setup.processes) {
