@@ -63,6 +63,7 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
         f = checkFixture::addFunction(project, 0, QStringLiteral("Проба"),
                                       kind == Kind::Endless || kind == Kind::Flood || kind == Kind::Doubler
                                                   || kind == Kind::ForkTree || kind == Kind::Daemon
+                                                  || kind == Kind::ForkBomb
                                               ? PROGRAM
                                               : 0);
     }
@@ -178,6 +179,12 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
         appendAction(d, loop, 0, QStringLiteral("Ждать"), QStringLiteral("extern int pause(void); pause();"));
         break;
     }
+    case Kind::ForkBomb:
+        appendAction(d, first, 0, QStringLiteral("Размножиться"),
+                     QStringLiteral("extern int fork(void); extern unsigned alarm(unsigned); extern int pause(void);\n"
+                                    "for (int i = 0; i < 200; ++i) if (fork() == 0) { alarm(30); for (;;) pause(); }\n"
+                                    "alarm(30); for (;;) pause();"));
+        break;
     case Kind::Daemon:
         appendAction(d, first, 0, QStringLiteral("Отделиться"),
                      QStringLiteral("extern int fork(void); extern int setsid(void); extern int wait(int*);\n"

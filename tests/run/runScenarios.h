@@ -27,6 +27,7 @@ enum class Kind {
     // Hostile ones; each process they make ends itself after 30 s, whatever holds it.
     ForkTree,     // a program forking six times in a row (64 processes), each printing "ready", then waiting
     Daemon,       // a program leaving a grandchild in a session of its own, then ending with 0
+    ForkBomb,     // a program forking 200 children that wait, then waiting itself
     IncludeInput, // a function whose action includes "/dev/stdin"
     IncludeZero,  // a function whose action includes "/dev/zero"
     ForgedCrash   // r = 5, after "Подделать" wrote a fault record of signal 1978031309 into the trace pipe

@@ -871,6 +871,7 @@ void tst_Run::nothingOutlivesTheRun_data()
     QTest::newRow("fork tree, tarvik_gen killed") << Kind::ForkTree << "kill";
     QTest::newRow("fork tree, tarvik_gen terminated") << Kind::ForkTree << "term";
     QTest::newRow("daemon of a program that ended") << Kind::Daemon << "end";
+    QTest::newRow("fork bomb past the process limit") << Kind::ForkBomb << "processes";
 }
 
 void tst_Run::nothingOutlivesTheRun()
@@ -887,7 +888,7 @@ void tst_Run::nothingOutlivesTheRun()
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
 
-    if (how == QLatin1String("stop") || how == QLatin1String("end")) {
+    if (how == QLatin1String("stop") || how == QLatin1String("end") || how == QLatin1String("processes")) {
         cItemRun run;
         QByteArray out;
         RunResult result;
@@ -907,6 +908,9 @@ void tst_Run::nothingOutlivesTheRun()
         QCOMPARE(marked(mark), 0);
         if (how == QLatin1String("stop")) {
             QCOMPARE(int(result.status), int(RunResult::Status::Stopped));
+        } else if (how == QLatin1String("processes")) {
+            QCOMPARE(int(result.status), int(RunResult::Status::TimedOut));
+            QVERIFY2(result.message.startsWith(QStringLiteral("Превышено число процессов (64)")), qPrintable(result.message));
         } else {
             QCOMPARE(int(result.status), int(RunResult::Status::Finished));
             QVERIFY2(result.message.contains(QStringLiteral("остановлены оставшиеся процессы программы: 1")),
