@@ -93,7 +93,9 @@ void cContainedProcess::prepare()
     m_setup.cpuSeconds = m_limits.cpuSeconds;
     m_setup.addressSpace = m_limits.addressSpaceBytes;
     m_setup.processes = m_limits.processes;
-    m_setup.userProcesses = m_limits.processes > 0 ? userTasks() + m_limits.processes : 0;
+    // With room for the user's other programs starting threads meanwhile: the exact count is the
+    // supervisor's; the kernel's limit only brakes a fork bomb between two of its looks.
+    m_setup.userProcesses = m_limits.processes > 0 ? userTasks() + m_limits.processes + 256 : 0;
     m_setup.keepInput = m_limits.keepInput;
     m_setup.folder = m_folder.isEmpty() ? nullptr : m_folder.constData();
 }
