@@ -5,6 +5,8 @@
 //   bench_documents list [DIAGRAMS [ELEMENTS]]  tarvik_gen --list against reading, decoding and
 //                                            loading the same diagrams alone
 //   bench_documents open [DIAGRAMS [ELEMENTS]]  opening a project in the shown main window (860 x 650)
+//   bench_documents read [FUNCTIONS...]   reading a project of that many small functions (default
+//                                            5,000, 10,000 and 20,000), no window
 // Run from the source tree (the platform catalogue is read from etc/).
 #include "editors/cAlgEditor.h"
 #include "shell/cMainWindow.h"
@@ -317,6 +319,31 @@ int openBench(int diagrams, int elements)
     return 0;
 }
 
+// Reading alone, without any window: what grows with the number of items.
+int readBench(const QList<int>& counts)
+{
+    QTemporaryDir dir;
+    out << QStringLiteral("reading a project of N functions of 3 elements each (medians of 3):\n");
+    for (const int count : counts) {
+        const QString file = dir.filePath(QStringLiteral("read%1.xml").arg(count));
+        if (!makeProject(file, count, 3))
+            return 1;
+        QVector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            cProject project;
+            QElapsedTimer timer;
+            timer.start();
+            if (!ProjectFileReader(project).read(file))
+                return 1;
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        out << QStringLiteral("  %1 functions (%2 MB file): %3 ms\n")
+                   .arg(count).arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 1).arg(median(times), 0, 'f', 0);
+        out.flush();
+    }
+    return 0;
+}
+
 } // namespace
 
 // The reader's and writer's trace lines would bury the figures.
@@ -344,7 +371,12 @@ int main(int argc, char* argv[])
         status = listBench(number(1, 100), number(2, 200));
     else if (mode == QLatin1String("open"))
         status = openBench(number(1, 200), number(2, 500));
-    else if (mode == QLatin1String("open-child") && args.size() == 2)
+    else if (mode == QLatin1String("read")) {
+        QList<int> counts;
+        for (int i = 1; i < args.size(); ++i)
+            counts << args.at(i).toInt();
+        status = readBench(counts.isEmpty() ? QList<int>{5000, 10000, 20000} : counts);
+    } else if (mode == QLatin1String("open-child") && args.size() == 2)
         status = openChild(args.at(1));
     out.flush();
     return status;

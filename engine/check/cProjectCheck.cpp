@@ -2,9 +2,12 @@
 
 #include "compilerDiagnostics.h"
 
+#include "process/cContainedProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -61,7 +64,7 @@ cProjectCheck::cProjectCheck(QObject* parent)
                              .arg(m_commands.value(m_command).tool)
                              .arg(timeLimitMs() / 1000));
         if (m_process)
-            m_process->kill();
+            m_process->stopTree();
     });
 }
 
@@ -72,9 +75,14 @@ cProjectCheck::~cProjectCheck()
         thread->wait();
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
+        delete m_process; // stops the tree and waits for it
+        m_process = nullptr;
     }
+}
+
+int cProjectCheck::timeLimitMs()
+{
+    return cContainedProcess::compilerTimeLimitMs();
 }
 
 QStringList cProjectCheck::compilerArguments(const PlatformToolchain& toolchain, const QString& source)
@@ -115,6 +123,9 @@ void cProjectCheck::begin(const QList<CheckUnit>& units, const QList<CheckProble
     m_problems = earlier;
     m_images.clear();
     m_buildFolder = buildFolder;
+    m_folders.clear();
+    if (!buildFolder.isEmpty())
+        noteFolderClashes();
     m_current = -1;
     m_running = true;
     m_folder = std::make_unique<QTemporaryDir>();
@@ -153,6 +164,40 @@ QString cProjectCheck::folderName(const QString& device)
     return name.trimmed().isEmpty() ? QStringLiteral("device") : name.trimmed();
 }
 
+QStringList cProjectCheck::folderNames(const QStringList& devices)
+{
+    QStringList folders;
+    QSet<QString> taken;
+    for (const QString& device : devices) {
+        const QString base = folderName(device);
+        QString folder = base;
+        for (int n = 2; taken.contains(folder.toCaseFolded()); ++n)
+            folder = base + QStringLiteral("_%1").arg(n);
+        taken.insert(folder.toCaseFolded()); // one folder on a file system that ignores case, too
+        folders << folder;
+    }
+    return folders;
+}
+
+// Devices whose names make one folder name are built side by side, and the user is told where.
+void cProjectCheck::noteFolderClashes()
+{
+    QStringList devices;
+    for (const CheckUnit& unit : m_units)
+        devices << unit.device;
+    m_folders = folderNames(devices);
+    for (int i = 0; i < m_units.size(); ++i) {
+        if (m_folders.at(i) == folderName(devices.at(i)))
+            continue;
+        CheckProblem problem;
+        problem.severity = CheckProblem::Warning;
+        problem.device = devices.at(i);
+        problem.message = tr("Имя устройства даёт ту же папку «%1», что и у другого устройства: оно собрано в папку «%2»")
+                              .arg(folderName(devices.at(i)), m_folders.at(i));
+        m_problems << problem;
+    }
+}
+
 void cProjectCheck::cancel()
 {
     if (!m_running)
@@ -162,9 +207,7 @@ void cProjectCheck::cancel()
     m_timer->stop();
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
-        m_process->deleteLater();
+        delete m_process; // stops the tree and waits for it, before its folder goes
         m_process = nullptr;
     }
     m_folder.reset();
@@ -326,7 +369,9 @@ void cProjectCheck::runCommand()
         QTimer::singleShot(0, this, &cProjectCheck::next);
         return;
     }
-    m_process = new QProcess(this);
+    m_process = new cContainedProcess(this);
+    m_process->setLimits(cContainedProcess::compilerLimits());
+    m_process->setTemporaryFolder(m_folder->path());
     m_process->setWorkingDirectory(m_work);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -358,6 +403,11 @@ void cProjectCheck::processFinished(int exitCode, QProcess::ExitStatus status)
     if (status == QProcess::NormalExit && exitCode != 0 && !anyError) {
         addDeviceProblem(tr("%1 завершился с кодом %2: %3").arg(tool).arg(exitCode).arg(output.trimmed().right(500)));
         failed = true;
+    } else if (m_process->ending() == cContainedProcess::Ending::ProcessLimit) {
+        addDeviceProblem(tr("%1 запустил больше %2 процессов и остановлен")
+                             .arg(tool)
+                             .arg(cContainedProcess::compilerLimits().processes));
+        failed = true;
     } else if (status == QProcess::CrashExit) {
         // Killed for the time limit: that was said already.
         if (!anyError && found.isEmpty() && !m_timedOut)
@@ -388,7 +438,7 @@ void cProjectCheck::finishBuild()
     if (m_images.isEmpty() || m_images.last().device != unit.device || !m_images.last().folder.isEmpty())
         m_images.append(FirmwareImage{unit.device, QString(), {}, -1, -1, -1});
     FirmwareImage& image = m_images.last();
-    const QDir target(QDir(m_buildFolder).filePath(folderName(unit.device)));
+    const QDir target(QDir(m_buildFolder).filePath(m_folders.value(m_current, folderName(unit.device))));
     if (!target.mkpath(QStringLiteral("."))) {
         addDeviceProblem(tr("Не удалось создать папку %1").arg(QDir::toNativeSeparators(target.path())));
         m_images.removeLast();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QDir;
+class cContainedProcess;
 
 #include <memory>
 
@@ -52,12 +53,15 @@ public:
     QList<FirmwareImage> images() const { return m_images; }
     // A device name made fit to be one folder name.
     static QString folderName(const QString& device);
+    // One folder per device, in order: a name another device's folder already has gets "_2",
+    // "_3", ... ("." and ".." both make "device").
+    static QStringList folderNames(const QStringList& devices);
     void cancel();
     bool isRunning() const { return m_running; }
 
     // The compiler's arguments for a unit written to sourceName in the working folder.
     static QStringList compilerArguments(const PlatformToolchain& toolchain, const QString& sourceName);
-    static int timeLimitMs() { return 60000; }
+    static int timeLimitMs();
 
     QList<CheckProblem> problems() const { return m_problems; }
 
@@ -84,6 +88,7 @@ private:
     void processFailed(QProcess::ProcessError error);
     void unitDone();
     void addDeviceProblem(const QString& message);
+    void noteFolderClashes();
 
     QList<CheckUnit> m_units;
     QString m_buildFolder; // empty for a check
@@ -92,10 +97,11 @@ private:
     bool m_timedOut = false;
     QString m_work;
     QList<FirmwareImage> m_images;
+    QStringList m_folders; // of each unit, for a build
     int m_current = -1;
     bool m_running = false;
     QList<CheckProblem> m_problems;
-    QProcess* m_process = nullptr;
+    cContainedProcess* m_process = nullptr; // inside the compiler limits, its whole tree stopped at the end
     QThread* m_preparation = nullptr; // the one whose units are awaited; a cancelled one just ends
     QTimer* m_timer;
     std::unique_ptr<QTemporaryDir> m_folder;

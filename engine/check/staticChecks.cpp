@@ -130,6 +130,13 @@ private:
         for (const QStandardItem* variable : variables) {
             names << ScopeName{variable->data(vpl::NameRole).toString(), m_owner.id, m_owner.name};
             identifiers << ids.value(variable);
+            if (IdentifierScope::isKeyword(names.last().name)) {
+                add(CheckProblem::Warning, nullptr,
+                    tr("Переменная \"%1\" названа ключевым словом C: в коде это слово остаётся ключевым, "
+                       "а переменная в C называется %2")
+                        .arg(names.last().name, identifiers.last()));
+                m_problems->last().elementText = names.last().name;
+            }
         }
         m_problems->append(clashes(names, identifiers, false));
     }

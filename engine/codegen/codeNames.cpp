@@ -1,5 +1,7 @@
 #include "codeNames.h"
 
+#include "identifierScope.h"
+
 #include <algorithm>
 
 namespace {
@@ -45,7 +47,8 @@ bool followsMemberAccess(const QString& text)
 
 void CodeNames::add(const QString& shown, const QString& use, const QString& member)
 {
-    if (shown.isEmpty())
+    // "int" in code stays the keyword, whatever a variable is called (the check says so).
+    if (shown.isEmpty() || IdentifierScope::isKeyword(shown))
         return;
     if (!entries.contains(shown)) {
         longestFirst << shown;
@@ -110,10 +113,27 @@ QString CodeNames::rewrite(const QString& code) const
     return out;
 }
 
+bool isBidiControl(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
 QString commentText(const QString& text)
 {
     QString result = text;
     result.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    // A NUL or other control character is blank to the compiler: after a backslash it would join
+    // the next line to the comment. Direction overrides would show the code in another order.
+    for (int i = result.size() - 1; i >= 0; --i) {
+        const QChar c = result.at(i);
+        const ushort u = c.unicode();
+        if (u != '\t' && (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f)) && u != '\n' && u != '\r'
+            && u != '\v' && u != '\f' && u != 0x85)
+            result[i] = QLatin1Char(' ');
+        else if (isBidiControl(c))
+            result.replace(i, 1, QStringLiteral("<U+%1>").arg(u, 4, 16, QLatin1Char('0')).toUpper());
+    }
     for (const QChar breaker : { QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x2028), QChar(0x2029),
                                  QChar(0x85) })
         result.replace(breaker, QLatin1Char(' '));

@@ -27,6 +27,10 @@ private:
     QStringList longestFirst;
 };
 
-// A text typed by the user, made fit to stand after "//" on one line: every line break becomes
-// a space, and a backslash (or its trigraph) ending the text is kept from joining the next line.
+// A text typed by the user, made fit to stand after "//" on one line: every line break and other
+// control character becomes a space, a direction control is written as "<U+202E>", and a
+// backslash (or its trigraph) ending the text is kept from joining the next line.
 QString commentText(const QString& text);
+// The invisible characters that reorder how text is shown (U+202A..U+202E, U+2066..U+2069 and
+// the marks U+200E, U+200F, U+061C).
+bool isBidiControl(QChar c);

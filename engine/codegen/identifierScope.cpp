@@ -68,6 +68,24 @@ const QSet<QString>& IdentifierScope::reservedNames()
     return names;
 }
 
+bool IdentifierScope::isKeyword(const QString& word)
+{
+    static const QSet<QString> keywords = [] {
+        static const char* const words[] = {
+            "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+            "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
+            "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
+            "volatile", "while", "_Bool", "_Complex", "_Imaginary", "_Alignas", "_Alignof", "_Atomic",
+            "_Generic", "_Noreturn", "_Static_assert", "_Thread_local", "asm", "typeof", "bool", "true", "false",
+        };
+        QSet<QString> set;
+        for (const char* keyword : words)
+            set.insert(QString::fromLatin1(keyword));
+        return set;
+    }();
+    return keywords.contains(word);
+}
+
 void IdentifierScope::reserve(const QString& identifier)
 {
     taken.insert(identifier);

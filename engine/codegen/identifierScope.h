@@ -32,6 +32,9 @@ public:
     static bool isValidIdentifier(const QString& text);
     // The reserved identifiers every scope starts with.
     static const QSet<QString>& reservedNames();
+    // The words of the language itself (keywords, and stdbool's bool, true and false): code that
+    // uses one means the word, never a variable of that name.
+    static bool isKeyword(const QString& word);
 
 private:
     QSet<QString> taken;

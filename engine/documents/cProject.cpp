@@ -191,9 +191,16 @@ cItemDocument* cProject::documentFor(const QString& id)
 {
     if (cItemDocument* existing = m_documents.value(id))
         return existing;
-    const QStandardItem* item = m_model->itemFromIndex(m_model->indexById(id));
-    if (!item)
+    return documentFor(m_model->itemFromIndex(m_model->indexById(id)));
+}
+
+cItemDocument* cProject::documentFor(const QStandardItem* item)
+{
+    if (!item || item->model() != m_model)
         return nullptr;
+    const QString id = cProjectModel::itemId(item);
+    if (cItemDocument* existing = m_documents.value(id))
+        return existing;
     const QString name = item->text();
     cItemDocument* created = nullptr;
     switch (cProjectItem::kindOf(item)) {

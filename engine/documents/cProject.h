@@ -44,6 +44,8 @@ public:
     cItemDocument* document(const QString& id) const;
     // Finds or creates the document of a tree item's ID (null for kinds without one).
     cItemDocument* documentFor(const QString& id);
+    // The same for an item at hand: no search of the tree (a reader meets every item once).
+    cItemDocument* documentFor(const QStandardItem* item);
     QList<cItemDocument*> documents() const { return m_documents.values(); }
 
     // Tree edits, each one step of the tree's stack.

@@ -250,7 +250,7 @@ void ProjectFileReader::restoreEditor(QStandardItem* item, const QDomElement& el
     if (!item)
         return;
     const QString id = cProjectModel::itemId(item);
-    cItemDocument* document = host.documentFor(id);
+    cItemDocument* document = host.documentFor(item);
     if (document && withData) {
         document->restore(element);
         damaged.add(id, item->text(), document->restoreReport());

@@ -114,6 +114,14 @@ bool checkProjectXml(const QByteArray& data, QString* reason)
                               .arg(xml.lineNumber());
                 return false;
             }
+            for (const QXmlStreamAttribute& attribute : xml.attributes())
+                if (attribute.value().size() > projectXmlLimits::maxAttributeLength) {
+                    *reason = tr("Атрибут %1 в строке %2 длиннее %3 символов; в файле проекта такого не бывает.")
+                                  .arg(attribute.name().toString())
+                                  .arg(xml.lineNumber())
+                                  .arg(projectXmlLimits::maxAttributeLength);
+                    return false;
+                }
             break;
         case QXmlStreamReader::EndElement:
             --depth;

@@ -9,6 +9,9 @@ namespace projectXmlLimits {
 constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
 // A project nests about ten levels deep.
 constexpr int maxNesting = 256;
+// Names, IDs and values are attributes; a name of a million characters is no project's. The
+// DOM would hold such a text several times over.
+constexpr int maxAttributeLength = 65536;
 } // namespace projectXmlLimits
 
 // The bytes without the control characters XML 1.0 forbids, raw or as character references.
@@ -17,7 +20,8 @@ constexpr int maxNesting = 256;
 QByteArray withoutControlCharacters(const QByteArray& data);
 
 // Walks the document once without building anything. False with a reason for the user when it
-// is not well-formed, declares entities (the format has none), nests too deep or is too large.
+// is not well-formed, declares entities (the format has none), nests too deep, is too large or
+// holds an attribute longer than maxAttributeLength.
 bool checkProjectXml(const QByteArray& data, QString* reason);
 // The reason given for a file above maxFileSize.
 QString projectFileTooLarge(qint64 size);

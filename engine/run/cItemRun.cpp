@@ -3,9 +3,12 @@
 #include "runHarness.h"
 #include "runSignals.h"
 
+#include "process/cContainedProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSocketNotifier>
@@ -77,12 +80,13 @@ void cItemRun::deliverBatch()
 
 cItemRun::~cItemRun()
 {
-    for (QProcess* process : {m_compiler, m_child, m_symbolizer})
+    // Each stops its whole tree as it goes.
+    for (cContainedProcess* process : {m_compiler, m_child, m_symbolizer})
         if (process) {
             process->disconnect(this);
-            process->kill();
-            process->waitForFinished(2000);
+            delete process;
         }
+    m_compiler = m_child = m_symbolizer = nullptr;
     cleanUp();
 }
 
@@ -171,8 +175,13 @@ QStringList cItemRun::takeArguments(const QHash<QString, QString>& argumentsBySh
 // unit.c and harness.c in a new temporary folder.
 bool cItemRun::writeSources()
 {
+    // What runs killed together with their editor left behind.
+    cContainedProcess::removeStaleFolders(QDir::tempPath(), QStringLiteral("tarvik-run-*"));
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tarvik-run-XXXXXX"));
     if (!m_folder->isValid())
+        return false;
+    m_folderLock = std::make_unique<QLockFile>(m_folder->filePath(cContainedProcess::ownerLockName()));
+    if (!m_folderLock->tryLock(0))
         return false;
     const auto write = [this](const QString& name, const QByteArray& bytes) {
         QFile file(m_folder->filePath(name));
@@ -193,7 +202,9 @@ void cItemRun::finishSoon(RunResult::Status status, const QString& message)
 
 void cItemRun::startCompiler()
 {
-    m_compiler = new QProcess(this);
+    m_compiler = new cContainedProcess(this);
+    m_compiler->setLimits(cContainedProcess::compilerLimits());
+    m_compiler->setTemporaryFolder(m_folder->path());
     m_compiler->setWorkingDirectory(m_folder->path());
     m_compiler->setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{QStringLiteral("-std=gnu11"), QStringLiteral("-O2"), QStringLiteral("-g"),
@@ -214,6 +225,8 @@ void cItemRun::startCompiler()
         result.message = tr("Не найден компилятор C («cc»): установите gcc, чтобы запускать диаграммы");
         finish(result);
     });
+    m_timedOut = false;
+    m_limit->start(cContainedProcess::compilerTimeLimitMs());
     m_compiler->start(QStringLiteral("cc"), arguments);
 }
 
@@ -221,7 +234,9 @@ void cItemRun::compileFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (!m_compiler)
         return;
+    m_limit->stop();
     const QString log = QString::fromLocal8Bit(m_compiler->readAll());
+    const cContainedProcess::Ending ending = m_compiler->ending();
     m_compiler->deleteLater();
     m_compiler = nullptr;
     if (m_stopping) {
@@ -237,6 +252,21 @@ void cItemRun::compileFinished(int exitCode, QProcess::ExitStatus status)
     }
     RunResult result;
     result.status = RunResult::Status::BuildFailed;
+    if (m_timedOut || ending == cContainedProcess::Ending::ProcessLimit) {
+        m_timedOut = false;
+        CheckProblem problem;
+        problem.itemId = m_unit.itemId;
+        problem.itemName = m_unit.itemName;
+        problem.message = ending == cContainedProcess::Ending::ProcessLimit
+                              ? tr("Компилятор запустил больше %1 процессов и остановлен")
+                                    .arg(cContainedProcess::compilerLimits().processes)
+                              : tr("Компилятор не закончил работу за %1 с и остановлен")
+                                    .arg(cContainedProcess::compilerTimeLimitMs() / 1000);
+        result.problems << problem;
+        result.message = tr("Программа не собрана: %1").arg(problem.message);
+        finish(result);
+        return;
+    }
     result.problems = m_unit.compilerProblems(log);
     result.message = tr("Программа не собрана: %1").arg(result.problems.first().message);
     finish(result);
@@ -296,17 +326,26 @@ void cItemRun::launch()
     }
     m_traceNotifier = new QSocketNotifier(m_traceFd, QSocketNotifier::Read, this);
     connect(m_traceNotifier, &QSocketNotifier::activated, this, &cItemRun::readTrace);
+    startChild(environment);
+}
 
-    m_child = new QProcess(this);
+void cItemRun::startChild(const QProcessEnvironment& environment)
+{
+    m_child = new cContainedProcess(this);
+    cContainedProcess::Limits limits;
+    limits.cpuSeconds = (m_timeLimitMs + 999) / 1000 + 1; // the clock below ends it first
+    limits.addressSpaceBytes = memoryLimitBytes();
+    limits.processes = processLimit();
+    limits.keepInput = true;
+    m_child->setLimits(limits);
+    m_child->setTemporaryFolder(m_folder->path());
     m_child->setProcessEnvironment(environment);
     m_child->setWorkingDirectory(m_folder->path());
-    if (m_forwarded) {
-        m_child->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Output always comes through here, where it is capped; a tool's input goes to it directly.
+    if (m_forwarded)
         m_child->setInputChannelMode(QProcess::ForwardedInputChannel);
-    } else {
-        connect(m_child, &QProcess::readyReadStandardOutput, this, [this] { readOutput(false); });
-        connect(m_child, &QProcess::readyReadStandardError, this, [this] { readOutput(true); });
-    }
+    connect(m_child, &QProcess::readyReadStandardOutput, this, [this] { readOutput(false); });
+    connect(m_child, &QProcess::readyReadStandardError, this, [this] { readOutput(true); });
     connect(m_child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &cItemRun::childFinished);
     connect(m_child, &QProcess::errorOccurred, this, &cItemRun::childFailed);
     m_batch->start();
@@ -412,9 +451,9 @@ void cItemRun::stop()
         return;
     m_stopping = true;
     if (m_compiler)
-        m_compiler->kill();
+        m_compiler->stopTree();
     if (m_child)
-        m_child->kill();
+        m_child->stopTree();
 }
 
 void cItemRun::writeInput(const QByteArray& bytes)
@@ -440,10 +479,11 @@ void cItemRun::closeInput()
 
 void cItemRun::timedOut()
 {
-    if (!m_child)
+    cContainedProcess* process = m_child ? m_child : m_compiler;
+    if (!process)
         return;
     m_timedOut = true;
-    m_child->kill();
+    process->stopTree();
 }
 
 void cItemRun::childFailed(QProcess::ProcessError error)
@@ -463,6 +503,8 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
     if (!m_child)
         return;
     readWhatIsLeft();
+    const cContainedProcess::Ending ending = m_child->ending();
+    const int killed = m_child->processesKilled();
     m_child->deleteLater();
     m_child = nullptr;
     m_limit->stop();
@@ -473,14 +515,20 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
     result.outputs = m_record.outputs();
     result.returnValue = m_record.returnValue();
     result.exitCode = exitCode;
+    // The child's own report of a fault counts only when it did die of that signal: a program
+    // that writes such a record itself and exits proves nothing.
+    const bool reported = m_record.crashed() && status == QProcess::CrashExit && exitCode == m_record.crashSignal();
     if (m_stopping) {
         cutShort(result, RunResult::Status::Stopped, tr("Программа остановлена"));
     } else if (m_timedOut) {
         cutShort(result, RunResult::Status::TimedOut,
                  tr("Превышено время выполнения (%1 с): программа остановлена").arg(m_timeLimitMs / 1000.0));
-    } else if (m_record.crashed() || status == QProcess::CrashExit) {
-        describeCrash(result, exitCode);
-        if (result.element == 0 && m_record.crashPc() != 0) {
+    } else if (ending == cContainedProcess::Ending::ProcessLimit) {
+        cutShort(result, RunResult::Status::TimedOut,
+                 tr("Превышено число процессов (%1): программа и все её процессы остановлены").arg(processLimit()));
+    } else if (status == QProcess::CrashExit) {
+        describeCrash(result, exitCode, reported);
+        if (result.element == 0 && reported && m_record.crashPc() != 0) {
             // Nothing reported elements: where the code stood says which one was running.
             m_result = result;
             placeCrash();
@@ -496,16 +544,16 @@ void cItemRun::childFinished(int exitCode, QProcess::ExitStatus status)
         result.message = result.returned ? tr("Выполнение завершено")
                                          : tr("Программа завершилась с кодом %1").arg(exitCode);
     }
+    if (killed > 0 && !m_stopping && !m_timedOut && ending == cContainedProcess::Ending::Exited)
+        result.message += QStringLiteral("; ") + cContainedProcess::killedNote(killed);
     finish(result);
 }
 
 // Whatever the child wrote before it ended is in the pipes now.
 void cItemRun::readWhatIsLeft()
 {
-    if (!m_forwarded) {
-        readOutput(false);
-        readOutput(true);
-    }
+    readOutput(false);
+    readOutput(true);
     for (;;) {
         const int before = m_pending.size();
         const int events = m_record.eventCount();
@@ -533,23 +581,24 @@ void cItemRun::cutShort(RunResult& result, RunResult::Status status, const QStri
     result.returnValue.clear();
 }
 
-void cItemRun::describeCrash(RunResult& result, int exitCode) const
+void cItemRun::describeCrash(RunResult& result, int exitCode, bool reported) const
 {
     result.status = RunResult::Status::Crashed;
     // Without the child's own report the exit code is the signal's number.
-    const int number = m_record.crashed() ? m_record.crashSignal() : exitCode;
+    const int number = exitCode;
     result.signalName = signalName(number);
-    result.element = m_record.crashElement() ? m_record.crashElement() : m_record.lastElement();
+    result.element = reported && m_record.crashElement() ? m_record.crashElement() : m_record.lastElement();
     result.outputs.clear();
     result.returnValue.clear();
-    const QString meaning = signalMeaning(number, m_record.crashCode());
+    const QString meaning = signalMeaning(number, reported ? m_record.crashCode() : 0);
     result.message = result.signalName.isEmpty() ? meaning : meaning + QStringLiteral(" (%1)").arg(result.signalName);
 }
 
 // Asks addr2line for the lines of the fault's address and of the return addresses on the stack.
 void cItemRun::placeCrash()
 {
-    m_symbolizer = new QProcess(this);
+    m_symbolizer = new cContainedProcess(this);
+    m_symbolizer->setLimits(cContainedProcess::compilerLimits());
     m_symbolizer->setProcessChannelMode(QProcess::SeparateChannels);
     connect(m_symbolizer, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this] { crashPlaced(QString::fromLocal8Bit(m_symbolizer->readAllStandardOutput())); });
@@ -612,8 +661,10 @@ void cItemRun::cleanUp()
     if (m_flagsFd >= 0)
         ::close(m_flagsFd);
     m_flagsFd = -1;
-    if (!m_compiler && !m_child && !m_symbolizer)
+    if (!m_compiler && !m_child && !m_symbolizer) {
+        m_folderLock.reset();
         m_folder.reset();
+    }
 }
 
 int cItemRun::stepCount() const

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class cContainedProcess;
+class QLockFile;
 class QSocketNotifier;
 class QTemporaryDir;
 class QTimer;
@@ -43,7 +45,8 @@ public:
     int timeLimitMs() const { return m_timeLimitMs; }
     void setBreakpoints(const QSet<int>& elementNumbers); // may be called while running
     void setTrace(Trace trace) { m_trace = trace; }       // before start; Recorded by default
-    // The child's standard input and output are the parent's own (a command-line tool).
+    // The child's standard input is the parent's own (a command-line tool); its output still
+    // comes through output(), capped.
     void setForwardedChannels(bool forwarded) { m_forwarded = forwarded; }
     // With Trace::Lines: the line printed before each element (index = number - 1), no newline in it.
     void setTraceLines(const QVector<QByteArray>& lines) { m_lines = lines; }
@@ -51,6 +54,7 @@ public:
     void setRecordLimit(int steps) { m_recordLimit = steps; }
     static int outputCapBytes() { return 10 * 1024 * 1024; }
     static int memoryLimitBytes() { return 512 * 1024 * 1024; }
+    static int processLimit() { return 64; } // the program and all it starts, at once
 
     // Compiles the unit with the host cc (in a background process, in a temporary folder) and runs it.
     void start(const RunUnit& unit, const QHash<QString, QString>& argumentsByShownName, Mode mode);
@@ -83,13 +87,14 @@ private:
     void startCompiler();
     void compileFinished(int exitCode, QProcess::ExitStatus status);
     void launch();
+    void startChild(const QProcessEnvironment& environment);
     void readTrace();
     void parseTrace();
     void childFinished(int exitCode, QProcess::ExitStatus status);
     void readWhatIsLeft();
     QString inElement(int element) const;
     void cutShort(RunResult& result, RunResult::Status status, const QString& message) const;
-    void describeCrash(RunResult& result, int exitCode) const;
+    void describeCrash(RunResult& result, int exitCode, bool reported) const;
     void placeCrash();
     void deliverBatch();
     void childFailed(QProcess::ProcessError error);
@@ -115,8 +120,9 @@ private:
     bool m_stopping = false;
     bool m_timedOut = false;
     std::unique_ptr<QTemporaryDir> m_folder;
-    QProcess* m_compiler = nullptr;
-    QProcess* m_child = nullptr;
+    std::unique_ptr<QLockFile> m_folderLock; // tells a later start that the folder is in use
+    cContainedProcess* m_compiler = nullptr;
+    cContainedProcess* m_child = nullptr;
     QTimer* m_limit = nullptr;
     QElapsedTimer m_runClock;
     qint64 m_runMs = 0; // running time before the last pause
@@ -139,5 +145,5 @@ private:
 
     RunResult m_result; // kept while the place of a fault is looked up
     QByteArray m_outBuffer[2];
-    QProcess* m_symbolizer = nullptr;
+    cContainedProcess* m_symbolizer = nullptr;
 };

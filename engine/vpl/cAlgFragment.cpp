@@ -1,9 +1,11 @@
 #include "cAlgFragment.h"
+
 #include "algTree.h"
 #include "cAlgModel.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QVector>
 
 namespace vpl {
 
@@ -13,8 +15,26 @@ namespace {
 
 constexpr quint32 fragmentMagic = 0x54524647; // "TRFG"
 constexpr quint8 fragmentVersion = 1;
-// Far above any diagram a user draws; bounds what a hostile clipboard can make us allocate.
-constexpr int maxFragmentBytes = 64 * 1024 * 1024;
+// A pasted fragment costs far more in the model and the view than in bytes: both are bounded,
+// with room for any diagram the editor itself copies.
+constexpr int maxFragmentBytes = 16 * 1024 * 1024;
+constexpr int maxFragmentElements = 25000;
+
+// Elements of the piece, gaps not counted; stops counting past the limit.
+int elementsIn(const QStandardItem* top)
+{
+    int count = 0;
+    QVector<const QStandardItem*> pending{top};
+    while (!pending.isEmpty() && count <= maxFragmentElements) {
+        const QStandardItem* item = pending.takeLast();
+        count += item->type() != GAP ? 1 : 0;
+        for (int r = 0; r < item->rowCount(); ++r)
+            for (int c = 0; c < item->columnCount(); ++c)
+                if (const QStandardItem* child = item->child(r, c))
+                    pending << child;
+    }
+    return count;
+}
 
 // A copy of the item and all it holds, outside any model, without links (the model that takes
 // it draws them anew).
@@ -105,6 +125,16 @@ QStandardItem* cAlgFragment::copiedItem(QStandardItem* item)
     }
 }
 
+int cAlgFragment::maxBytes()
+{
+    return maxFragmentBytes;
+}
+
+int cAlgFragment::maxElements()
+{
+    return maxFragmentElements;
+}
+
 bool cAlgFragment::take(const cAlgModel* model, QStandardItem* item)
 {
     QStandardItem* source = copiedItem(item);
@@ -125,7 +155,8 @@ bool cAlgFragment::take(const cAlgModel* model, QStandardItem* item)
         m_diagram->normalizeAll();
     }
     if (!check()) {
-        m_error = tr("Этот элемент нельзя скопировать.");
+        if (m_error.isEmpty() || m_error == tr("В буфере обмена нет фрагмента диаграммы, который можно вставить."))
+            m_error = tr("Этот элемент нельзя скопировать.");
         return false;
     }
     return true;
@@ -148,8 +179,12 @@ bool cAlgFragment::read(const QByteArray& bytes)
 {
     m_diagram.reset();
     m_error = tr("В буфере обмена нет фрагмента диаграммы, который можно вставить.");
-    if (bytes.size() > maxFragmentBytes)
+    if (bytes.size() > maxFragmentBytes) {
+        m_error = tr("Фрагмент в буфере обмена слишком велик (%1 МБ): вставляются фрагменты не больше %2 МБ.")
+                      .arg(bytes.size() / (1024 * 1024))
+                      .arg(maxFragmentBytes / (1024 * 1024));
         return false;
+    }
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -183,6 +218,11 @@ bool cAlgFragment::check()
     if (!piece()) {
         m_diagram.reset();
         m_error = tr("В буфере обмена нет фрагмента диаграммы, который можно вставить.");
+        return false;
+    }
+    if (elementsIn(piece()) > maxFragmentElements) {
+        m_diagram.reset();
+        m_error = tr("Фрагмент слишком велик: в нём больше %1 элементов.").arg(maxFragmentElements);
         return false;
     }
     m_error.clear();

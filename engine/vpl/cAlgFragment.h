@@ -27,6 +27,9 @@ public:
     ~cAlgFragment();
 
     static QString mimeType();
+    // Bounds of a fragment, in bytes and in elements (gaps not counted).
+    static int maxBytes();
+    static int maxElements();
     // What copying at the item takes: the element itself, a loop for its end, the branch for its
     // title; null for what cannot be copied alone.
     static QStandardItem* copiedItem(QStandardItem* item);

@@ -2,6 +2,9 @@
 
 #include "cAlgView.h"
 
+#include "vpl/cAlgItem.h"
+#include "vpl/cAlgModel.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QVector>
 
 namespace {
 
@@ -21,13 +25,34 @@ QString tr(const char* text)
     return QCoreApplication::translate("DiagramPicture", text);
 }
 
+// What the user counts as elements: everything drawn but the gaps between them. From the
+// model, so that a diagram too large is refused before even its layout is made.
+int elementsOf(const vpl::cAlgModel* model)
+{
+    int count = 0;
+    QVector<const QStandardItem*> pending{model ? model->invisibleRootItem() : nullptr};
+    while (!pending.isEmpty()) {
+        const QStandardItem* item = pending.takeLast();
+        if (!item)
+            continue;
+        for (int row = 0; row < item->rowCount(); ++row)
+            for (int column = 0; column < item->columnCount(); ++column)
+                if (const QStandardItem* child = item->child(row, column)) {
+                    count += child->type() != vpl::GAP ? 1 : 0;
+                    pending << child;
+                }
+    }
+    return count;
+}
+
 // QPainter's raster engine draws nothing beyond this many pixels a side.
 constexpr int rasterLimit = 32767;
 
 bool paintPng(vpl::cAlgView* view, QSaveFile& file, QString* error)
 {
     const QSize size = view->diagramSize() * 2;
-    if (size.width() > rasterLimit || size.height() > rasterLimit) {
+    if (size.width() > rasterLimit || size.height() > rasterLimit
+        || qint64(size.width()) * size.height() * 4 > diagramPictureImageBytes()) {
         *error = tr("Диаграмма слишком велика для PNG. Сохраните её в SVG или PDF.");
         return false;
     }
@@ -80,6 +105,16 @@ bool paintPdf(vpl::cAlgView* view, QSaveFile& file, const QString& title)
 
 } // namespace
 
+int diagramPictureElementLimit()
+{
+    return 10000;
+}
+
+qint64 diagramPictureImageBytes()
+{
+    return qint64(1) << 30;
+}
+
 bool writeDiagramPicture(vpl::cAlgView* view, const QString& fileName, const QString& title,
                          QString* errorMessage)
 {
@@ -95,6 +130,13 @@ bool writeDiagramPicture(vpl::cAlgView* view, const QString& fileName, const QSt
         return fail(tr("нет открытой диаграммы."));
     if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") && suffix != QLatin1String("pdf"))
         return fail(tr("изображение сохраняется в файлы PNG, SVG или PDF."));
+    const int elements = elementsOf(view->algModel());
+    if (suffix != QLatin1String("png") && elements > diagramPictureElementLimit())
+        return fail(tr("в %1 сохраняются диаграммы не больше чем из %2 элементов, а в этой их %3. "
+                       "Сохраните её в PNG.")
+                        .arg(suffix.toUpper())
+                        .arg(diagramPictureElementLimit())
+                        .arg(elements));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

@@ -38,6 +38,7 @@ enum Scenario {
     SelfJumpThatReturns,
     NamesClash,
     PanelNamesClash,
+    KeywordName,
     BadAction,
     BadFork,
     BadLoop,
@@ -89,6 +90,13 @@ QStandardItem* build(cProject& project, Scenario scenario)
         QStandardItem* group = appendGroup(panel, 4);
         appendVariable(panel, group, QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
         return appendVariable(panel, group, QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
+    }
+    case KeywordName: {
+        f->createParameters();
+        vpl::cAlgModel& panel = *f->parametersModel();
+        QStandardItem* variable = appendVariable(panel, appendGroup(panel, 4), QStringLiteral("int"), QStringLiteral("НАТ(8)"));
+        appendAction(d, first, 0, QStringLiteral("Ключевое"), QStringLiteral("{ int k = 2; (void)k; }"));
+        return variable;
     }
     case BadAction:
         appendAction(d, first, 0, QStringLiteral("Ок"), QStringLiteral("int fine = 1; (void)fine;"));
@@ -221,6 +229,8 @@ private slots:
         QTest::newRow("names clash") << NamesClash << int(CheckProblem::Warning) << "получило идентификатор Proba";
         QTest::newRow("panel names clash") << PanelNamesClash << int(CheckProblem::Warning)
                                            << "Имя \"Счёт\" в C совпадает с \"Счёт\" (Schet_2): оно получило идентификатор Schet";
+        QTest::newRow("variable named like a keyword") << KeywordName << int(CheckProblem::Warning)
+                                                     << "Переменная \"int\" названа ключевым словом C";
         // The compiler's diagnostics, placed through the line map.
         QTest::newRow("bad action") << BadAction << int(CheckProblem::Error) << "expected expression";
         QTest::newRow("bad fork") << BadFork << int(CheckProblem::Error) << "expected expression";
@@ -423,6 +433,38 @@ private slots:
         QVERIFY(describe(build.problems()).contains("Прошивка не собрана"));
     }
 
+    // Code that includes the standard input or the zero device: the compiler sees the end of its
+    // input at once, or runs out of its own memory limit, instead of waiting for ever or taking
+    // the machine's memory; either way the check ends with what it found.
+    void compilerInsideItsLimits_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("errors");
+        QTest::newRow("include stdin") << QStringLiteral("(void)0;\n#include \"/dev/stdin\"\n") << false;
+        QTest::newRow("include the zero device") << QStringLiteral("(void)0;\n#include \"/dev/zero\"\n") << true;
+    }
+
+    void compilerInsideItsLimits()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, errors);
+        cProject project;
+        setUp(project, {linux});
+        cAlgDocument* f = addFunction(project, 0, QStringLiteral("Включить"));
+        vpl::cAlgModel& d = *f->algorithmModel();
+        appendAction(d, branchAt(d, 0), 0, QStringLiteral("Включение"), code);
+        QElapsedTimer clock;
+        clock.start();
+        QList<CheckProblem> problems;
+        const QList<CheckUnit> units = deviceCheckUnits(project, &problems);
+        cProjectCheck check;
+        QSignalSpy finished(&check, &cProjectCheck::finished);
+        check.start(units, problems);
+        QVERIFY(finished.wait(cProjectCheck::timeLimitMs() + 10000));
+        QVERIFY2(clock.elapsed() < cProjectCheck::timeLimitMs(), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(hasErrors(check.problems()), errors);
+    }
+
     void folderNames_data()
     {
         QTest::addColumn<QString>("device");
@@ -438,6 +480,34 @@ private slots:
         QFETCH(QString, device);
         QFETCH(QString, folder);
         QCOMPARE(cProjectCheck::folderName(device), folder);
+    }
+
+    // Devices whose names make one folder get folders of their own, in order.
+    void folderNamesUnique()
+    {
+        QCOMPARE(cProjectCheck::folderNames({".", "..", "МК", "мк", "device_2"}),
+                 (QStringList{"device", "device_2", "МК", "мк_2", "device_2_2"}));
+
+        // Built, each is in its own folder, and the second is told where.
+        cProject project;
+        setUp(project, {linux, linux});
+        addFunction(project, 0, QStringLiteral("Первая"), PROGRAM);
+        addFunction(project, 1, QStringLiteral("Вторая"), PROGRAM);
+        QList<CheckUnit> units = deviceCheckUnits(project, nullptr);
+        QCOMPARE(units.size(), 2);
+        units[0].device = QStringLiteral(".");
+        units[1].device = QStringLiteral("..");
+        QTemporaryDir out;
+        cProjectCheck build;
+        QSignalSpy finished(&build, &cProjectCheck::finished);
+        build.startBuild(units, out.path());
+        QVERIFY(finished.wait(120000));
+        QVERIFY2(!hasErrors(build.problems()), qPrintable(describe(build.problems())));
+        QCOMPARE(build.images().size(), 2);
+        QCOMPARE(build.images().at(0).folder, QDir(out.path()).filePath(QStringLiteral("device")));
+        QCOMPARE(build.images().at(1).folder, QDir(out.path()).filePath(QStringLiteral("device_2")));
+        QVERIFY2(describe(build.problems()).contains(QStringLiteral("собрано в папку «device_2»")),
+                 qPrintable(describe(build.problems())));
     }
 
     // A check that is cancelled says so and leaves nothing running.

@@ -9,6 +9,8 @@
 #include <QStandardItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "codegen/codeNames.h"
+
 #include <QtTest>
 
 namespace {
@@ -42,6 +44,8 @@ private slots:
     void textsOverTwoLines();
     void localsByShownName();
     void badNamesInOneUnit();
+    void whatIsDrawnIsWhatRuns_data();
+    void whatIsDrawnIsWhatRuns();
     void classWithTwoMethods();
     void deviceDeclarations();
     void missingBranchEndsTheAlgorithm();
@@ -316,6 +320,58 @@ void tst_GeneratedC::localsByShownName()
              QStringLiteral("порог 73\n"));
 }
 
+// Texts that the compiler would read otherwise than they are drawn: a backslash and then a control
+// character (blank to the compiler) ending an action's name, direction overrides in a branch title,
+// and a variable named like a C keyword while the code uses the keyword. Each runs as drawn: r = 7.
+void tst_GeneratedC::whatIsDrawnIsWhatRuns_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("branchTitle");
+    QTest::addColumn<QString>("local"); // a local's name
+    QTest::addColumn<QString>("code");
+
+    const QString seven = QStringLiteral("*r = 7;");
+    QTest::newRow("NUL after a backslash") << QStringLiteral("Присвоить\\") + QChar(0) << QString() << QString() << seven;
+    QTest::newRow("escape and bell after a backslash")
+        << QStringLiteral("Присвоить\\\x1b\x07") << QString() << QString() << seven;
+    QTest::newRow("C1 control after a backslash") << QStringLiteral("Присвоить\\") + QChar(0x9b) << QString() << QString()
+                                                  << seven;
+    QTest::newRow("direction override in a title")
+        << QString() << QStringLiteral("Ветвь ") + QChar(0x202e) + QStringLiteral(" */ *r = 0; /*") << QString() << seven;
+    QTest::newRow("variable named int, code with the keyword")
+        << QString() << QString() << QStringLiteral("int") << QStringLiteral("{ int k = 7; *r = k; }");
+    QTest::newRow("variable named while, code with the keyword")
+        << QString() << QString() << QStringLiteral("while") << QStringLiteral("*r = 0; while (*r < 7) *r = *r + 1;");
+}
+
+void tst_GeneratedC::whatIsDrawnIsWhatRuns()
+{
+    QFETCH(QString, actionName);
+    QFETCH(QString, branchTitle);
+    QFETCH(QString, local);
+    QFETCH(QString, code);
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    if (!local.isEmpty())
+        appendVariable(panel, branchAt(panel, 0), local, QStringLiteral("ЦЕЛ(32)"), 3);
+    appendVariable(panel, appendGroup(panel, 2), QStringLiteral("r"), QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(1);
+    QStandardItem* branch = branchAt(diagram, 0);
+    if (!branchTitle.isEmpty())
+        branch->setData(branchTitle, Qt::DisplayRole);
+    appendAction(diagram, branch, 0, QStringLiteral("Обнулить"), QStringLiteral("*r = 0;"));
+    appendAction(diagram, branch, 0, actionName, code);
+
+    const QString function = functionUnitText(source(QStringLiteral("Проба"), diagram, &panel));
+    for (const QChar c : function)
+        QVERIFY2(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7f && !(c.unicode() >= 0x80 && c.unicode() <= 0x9f)
+                                              && !isBidiControl(c)),
+                 qPrintable(QStringLiteral("U+%1 in the C text").arg(c.unicode(), 4, 16, QLatin1Char('0'))));
+    QCOMPARE(run(function, QStringLiteral("    Proba(&r);\n    printf(\"%d\\n\", r);\n")), QStringLiteral("7\n"));
+}
+
 // Function, program and variable names that transliterate to no valid or no unique identifier,
 // together in one device, which compiles and runs its main.
 void tst_GeneratedC::badNamesInOneUnit()
@@ -331,7 +387,7 @@ void tst_GeneratedC::badNamesInOneUnit()
     appendVariable(panel, appendGroup(panel, 1), QStringLiteral("int"), QStringLiteral("ЦЕЛ(32)"));
     vpl::cAlgModel diagram(1);
     diagram.newAlgorithm(2);
-    appendAction(diagram, branchAt(diagram, 0), 0, QStringLiteral("main"), QStringLiteral("Дубль = int + 1;"));
+    appendAction(diagram, branchAt(diagram, 0), 0, QStringLiteral("main"), QStringLiteral("Дубль = (int)main + 1;"));
     vpl::cAlgModel programDiagram(1);
     programDiagram.newAlgorithm(1);
 

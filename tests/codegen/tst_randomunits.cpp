@@ -37,13 +37,13 @@ const QStringList namePool{
 };
 const QStringList actionPool{
     QStringLiteral("счётчик = счётчик + 1;"), QStringLiteral("2 датчика = 2 датчика * 2;"),
-    QStringLiteral("int = int + 1;"), QStringLiteral("Дубль = x;"), QStringLiteral("*выход = счётчик;"),
+    QStringLiteral("{ int k = 2; счётчик = счётчик + k; }"), QStringLiteral("Дубль = x;"), QStringLiteral("*выход = счётчик;"),
     QString(), QStringLiteral("/* порог */"), QStringLiteral("printf(\"%d счётчик\\n\", счётчик);\nсчётчик--;"),
     QStringLiteral("счётчик++; // конец\\"), QStringLiteral("Опрос-датчиков = 1;"),
     QStringLiteral("schetchik = schetchik - 1;"),
 };
 const QStringList conditionPool{
-    QStringLiteral("счётчик < 10"), QStringLiteral("x > 0 &&\n  int < 3"), QStringLiteral("true"),
+    QStringLiteral("счётчик < 10"), QStringLiteral("x > 0 &&\n  (int)x < 3"), QStringLiteral("true"),
     QStringLiteral("Дубль != 2 датчика"), QStringLiteral("'п' == x"),
 };
 const QStringList casePool{ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("-3") };

@@ -307,6 +307,20 @@ void tst_algclipboard::hostileDataRefused_data()
     QVERIFY(actionKind > 0);
     withExit.replace(actionKind, 4, QByteArray::fromHex("000003eb"));
     QTest::newRow("exit inside a loop") << withExit << notFragment;
+
+    // Bounded as the model and the view would pay for it, not only by its bytes.
+    vpl::cAlgModel big(vpl::cAlgModel::AlgorithmMode);
+    big.newAlgorithm(1);
+    QStandardItem* bigLoop = big.insertLoop(firstGap(&big, 0));
+    for (int i = 0; i < vpl::cAlgFragment::maxElements(); ++i)
+        big.insertAction(bigLoop->child(0, 0));
+    const QByteArray header = good.left(10); // magic, version, kind, mode
+    QTest::newRow("more elements than a paste takes")
+        << header + big.snapshot()
+        << QStringLiteral("Фрагмент слишком велик: в нём больше %1 элементов.").arg(vpl::cAlgFragment::maxElements());
+    QTest::newRow("more bytes than a paste takes")
+        << good + QByteArray(vpl::cAlgFragment::maxBytes(), '\0')
+        << QStringLiteral("Фрагмент в буфере обмена слишком велик (16 МБ): вставляются фрагменты не больше 16 МБ.");
 }
 
 // Data that is not a whole fragment of this kind of diagram changes nothing, records no step and

@@ -61,7 +61,11 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
     } else {
         checkFixture::setUp(project, {QStringLiteral("МК 32 бит (Cortex-M)")});
         f = checkFixture::addFunction(project, 0, QStringLiteral("Проба"),
-                                      kind == Kind::Endless || kind == Kind::Flood || kind == Kind::Doubler ? PROGRAM : 0);
+                                      kind == Kind::Endless || kind == Kind::Flood || kind == Kind::Doubler
+                                                  || kind == Kind::ForkTree || kind == Kind::Daemon
+                                                  || kind == Kind::ForkBomb
+                                              ? PROGRAM
+                                              : 0);
     }
     if (!f)
         return nullptr;
@@ -180,6 +184,46 @@ cAlgDocument* build(cProject& project, Kind kind, bool library)
     case Kind::Broken:
         panelOf(f, {QStringLiteral("a")});
         appendAction(d, first, 0, QStringLiteral("Сломано"), QStringLiteral("int x = ;"));
+        break;
+    case Kind::ForkTree: {
+        appendAction(d, first, 0, QStringLiteral("Размножиться"),
+                     QStringLiteral("extern int fork(void); extern unsigned alarm(unsigned);\n"
+                                    "for (int i = 0; i < 6; ++i) fork();\n"
+                                    "alarm(30); printf(\"ready\\n\"); fflush(stdout);"));
+        vpl::cAlgItem* loop = appendElement(d, first, 0, vpl::LOOP);
+        setExpression(loop, QStringLiteral("Всегда"), QStringLiteral("1"));
+        appendAction(d, loop, 0, QStringLiteral("Ждать"), QStringLiteral("extern int pause(void); pause();"));
+        break;
+    }
+    case Kind::ForkBomb:
+        appendAction(d, first, 0, QStringLiteral("Размножиться"),
+                     QStringLiteral("extern int fork(void); extern unsigned alarm(unsigned); extern int pause(void);\n"
+                                    "for (int i = 0; i < 200; ++i) if (fork() == 0) { alarm(30); for (;;) pause(); }\n"
+                                    "alarm(30); for (;;) pause();"));
+        break;
+    case Kind::Daemon:
+        appendAction(d, first, 0, QStringLiteral("Отделиться"),
+                     QStringLiteral("extern int fork(void); extern int setsid(void); extern int wait(int*);\n"
+                                    "extern unsigned alarm(unsigned); extern int pause(void); extern void _exit(int);\n"
+                                    "if (fork() == 0) { setsid(); if (fork() == 0) { alarm(30); for (;;) pause(); } _exit(0); }\n"
+                                    "wait(0);"));
+        break;
+    case Kind::IncludeInput:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = 1;\n#include \"/dev/stdin\"\n"));
+        break;
+    case Kind::ForgedCrash:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Подделать"),
+                     QStringLiteral("extern char* getenv(const char*); FILE* pipe = fopen(getenv(\"TARVIK_RUN_TRACE\"), \"w\");\n"
+                                    "unsigned char record[85] = {'C'}; int sig = 1978031309;\n"
+                                    "for (int i = 0; i < 4; ++i) record[1 + i] = (unsigned char)(sig >> (8 * i));\n"
+                                    "if (pipe) { fwrite(record, 1, sizeof record, pipe); fclose(pipe); }\n"
+                                    "*r = 5;"));
+        break;
+    case Kind::IncludeZero:
+        panelOf(f, {});
+        appendAction(d, first, 0, QStringLiteral("Прочитать"), QStringLiteral("*r = 1;\n#include \"/dev/zero\"\n"));
         break;
     }
     return f;

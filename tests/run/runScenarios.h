@@ -25,7 +25,14 @@ enum class Kind {
     Platform,     // "Записать" sets GPIOA_OUT = 7, "Прочитать" gives r = GPIOA_OUT + 1
     Broken,       // a function whose action "Сломано" is not C
     Spin,         // prints "a=A" ("Сказать"), then loops while a > 0 ("Ждать"); r = 0
-    Third         // real x, real r = x / 3 ("Поделить")
+    Third,        // real x, real r = x / 3 ("Поделить")
+    // Hostile ones; each process they make ends itself after 30 s, whatever holds it.
+    ForkTree,     // a program forking six times in a row (64 processes), each printing "ready", then waiting
+    Daemon,       // a program leaving a grandchild in a session of its own, then ending with 0
+    ForkBomb,     // a program forking 200 children that wait, then waiting itself
+    IncludeInput, // a function whose action includes "/dev/stdin"
+    IncludeZero,  // a function whose action includes "/dev/zero"
+    ForgedCrash   // r = 5, after "Подделать" wrote a fault record of signal 1978031309 into the trace pipe
 };
 
 // The project's one function (or program) of that kind; its ID is the document's. In a library

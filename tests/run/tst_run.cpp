@@ -18,6 +18,8 @@
 
 #include <QtTest>
 
+#include <csignal>
+
 using runScenarios::Kind;
 
 Q_DECLARE_METATYPE(runScenarios::Kind)
@@ -93,6 +95,22 @@ int numberOf(const RunUnit& unit, const QString& text)
     return 0;
 }
 
+// Processes other than this one whose environment carries TARVIK_TEST_MARK=mark: what a run left.
+int marked(const QByteArray& mark)
+{
+    const QByteArray wanted = "TARVIK_TEST_MARK=" + mark;
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        if (entry.toLongLong(&number) == QCoreApplication::applicationPid() || !number)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(wanted))
+            ++count;
+    }
+    return count;
+}
+
 int indexOf(const RunUnit& unit, const QString& shownName)
 {
     for (int i = 0; i < unit.variables.size(); ++i)
@@ -132,6 +150,11 @@ private slots:
     void inputReachesTheProgram();
     void examplesRunInstrumented();
     void returnValueReported();
+    void nothingOutlivesTheRun_data();
+    void nothingOutlivesTheRun();
+    void compilerInsideItsLimits_data();
+    void compilerInsideItsLimits();
+    void forgedFaultReportIgnored();
 
 private:
     // Builds the scenario into `project`, writes it to a file and makes its unit.
@@ -514,6 +537,12 @@ void tst_Run::outputKeptUpToItsCap()
     QCOMPARE(engine.out.count('x'), cItemRun::outputCapBytes());
     QVERIFY2(engine.err.contains(QStringLiteral("не сохранено").toUtf8()), engine.err.constData());
     QVERIFY2(deliveries < 2000, qPrintable(QString::number(deliveries)));
+
+    // tarvik_gen passes the same on, with the same note.
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file});
+    QCOMPARE(gen.exitCode, 0);
+    QCOMPARE(gen.out.size(), cItemRun::outputCapBytes());
+    QVERIFY2(gen.err.contains(QStringLiteral("не сохранено").toUtf8()), gen.err.constData());
 }
 
 void tst_Run::badInput_data()
@@ -827,6 +856,140 @@ void tst_Run::returnValueReported()
     QVERIFY(RunUnit::make(project, program, &programUnit, &problems));
     for (const RunVariable& variable : programUnit.variables)
         QVERIFY(variable.role != RunVariable::Role::Result);
+}
+
+
+// Programs that fork trees or leave daemons: after a stop, the time limit, their own end or the
+// death of tarvik_gen no process of theirs is left, nor their temporary folder.
+void tst_Run::nothingOutlivesTheRun_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("fork tree, stopped in the engine") << Kind::ForkTree << "stop";
+    QTest::newRow("fork tree, time limit of tarvik_gen") << Kind::ForkTree << "timeout";
+    QTest::newRow("fork tree, tarvik_gen killed") << Kind::ForkTree << "kill";
+    QTest::newRow("fork tree, tarvik_gen terminated") << Kind::ForkTree << "term";
+    QTest::newRow("daemon of a program that ended") << Kind::Daemon << "end";
+    QTest::newRow("fork bomb past the process limit") << Kind::ForkBomb << "processes";
+}
+
+void tst_Run::nothingOutlivesTheRun()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, how);
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, kind, &file, &unit));
+    static int cases = 0;
+    const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++cases);
+    qputenv("TARVIK_TEST_MARK", mark);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+
+    if (how == QLatin1String("stop") || how == QLatin1String("end") || how == QLatin1String("processes")) {
+        cItemRun run;
+        QByteArray out;
+        RunResult result;
+        bool finished = false;
+        connect(&run, &cItemRun::output, this, [&](const QByteArray& bytes, bool) { out += bytes; });
+        connect(&run, &cItemRun::finished, this, [&](const RunResult& r) {
+            result = r;
+            finished = true;
+        });
+        run.start(unit, {}, cItemRun::Mode::Run);
+        if (how == QLatin1String("stop")) {
+            QTRY_COMPARE_WITH_TIMEOUT(out.count("ready"), 64, 30000);
+            QCOMPARE(marked(mark), 64); // the supervisor, a fork of this process, shows its first environment
+            run.stop();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+        QCOMPARE(marked(mark), 0);
+        if (how == QLatin1String("stop")) {
+            QCOMPARE(int(result.status), int(RunResult::Status::Stopped));
+        } else if (how == QLatin1String("processes")) {
+            QCOMPARE(int(result.status), int(RunResult::Status::TimedOut));
+            QVERIFY2(result.message.startsWith(QStringLiteral("Превышено число процессов (64)")), qPrintable(result.message));
+        } else {
+            QCOMPARE(int(result.status), int(RunResult::Status::Finished));
+            QVERIFY2(result.message.contains(QStringLiteral("остановлены оставшиеся процессы программы: 1")),
+                     qPrintable(result.message));
+        }
+    } else {
+        QProcess gen;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        gen.setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file};
+        if (how == QLatin1String("timeout"))
+            arguments << QStringLiteral("--timeout") << QStringLiteral("2");
+        gen.start(QStringLiteral(TARVIK_GEN_PATH), arguments);
+        QVERIFY(gen.waitForStarted(10000));
+        QByteArray out;
+        QTRY_COMPARE_WITH_TIMEOUT((out += gen.readAllStandardOutput()).count("ready"), 64, 30000);
+        if (how == QLatin1String("timeout")) {
+            QVERIFY(gen.waitForFinished(30000));
+            QCOMPARE(gen.exitCode(), 4);
+            QVERIFY(gen.readAllStandardError().contains("Превышено время выполнения"));
+        } else {
+            ::kill(pid_t(gen.processId()), how == QLatin1String("kill") ? SIGKILL : SIGTERM);
+            QVERIFY(gen.waitForFinished(10000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(marked(mark), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(temporary.path()).entryList({QStringLiteral("tarvik-run-*")}, QDir::Dirs).size(),
+                                  0, 5000);
+    }
+    qunsetenv("TARVIK_TEST_MARK");
+}
+
+// Actions that include the standard input or the zero device: the compiler ends within its
+// limits instead of waiting for ever or taking the machine's memory.
+void tst_Run::compilerInsideItsLimits_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("include stdin: its end at once") << Kind::IncludeInput << int(RunResult::Status::Finished);
+    QTest::newRow("include the zero device: out of memory") << Kind::IncludeZero << int(RunResult::Status::BuildFailed);
+}
+
+void tst_Run::compilerInsideItsLimits()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, status);
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, kind, &file, &unit));
+    QElapsedTimer clock;
+    clock.start();
+    cItemRun run;
+    const EngineRun engine = runEngine(run, unit, {});
+    QVERIFY(engine.finished);
+    QCOMPARE(int(engine.result.status), status);
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A program that writes a fault record into the trace pipe itself and returns is not reported as
+// crashed: the record counts only when the process died of that signal.
+void tst_Run::forgedFaultReportIgnored()
+{
+    cProject project;
+    QString file;
+    RunUnit unit;
+    QVERIFY(prepare(project, Kind::ForgedCrash, &file, &unit));
+    cItemRun run;
+    const EngineRun engine = runEngine(run, unit, {});
+    QCOMPARE(int(engine.result.status), int(RunResult::Status::Finished));
+    QVERIFY(engine.result.signalName.isEmpty());
+    QVERIFY2(!engine.result.message.contains(QStringLiteral("SIG")), qPrintable(engine.result.message));
+    QCOMPARE(engine.result.outputs.value(0).second, QStringLiteral("5"));
+
+    const Gen gen = runGen({QStringLiteral("--run"), QStringLiteral("--item"), unit.itemId, file});
+    QCOMPARE(gen.exitCode, 0);
+    QCOMPARE(gen.out, QByteArray("r = 5\n"));
 }
 
 QTEST_MAIN(tst_Run)

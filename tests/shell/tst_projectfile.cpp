@@ -643,6 +643,15 @@ void tst_projectfile::soundFiles_data()
     QTest::newRow("nesting beyond the limit") << nested(projectXmlLimits::maxNesting) << false << "вложены глубже"
                                               << QString() << QString();
     QTest::newRow("40000 nested elements") << nested(40000) << false << "вложены глубже" << QString() << QString();
+    const QString functions = QStringLiteral("<project type=\"project\" name=\"x\"><platforms><platform name=\"")
+                              + platformA + QStringLiteral("\"><functions><function name=\"%1\" id=\"FUNCTION__1\"/>"
+                                                           "</functions><classes/></platform></platforms></project>");
+    QTest::newRow("name at the length limit")
+        << functions.arg(QString(projectXmlLimits::maxAttributeLength, QLatin1Char('n'))).toUtf8() << true << QString()
+        << "[FUNCTION__1][][]" << QString();
+    QTest::newRow("name beyond the length limit")
+        << functions.arg(QString(projectXmlLimits::maxAttributeLength + 1, QLatin1Char('n'))).toUtf8() << false
+        << "длиннее 65536 символов" << QString() << QString();
     QTest::newRow("entity declared")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE project [<!ENTITY a \"") + QByteArray(100000, 'x')
                + "\">]><project type=\"project\" name=\"&a;&a;&a;&a;\"><platforms/></project>"

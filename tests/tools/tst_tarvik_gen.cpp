@@ -75,6 +75,8 @@ private slots:
     void oneItem();
     void listing();
     void outputFile();
+    void outputNeverTheProject_data();
+    void outputNeverTheProject();
     void failures_data();
     void failures();
     void damagedDiagrams();
@@ -87,6 +89,7 @@ private slots:
     void catalogueFromAnyFolder_data();
     void catalogueFromAnyFolder();
     void render();
+    void renderTooLargeRefused();
 };
 
 void tst_tarvik_gen::initTestCase()
@@ -158,6 +161,49 @@ void tst_tarvik_gen::outputFile()
     QVERIFY(bad.exitCode != 0);
     QVERIFY(written.seek(0));
     QCOMPARE(written.readAll(), runGen({file}).out);
+}
+
+// -o naming the project file, however it is reached, is refused and the project stays as it was.
+void tst_tarvik_gen::outputNeverTheProject_data()
+{
+    QTest::addColumn<QStringList>("mode");
+    QTest::addColumn<QString>("link"); // how -o reaches the project: "", "symbolic", "hard"
+
+    QTest::newRow("C onto the project") << QStringList() << "";
+    QTest::newRow("C through a symbolic link") << QStringList() << "symbolic";
+    QTest::newRow("C through a hard link") << QStringList() << "hard";
+    QTest::newRow("listing onto the project") << QStringList{QStringLiteral("--list")} << "";
+    QTest::newRow("render through a symbolic link")
+        << QStringList{QStringLiteral("--render"), QStringLiteral("FUNCTION__2")} << "symbolic";
+}
+
+void tst_tarvik_gen::outputNeverTheProject()
+{
+    QFETCH(QStringList, mode);
+    QFETCH(QString, link);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString file = QDir(work.path()).filePath(QStringLiteral("p.xml"));
+    QVERIFY(QFile::copy(example(QStringLiteral("traffic_light.xml")), file));
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    QString target = file;
+    if (!link.isEmpty()) {
+        target = QDir(work.path()).filePath(QStringLiteral("p.svg"));
+        const QByteArray from = QFile::encodeName(file);
+        const QByteArray to = QFile::encodeName(target);
+        QCOMPARE(link == QLatin1String("hard") ? ::link(from.constData(), to.constData())
+                                               : ::symlink(from.constData(), to.constData()),
+                 0);
+    }
+
+    const Run run = runGen(mode + QStringList{file, QStringLiteral("-o"), target});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("is the project file itself"), run.err.constData());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytes);
 }
 
 void tst_tarvik_gen::failures_data()
@@ -305,6 +351,16 @@ void tst_tarvik_gen::listingEscapes()
     const Run code = runGen({QStringLiteral("--item"), QStringLiteral("FUNCTION__2"), file});
     QCOMPARE(code.exitCode, 0);
     QVERIFY2(code.out.startsWith("bool a_b_c(  )  // a b\\c\n{\n"), code.out.constData());
+
+    // A direction override would show the rest of the line reversed, in a terminal and in the code.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(projectWith(QStringLiteral("<function name=\"ab&#x202E;cd\" id=\"FUNCTION__2\"/>")));
+    f.close();
+    const Run bidi = runGen({QStringLiteral("--list"), file});
+    QVERIFY2(bidi.out.contains("FUNCTION__2\tab\\u202ecd\n"), bidi.out.constData());
+    const Run bidiCode = runGen({QStringLiteral("--item"), QStringLiteral("FUNCTION__2"), file});
+    QVERIFY2(bidiCode.out.contains("  // ab<U+202E>cd\n"), bidiCode.out.constData());
+    QVERIFY(!bidiCode.out.contains("\xe2\x80\xae"));
 }
 
 // A platform listed twice is two devices, each listed and generated with its own items.
@@ -568,6 +624,30 @@ void tst_tarvik_gen::render()
     QCOMPARE(unknown.exitCode, 1);
     QVERIFY(unknown.err.contains("FUNCTION__77"));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.png"))));
+}
+
+// SVG and PDF are made whole in memory: a diagram above the limit is refused before it is drawn,
+// and no file is left.
+void tst_tarvik_gen::renderTooLargeRefused()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    cProject project;
+    checkFixture::setUp(project, {QStringLiteral("Linux")});
+    cAlgDocument* f = checkFixture::addFunction(project, 0, QStringLiteral("Большая"));
+    vpl::cAlgModel& d = *f->algorithmModel();
+    for (int i = 0; i < 10001; ++i)
+        appendAction(d, branchAt(d, 0), 0, QStringLiteral("Шаг"), QStringLiteral("(void)0;"));
+    const QString file = QDir(work.path()).filePath(QStringLiteral("big.xml"));
+    QString reason;
+    QVERIFY2(ProjectFileWriter(project).write(file, &reason), qPrintable(reason));
+    for (const QString& suffix : {QStringLiteral("svg"), QStringLiteral("pdf")}) {
+        const QString output = QDir(work.path()).filePath(QStringLiteral("big.") + suffix);
+        const Run run = runGen({QStringLiteral("--render"), f->id(), QStringLiteral("-o"), output, file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("не больше чем из 10000 элементов").toUtf8()), run.err.constData());
+        QVERIFY(!QFile::exists(output));
+    }
 }
 
 QTEST_MAIN(tst_tarvik_gen)

@@ -1,5 +1,7 @@
 #include "projectListing.h"
 
+#include "codegen/codeNames.h"
+
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "project/projectTree.h"
@@ -18,6 +20,8 @@ QString escapedForTerminal(const QString& text)
             out += QStringLiteral("\\t");
         else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
             out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (isBidiControl(c)) // would reorder the rest of the terminal's line
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         else
             out += c;
     }

@@ -62,6 +62,12 @@ int runItem(const cProject& project, const QString& itemId, const QHash<QString,
                          .toUtf8();
         run.setTraceLines(lines);
     }
+    // As the program writes it, up to the editor's cap (its note on standard error).
+    QObject::connect(&run, &cItemRun::output, [](const QByteArray& bytes, bool isStandardError) {
+        FILE* stream = isStandardError ? stderr : stdout;
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        std::fflush(stream);
+    });
     RunResult result;
     QEventLoop loop;
     QObject::connect(&run, &cItemRun::finished, &loop, [&](const RunResult& finished) {

@@ -27,6 +27,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -246,6 +248,15 @@ int runSettings(const QCommandLineParser& parser, const Options& o, QHash<QStrin
     return Success;
 }
 
+// One file under two names: the same path, a symbolic link or a hard link to it.
+bool sameFile(const QString& one, const QString& other)
+{
+    struct stat a;
+    struct stat b;
+    return ::stat(QFile::encodeName(one).constData(), &a) == 0 && ::stat(QFile::encodeName(other).constData(), &b) == 0
+           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 QString damagedIds(const ProjectFileReader& reader)
 {
     return reader.damage().damagedIds().join(QStringLiteral(", "));
@@ -367,6 +378,11 @@ int main(int argc, char* argv[])
                                                                   : catalogueError)));
 
     const QString projectFile = parser.positionalArguments().first();
+    // Output never replaces input (a build's -o is a folder, and only its files are written).
+    if (parser.isSet(options.output) && !parser.isSet(options.build) && sameFile(parser.value(options.output), projectFile))
+        return fail(QStringLiteral("-o \"%1\" is the project file itself: nothing written.")
+                        .arg(QDir::toNativeSeparators(parser.value(options.output))),
+                    UsageError);
     cProject project;
     ProjectFileReader reader(project);
     if (!reader.read(projectFile))
