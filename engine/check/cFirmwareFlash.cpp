@@ -1,5 +1,7 @@
 #include "cFirmwareFlash.h"
 
+#include "process/cContainedProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +18,15 @@ cFirmwareFlash::cFirmwareFlash(QObject* parent)
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_process)
-            m_process->kill();
+            m_process->stopTree();
         finish(Outcome::Failed, tr("%1 не закончил работу за %2 с и остановлен").arg(m_flasher.program).arg(timeLimitMs() / 1000));
     });
 }
 
 cFirmwareFlash::~cFirmwareFlash()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    if (m_process)
+        m_process->disconnect(this); // its own destructor stops the tree and waits for it
 }
 
 QStringList cFirmwareFlash::boardPorts()
@@ -103,7 +102,10 @@ void cFirmwareFlash::start(const PlatformFlasher& flasher, const QString& image,
         return refuse(Outcome::Failed, tr("Не удалось скопировать образ прошивки во временную папку"));
 
     const QStringList args = arguments(flasher, copy, port);
-    m_process = new QProcess(this);
+    auto* process = new cContainedProcess(this);
+    // A flasher is a compiler-sized tool: the same limits, and its whole tree ends with it.
+    process->setLimits(cContainedProcess::compilerLimits());
+    m_process = process;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_folder->path());
     connect(m_process, &QProcess::readyRead, this, [this] { m_output += QString::fromLocal8Bit(m_process->readAll()); });
@@ -151,6 +153,7 @@ void cFirmwareFlash::finish(Outcome outcome, const QString& message)
     m_timer->stop();
     if (m_process) {
         m_process->disconnect(this);
+        m_process->stopTree();
         m_process->deleteLater();
         m_process = nullptr;
     }

@@ -11,6 +11,7 @@
 
 class QTemporaryDir;
 class QTimer;
+class cContainedProcess;
 
 // Writes a built image to a board with the program the catalogue names (a bootloader over a
 // serial port, or a debug probe), in the background. The image is copied to a temporary folder
@@ -52,7 +53,7 @@ private:
     QString m_port;
     QString m_message;
     QString m_output;
-    QProcess* m_process = nullptr;
+    cContainedProcess* m_process = nullptr; // a child of this object
     QTimer* m_timer;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
