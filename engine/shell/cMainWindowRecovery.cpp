@@ -68,6 +68,8 @@ void cMainWindow::offerRecovery()
         }
         currentProject->clearHistory();
         currentProject->setFileName(copy.originalFile);
+        readOnlyOpen = false;
+        projectFileNameChanged(copy.originalFile);
         currentProject->markChanged();
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
