@@ -138,6 +138,10 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
             place.elementText = elementText(item);
             found = placeOf.insert(item, unit.m_places.size());
             unit.m_places.append(place);
+            // The mark stands before the first line of the element's code; the others are its too.
+            unit.m_extraLines.append(place.elementPath.size() > 1
+                                         ? item->data(vpl::CodeRole).toString().count(QLatin1Char('\n'))
+                                         : 0);
         }
         return markOpen + QString::number(found.value()) + markClose;
     };
@@ -189,6 +193,10 @@ QString CheckUnit::takeMarks(const QStringList& lines)
         if (marks.isEmpty())
             continue;
         m_marks.insert(l + 1, marks);
+        const int last = marks.last().place;
+        for (int more = 1; more <= m_extraLines.at(last) && l + more < lines.size(); ++more)
+            if (!lines.at(l + more).contains(markOpen))
+                m_marks.insert(l + 1 + more, {Mark{1, last}});
         const UnitPlace& first = m_places.at(marks.first().place);
         if (marks.first().column == 1 && first.elementPath.size() == 1) {
             // The diagram's title marks the head of the function: the item runs to its closing brace.

@@ -61,6 +61,7 @@ private:
     static QString stripMarks(const QString& line, QVector<Mark>* marks);
 
     QVector<UnitPlace> m_places;
+    QVector<int> m_extraLines; // per place: lines of its code after the marked one
     QHash<int, QVector<Mark>> m_marks; // line -> marks in column order
     QVector<ItemRange> m_itemRanges;
 };

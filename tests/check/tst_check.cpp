@@ -43,6 +43,7 @@ enum Scenario {
     BadLoop,
     BadSwitch,
     Undeclared,
+    UndeclaredOnSecondLine,
     Clean
 };
 
@@ -112,6 +113,9 @@ QStandardItem* build(cProject& project, Scenario scenario)
     }
     case Undeclared:
         return appendAction(d, first, 0, QString(), QStringLiteral("not_declared_anywhere = 1;"));
+    case UndeclaredOnSecondLine:
+        return appendAction(d, first, 0, QStringLiteral("Две строки"),
+                            QStringLiteral("int k = 0;\nnot_declared_anywhere = k;"));
     case Clean:
         appendAction(d, first, 0, QStringLiteral("Счёт"), QStringLiteral("int n = 2; n = n * 2; (void)n;"));
         return nullptr;
@@ -227,6 +231,8 @@ private slots:
         QTest::newRow("bad loop") << BadLoop << int(CheckProblem::Error) << "invalid type argument";
         QTest::newRow("bad switch") << BadSwitch << int(CheckProblem::Error) << "no_such_selector";
         QTest::newRow("undeclared") << Undeclared << int(CheckProblem::Error) << "not_declared_anywhere";
+        QTest::newRow("undeclared on the second line") << UndeclaredOnSecondLine << int(CheckProblem::Error)
+                                                        << "not_declared_anywhere";
         QTest::newRow("clean") << Clean << -1 << QString();
     }
 
