@@ -413,6 +413,8 @@ void RunTools::finished(const RunResult& result)
     const int steps = m_current ? m_current->stepCount() : 0;
     m_variables->setCaption(steps > 0 ? tr("Записано шагов: %1").arg(steps)
                                       : QString());
+    if (steps > 0)
+        showFinalValues(result, steps - 1);
     // The element that was executing when the run ended badly is where the user looks next.
     if ((result.status == RunResult::Status::Crashed || result.status == RunResult::Status::TimedOut
          || result.status == RunResult::Status::Stopped)
@@ -423,6 +425,17 @@ void RunTools::finished(const RunResult& result)
     // Past the end: "Шаг назад" shows the last recorded step first.
     m_shownStep = steps > 0 ? steps : -1;
     updateActions();
+}
+
+// The state the run ended in: the last step's values, with what the function handed back.
+void RunTools::showFinalValues(const RunResult& result, int lastStep)
+{
+    QVector<QString> values = m_current->valuesAt(lastStep);
+    for (const auto& output : result.outputs)
+        for (int i = 0; i < m_unit.variables.size() && i < values.size(); ++i)
+            if (m_unit.variables.at(i).shownName == output.first)
+                values[i] = output.second;
+    m_variables->showValues(values, QVector<bool>());
 }
 
 void RunTools::toggleBreakpoint()
