@@ -30,3 +30,5 @@ private:
 // A text typed by the user, made fit to stand after "//" on one line: every line break becomes
 // a space, and a backslash (or its trigraph) ending the text is kept from joining the next line.
 QString commentText(const QString& text);
+// The line written instead of a declaration whose type has no C form, newline included.
+QString noCTypeComment(const QString& indent, const QString& label, const QString& name);

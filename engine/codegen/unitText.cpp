@@ -27,21 +27,6 @@ QString piece(const QString& text)
     return QStringLiteral("\n\n") + separator + QStringLiteral("\n\n") + text;
 }
 
-// A C type the declaration can use, or empty when the label has none.
-QString declarableType(const QString& label)
-{
-    const QString type = cTypeForShortLabel(label);
-    return type == QLatin1String("?") ? QString() : type;
-}
-
-QString noTypeComment(const QString& indent, const QString& label, const QString& name)
-{
-    if (label.isEmpty())
-        return indent + QStringLiteral("// Не задан тип: ") + commentText(name) + QLatin1Char('\n');
-    return indent + QStringLiteral("// Нет типа C для \"") + commentText(label) + QStringLiteral("\": ")
-           + commentText(name) + QLatin1Char('\n');
-}
-
 QString functionText(const FunctionSource& source, const QString& identifier, const QString& firstParameter,
                      const CodeNames& outer)
 {
@@ -105,10 +90,10 @@ QString classText(const ClassSource& source, const QString& identifier, const QS
     int declared = 0;
     for (int i = 0; i < variables.size(); ++i) {
         const QString label = variables.at(i)->data(vpl::TypeRole).toString();
-        const QString type = declarableType(label);
+        const QString type = declarableCType(label);
         text += QStringLiteral("  // Переменная: ") + commentText(shown.at(i)) + QLatin1Char('\n');
         if (type.isEmpty()) {
-            text += noTypeComment(QStringLiteral("  "), label, shown.at(i));
+            text += noCTypeComment(QStringLiteral("  "), label, shown.at(i));
             continue;
         }
         text += QStringLiteral("  %1 %2;\n").arg(type, members.at(i));
@@ -143,10 +128,10 @@ QString globalDeclarations(const QList<GlobalVariable>& variables, const QString
     QString text;
     for (int i = 0; i < variables.size(); ++i) {
         const GlobalVariable& variable = variables.at(i);
-        const QString type = declarableType(variable.typeLabel);
+        const QString type = declarableCType(variable.typeLabel);
         const QString shown = variable.group.isEmpty() ? variable.name : variable.group + QStringLiteral(": ") + variable.name;
         if (type.isEmpty()) {
-            text += noTypeComment(QString(), variable.typeLabel, shown);
+            text += noCTypeComment(QString(), variable.typeLabel, shown);
             continue;
         }
         names.add(variable.name, identifiers.at(i));

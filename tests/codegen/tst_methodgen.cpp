@@ -320,12 +320,15 @@ void tst_MethodGen::variableCategories()
     }
 
     cMethodGen generator;
-    QCOMPARE(generator.parameterList(&panel),
-             QStringLiteral("bool v1, ? w1, bool v1_2, ? w1_2, bool* v2, ?* w2"));
+    // A type without a C form leaves a comment, never a "?" the compiler stops at.
+    QCOMPARE(generator.parameterList(&panel), QStringLiteral("bool v1, bool v1_2, bool* v2"));
 
     vpl::cAlgModel diagram(1);
     QCOMPARE(generator.functionBody(&diagram, &panel),
-             header
+             QStringLiteral("  // Нет типа C для \"ВР\": w1\n"
+                            "  // Нет типа C для \"ВР\": w2\n"
+                            "  // Нет типа C для \"ВР\": w1\n")
+                 + header
                  + QStringLiteral("  // Переменная: t\n"
                                   "  unsigned char t;\n"
                                   "\n"
@@ -336,7 +339,7 @@ void tst_MethodGen::variableCategories()
                                   "  bool v4;\n"
                                   "\n"
                                   "  // Переменная: w4\n"
-                                  "  ? w4;\n")
+                                  "  // Нет типа C для \"ВР\": w4\n")
                  + afterLocals);
 }
 
@@ -359,7 +362,7 @@ void tst_MethodGen::cyrillicNames()
                                   "  signed long long Schetchik__1 = -1;\n"
                                   "\n"
                                   "  // Переменная: тип?\n"
-                                  "   tip_;\n")
+                                  "  // Нет типа C для \"нет такого\": тип?\n")
                  + afterLocals);
 }
 
