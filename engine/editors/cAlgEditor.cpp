@@ -13,6 +13,7 @@
 #include "vpl_view/cAlgView.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
@@ -231,7 +232,9 @@ void cAlgEditor::followDocument()
     connect(algDoc, &cAlgDocument::currentElementRestored, this, [this](const QModelIndex& index) {
         if (!index.isValid())
             return;
-        mainView->setCurrentIndex(index);
+        // Not setCurrentIndex: with Ctrl held for Ctrl+Z it would toggle, leaving a trail selected.
+        if (QItemSelectionModel* selection = mainView->selectionModel())
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         mainView->scrollTo(index);
     });
 }

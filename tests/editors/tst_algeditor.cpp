@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
@@ -96,6 +97,7 @@ private:
 
 private slots:
     void undoBringsBackCurrent();
+    void undoLeavesOneSelected();
     void expressionThroughView_data();
     void expressionThroughView();
     void variableCommit_data();
@@ -663,6 +665,60 @@ void tst_algeditor::undoBringsBackCurrent()
     QVERIFY(model->itemsOfKind(vpl::FORK).isEmpty());
     QVERIFY(mainView(editor)->currentIndex().isValid());
     QCOMPARE(model->itemFromIndex(mainView(editor)->currentIndex())->type(), int(vpl::ACTION));
+}
+
+// Undo and redo make the element they touched current; none of the elements touched before
+// stays selected, on the selection model or painted so.
+void tst_algeditor::undoLeavesOneSelected()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    vpl::cAlgView* view = mainView(editor);
+    QUndoStack* stack = editor.algDocument()->undoStack();
+    for (int i = 0; i < 4; ++i)
+        vpl::cAddAction(model, gapOfBranch(model, i % 2)->index(), i < 2 ? vpl::ACTION : vpl::FORK).trigger();
+    auto* popup = editor.findChild<cExpEditor*>();
+    for (QStandardItem* action : model->itemsOfKind(vpl::ACTION)) {
+        editor.algItemActivated(action);
+        ExpressionValue value;
+        value.name = QStringLiteral("имя");
+        value.code = QStringLiteral("x = 1;");
+        popup->setValue(value);
+        popup->okBtnPressed();
+    }
+    const int steps = stack->count();
+    QVERIFY(steps >= 6);
+    const auto check = [&](const char* when) {
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        QVERIFY2(selected.size() <= 1, when);
+        if (!selected.isEmpty())
+            QCOMPARE(selected.first(), view->currentIndex());
+        // What is painted is what a view that never saw the history paints.
+        vpl::cAlgView fresh;
+        fresh.setAlgModel(model);
+        fresh.setAlgDelegate(view->algDelegate());
+        fresh.resize(view->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.selectionModel()->select(view->selectionModel()->selection(), QItemSelectionModel::ClearAndSelect);
+        fresh.selectionModel()->setCurrentIndex(view->currentIndex(), QItemSelectionModel::NoUpdate);
+        fresh.horizontalScrollBar()->setValue(view->horizontalScrollBar()->value());
+        fresh.verticalScrollBar()->setValue(view->verticalScrollBar()->value());
+        QCOMPARE(view->viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
+    };
+    // Ctrl+Z and Ctrl+Y hold Ctrl while the step makes its element current.
+    QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    for (int i = 0; i < steps - 1; ++i) {
+        stack->undo();
+        check("after undo");
+    }
+    for (int i = 0; i < steps - 1; ++i) {
+        stack->redo();
+        check("after redo");
+    }
+    QTest::keyRelease(view->viewport(), Qt::Key_Control);
 }
 
 QTEST_MAIN(tst_algeditor)
