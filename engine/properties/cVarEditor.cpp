@@ -84,6 +84,7 @@ cVarEditor::cVarEditor(QWidget* parent)
     buttonRow->addStretch(3);
     layout->addLayout(buttonRow);
     acceptOnReturn(this, okButton);
+    tabBetweenFields(this);
 
     setAutoFillBackground(true);
     hide();

@@ -1,9 +1,12 @@
 #include "popupFrame.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -53,6 +56,76 @@ QPushButton* addOkButtonRow(QWidget* frame, QBoxLayout* layout, QPushButton** ca
     if (cancelButton)
         *cancelButton = cancel;
     return okButton;
+}
+
+namespace {
+
+// Tab and Shift+Tab go round the popup's own fields: left to the widgets around it, they reach
+// the diagram view, which takes them as moves of its current element. Ctrl+Tab types a tab
+// character into code.
+class PopupTabs : public QObject
+{
+public:
+    explicit PopupTabs(QWidget* popup)
+        : QObject(popup)
+        , m_popup(popup)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || (key->modifiers() & Qt::AltModifier))
+            return false;
+        auto* code = qobject_cast<QPlainTextEdit*>(watched);
+        const bool typed = key->modifiers() & Qt::ControlModifier;
+        if (typed && !code)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the field's, not a window shortcut's
+            return false;
+        }
+        if (typed)
+            code->insertPlainText(QStringLiteral("\t"));
+        else
+            moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+
+private:
+    void moveFocus(bool forward)
+    {
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !m_popup->isAncestorOf(from))
+            return;
+        QWidget* next = from;
+        // The focus chain is circular over the whole window: at most once round it.
+        for (int guard = 0; guard < 10000; ++guard) {
+            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+            if (next == from)
+                return;
+            if (m_popup->isAncestorOf(next) && next->isVisible() && next->isEnabled()
+                && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
+    }
+
+    QWidget* m_popup;
+};
+
+} // namespace
+
+void tabBetweenFields(QWidget* popup)
+{
+    auto* tabs = new PopupTabs(popup);
+    for (QWidget* field : popup->findChildren<QWidget*>())
+        if (field->focusPolicy() & Qt::TabFocus)
+            field->installEventFilter(tabs);
 }
 
 void closeOnEscape(QWidget* popup, QPushButton* cancelButton)

@@ -12,6 +12,7 @@
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 
+#include <QCheckBox>
 #include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,7 @@ private:
 private slots:
     void undoBringsBackCurrent();
     void undoLeavesOneSelected();
+    void tabMovesBetweenPopupFields();
     void expressionThroughView_data();
     void expressionThroughView();
     void variableCommit_data();
@@ -719,6 +721,46 @@ void tst_algeditor::undoLeavesOneSelected()
         check("after redo");
     }
     QTest::keyRelease(view->viewport(), Qt::Key_Control);
+}
+
+// The popup lies inside the diagram view: Tab must move between its fields, not leave the
+// focus in the name while the view takes the key.
+void tst_algeditor::tabMovesBetweenPopupFields()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
+    QStandardItem* action = model->itemsOfKind(vpl::ACTION).first();
+    QVERIFY(doublePress(mainView(editor), action));
+    auto* popup = editor.findChild<cExpEditor*>();
+    QTRY_VERIFY(popup->isVisible());
+    editor.activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget() && popup->isAncestorOf(QApplication::focusWidget()));
+    const auto type = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    const auto typeText = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    typeText(QStringLiteral("count"));
+    type(Qt::Key_Tab); // to "Свободный код"
+    QVERIFY(qobject_cast<QCheckBox*>(QApplication::focusWidget()));
+    type(Qt::Key_Tab); // to the code
+    typeText(QStringLiteral("x = 1;"));
+    type(Qt::Key_Tab, Qt::ControlModifier);
+    typeText(QStringLiteral("y"));
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QCOMPARE(popup->value().name, QStringLiteral("count"));
+    QCOMPARE(popup->value().code, QStringLiteral("x = 1;\ty"));
+    // Round from the last field back to the first.
+    for (int i = 0; i < 10 && !qobject_cast<QPushButton*>(QApplication::focusWidget()); ++i)
+        type(Qt::Key_Tab);
+    QVERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    for (int i = 0; i < 3 && !qobject_cast<QLineEdit*>(QApplication::focusWidget()); ++i)
+        type(Qt::Key_Tab);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QVERIFY(popup->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(tst_algeditor)
