@@ -22,6 +22,7 @@ packages=(
   desktop-file-utils shared-mime-info # the install test validates the desktop entry and file type
   gcc-avr avr-libc                   # the AVR-class toolchain: its devices are checked and built with it
   gcc-arm-none-eabi libnewlib-arm-none-eabi # the Cortex-M toolchain
+  gcc-12-locales                     # GCC's Russian messages in "Проблемы" (the cross compilers have none)
 )
 
 setup() {

@@ -147,6 +147,7 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
     };
 
     unit.programs = programEntries(source);
+    unit.learnNames(source);
 
     DeviceSource marked = source;
     // Typed text with the marks' characters would be taken for marks: such a unit has no map
@@ -160,6 +161,38 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
     unit.deviceText = unit.takeMarks(deviceUnitText(marked).split(QLatin1Char('\n')));
     unit.text = withDefinitions(unit.deviceText);
     return unit;
+}
+
+void CheckUnit::addName(const QString& identifier, const QString& shown)
+{
+    if (identifier.isEmpty() || identifier == shown)
+        return;
+    const auto known = m_shownNames.constFind(identifier);
+    if (known == m_shownNames.constEnd())
+        m_shownNames.insert(identifier, shown);
+    else if (*known != shown)
+        m_shownNames[identifier].clear(); // two names, one identifier: neither is meant for sure
+}
+
+void CheckUnit::learnNames(const DeviceSource& source)
+{
+    const QStringList names = fileScopeNames(source);
+    const QStringList identifiers = IdentifierScope().assign(names);
+    for (int i = 0; i < names.size() && i < identifiers.size(); ++i)
+        addName(identifiers.at(i), names.at(i));
+    const auto addPanel = [this](const vpl::cAlgModel* panel, bool members) {
+        const QHash<const QStandardItem*, QString> ids = panelIdentifiers(panel, members);
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            addName(it.value(), it.key()->data(vpl::NameRole).toString());
+    };
+    for (const ClassSource& classSource : source.classes) {
+        addPanel(classSource.own.panel, true);
+        for (const FunctionSource& method : classSource.methods)
+            addPanel(method.panel, false);
+    }
+    for (const QList<FunctionSource>* list : {&source.functions, &source.programs})
+        for (const FunctionSource& function : *list)
+            addPanel(function.panel, false);
 }
 
 QString CheckUnit::stripMarks(const QString& line, QVector<Mark>* marks)

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace driver;
@@ -208,6 +210,9 @@ private slots:
         QCOMPARE(row->text(1), item->text());
         QCOMPARE(row->text(3).contains(message), true);
         QVERIFY(!row->icon(0).isNull());
+        // The whole message in the tool tip, as text that wraps rather than one line off the screen.
+        QVERIFY(Qt::mightBeRichText(row->toolTip(3)));
+        QCOMPARE(QTextDocumentFragment::fromHtml(row->toolTip(3)).toPlainText(), problems.at(list->indexOfTopLevelItem(row)).message);
 
         vpl::cAlgView* view = diagramView(editor);
         QVERIFY(view);

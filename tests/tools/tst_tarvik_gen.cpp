@@ -395,13 +395,14 @@ void tst_tarvik_gen::check_data()
     QTest::addColumn<QString>("line");
     const QString linux = QStringLiteral("Linux (симуляция)");
     QTest::newRow("clean") << linux << "int n = 1; (void)n;" << QStringList() << 0 << QString();
+    // Up to the quotes, which follow the language GCC speaks.
     QTest::newRow("error on the element")
         << linux << "int x = ;" << QStringList() << 1
-        << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ';' token";
+        << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ";
     QTest::newRow("static error") << linux << "" << QStringList() << 1
                                   << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Если\" error: Пустое условие развилки";
     QTest::newRow("one device") << linux << "int x = ;" << QStringList{"--device", linux} << 1
-                                << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ';' token";
+                                << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ";
     QTest::newRow("no compiler") << "Без компилятора" << "int n = 1;" << QStringList() << 3
                                  << "- \"Без компилятора\" \"\" error: Не найден компилятор tarvik-no-such-cc: "
                                     "установите пакет pkg-one pkg-two";
