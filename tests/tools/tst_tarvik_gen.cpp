@@ -167,11 +167,11 @@ void tst_tarvik_gen::failures_data()
     const QString tl = example(QStringLiteral("traffic_light.xml"));
     const QString given = QStringLiteral("@"); // replaced by a file with the content
     QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/x.xml")} << QByteArray() << 1
-                                  << QStringLiteral("cannot read project");
+                                  << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("a folder") << QStringList{QStringLiteral("/tmp")} << QByteArray() << 1
-                              << QStringLiteral("cannot read project");
+                              << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("a device file") << QStringList{QStringLiteral("/dev/zero")} << QByteArray() << 1
-                                   << QStringLiteral("cannot read project");
+                                   << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("not XML") << QStringList{given} << QByteArray("<project") << 1 << QStringLiteral("XML");
     QTest::newRow("read fails late")
         << QStringList{given}
@@ -190,12 +190,12 @@ void tst_tarvik_gen::failures_data()
         << QStringList{given}
         << QByteArray("<project type=\"project\" name=\"x\"><platforms>") + QByteArray("<a>").repeated(40000)
                + QByteArray("</a>").repeated(40000) + "</platforms></project>"
-        << 1 << QStringLiteral("cannot read project");
+        << 1 << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("entities declared")
         << QStringList{given}
         << QByteArray("<!DOCTYPE project [<!ENTITY a \"") + QByteArray(100000, 'x')
                + "\">]><project type=\"project\" name=\"&a;\"><platforms/></project>"
-        << 1 << QStringLiteral("cannot read project");
+        << 1 << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2 << QStringLiteral("one project file");
     QTest::newRow("two modes") << QStringList{QStringLiteral("--list"), QStringLiteral("--item"), QStringLiteral("X"), tl}
                                << QByteArray() << 2 << QStringLiteral("exclude");
