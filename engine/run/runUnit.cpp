@@ -249,7 +249,7 @@ QString RunUnit::valueText(const QString& type, const QByteArray& bytes)
         return QString();
     const char* data = bytes.constData();
     if (type == QLatin1String("bool"))
-        return data[0] ? QStringLiteral("true") : QStringLiteral("false");
+        return data[0] ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ"); // the values ЛОГ(2) shows
     if (type == QLatin1String("float")) {
         float value;
         std::memcpy(&value, data, sizeof value);

@@ -128,6 +128,8 @@ private slots:
     void wrongCommandLine();
     void argumentValues_data();
     void argumentValues();
+    void valueTexts_data();
+    void valueTexts();
     void platformVariablesArePlainVariables();
     void inputReachesTheProgram();
     void examplesRunInstrumented();
@@ -671,6 +673,31 @@ void tst_Run::argumentValues()
         QCOMPARE(RunUnit::canonicalArgument(variable, value), canonical);
     } else {
         QVERIFY2(message.contains(error) && message.contains(QStringLiteral("«x»")), qPrintable(message));
+    }
+}
+
+void tst_Run::valueTexts_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // A logical value reads as the type's own values, which its input also takes.
+    QTest::newRow("bool, set") << "bool" << QByteArray(1, '\1') << QStringLiteral("ИСТИНА");
+    QTest::newRow("bool, clear") << "bool" << QByteArray(1, '\0') << QStringLiteral("ЛОЖЬ");
+    QTest::newRow("byte") << "unsigned char" << QByteArray(1, char(200)) << QStringLiteral("200");
+    QTest::newRow("wrong size") << "bool" << QByteArray(2, '\0') << QString();
+}
+
+// What the trace and the results show of a child's value.
+void tst_Run::valueTexts()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(RunUnit::valueText(type, bytes), text);
+    if (type == QLatin1String("bool") && !text.isEmpty()) {
+        const RunVariable variable{QStringLiteral("x"), QStringLiteral("x"), type, RunVariable::Role::Input};
+        QVERIFY(RunUnit::argumentError(variable, text).isEmpty());
     }
 }
 
