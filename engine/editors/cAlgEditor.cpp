@@ -71,10 +71,11 @@ void centreInParent(QWidget* popup)
     QWidget* parent = popup->parentWidget();
     if (!parent)
         return;
-    // Never larger than the page it covers: a clipped popup hides its own fields.
-    const QSize room = parent->size() - QSize(8, 8);
+    // Never larger than the page it covers: a clipped popup hides its own fields, a shrunk one
+    // scrolls them.
+    const QSize room = parent->size();
     if (popup->width() > room.width() || popup->height() > room.height())
-        popup->resize(popup->size().boundedTo(room).expandedTo(popup->minimumSizeHint()));
+        popup->resize(popup->size().boundedTo(room));
     popup->move(qMax(0, parent->width() / 2 - popup->width() / 2), qMax(0, parent->height() / 2 - popup->height() / 2));
 }
 

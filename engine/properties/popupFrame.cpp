@@ -8,19 +8,44 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+namespace {
+
+// As large as its fields want, where there is the room; QScrollArea caps its wish at a few lines.
+class PopupScroller : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        // A style sheet's min-width is a minimum size, which the hint does not include.
+        const QWidget* fields = widget();
+        return fields ? fields->sizeHint().expandedTo(fields->minimumSizeHint()).expandedTo(fields->minimumSize())
+                      : QScrollArea::sizeHint();
+    }
+};
+
+} // namespace
 
 QWidget* createPopupFrame(QWidget* popup, const QString& objectName)
 {
     auto* outer = new QVBoxLayout(popup);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto* frame = new QWidget(popup);
+    // Where the page is smaller than the popup, the popup shrinks to it and its fields scroll.
+    auto* scroller = new PopupScroller(popup);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* frame = new QWidget;
     frame->setObjectName(objectName);
     // A plain QWidget paints style-sheet borders only with a styled background.
     frame->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(frame);
+    scroller->setWidget(frame);
+    outer->addWidget(scroller);
     return frame;
 }
 
@@ -110,6 +135,8 @@ private:
             if (m_popup->isAncestorOf(next) && next->isVisible() && next->isEnabled()
                 && (next->focusPolicy() & Qt::TabFocus)) {
                 next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                if (auto* scroller = m_popup->findChild<QScrollArea*>())
+                    scroller->ensureWidgetVisible(next, 4, 4);
                 return;
             }
         }

@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QDomDocument>
+#include <QFile>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +102,7 @@ private slots:
     void undoBringsBackCurrent();
     void undoLeavesOneSelected();
     void tabMovesBetweenPopupFields();
+    void popupFitsSmallEditor();
     void expressionThroughView_data();
     void expressionThroughView();
     void variableCommit_data();
@@ -761,6 +764,49 @@ void tst_algeditor::tabMovesBetweenPopupFields()
         type(Qt::Key_Tab);
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     QVERIFY(popup->isAncestorOf(QApplication::focusWidget()));
+}
+
+// In an editor too small for it the popup stays inside the page it covers, and each of its
+// fields, "OK" and "Отмена" among them, can be reached: with Tab the contents scroll to it.
+void tst_algeditor::popupFitsSmallEditor()
+{
+    // The popup's own sheet, as the window gives it: its sizes are what does not fit.
+    QFile sheet(QStringLiteral(":/css/expeditor.css"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    editor.resize(330, 230);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTest::qWait(350);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
+    QStandardItem* action = model->itemsOfKind(vpl::ACTION).first();
+    editor.algItemActivated(action);
+    auto* popup = editor.findChild<cExpEditor*>();
+    QTRY_VERIFY(popup->isVisible());
+    QWidget* page = popup->parentWidget();
+    QVERIFY2(page->rect().contains(popup->geometry()),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(popup->width()).arg(popup->height()).arg(page->width()).arg(page->height())));
+    editor.activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget() && popup->isAncestorOf(QApplication::focusWidget()));
+    QSet<QString> reached;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(popup->isAncestorOf(field));
+        const QRect shown(field->mapTo(page, QPoint()), field->size());
+        const QRect seen = shown.intersected(popup->geometry()).intersected(field->visibleRegion().boundingRect().translated(shown.topLeft()));
+        // A wide field may reach past the edge, but enough of it to type into is on the page.
+        QVERIFY2(seen.width() >= qMin(shown.width(), 60) && seen.height() >= qMin(shown.height(), 16),
+                 field->metaObject()->className());
+        if (auto* button = qobject_cast<QPushButton*>(field)) {
+            QVERIFY2(seen == shown, qPrintable(button->text()));
+            reached << button->text();
+        }
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    QCOMPARE(reached, (QSet<QString>{QStringLiteral("OK"), QStringLiteral("Отмена")}));
 }
 
 QTEST_MAIN(tst_algeditor)
