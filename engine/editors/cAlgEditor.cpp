@@ -198,7 +198,8 @@ QWidget* cAlgEditor::buildParametersDiagram()
 
 void cAlgEditor::buildPopups()
 {
-    expressionEditor = new cExpEditor(mainView);
+    // Over the page, not inside the diagram view: the sliding panel's tab must not lie on it.
+    expressionEditor = new cExpEditor(this);
     connect(expressionEditor, &cExpEditor::commit, this, &cAlgEditor::commitExpression);
     connect(expressionEditor, &cExpEditor::cancel, this, &cAlgEditor::dropPendingItem);
 

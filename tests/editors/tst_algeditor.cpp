@@ -789,6 +789,14 @@ void tst_algeditor::popupFitsSmallEditor()
     QWidget* page = popup->parentWidget();
     QVERIFY2(page->rect().contains(popup->geometry()),
              qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(popup->width()).arg(popup->height()).arg(page->width()).arg(page->height())));
+    // Nothing of the page lies on top of it (the sliding panel's tab did).
+    const QRect onEditor(popup->mapTo(&editor, QPoint()), popup->size());
+    for (int x = onEditor.left() + 2; x < onEditor.right(); x += 10)
+        for (int y = onEditor.top() + 2; y < onEditor.bottom(); y += 10) {
+            QWidget* under = editor.childAt(x, y);
+            QVERIFY2(under == popup || popup->isAncestorOf(under),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(under ? under->metaObject()->className() : "nothing").arg(x).arg(y)));
+        }
     editor.activateWindow();
     QTRY_VERIFY(QApplication::focusWidget() && popup->isAncestorOf(QApplication::focusWidget()));
     QSet<QString> reached;
