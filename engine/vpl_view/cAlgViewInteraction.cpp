@@ -1,6 +1,8 @@
 // Mouse, keys and the hover tool bar of the diagram view.
 #include "cAlgView.h"
 
+#include "vpl/cAddAction.h"
+
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "cAlgToolBar.h"
@@ -295,22 +297,33 @@ void cAlgView::notePress(const QModelIndex& index)
                                                                                    : QPersistentModelIndex();
 }
 
-// The insert actions of the current element's gap as a menu at that gap.
+// The insert actions of the current element's gap as a menu at that gap; on a title, the new
+// branch it can take as well.
 void cAlgView::showInsertMenu(const QModelIndex& index)
 {
-    const QModelIndex gap = gapAfter(index);
-    if (!gap.isValid() || !m_model)
+    if (!m_model)
         return;
+    const QModelIndex gap = gapAfter(index);
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QList<QAction*> actions = m_model->createActions(gap, menu);
+    QList<QAction*> actions = gap.isValid() ? m_model->createActions(gap, menu) : QList<QAction*>();
+    const int kind = index.data(ElementKindRole).toInt();
+    if (kind == ENTRY || kind == BRANCH) {
+        for (QAction* action : m_model->createActions(index, menu)) {
+            if (qobject_cast<cAddAction*>(action))
+                actions.append(action);
+            else
+                delete action;
+        }
+    }
     if (actions.isEmpty()) {
         delete menu;
         return;
     }
     menu->addActions(actions);
-    scrollTo(gap);
-    menu->popup(viewport()->mapToGlobal(visualRect(gap).center()));
+    const QModelIndex at = gap.isValid() ? gap : index;
+    scrollTo(at);
+    menu->popup(viewport()->mapToGlobal(visualRect(at).center()));
 }
 
 // The hover tool bar's actions of the element under the pointer.

@@ -79,6 +79,8 @@ private slots:
     void keyboardOpensAndAnnounces();
     void insertKeyOffersTheGapsActions_data();
     void insertKeyOffersTheGapsActions();
+    void insertOnATitleAddsABranch_data();
+    void insertOnATitleAddsABranch();
     void contextMenuOffersTheToolBarsActions();
     void pressedGapTakesInsertAndPaste();
     void zoomScalesWhatIsShownAndHit_data();
@@ -361,6 +363,40 @@ void tst_ViewInteraction::insertKeyOffersTheGapsActions()
     const int column = gap->column();
     addFork->trigger();
     QCOMPARE(parent->child(row + 1, column)->type(), int(FORK));
+    menu->close();
+}
+
+void tst_ViewInteraction::insertOnATitleAddsABranch_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::newRow("diagram title") << "entry:0";
+    QTest::newRow("branch title") << "branch:0";
+}
+
+// Insert on a title offers a new branch, which is what a title can take.
+void tst_ViewInteraction::insertOnATitleAddsABranch()
+{
+    QFETCH(QString, element);
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* item = named(shown.model, element);
+    QVERIFY(item);
+    const int branches = shown.model.itemsOfKind(BRANCH).size();
+    shown.view.selectionModel()->setCurrentIndex(item->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(menu);
+    QAction* addBranch = nullptr;
+    QStringList texts;
+    for (QAction* offered : menu->actions()) {
+        texts << offered->text();
+        if (offered->text() == QStringLiteral("Добавить ветвь алгоритма"))
+            addBranch = offered;
+    }
+    QVERIFY2(addBranch, qPrintable(texts.join(", ")));
+    QVERIFY(!texts.contains(QStringLiteral("Удалить")));
+    addBranch->trigger();
+    QCOMPARE(shown.model.itemsOfKind(BRANCH).size(), branches + 1);
     menu->close();
 }
 
