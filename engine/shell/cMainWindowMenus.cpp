@@ -3,6 +3,8 @@
 #include "documents/cProject.h"
 
 #include "editors/cAlgEditor.h"
+#include "vpl/cAddAction.h"
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 #include "editors/cEditor.h"
@@ -240,6 +242,34 @@ void cMainWindow::buildFindPanel()
             [this](const SearchHit& hit) { showFoundElement(hit.itemId, hit.element); });
 }
 
+namespace {
+
+// After the branch of the current element, or at the end when nothing is current: through the
+// diagram's own action, so that it is one step of the history like any other.
+bool addBranchAfterCurrent(vpl::cAlgView* view)
+{
+    vpl::cAlgModel* model = view ? view->algModel() : nullptr;
+    if (!model || model->mode() != vpl::cAlgModel::AlgorithmMode || !model->item(0, 0))
+        return false;
+    QStandardItem* item = model->itemFromIndex(view->currentIndex());
+    while (item && item->parent() && item->parent()->type() != vpl::ENTRY)
+        item = item->parent();
+    if (!item || item->type() != vpl::BRANCH)
+        item = model->item(0, 0);
+    const QList<QAction*> actions = model->createActions(item->index());
+    bool added = false;
+    for (QAction* action : actions) {
+        if (!added && qobject_cast<vpl::cAddAction*>(action)) {
+            action->trigger();
+            added = true;
+        }
+    }
+    qDeleteAll(actions);
+    return added;
+}
+
+} // namespace
+
 void cMainWindow::buildViewMenu()
 {
     // The docks' own show/hide actions, named as the panels are.
@@ -257,6 +287,12 @@ void cMainWindow::buildViewMenu()
     view->addAction(search);
     auto* tools = new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
     tools->setFolderSource([this] { return projectFolder(); });
+    QMenu* edit = menuFor(tr("Правка"));
+    edit->addSeparator();
+    edit->addAction(tr("Добавить ветвь алгоритма"), this, [this, tools] {
+        if (!addBranchAfterCurrent(tools->currentView()))
+            statusBar()->showMessage(tr("Ветвь добавляется в алгоритм: откройте функцию, метод или программу"), 5000);
+    });
 }
 
 void cMainWindow::findInProject()

@@ -2,6 +2,7 @@
 #include "shellFixture.h"
 
 #include "editors/cAlgEditor.h"
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 #include "vpl_view/cAlgViewOverview.h"
@@ -71,6 +72,7 @@ private slots:
         window = nullptr;
     }
     void zoomActsOnTheDiagramShown();
+    void editMenuAddsABranch();
     void overviewFollowsTheDiagramShown();
     void exportWritesThePicture_data();
     void exportWritesThePicture();
@@ -108,6 +110,28 @@ void tst_viewmenu::zoomActsOnTheDiagramShown()
     QVERIFY(first->algorithmView()->zoom() > second->algorithmView()->zoom());
     actual->trigger();
     QCOMPARE(first->algorithmView()->zoom(), 1.0);
+}
+
+// "Правка → Добавить ветвь алгоритма": after the current element's branch, or at the end; one
+// step of the history.
+void tst_viewmenu::editMenuAddsABranch()
+{
+    QAction* add = menuEntry(QStringLiteral("Правка"), QStringLiteral("Добавить ветвь алгоритма"));
+    QVERIFY(add);
+    add->trigger(); // nothing shown: said, nothing else
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("откройте функцию")));
+    cAlgEditor* editor = showFunction(QStringLiteral("f"));
+    QVERIFY(editor);
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QCOMPARE(model->itemsOfKind(vpl::BRANCH).size(), 2);
+    add->trigger();
+    QCOMPARE(model->branchNames(), (QStringList{"Ветвь 1", "Ветвь 2", "Ветвь 3"}));
+    editor->algorithmView()->setCurrentIndex(model->itemsOfKind(vpl::BRANCH).first()->child(0, 0)->index());
+    add->trigger();
+    QCOMPARE(model->branchNames().size(), 4);
+    QCOMPARE(model->item(0, 0)->child(0, 2)->text(), model->branchNames().at(1));
+    window->undoAction()->trigger();
+    QCOMPARE(model->branchNames(), (QStringList{"Ветвь 1", "Ветвь 2", "Ветвь 3"}));
 }
 
 void tst_viewmenu::overviewFollowsTheDiagramShown()
