@@ -53,7 +53,9 @@ QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index
             actions.append(withIcon(new cAddAction(model, index, BRANCH), ":/vpl/16x16_branch.png"));
         offerBranch(model, item, actions);
         const QVariant deletable = item->data(BranchDeletableRole);
-        if (!(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
+        // An algorithm keeps at least one branch: deleting the only one would do nothing.
+        const bool only = model->mode() == cAlgModel::AlgorithmMode && model->itemsOfKind(BRANCH).size() < 2;
+        if (!only && !(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
             actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
         break;
     }

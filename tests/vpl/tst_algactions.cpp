@@ -48,6 +48,7 @@ private slots:
     void offered();
     void icons();
     void undeletableBranch();
+    void onlyBranchIsNotOfferedForDeletion();
     void triggering_data();
     void triggering();
     void danglingActions();
@@ -140,6 +141,16 @@ void tst_algactions::undeletableBranch()
     group->setData(true, BranchDeletableRole);
     actions = model.createActions(group->index());
     QCOMPARE(describe(actions), QStringLiteral("Добавить ветвь алгоритма, Удалить"));
+    qDeleteAll(actions);
+}
+
+// An algorithm keeps one branch at least: its deletion, which would do nothing, is not offered.
+void tst_algactions::onlyBranchIsNotOfferedForDeletion()
+{
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, QStringLiteral("entry(branch(gap,action,gap*,exit))")));
+    QList<QAction*> actions = model.createActions(nth(model, BRANCH, 0)->index());
+    QCOMPARE(describe(actions), QStringLiteral("Добавить ветвь алгоритма"));
     qDeleteAll(actions);
 }
 
