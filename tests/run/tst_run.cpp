@@ -802,7 +802,7 @@ void tst_Run::examplesRunInstrumented()
 }
 
 // What a function returns comes back beside its outputs, never as one of them and never from a
-// program; tarvik_gen keeps to the output parameters.
+// program; tarvik_gen prints it after them.
 void tst_Run::returnValueReported()
 {
     const QString file = QStringLiteral("examples/sensor_filter.xml");
@@ -834,7 +834,9 @@ void tst_Run::returnValueReported()
                             QStringLiteral("a=1"), QStringLiteral("--arg"), QStringLiteral("b=2"),
                             QStringLiteral("--arg"), QStringLiteral("c=3.5"), file});
     QCOMPARE(gen.exitCode, 0);
-    QVERIFY2(!gen.out.contains("="), gen.out.constData());
+    // The value as the window shows it, the function having no output parameters.
+    QVERIFY2(gen.out.startsWith(QStringLiteral("Результат = 2.1666").toUtf8()) && gen.out.count('\n') == 1,
+             gen.out.constData());
 
     // A function whose diagram ends without a return statement gives its outputs and no value.
     cProject sumProject;
