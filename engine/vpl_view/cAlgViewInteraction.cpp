@@ -463,6 +463,13 @@ bool cAlgView::viewportEvent(QEvent* event)
         event->accept();
         return true;
     }
+    // The pointer left the diagram (for the bar, whose own events stop the delay again, or out of
+    // the window, where no move follows to hide it): no bar is due, and a shown one goes.
+    if (event->type() == QEvent::Leave) {
+        showTimer.stop();
+        if (bar && bar->isVisible() && !hideTimer.isActive())
+            hideTimer.start();
+    }
     return QAbstractItemView::viewportEvent(event);
 }
 

@@ -91,6 +91,7 @@ private slots:
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
+    void toolBarGoesWhenThePointerLeaves();
     void toolBarStaysInsideTheView();
     void toolBarActionEditsAndHides();
     void toolBarForRemovedElementStaysHidden();
@@ -729,6 +730,25 @@ void tst_ViewInteraction::toolBarStaysWhilePointedAt()
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
     // Not before the hide delay of 1200 ms, less the 5 % a coarse timer may fire early.
     QVERIFY2(sinceLeaving.elapsed() >= 1140, qPrintable(QString::number(sinceLeaving.elapsed())));
+}
+
+// Leaving the window sends no move: the leave itself takes the bar away, and a bar that was
+// about to appear does not.
+void tst_ViewInteraction::toolBarGoesWhenThePointerLeaves()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    QToolBar* bar = shown.view.toolBar();
+    shown.hover(shown.centreOf(shown.firstGap()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(shown.view.viewport(), &leave);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
+
+    shown.hover(shown.centreOf(shown.firstGap()));
+    QApplication::sendEvent(shown.view.viewport(), &leave);
+    QTest::qWait(500);
+    QVERIFY(!bar->isVisible());
 }
 
 void tst_ViewInteraction::toolBarActionEditsAndHides()
