@@ -62,7 +62,8 @@ void cMethodGen::setOuterNames(const CodeNames& names, const QStringList& reserv
     outerReserved = reserved;
 }
 
-QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::cAlgModel* panel) const
+QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::cAlgModel* panel,
+                                                                     const QHash<const QStandardItem*, QString>& renamed) const
 {
     QHash<const QStandardItem*, QString> ids;
     const QStandardItem* entry = entryOf(panel);
@@ -73,7 +74,7 @@ QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::
     for (const PanelVariable& variable : panelVariables(entry)) {
         if (isNamedHere(variable.category)) {
             variables << variable.item;
-            shown << variable.item->data(vpl::NameRole).toString();
+            shown << renamed.value(variable.item, variable.item->data(vpl::NameRole).toString());
         }
     }
     IdentifierScope scope;

@@ -54,15 +54,16 @@ QList<const QStandardItem*> classVariables(const vpl::cAlgModel* panel)
 
 } // namespace
 
-QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers)
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers,
+                                                      const QHash<const QStandardItem*, QString>& renamed)
 {
     if (!classMembers)
-        return cMethodGen().variableIdentifiers(panel);
+        return cMethodGen().variableIdentifiers(panel, renamed);
     QHash<const QStandardItem*, QString> ids;
     const QList<const QStandardItem*> variables = classVariables(panel);
     QStringList shown;
     for (const QStandardItem* variable : variables)
-        shown << variable->data(vpl::NameRole).toString();
+        shown << renamed.value(variable, variable->data(vpl::NameRole).toString());
     const QStringList members = IdentifierScope().assign(shown);
     for (int i = 0; i < variables.size(); ++i)
         ids.insert(variables.at(i), members.at(i));

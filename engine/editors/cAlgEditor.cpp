@@ -335,6 +335,11 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
         value.comment = pendingParamItem->data(vpl::VarNoteRole).toString();
         variableEditor->setValue(value);
         variableEditor->setCName(panelIdentifiers(paramModel, editorType == ClassEditor).value(pendingParamItem));
+        const QPersistentModelIndex edited(pendingParamItem->index());
+        variableEditor->setCNameSource([this, edited](const QString& name) {
+            const QStandardItem* item = paramModel->itemFromIndex(edited);
+            return item ? panelIdentifiers(paramModel, editorType == ClassEditor, {{item, name}}).value(item) : QString();
+        });
         showCentred(variableEditor);
         break;
     }

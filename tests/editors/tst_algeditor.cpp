@@ -225,7 +225,13 @@ void tst_algeditor::variableCommit()
                                    ? label.section(QLatin1Char(' '), 1, 1).mid(1).chopped(1)
                                    : name;
     QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("varCName"))->text(), QStringLiteral("Имя в C: ") + identifier);
+    // The line follows the name as it is typed, in the panel's scope.
+    auto* nameField = popup->findChild<QLineEdit*>();
+    nameField->selectAll();
+    QTest::keyClicks(nameField, "speed 2");
+    QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("varCName"))->text(), QStringLiteral("Имя в C: speed_2"));
     QTest::mouseClick(button(popup, QStringLiteral("Отмена")), Qt::LeftButton);
+    QCOMPARE(variable->data(vpl::NameRole).toString(), name);
 }
 
 void tst_algeditor::variablePopupBlocksUntilAnswered()
