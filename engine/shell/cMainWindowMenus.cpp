@@ -20,10 +20,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -268,6 +270,34 @@ bool addBranchAfterCurrent(vpl::cAlgView* view)
     return added;
 }
 
+// Копировать, Вырезать, Вставить of the diagram shown: its own actions, as its context menu has
+// them; the keys stay the view's (named after the tab).
+void addClipboardEntries(QMenu* edit, DiagramViewTools* tools)
+{
+    const QList<QKeySequence::StandardKey> keys{QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste};
+    const QStringList texts{QCoreApplication::translate("cMainWindow", "Копировать"),
+                            QCoreApplication::translate("cMainWindow", "Вырезать"),
+                            QCoreApplication::translate("cMainWindow", "Вставить")};
+    QList<QAction*> entries;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = QKeySequence(keys.at(i)).toString(QKeySequence::NativeText);
+        entries << edit->addAction(texts.at(i) + QLatin1Char('\t') + key, tools, [tools, i] {
+            vpl::cAlgView* view = tools->currentView();
+            QObject holder;
+            const QList<QAction*> actions = view ? view->clipboardActions(&holder) : QList<QAction*>();
+            if (i < actions.size() && actions.at(i)->isEnabled())
+                actions.at(i)->trigger();
+        });
+    }
+    QObject::connect(edit, &QMenu::aboutToShow, tools, [tools, entries] {
+        vpl::cAlgView* view = tools->currentView();
+        QObject holder;
+        const QList<QAction*> actions = view ? view->clipboardActions(&holder) : QList<QAction*>();
+        for (int i = 0; i < entries.size(); ++i)
+            entries.at(i)->setEnabled(i < actions.size() && actions.at(i)->isEnabled());
+    });
+}
+
 } // namespace
 
 void cMainWindow::buildViewMenu()
@@ -288,6 +318,8 @@ void cMainWindow::buildViewMenu()
     auto* tools = new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
     tools->setFolderSource([this] { return projectFolder(); });
     QMenu* edit = menuFor(tr("Правка"));
+    edit->addSeparator();
+    addClipboardEntries(edit, tools);
     edit->addSeparator();
     edit->addAction(tr("Добавить ветвь алгоритма"), this, [this, tools] {
         if (!addBranchAfterCurrent(tools->currentView()))

@@ -73,6 +73,7 @@ private slots:
     }
     void zoomActsOnTheDiagramShown();
     void editMenuAddsABranch();
+    void editMenuCopiesAndPastes();
     void overviewFollowsTheDiagramShown();
     void exportWritesThePicture_data();
     void exportWritesThePicture();
@@ -132,6 +133,36 @@ void tst_viewmenu::editMenuAddsABranch()
     QCOMPARE(model->item(0, 0)->child(0, 2)->text(), model->branchNames().at(1));
     window->undoAction()->trigger();
     QCOMPARE(model->branchNames(), (QStringList{"Ветвь 1", "Ветвь 2", "Ветвь 3"}));
+}
+
+// "Правка" copies and pastes elements of the diagram shown, as its context menu does.
+void tst_viewmenu::editMenuCopiesAndPastes()
+{
+    const auto entry = [this](const QString& text) -> QAction* {
+        for (QAction* action : window->menuFor(QStringLiteral("Правка"))->actions())
+            if (action->text().startsWith(text + QLatin1Char('\t')))
+                return action;
+        return nullptr;
+    };
+    QAction* copy = entry(QStringLiteral("Копировать"));
+    QAction* paste = entry(QStringLiteral("Вставить"));
+    QVERIFY(copy && paste && entry(QStringLiteral("Вырезать")));
+    cAlgEditor* editor = showFunction(QStringLiteral("f"));
+    QVERIFY(editor);
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QStandardItem* action = model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0));
+    QVERIFY(action);
+    action->setData(QStringLiteral("x = 1;"), vpl::CodeRole);
+    editor->algorithmView()->setCurrentIndex(action->index());
+    emit window->menuFor(QStringLiteral("Правка"))->aboutToShow();
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    emit window->menuFor(QStringLiteral("Правка"))->aboutToShow();
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    QCOMPARE(model->itemsOfKind(vpl::ACTION).size(), 2);
+    for (QStandardItem* each : model->itemsOfKind(vpl::ACTION))
+        QCOMPARE(each->data(vpl::CodeRole).toString(), QStringLiteral("x = 1;"));
 }
 
 void tst_viewmenu::overviewFollowsTheDiagramShown()
