@@ -276,6 +276,10 @@ QModelIndex cAlgView::gapAfter(const QModelIndex& index) const
         gap = item;
     } else if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP) {
         gap = item->child(0, 0);
+    } else if (item->type() == LOOP_END && item->parent() && item->parent()->parent()) {
+        // The loop's end closes the loop: what follows it comes after the whole loop.
+        QStandardItem* loop = item->parent();
+        gap = loop->parent()->child(loop->row() + 1, loop->column());
     } else if (QStandardItem* parent = item->parent()) {
         gap = parent->child(item->row() + 1, item->column());
         // What ends a branch has nothing after it: what is inserted goes just before it.

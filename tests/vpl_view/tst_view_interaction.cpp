@@ -81,6 +81,7 @@ private slots:
     void insertKeyOffersTheGapsActions();
     void insertOnATitleAddsABranch_data();
     void insertOnATitleAddsABranch();
+    void insertOnALoopEndAddsAfterTheLoop();
     void contextMenuOffersTheToolBarsActions();
     void pressedGapTakesInsertAndPaste();
     void zoomScalesWhatIsShownAndHit_data();
@@ -364,6 +365,31 @@ void tst_ViewInteraction::insertKeyOffersTheGapsActions()
     const int column = gap->column();
     addFork->trigger();
     QCOMPARE(parent->child(row + 1, column)->type(), int(FORK));
+    menu->close();
+}
+
+// The loop's end has nothing below it in its column: Insert offers the gap after the loop.
+void tst_ViewInteraction::insertOnALoopEndAddsAfterTheLoop()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* end = named(shown.model, QStringLiteral("loopend:0"));
+    QVERIFY(end);
+    QStandardItem* loop = end->parent();
+    shown.view.selectionModel()->setCurrentIndex(end->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(menu);
+    QAction* addAction = nullptr;
+    for (QAction* offered : menu->actions())
+        if (offered->text() == QStringLiteral("Добавить действие"))
+            addAction = offered;
+    QVERIFY(addAction);
+    QStandardItem* holder = loop->parent();
+    const int row = loop->row();
+    const int column = loop->column();
+    addAction->trigger();
+    QCOMPARE(holder->child(row + 2, column)->type(), int(ACTION));
     menu->close();
 }
 
