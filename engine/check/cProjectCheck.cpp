@@ -374,10 +374,7 @@ void cProjectCheck::runCommand()
     m_process->setTemporaryFolder(m_folder->path());
     m_process->setWorkingDirectory(m_work);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The messages are parsed: they must be GCC's own English ones.
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    m_process->setProcessEnvironment(environment);
+    m_process->setProcessEnvironment(compilerEnvironment());
     connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &cProjectCheck::processFinished);
     connect(m_process, &QProcess::errorOccurred, this, &cProjectCheck::processFailed);
     m_timedOut = false;
@@ -389,7 +386,7 @@ void cProjectCheck::runCommand()
 void cProjectCheck::processFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_timer->stop();
-    const QString output = QString::fromLocal8Bit(m_process->readAll());
+    const QString output = QString::fromUtf8(m_process->readAll());
     const CheckUnit& unit = m_units.at(m_current);
     const QString tool = m_commands.at(m_command).tool;
     QList<CheckProblem> found;

@@ -156,12 +156,17 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
             place.elementText = elementText(item);
             found = placeOf.insert(item, unit.m_places.size());
             unit.m_places.append(place);
+            // The mark stands before the first line of the element's code; the others are its too.
+            unit.m_extraLines.append(place.elementPath.size() > 1
+                                         ? item->data(vpl::CodeRole).toString().count(QLatin1Char('\n'))
+                                         : 0);
         }
         return markOpen + QString::number(found.value()) + markClose;
     };
 
     unit.programs = programEntries(source);
     unit.registerSymbols = registerSymbolsOf(source, toolchain.chip);
+    unit.learnNames(source);
 
     DeviceSource marked = source;
     // Typed text with the marks' characters would be taken for marks: such a unit has no map
@@ -177,6 +182,38 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
     unit.deviceText = unit.takeMarks(made);
     unit.text = withDefinitions(unit.deviceText, made, toolchain);
     return unit;
+}
+
+void CheckUnit::addName(const QString& identifier, const QString& shown)
+{
+    if (identifier.isEmpty() || identifier == shown)
+        return;
+    const auto known = m_shownNames.constFind(identifier);
+    if (known == m_shownNames.constEnd())
+        m_shownNames.insert(identifier, shown);
+    else if (*known != shown)
+        m_shownNames[identifier].clear(); // two names, one identifier: neither is meant for sure
+}
+
+void CheckUnit::learnNames(const DeviceSource& source)
+{
+    const QStringList names = fileScopeNames(source);
+    const QStringList identifiers = IdentifierScope().assign(names);
+    for (int i = 0; i < names.size() && i < identifiers.size(); ++i)
+        addName(identifiers.at(i), names.at(i));
+    const auto addPanel = [this](const vpl::cAlgModel* panel, bool members) {
+        const QHash<const QStandardItem*, QString> ids = panelIdentifiers(panel, members);
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            addName(it.value(), it.key()->data(vpl::NameRole).toString());
+    };
+    for (const ClassSource& classSource : source.classes) {
+        addPanel(classSource.own.panel, true);
+        for (const FunctionSource& method : classSource.methods)
+            addPanel(method.panel, false);
+    }
+    for (const QList<FunctionSource>* list : {&source.functions, &source.programs})
+        for (const FunctionSource& function : *list)
+            addPanel(function.panel, false);
 }
 
 QString CheckUnit::stripMarks(const QString& line, QVector<Mark>* marks)
@@ -215,6 +252,10 @@ QString CheckUnit::takeMarks(const DeviceUnit& made)
         if (marks.isEmpty())
             continue;
         m_marks.insert(l + 1, marks);
+        const int last = marks.last().place;
+        for (int more = 1; more <= m_extraLines.at(last) && l + more < lines.size(); ++more)
+            if (!lines.at(l + more).contains(markOpen))
+                m_marks.insert(l + 1 + more, {Mark{1, last}});
         const UnitPlace& first = m_places.at(marks.first().place);
         // The diagram's title marks the head of the function: the item runs to its closing brace.
         const auto close = closeOf.constFind(l);

@@ -38,6 +38,10 @@ public:
     // where the firmware's linker places its symbol.
     QStringList registerSymbols;
 
+    // The name shown in the diagrams or the tree for an identifier the generator made; empty
+    // for any other word, and for one that two names share.
+    QString shownName(const QString& identifier) const { return m_shownNames.value(identifier); }
+
     // The place of a 1-based line and column of text; an empty place outside every function.
     UnitPlace placeAt(int line, int column) const;
 
@@ -62,8 +66,12 @@ private:
     // The marked text without its marks, which go into the line map.
     QString takeMarks(const DeviceUnit& made);
     static QString stripMarks(const QString& line, QVector<Mark>* marks);
+    void learnNames(const DeviceSource& source);
+    void addName(const QString& identifier, const QString& shown);
 
     QVector<UnitPlace> m_places;
+    QVector<int> m_extraLines; // per place: lines of its code after the marked one
     QHash<int, QVector<Mark>> m_marks; // line -> marks in column order
     QVector<ItemRange> m_itemRanges;
+    QHash<QString, QString> m_shownNames;
 };

@@ -62,7 +62,8 @@ void cMethodGen::setOuterNames(const CodeNames& names, const QStringList& reserv
     outerReserved = reserved;
 }
 
-QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::cAlgModel* panel) const
+QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::cAlgModel* panel,
+                                                                     const QHash<const QStandardItem*, QString>& renamed) const
 {
     QHash<const QStandardItem*, QString> ids;
     const QStandardItem* entry = entryOf(panel);
@@ -73,7 +74,7 @@ QHash<const QStandardItem*, QString> cMethodGen::variableIdentifiers(const vpl::
     for (const PanelVariable& variable : panelVariables(entry)) {
         if (isNamedHere(variable.category)) {
             variables << variable.item;
-            shown << variable.item->data(vpl::NameRole).toString();
+            shown << renamed.value(variable.item, variable.item->data(vpl::NameRole).toString());
         }
     }
     IdentifierScope scope;
@@ -95,8 +96,11 @@ QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
     QStringList inputs;
     QStringList outputs;
     forEachVariable(entry, Category::Input, Category::Output, [&](Category category, const QStandardItem* variable) {
-        const QString type = cTypeForShortLabel(variable->data(vpl::TypeRole).toString());
+        const QString type = declarableCType(variable->data(vpl::TypeRole).toString());
         const QString name = ids.value(variable);
+        // Said in the body instead, as the run leaves it out of its call too.
+        if (type.isEmpty())
+            return;
         if (category == Category::Input)
             inputs << QStringLiteral("%1 %2").arg(type, name);
         else
@@ -110,14 +114,23 @@ QString cMethodGen::functionBody(const vpl::cAlgModel* diagram, const vpl::cAlgM
     const QHash<const QStandardItem*, QString> ids = variableIdentifiers(panel);
     names = outerNames;
     if (const QStandardItem* entry = entryOf(panel)) {
+        // A variable with no declaration keeps its shown name in the code, which the compiler names.
         const auto add = [&](Category, const QStandardItem* variable) {
-            names.add(variable->data(vpl::NameRole).toString(), ids.value(variable));
+            if (!declarableCType(variable->data(vpl::TypeRole).toString()).isEmpty())
+                names.add(variable->data(vpl::NameRole).toString(), ids.value(variable));
         };
         forEachVariable(entry, Category::Input, Category::Output, add);
         forEachVariable(entry, Category::Local, Category::Temporary, add);
     }
 
-    QString body = QStringLiteral("  // Локальные переменные\n\n");
+    QString body;
+    if (const QStandardItem* entry = entryOf(panel))
+        forEachVariable(entry, Category::Input, Category::Output, [&](Category, const QStandardItem* variable) {
+            const QString label = variable->data(vpl::TypeRole).toString();
+            if (declarableCType(label).isEmpty())
+                body += noCTypeComment(QStringLiteral("  "), label, variable->data(vpl::NameRole).toString());
+        });
+    body += QStringLiteral("  // Локальные переменные\n\n");
     if (const QStandardItem* entry = entryOf(panel))
         body += localDeclarations(entry, ids);
     body += QStringLiteral("\n\n");
@@ -135,9 +148,13 @@ QString cMethodGen::localDeclarations(const QStandardItem* entry, const QHash<co
         const QString name = variable->data(vpl::NameRole).toString();
         const QVariant initial = variable->data(vpl::ValueRole);
         const QString init = initial.isNull() ? QString() : QStringLiteral(" = %1").arg(initial.toString());
+        const QString label = variable->data(vpl::TypeRole).toString();
+        const QString type = declarableCType(label);
         lines << QStringLiteral("  // Переменная: ") + commentText(name);
-        lines << QStringLiteral("  %1 %2%3;")
-                     .arg(cTypeForShortLabel(variable->data(vpl::TypeRole).toString()), ids.value(variable), init);
+        if (type.isEmpty())
+            lines << noCTypeComment(QStringLiteral("  "), label, name).chopped(1);
+        else
+            lines << QStringLiteral("  %1 %2%3;").arg(type, ids.value(variable), init);
         lines << QString();
     });
     return lines.join(QLatin1Char('\n'));

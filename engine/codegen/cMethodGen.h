@@ -36,7 +36,9 @@ public:
     void setOuterNames(const CodeNames& names, const QStringList& reserved = QStringList());
     // Identifier of each declared variable of the panel (inputs, outputs, locals, temporaries),
     // unique among them, in the panel's order.
-    QHash<const QStandardItem*, QString> variableIdentifiers(const vpl::cAlgModel* panel) const;
+    // renamed: names to take instead of the ones the variables hold (a name being typed).
+    QHash<const QStandardItem*, QString> variableIdentifiers(const vpl::cAlgModel* panel,
+                                                             const QHash<const QStandardItem*, QString>& renamed = {}) const;
     // Text put before the code of each element (see FunctionSource::marker).
     void setElementMarker(std::function<QString(const QStandardItem*)> marker) { elementMarker = std::move(marker); }
 

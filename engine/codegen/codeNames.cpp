@@ -145,3 +145,11 @@ QString commentText(const QString& text)
         result += QLatin1Char('.');
     return result;
 }
+
+QString noCTypeComment(const QString& indent, const QString& label, const QString& name)
+{
+    if (label.isEmpty())
+        return indent + QStringLiteral("// Не задан тип: ") + commentText(name) + QLatin1Char('\n');
+    return indent + QStringLiteral("// Нет типа C для \"") + commentText(label) + QStringLiteral("\": ")
+           + commentText(name) + QLatin1Char('\n');
+}

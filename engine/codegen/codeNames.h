@@ -34,3 +34,6 @@ QString commentText(const QString& text);
 // The invisible characters that reorder how text is shown (U+202A..U+202E, U+2066..U+2069 and
 // the marks U+200E, U+200F, U+061C).
 bool isBidiControl(QChar c);
+
+// The line written instead of a declaration whose type has no C form, newline included.
+QString noCTypeComment(const QString& indent, const QString& label, const QString& name);

@@ -60,3 +60,9 @@ QString cTypeForShortLabel(const QString& shortLabel)
 {
     return typeCatalogue().cTypes.value(shortLabel);
 }
+
+QString declarableCType(const QString& shortLabel)
+{
+    const QString type = cTypeForShortLabel(shortLabel);
+    return type == QLatin1String("?") ? QString() : type;
+}

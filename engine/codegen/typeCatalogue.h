@@ -11,3 +11,5 @@
 const QList<QPair<QString, QString>>& typeCatalogueRows();
 // The C type the generator writes for a short label; empty for an unknown label.
 QString cTypeForShortLabel(const QString& shortLabel);
+// A C type a declaration can use: empty for a label without one ("ВР", "СТР(1)") or none.
+QString declarableCType(const QString& shortLabel);

@@ -27,21 +27,6 @@ QString piece(const QString& text)
     return QStringLiteral("\n\n") + separator + QStringLiteral("\n\n") + text;
 }
 
-// A C type the declaration can use, or empty when the label has none.
-QString declarableType(const QString& label)
-{
-    const QString type = cTypeForShortLabel(label);
-    return type == QLatin1String("?") ? QString() : type;
-}
-
-QString noTypeComment(const QString& indent, const QString& label, const QString& name)
-{
-    if (label.isEmpty())
-        return indent + QStringLiteral("// Не задан тип: ") + commentText(name) + QLatin1Char('\n');
-    return indent + QStringLiteral("// Нет типа C для \"") + commentText(label) + QStringLiteral("\": ")
-           + commentText(name) + QLatin1Char('\n');
-}
-
 QString functionText(const FunctionSource& source, const QString& identifier, const QString& firstParameter,
                      const CodeNames& outer)
 {
@@ -69,15 +54,16 @@ QList<const QStandardItem*> classVariables(const vpl::cAlgModel* panel)
 
 } // namespace
 
-QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers)
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers,
+                                                      const QHash<const QStandardItem*, QString>& renamed)
 {
     if (!classMembers)
-        return cMethodGen().variableIdentifiers(panel);
+        return cMethodGen().variableIdentifiers(panel, renamed);
     QHash<const QStandardItem*, QString> ids;
     const QList<const QStandardItem*> variables = classVariables(panel);
     QStringList shown;
     for (const QStandardItem* variable : variables)
-        shown << variable->data(vpl::NameRole).toString();
+        shown << renamed.value(variable, variable->data(vpl::NameRole).toString());
     const QStringList members = IdentifierScope().assign(shown);
     for (int i = 0; i < variables.size(); ++i)
         ids.insert(variables.at(i), members.at(i));
@@ -105,10 +91,10 @@ QString classText(const ClassSource& source, const QString& identifier, const QS
     int declared = 0;
     for (int i = 0; i < variables.size(); ++i) {
         const QString label = variables.at(i)->data(vpl::TypeRole).toString();
-        const QString type = declarableType(label);
+        const QString type = declarableCType(label);
         text += QStringLiteral("  // Переменная: ") + commentText(shown.at(i)) + QLatin1Char('\n');
         if (type.isEmpty()) {
-            text += noTypeComment(QStringLiteral("  "), label, shown.at(i));
+            text += noCTypeComment(QStringLiteral("  "), label, shown.at(i));
             continue;
         }
         text += QStringLiteral("  %1 %2;\n").arg(type, members.at(i));
@@ -150,10 +136,10 @@ QString globalDeclarations(const QList<GlobalVariable>& variables, const QString
     QString text;
     for (int i = 0; i < variables.size(); ++i) {
         const GlobalVariable& variable = variables.at(i);
-        const QString type = declarableType(variable.typeLabel);
+        const QString type = declarableCType(variable.typeLabel);
         const QString shown = variable.group.isEmpty() ? variable.name : variable.group + QStringLiteral(": ") + variable.name;
         if (type.isEmpty()) {
-            text += noTypeComment(QString(), variable.typeLabel, shown);
+            text += noCTypeComment(QString(), variable.typeLabel, shown);
             continue;
         }
         names.add(variable.name, identifiers.at(i));

@@ -54,7 +54,9 @@ struct DeviceSource
 
 // The identifier of each variable of a panel that the generated C declares: a function's
 // parameters and locals, or every variable of a class.
-QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers);
+// renamed: names to take instead of the ones the variables hold (a name being typed).
+QHash<const QStandardItem*, QString> panelIdentifiers(const vpl::cAlgModel* panel, bool classMembers,
+                                                      const QHash<const QStandardItem*, QString>& renamed = {});
 
 // One function alone, as "Экспортировать" shows it.
 QString functionUnitText(const FunctionSource& function);

@@ -5,6 +5,7 @@
 
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
+#include "project/itemNames.h"
 #include "project/projectTree.h"
 
 #include <QCoreApplication>
@@ -161,8 +162,10 @@ int cProject::undoLimit()
     return undoLimitSteps;
 }
 
-void cProject::setup(Type type, const QString& name, const QStringList& platforms)
+void cProject::setup(Type type, const QString& typedName, const QStringList& platforms)
 {
+    // As the file will keep it.
+    const QString name = cleanItemName(typedName);
     emit aboutToSetUp();
     m_treeStack->clear();
     const QList<cItemDocument*> old = m_documents.values();
@@ -316,8 +319,9 @@ QStringList cProject::removeItem(const QModelIndex& index)
     return ids;
 }
 
-void cProject::renameProject(const QString& name)
+void cProject::renameProject(const QString& typedName)
 {
+    const QString name = cleanItemName(typedName);
     if (name != m_name)
         m_treeStack->push(new NameStep(this, m_name, name));
 }

@@ -13,6 +13,7 @@
 #include "vpl_view/cAlgView.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
@@ -70,10 +71,11 @@ void centreInParent(QWidget* popup)
     QWidget* parent = popup->parentWidget();
     if (!parent)
         return;
-    // Never larger than the page it covers: a clipped popup hides its own fields.
-    const QSize room = parent->size() - QSize(8, 8);
+    // Never larger than the page it covers: a clipped popup hides its own fields, a shrunk one
+    // scrolls them.
+    const QSize room = parent->size();
     if (popup->width() > room.width() || popup->height() > room.height())
-        popup->resize(popup->size().boundedTo(room).expandedTo(popup->minimumSizeHint()));
+        popup->resize(popup->size().boundedTo(room));
     popup->move(qMax(0, parent->width() / 2 - popup->width() / 2), qMax(0, parent->height() / 2 - popup->height() / 2));
 }
 
@@ -196,7 +198,8 @@ QWidget* cAlgEditor::buildParametersDiagram()
 
 void cAlgEditor::buildPopups()
 {
-    expressionEditor = new cExpEditor(mainView);
+    // Over the page, not inside the diagram view: the sliding panel's tab must not lie on it.
+    expressionEditor = new cExpEditor(this);
     connect(expressionEditor, &cExpEditor::commit, this, &cAlgEditor::commitExpression);
     connect(expressionEditor, &cExpEditor::cancel, this, &cAlgEditor::dropPendingItem);
 
@@ -231,7 +234,9 @@ void cAlgEditor::followDocument()
     connect(algDoc, &cAlgDocument::currentElementRestored, this, [this](const QModelIndex& index) {
         if (!index.isValid())
             return;
-        mainView->setCurrentIndex(index);
+        // Not setCurrentIndex: with Ctrl held for Ctrl+Z it would toggle, leaving a trail selected.
+        if (QItemSelectionModel* selection = mainView->selectionModel())
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         mainView->scrollTo(index);
     });
 }
@@ -330,6 +335,11 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
         value.comment = pendingParamItem->data(vpl::VarNoteRole).toString();
         variableEditor->setValue(value);
         variableEditor->setCName(panelIdentifiers(paramModel, editorType == ClassEditor).value(pendingParamItem));
+        const QPersistentModelIndex edited(pendingParamItem->index());
+        variableEditor->setCNameSource([this, edited](const QString& name) {
+            const QStandardItem* item = paramModel->itemFromIndex(edited);
+            return item ? panelIdentifiers(paramModel, editorType == ClassEditor, {{item, name}}).value(item) : QString();
+        });
         showCentred(variableEditor);
         break;
     }

@@ -31,6 +31,7 @@ cExpEditor::cExpEditor(QWidget* parent)
     connect(cancelButton, &QPushButton::clicked, this, &cExpEditor::cancelBtnPressed);
     closeOnEscape(this, cancelButton);
     acceptOnReturn(this, okButton);
+    tabBetweenFields(this);
 
     setAutoFillBackground(true);
     hide();

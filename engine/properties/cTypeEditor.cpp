@@ -29,6 +29,7 @@ cTypeEditor::cTypeEditor(QWidget* parent, bool classMode)
     connect(cancelButton, &QPushButton::clicked, this, &cTypeEditor::cancelBtnPressed);
     closeOnEscape(this, cancelButton);
     acceptOnReturn(this, okButton);
+    tabBetweenFields(this);
 
     setAutoFillBackground(true);
     hide();

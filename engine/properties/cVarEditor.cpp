@@ -3,6 +3,7 @@
 #include "cTypeSelector.h"
 #include "popupFrame.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,10 @@ cVarEditor::cVarEditor(QWidget* parent)
     setFocusProxy(nameEdit);
     nameRow->addWidget(nameEdit, 1);
     layout->addLayout(nameRow);
+    connect(nameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (cNameSource)
+            setCName(cNameSource(text));
+    });
     cNameLabel = new QLabel(frame);
     cNameLabel->setObjectName(QStringLiteral("varCName"));
     cNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -38,34 +43,7 @@ cVarEditor::cVarEditor(QWidget* parent)
     typeSelector = new cTypeSelector(frame);
     layout->addWidget(typeSelector, 0, Qt::AlignLeft);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(5);
-    grid->setVerticalSpacing(0);
-    grid->setAlignment(Qt::AlignCenter);
-    const Qt::Alignment labelAlignment = Qt::AlignRight | Qt::AlignVCenter;
-
-    grid->addWidget(new QLabel(tr("Начальное значение:"), frame), 0, 0, labelAlignment);
-    auto* valueRow = new QHBoxLayout;
-    valueRow->setContentsMargins(0, 0, 0, 0);
-    valueRow->setSpacing(0);
-    valueEdit = new QLineEdit(frame);
-    valueRow->addWidget(valueEdit);
-    // Value assistant and enumeration values are not offered yet; the buttons only hold their place.
-    auto* valueAssistant = new QToolButton(frame);
-    valueAssistant->setText(QStringLiteral("..."));
-    valueRow->addWidget(valueAssistant);
-    grid->addLayout(valueRow, 0, 1);
-
-    grid->addWidget(new QLabel(tr("Перечисление:"), frame), 1, 0, labelAlignment);
-    auto* enumButton = new QPushButton(tr("ИСТИНА/ЛОЖЬ"), frame);
-    enumButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    grid->addWidget(enumButton, 1, 1, Qt::AlignVCenter);
-
-    grid->addWidget(new QLabel(tr("Комментарий:"), frame), 2, 0, labelAlignment);
-    commentEdit = new QLineEdit(frame);
-    grid->addWidget(commentEdit, 2, 1, 1, -1, Qt::AlignVCenter);
-    grid->setColumnMinimumWidth(2, 110);
-    layout->addLayout(grid);
+    layout->addLayout(valueRows(frame));
 
     layout->addSpacing(20);
 
@@ -84,9 +62,47 @@ cVarEditor::cVarEditor(QWidget* parent)
     buttonRow->addStretch(3);
     layout->addLayout(buttonRow);
     acceptOnReturn(this, okButton);
+    tabBetweenFields(this);
 
     setAutoFillBackground(true);
     hide();
+}
+
+// Initial value, enumeration and comment, labels on the left.
+QGridLayout* cVarEditor::valueRows(QWidget* frame)
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(0);
+    grid->setAlignment(Qt::AlignCenter);
+    const Qt::Alignment labelAlignment = Qt::AlignRight | Qt::AlignVCenter;
+
+    grid->addWidget(new QLabel(tr("Начальное значение:"), frame), 0, 0, labelAlignment);
+    auto* valueRow = new QHBoxLayout;
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->setSpacing(0);
+    valueEdit = new QLineEdit(frame);
+    valueRow->addWidget(valueEdit);
+    // Value assistant and enumeration values are not offered yet; the buttons only hold their place.
+    auto* valueAssistant = new QToolButton(frame);
+    valueAssistant->setText(QStringLiteral("..."));
+    valueRow->addWidget(valueAssistant);
+    grid->addLayout(valueRow, 0, 1);
+
+    enumLabel = new QLabel(tr("Перечисление:"), frame);
+    grid->addWidget(enumLabel, 1, 0, labelAlignment);
+    enumButton = new QPushButton(tr("ИСТИНА/ЛОЖЬ"), frame);
+    enumButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    grid->addWidget(enumButton, 1, 1, Qt::AlignVCenter);
+    // The values of a logical type; other types have none to show.
+    if (auto* combo = typeSelector->findChild<QComboBox*>())
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &cVarEditor::showEnumeration);
+
+    grid->addWidget(new QLabel(tr("Комментарий:"), frame), 2, 0, labelAlignment);
+    commentEdit = new QLineEdit(frame);
+    grid->addWidget(commentEdit, 2, 1, 1, -1, Qt::AlignVCenter);
+    grid->setColumnMinimumWidth(2, 110);
+    return grid;
 }
 
 VarValue cVarEditor::value() const
@@ -105,6 +121,7 @@ void cVarEditor::setValue(const VarValue& value)
 {
     nameEdit->setText(value.name);
     typeSelector->setType(value.type);
+    showEnumeration();
     valueEdit->setText(value.initialValue.isValid() ? value.initialValue.toString() : QString());
     commentEdit->setText(value.comment);
 }
@@ -113,6 +130,13 @@ void cVarEditor::setCName(const QString& identifier)
 {
     cNameLabel->setText(tr("Имя в C: %1").arg(identifier));
     cNameLabel->setVisible(!identifier.isEmpty());
+}
+
+void cVarEditor::showEnumeration()
+{
+    const bool logical = typeSelector->currentType() == QStringLiteral("ЛОГ(2)");
+    enumLabel->setVisible(logical);
+    enumButton->setVisible(logical);
 }
 
 void cVarEditor::okBtnPressed()

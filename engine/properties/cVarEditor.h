@@ -4,8 +4,12 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class cTypeSelector;
 
 // One variable as the variable editor edits it. The type is a short label of the type
@@ -31,6 +35,8 @@ public:
     void setValue(const VarValue& value);
     // The identifier the generated C gives the variable, shown under its name; empty hides it.
     void setCName(const QString& identifier);
+    // Where the identifier of a name being typed comes from; the line under the name follows it.
+    void setCNameSource(std::function<QString(const QString&)> source) { cNameSource = std::move(source); }
 
 signals:
     void commit();
@@ -41,9 +47,15 @@ public slots:
     void cancelBtnPressed();
 
 private:
+    void showEnumeration();
+    QGridLayout* valueRows(QWidget* frame);
+
     QLineEdit* nameEdit;
     QLineEdit* valueEdit;
     cTypeSelector* typeSelector;
     QLineEdit* commentEdit;
     QLabel* cNameLabel;
+    QLabel* enumLabel;
+    QPushButton* enumButton;
+    std::function<QString(const QString&)> cNameSource;
 };

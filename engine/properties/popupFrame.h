@@ -25,3 +25,7 @@ void closeOnEscape(QWidget* popup, QPushButton* cancelButton);
 // As in a dialog: Return in a one-line field, or Ctrl+Return anywhere (a code field keeps Return
 // for new lines), does what the OK button does. Called once the popup holds all its fields.
 void acceptOnReturn(QWidget* popup, QPushButton* okButton);
+
+// Tab and Shift+Tab move between the popup's fields, round and round; Ctrl+Tab in a code field
+// types a tab character. Called once the popup holds all its fields.
+void tabBetweenFields(QWidget* popup);

@@ -249,7 +249,7 @@ QString RunUnit::valueText(const QString& type, const QByteArray& bytes)
         return QString();
     const char* data = bytes.constData();
     if (type == QLatin1String("bool"))
-        return data[0] ? QStringLiteral("true") : QStringLiteral("false");
+        return data[0] ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ"); // the values ЛОГ(2) shows
     if (type == QLatin1String("float")) {
         float value;
         std::memcpy(&value, data, sizeof value);
@@ -324,7 +324,7 @@ QString RunUnit::canonicalArgument(const RunVariable& v, const QString& value)
     const QString text = value.trimmed();
     if (v.type == QLatin1String("bool")) {
         const QString word = text.toLower();
-        return word == QLatin1String("1") || word == QLatin1String("true") || word == QLatin1String("истина")
+        return word == QLatin1String("1") || word == QLatin1String("true") || word == QStringLiteral("истина")
                    ? QStringLiteral("1")
                    : QStringLiteral("0");
     }

@@ -62,6 +62,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     currentProject = new cProject(this);
     undoStacks = new QUndoGroup(this);
     recovery = new cRecoveryStore(this);
+    buildOpenFile();
 
     editorStack = new QStackedWidget(this);
     editorStack->addWidget(new QWidget(this));
@@ -289,10 +290,13 @@ QStringList cMainWindow::hostPlatforms() const
 
 void cMainWindow::projectFileNameChanged(QString fn)
 {
-    if (fn.isEmpty())
-        setWindowTitle(baseTitle);
-    else
-        setWindowTitle(baseTitle + QStringLiteral(" - %1").arg(QDir::toNativeSeparators(fn)));
+    followProjectFile(fn);
+    QString title = baseTitle;
+    if (!fn.isEmpty())
+        title += QStringLiteral(" - %1").arg(QDir::toNativeSeparators(fn));
+    if (readOnlyOpen)
+        title += tr(" (только чтение)");
+    setWindowTitle(title);
 }
 
 void cMainWindow::generateCode()

@@ -20,6 +20,7 @@ class cFindPanel;
 class RecentProjects;
 class cEditor;
 class cProject;
+class cOpenProjectFile;
 class cRecoveryStore;
 class RunTools;
 class TestTools;
@@ -165,6 +166,18 @@ private:
     // True when the file was read-only and the user was asked about saving elsewhere.
     bool offerSaveAsForReadOnly(const QString& fileName);
     void showCode(const QString& text, const QString& suggestedName);
+    void buildOpenFile();
+    // The open file follows the project's file name: held, or only watched when read-only.
+    void followProjectFile(const QString& fileName);
+    // False when the user would rather not open a file another editor holds; readOnly set when
+    // they open it to look only.
+    bool mayOpenHeldFile(const QString& fileName, bool* readOnly);
+    bool mayTakeFileName(const QString& fileName);
+    void fileChangedByOthers();
+    // True when the user keeps this window's variant, false when the file was read again.
+    bool askAboutChangedFile();
+    bool mayOverwrite(const QString& fileName);
+    void savedOver(const QString& fileName);
 
     QString baseTitle;
     cProject* currentProject = nullptr;
@@ -182,6 +195,10 @@ private:
     // Editors most recently shown first; views beyond the first few are freed.
     QStringList shownEditors;
     cRecoveryStore* recovery = nullptr;
+    cOpenProjectFile* openFile = nullptr;
+    // Opened while another editor holds the file: "Сохранить" asks for another one.
+    bool readOnlyOpen = false;
+    bool askingAboutDisk = false;
     QTimer* autosaveTimer = nullptr;
     bool recoveryOffered = false;
     QMetaObject::Connection focusFollower;

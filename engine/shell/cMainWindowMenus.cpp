@@ -4,6 +4,8 @@
 #include "documents/cProject.h"
 
 #include "editors/cAlgEditor.h"
+#include "vpl/cAddAction.h"
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 #include "editors/cEditor.h"
@@ -19,10 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -248,6 +252,62 @@ void cMainWindow::buildFindPanel()
             [this](const SearchHit& hit) { showFoundElement(hit.itemId, hit.element); });
 }
 
+namespace {
+
+// After the branch of the current element, or at the end when nothing is current: through the
+// diagram's own action, so that it is one step of the history like any other.
+bool addBranchAfterCurrent(vpl::cAlgView* view)
+{
+    vpl::cAlgModel* model = view ? view->algModel() : nullptr;
+    if (!model || model->mode() != vpl::cAlgModel::AlgorithmMode || !model->item(0, 0))
+        return false;
+    QStandardItem* item = model->itemFromIndex(view->currentIndex());
+    while (item && item->parent() && item->parent()->type() != vpl::ENTRY)
+        item = item->parent();
+    if (!item || item->type() != vpl::BRANCH)
+        item = model->item(0, 0);
+    const QList<QAction*> actions = model->createActions(item->index());
+    bool added = false;
+    for (QAction* action : actions) {
+        if (!added && qobject_cast<vpl::cAddAction*>(action)) {
+            action->trigger();
+            added = true;
+        }
+    }
+    qDeleteAll(actions);
+    return added;
+}
+
+// Копировать, Вырезать, Вставить of the diagram shown: its own actions, as its context menu has
+// them; the keys stay the view's (named after the tab).
+void addClipboardEntries(QMenu* edit, DiagramViewTools* tools)
+{
+    const QList<QKeySequence::StandardKey> keys{QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste};
+    const QStringList texts{QCoreApplication::translate("cMainWindow", "Копировать"),
+                            QCoreApplication::translate("cMainWindow", "Вырезать"),
+                            QCoreApplication::translate("cMainWindow", "Вставить")};
+    QList<QAction*> entries;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = QKeySequence(keys.at(i)).toString(QKeySequence::NativeText);
+        entries << edit->addAction(texts.at(i) + QLatin1Char('\t') + key, tools, [tools, i] {
+            vpl::cAlgView* view = tools->currentView();
+            QObject holder;
+            const QList<QAction*> actions = view ? view->clipboardActions(&holder) : QList<QAction*>();
+            if (i < actions.size() && actions.at(i)->isEnabled())
+                actions.at(i)->trigger();
+        });
+    }
+    QObject::connect(edit, &QMenu::aboutToShow, tools, [tools, entries] {
+        vpl::cAlgView* view = tools->currentView();
+        QObject holder;
+        const QList<QAction*> actions = view ? view->clipboardActions(&holder) : QList<QAction*>();
+        for (int i = 0; i < entries.size(); ++i)
+            entries.at(i)->setEnabled(i < actions.size() && actions.at(i)->isEnabled());
+    });
+}
+
+} // namespace
+
 void cMainWindow::buildViewMenu()
 {
     // The docks' own show/hide actions, named as the panels are.
@@ -265,6 +325,14 @@ void cMainWindow::buildViewMenu()
     view->addAction(search);
     auto* tools = new DiagramViewTools(this, editorStack, view, menuFor(tr("Файл")));
     tools->setFolderSource([this] { return projectFolder(); });
+    QMenu* edit = menuFor(tr("Правка"));
+    edit->addSeparator();
+    addClipboardEntries(edit, tools);
+    edit->addSeparator();
+    edit->addAction(tr("Добавить ветвь алгоритма"), this, [this, tools] {
+        if (!addBranchAfterCurrent(tools->currentView()))
+            statusBar()->showMessage(tr("Ветвь добавляется в алгоритм: откройте функцию, метод или программу"), 5000);
+    });
 }
 
 void cMainWindow::findInProject()

@@ -5,6 +5,7 @@
 #include "browser/cNewProjectDialog.h"
 #include "project/cProjectModel.h"
 #include "browser/cProjectView.h"
+#include "projectfile/cOpenProjectFile.h"
 #include "projectfile/cRecoveryStore.h"
 #include "documents/cProject.h"
 #include "engineInstance.h"
@@ -183,6 +184,9 @@ void cMainWindow::openProject()
 bool cMainWindow::openProjectFile(const QString& fileName)
 {
     const QString file = QFileInfo(fileName).absoluteFilePath();
+    bool readOnly = readOnlyOpen && openFile->isThisFile(file);
+    if (!mayOpenHeldFile(file, &readOnly))
+        return false;
     QString reason;
     bool rebuilt = false;
     QString damage;
@@ -194,6 +198,7 @@ bool cMainWindow::openProjectFile(const QString& fileName)
         lastProjectDir = QFileInfo(file).absolutePath();
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);
+        readOnlyOpen = readOnly;
         projectFileNameChanged(file);
         rememberProjectFile(file);
         statusBar()->showMessage(tr("Открыт: %1").arg(QDir::toNativeSeparators(file)), statusTimeout);
@@ -213,8 +218,11 @@ bool cMainWindow::openProjectFile(const QString& fileName)
 
 bool cMainWindow::saveAs(const QString& fileName)
 {
+    if (!mayOverwrite(fileName))
+        return false;
     QString reason;
     if (writeProject(fileName, &reason)) {
+        savedOver(fileName);
         statusBar()->showMessage(tr("Проект сохранён: %1").arg(QDir::toNativeSeparators(fileName)), statusTimeout);
         return true;
     }
@@ -240,7 +248,7 @@ bool cMainWindow::offerSaveAsForReadOnly(const QString& fileName)
 // The save path of the toolbar's button; true only when the project is now on disk.
 bool cMainWindow::saveChecked()
 {
-    if (!currentProject->fileName().isEmpty())
+    if (!currentProject->fileName().isEmpty() && !readOnlyOpen)
         return saveAs(currentProject->fileName());
     return saveUnderNewName();
 }
@@ -258,12 +266,13 @@ void cMainWindow::saveProjectAs()
 bool cMainWindow::saveUnderNewName()
 {
     const QString file = askFileName(tr("Сохранить проект как..."), true);
-    if (file.isEmpty())
+    if (file.isEmpty() || !mayTakeFileName(file))
         return false;
     // A failed save leaves the file the project had, so "Сохранить" does not retry the bad path.
     if (!saveAs(file))
         return false;
     currentProject->setFileName(QFileInfo(file).absoluteFilePath());
+    readOnlyOpen = false;
     projectFileNameChanged(currentProject->fileName());
     rememberProjectFile(currentProject->fileName());
     return true;

@@ -32,7 +32,8 @@ void cMainWindow::offerRecovery()
         QMessageBox box(QMessageBox::Question, tr("Восстановление"),
                         tr("Редактор не был закрыт как следует. Найдены несохранённые изменения проекта "
                            "«%1» (%2), записанные %3.")
-                            .arg(copy.projectName, file, QLocale().toString(copy.written, QLocale::ShortFormat)),
+                            .arg(copy.projectName, file,
+                                 QLocale(QLocale::Russian).toString(copy.written, QLocale::ShortFormat)),
                         QMessageBox::NoButton, this);
         QPushButton* restore = box.addButton(tr("Восстановить"), QMessageBox::AcceptRole);
         QPushButton* remove = box.addButton(tr("Удалить"), QMessageBox::DestructiveRole);
@@ -68,6 +69,8 @@ void cMainWindow::offerRecovery()
         }
         currentProject->clearHistory();
         currentProject->setFileName(copy.originalFile);
+        readOnlyOpen = false;
+        projectFileNameChanged(copy.originalFile);
         currentProject->markChanged();
         saveAction->setEnabled(true);
         saveAsAction->setEnabled(true);

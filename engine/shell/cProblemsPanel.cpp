@@ -33,7 +33,10 @@ void cProblemsPanel::setProblems(const QList<CheckProblem>& problems)
     for (const CheckProblem& problem : problems) {
         auto* row = new QTreeWidgetItem(QStringList{problem.device, problem.itemName, problem.elementText, problem.message});
         row->setIcon(0, problem.severity == CheckProblem::Error ? error : warning);
-        row->setToolTip(3, problem.message);
+        // Rich text, so that a long message wraps instead of running off the screen.
+        const QString whole = QStringLiteral("<p>%1</p>").arg(problem.message.toHtmlEscaped());
+        row->setToolTip(3, whole);
+        row->setToolTip(2, QStringLiteral("<p>%1</p>").arg(problem.elementText.toHtmlEscaped()));
         rows << row;
     }
     m_list->addTopLevelItems(rows);

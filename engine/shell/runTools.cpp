@@ -436,6 +436,8 @@ void RunTools::finished(const RunResult& result)
     const int steps = m_current ? m_current->stepCount() : 0;
     m_variables->setCaption(steps > 0 ? tr("Записано шагов: %1").arg(steps)
                                       : QString());
+    if (steps > 0)
+        showFinalValues(result, steps - 1);
     // The element that was executing when the run ended badly is where the user looks next.
     if ((result.status == RunResult::Status::Crashed || result.status == RunResult::Status::TimedOut
          || result.status == RunResult::Status::Stopped)
@@ -490,6 +492,17 @@ void RunTools::addAsTest()
     cases << testCase;
     document->setTestCases(cases, tr("Добавить как тест"));
     m_window->statusBar()->showMessage(tr("Тест «%1» добавлен к «%2»").arg(testCase.name, m_unit.itemName), statusTimeout);
+}
+
+// The state the run ended in: the last step's values, with what the function handed back.
+void RunTools::showFinalValues(const RunResult& result, int lastStep)
+{
+    QVector<QString> values = m_current->valuesAt(lastStep);
+    for (const auto& output : result.outputs)
+        for (int i = 0; i < m_unit.variables.size() && i < values.size(); ++i)
+            if (m_unit.variables.at(i).shownName == output.first)
+                values[i] = output.second;
+    m_variables->showValues(values, QVector<bool>());
 }
 
 void RunTools::toggleBreakpoint()

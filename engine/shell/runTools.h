@@ -72,6 +72,7 @@ private:
     void start(Start how);
     void launch(const RunUnit& unit, const QHash<QString, QString>& arguments, Start how);
     void paused(int step);
+    void showFinalValues(const RunResult& result, int lastStep);
     void finished(const RunResult& result);
     void updateActions();
     bool canStart() const;

@@ -17,6 +17,28 @@ QAction* withIcon(QAction* action, const char* path)
     return action;
 }
 
+// The branch of the diagram's row that holds the item (the last one for the title).
+QModelIndex branchOf(const QStandardItem* item)
+{
+    if (item->type() == ENTRY) {
+        const QStandardItem* last = item->columnCount() > 0 ? item->child(0, item->columnCount() - 1) : nullptr;
+        return last && last->type() == BRANCH ? last->index() : QModelIndex();
+    }
+    while (item && item->parent() && item->parent()->type() != ENTRY)
+        item = item->parent();
+    return item && item->type() == BRANCH ? item->index() : QModelIndex();
+}
+
+// Wherever a user looks for it: the title, a branch's title and its end add a branch after it.
+void offerBranch(cAlgModel* model, const QStandardItem* item, QList<QAction*>& actions)
+{
+    if (model->mode() != cAlgModel::AlgorithmMode)
+        return;
+    const QModelIndex branch = branchOf(item);
+    if (branch.isValid())
+        actions.append(withIcon(new cAddAction(model, branch, BRANCH), ":/vpl/16x16_branch.png"));
+}
+
 } // namespace
 
 QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index, QObject* owner)
@@ -29,8 +51,11 @@ QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index
     case BRANCH: {
         if (model->mode() == cAlgModel::VariablesMode || model->mode() == cAlgModel::ClassVariablesMode)
             actions.append(withIcon(new cAddAction(model, index, BRANCH), ":/vpl/16x16_branch.png"));
+        offerBranch(model, item, actions);
         const QVariant deletable = item->data(BranchDeletableRole);
-        if (!(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
+        // An algorithm keeps at least one branch: deleting the only one would do nothing.
+        const bool only = model->mode() == cAlgModel::AlgorithmMode && model->itemsOfKind(BRANCH).size() < 2;
+        if (!only && !(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
             actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
         break;
     }
@@ -72,6 +97,11 @@ QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index
         actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
         break;
     }
+    case ENTRY:
+    case ADDRESS:
+    case EXIT:
+        offerBranch(model, item, actions);
+        break;
     default:
         break;
     }

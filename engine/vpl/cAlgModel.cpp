@@ -93,7 +93,8 @@ cAlgItem* cAlgModel::newAlgorithm(int branchCount)
         cAlgItem* gap = makeGap(true);
         cAlgItem* end;
         if (i < n || isVariables()) {
-            end = make(ADDRESS, branch->text());
+            // On to the next branch: a fresh algorithm runs to its exit and checks clean.
+            end = make(ADDRESS, isVariables() ? branch->text() : tr("Ветвь %1").arg(i + 1));
             if (isVariables())
                 end->setEditable(false);
         } else {

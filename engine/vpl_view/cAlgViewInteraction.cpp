@@ -1,6 +1,8 @@
 // Mouse, keys and the hover tool bar of the diagram view.
 #include "cAlgView.h"
 
+#include "vpl/cAddAction.h"
+
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "cAlgToolBar.h"
@@ -274,6 +276,10 @@ QModelIndex cAlgView::gapAfter(const QModelIndex& index) const
         gap = item;
     } else if (item->type() == BRANCH || item->type() == CASE || item->type() == LOOP) {
         gap = item->child(0, 0);
+    } else if (item->type() == LOOP_END && item->parent() && item->parent()->parent()) {
+        // The loop's end closes the loop: what follows it comes after the whole loop.
+        QStandardItem* loop = item->parent();
+        gap = loop->parent()->child(loop->row() + 1, loop->column());
     } else if (QStandardItem* parent = item->parent()) {
         gap = parent->child(item->row() + 1, item->column());
         // What ends a branch has nothing after it: what is inserted goes just before it.
@@ -295,22 +301,33 @@ void cAlgView::notePress(const QModelIndex& index)
                                                                                    : QPersistentModelIndex();
 }
 
-// The insert actions of the current element's gap as a menu at that gap.
+// The insert actions of the current element's gap as a menu at that gap; on a title, the new
+// branch it can take as well.
 void cAlgView::showInsertMenu(const QModelIndex& index)
 {
-    const QModelIndex gap = gapAfter(index);
-    if (!gap.isValid() || !m_model)
+    if (!m_model)
         return;
+    const QModelIndex gap = gapAfter(index);
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QList<QAction*> actions = m_model->createActions(gap, menu);
+    QList<QAction*> actions = gap.isValid() ? m_model->createActions(gap, menu) : QList<QAction*>();
+    const int kind = index.data(ElementKindRole).toInt();
+    if (kind == ENTRY || kind == BRANCH) {
+        for (QAction* action : m_model->createActions(index, menu)) {
+            if (qobject_cast<cAddAction*>(action))
+                actions.append(action);
+            else
+                delete action;
+        }
+    }
     if (actions.isEmpty()) {
         delete menu;
         return;
     }
     menu->addActions(actions);
-    scrollTo(gap);
-    menu->popup(viewport()->mapToGlobal(visualRect(gap).center()));
+    const QModelIndex at = gap.isValid() ? gap : index;
+    scrollTo(at);
+    menu->popup(viewport()->mapToGlobal(visualRect(at).center()));
 }
 
 // The hover tool bar's actions of the element under the pointer.
@@ -449,6 +466,13 @@ bool cAlgView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip && bar && bar->isVisible()) {
         event->accept();
         return true;
+    }
+    // The pointer left the diagram (for the bar, whose own events stop the delay again, or out of
+    // the window, where no move follows to hide it): no bar is due, and a shown one goes.
+    if (event->type() == QEvent::Leave) {
+        showTimer.stop();
+        if (bar && bar->isVisible() && !hideTimer.isActive())
+            hideTimer.start();
     }
     return QAbstractItemView::viewportEvent(event);
 }

@@ -2,7 +2,7 @@
 # Fails, naming each difference, when a library's declared dependencies are not what it includes,
 # or when a cross-folder include does not name its folder.
 cmake_minimum_required(VERSION 3.16)
-set(qt_modules Core Gui Widgets Xml Svg PrintSupport SerialPort Concurrent Test)
+set(qt_modules Core Gui Widgets Xml Svg PrintSupport SerialPort Network Concurrent Test)
 # Rows are "library|folder|sources|public|all", each field a ;-list.
 function(split_row row)
   set(names lib dir sources declared_public declared_all)

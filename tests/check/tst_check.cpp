@@ -44,6 +44,9 @@ enum Scenario {
     BadLoop,
     BadSwitch,
     Undeclared,
+    UndeclaredOnSecondLine,
+    CyrillicUndeclared,
+    CalledVariable,
     Clean
 };
 
@@ -120,11 +123,30 @@ QStandardItem* build(cProject& project, Scenario scenario)
     }
     case Undeclared:
         return appendAction(d, first, 0, QString(), QStringLiteral("not_declared_anywhere = 1;"));
+    case UndeclaredOnSecondLine:
+        return appendAction(d, first, 0, QStringLiteral("Две строки"),
+                            QStringLiteral("int k = 0;\nnot_declared_anywhere = k;"));
+    case CyrillicUndeclared:
+        return appendAction(d, first, 0, QStringLiteral("Опечатка"), QStringLiteral("рр = 1;"));
+    case CalledVariable: {
+        f->createParameters();
+        vpl::cAlgModel& panel = *f->parametersModel();
+        appendVariable(panel, appendGroup(panel, 4), QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
+        return appendAction(d, first, 0, QStringLiteral("Вызов"), QStringLiteral("Счёт();"));
+    }
     case Clean:
         appendAction(d, first, 0, QStringLiteral("Счёт"), QStringLiteral("int n = 2; n = n * 2; (void)n;"));
         return nullptr;
     }
     return nullptr;
+}
+
+bool containsAny(const QString& text, const QString& alternatives)
+{
+    for (const QString& each : alternatives.split(QLatin1Char('|')))
+        if (text.contains(each))
+            return true;
+    return false;
 }
 
 QString idOf(const cProject& project, const QStandardItem* element)
@@ -218,7 +240,7 @@ private slots:
     {
         QTest::addColumn<Scenario>("scenario");
         QTest::addColumn<int>("severity");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // alternatives split by "|": GCC in English or Russian
         // Static checks, found before any compiler.
         QTest::newRow("address to nothing") << AddressToNothing << int(CheckProblem::Error) << "\"Нет такой\", которой нет";
         QTest::newRow("empty fork") << EmptyFork << int(CheckProblem::Error) << "Пустое условие развилки";
@@ -234,9 +256,15 @@ private slots:
         // The compiler's diagnostics, placed through the line map.
         QTest::newRow("bad action") << BadAction << int(CheckProblem::Error) << "expected expression";
         QTest::newRow("bad fork") << BadFork << int(CheckProblem::Error) << "expected expression";
-        QTest::newRow("bad loop") << BadLoop << int(CheckProblem::Error) << "invalid type argument";
+        QTest::newRow("bad loop") << BadLoop << int(CheckProblem::Error)
+                                  << "invalid type argument|неверный тип аргумента";
         QTest::newRow("bad switch") << BadSwitch << int(CheckProblem::Error) << "no_such_selector";
         QTest::newRow("undeclared") << Undeclared << int(CheckProblem::Error) << "not_declared_anywhere";
+        QTest::newRow("undeclared on the second line") << UndeclaredOnSecondLine << int(CheckProblem::Error)
+                                                        << "not_declared_anywhere";
+        // Names as the user wrote them: a Cyrillic one as itself, a generated one as shown.
+        QTest::newRow("cyrillic undeclared") << CyrillicUndeclared << int(CheckProblem::Error) << "рр";
+        QTest::newRow("called variable") << CalledVariable << int(CheckProblem::Error) << "Счёт";
         QTest::newRow("clean") << Clean << -1 << QString();
     }
 
@@ -263,7 +291,8 @@ private slots:
         for (const CheckProblem& problem : problems)
             found = found
                     || (problem.itemId == idOf(project, element) && problem.elementPath == path
-                        && problem.severity == severity && problem.message.contains(message) && problem.device == linux);
+                        && problem.severity == severity && containsAny(problem.message, message)
+                        && problem.device == linux);
         QVERIFY2(found, qPrintable(describe(problems)));
     }
 
@@ -288,6 +317,45 @@ private slots:
         QCOMPARE(problems.at(1).severity, CheckProblem::Warning);
         QCOMPARE(problems.at(1).message, QStringLiteral("stdio.h:10: something odd"));
         QCOMPARE(problems.at(2).message, QStringLiteral("строка 2 кода устройства: no column here"));
+    }
+
+    // GCC's Russian lines read as its English ones; escapes and generated names in quotes become
+    // the user's names, and a word outside quotes stays as it is.
+    void diagnosticLanguages_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("english escapes")
+            << "unit.c:3:5: error: '\\U00000440\\u0440' undeclared (first use in this function)\n"
+            << int(CheckProblem::Error) << "'рр' undeclared (first use in this function)";
+        QTest::newRow("russian error, generated name")
+            << "unit.c:3:5: ошибка: «Schet» не описан\nunit.c:3:5: замечание: сообщение выдается один раз\n"
+            << int(CheckProblem::Error) << "«Счёт» не описан (сообщение выдается один раз)";
+        QTest::newRow("russian warning, name in a longer quote")
+            << "unit.c:4:1: предупреждение: неиспользуемая переменная «unsigned char Schet» [-Wunused-variable]\n"
+            << int(CheckProblem::Warning) << "неиспользуемая переменная «unsigned char Счёт» [-Wunused-variable]";
+        QTest::newRow("russian fatal error") << "unit.c:1:10: фатальная ошибка: нет файла Schet\n"
+                                             << int(CheckProblem::Error) << "нет файла Schet";
+    }
+
+    void diagnosticLanguages()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, severity);
+        QFETCH(QString, message);
+        cProject project;
+        setUp(project, {linux});
+        cAlgDocument* f = addFunction(project, 0, QStringLiteral("Проба"));
+        f->createParameters();
+        vpl::cAlgModel& panel = *f->parametersModel();
+        appendVariable(panel, appendGroup(panel, 4), QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
+        const CheckUnit unit = deviceCheckUnits(project, nullptr).first();
+        QCOMPARE(unit.shownName(QStringLiteral("Schet")), QStringLiteral("Счёт"));
+        const QList<CheckProblem> problems = compilerDiagnostics(output, unit, QStringLiteral("unit.c"));
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(int(problems.first().severity), severity);
+        QVERIFY2(problems.first().message.endsWith(message), qPrintable(problems.first().message));
     }
 
     void missingToolchain()

@@ -43,6 +43,7 @@ private slots:
     void groundedForkLeavesEarly();
     void textsOverTwoLines();
     void localsByShownName();
+    void variablesWithoutCType();
     void badNamesInOneUnit();
     void whatIsDrawnIsWhatRuns_data();
     void whatIsDrawnIsWhatRuns();
@@ -370,6 +371,36 @@ void tst_GeneratedC::whatIsDrawnIsWhatRuns()
                                               && !isBidiControl(c)),
                  qPrintable(QStringLiteral("U+%1 in the C text").arg(c.unicode(), 4, 16, QLatin1Char('0'))));
     QCOMPARE(run(function, QStringLiteral("    Proba(&r);\n    printf(\"%d\\n\", r);\n")), QStringLiteral("7\n"));
+}
+
+// Parameters, locals and temporaries whose types have no C form get a comment, as members and
+// globals do: the function still compiles, and runs with the parameters that have a type.
+void tst_GeneratedC::variablesWithoutCType()
+{
+    REQUIRE_COMPILER();
+    vpl::cAlgModel panel(2);
+    panel.newAlgorithm(1);
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("время"), QStringLiteral("ВР"));
+    appendVariable(panel, branchAt(panel, 0), QStringLiteral("текст"), QStringLiteral("СТР(1)"));
+    appendVariable(panel, appendGroup(panel, 5), QStringLiteral("отметка"), QStringLiteral("ВР"));
+    QStandardItem* inputs = appendGroup(panel, 1);
+    appendVariable(panel, inputs, QStringLiteral("а"), QStringLiteral("ЦЕЛ(32)"));
+    appendVariable(panel, inputs, QStringLiteral("когда"), QStringLiteral("ВР"));
+    appendVariable(panel, appendGroup(panel, 2), QStringLiteral("итог"), QStringLiteral("ЦЕЛ(32)"));
+    vpl::cAlgModel diagram(1);
+    diagram.newAlgorithm(1);
+    appendAction(diagram, branchAt(diagram, 0), 0, QString(), QStringLiteral("*итог = а + 1;"));
+
+    const QString function = functionUnitText(source(QStringLiteral("Проверка"), diagram, &panel));
+    for (const QString& comment : { QStringLiteral("  // Нет типа C для \"ВР\": время\n"),
+                                    QStringLiteral("  // Нет типа C для \"СТР(1)\": текст\n"),
+                                    QStringLiteral("  // Нет типа C для \"ВР\": отметка\n"),
+                                    QStringLiteral("  // Нет типа C для \"ВР\": когда\n") })
+        QVERIFY2(function.contains(comment), qPrintable(function));
+    QVERIFY2(!function.contains(QLatin1Char('?')), qPrintable(function));
+    QVERIFY2(function.startsWith(QStringLiteral("void Proverka( signed int a, signed int* itog )")), qPrintable(function));
+    QCOMPARE(run(function, QStringLiteral("    Proverka(41, &r);\n    printf(\"%d\\n\", r);\n")),
+             QStringLiteral("42\n"));
 }
 
 // Function, program and variable names that transliterate to no valid or no unique identifier,

@@ -47,8 +47,9 @@ QString twoBranchMachine(const QString& firstBranch)
                             "  ");
 }
 
-const QString ownAddress = QStringLiteral("    __branch_switcher = 0;\n"
-                                          "    break;\n");
+// The first branch of a new diagram goes on to the second.
+const QString nextAddress = QStringLiteral("    __branch_switcher = 2;\n"
+                                           "    break;\n");
 
 QString actionCode(const QString& name, const QString& code)
 {
@@ -130,7 +131,7 @@ void tst_MethodGen::newAlgorithm()
         "    {",
         "    case 0: // Ветвь 1",
         "    {",
-        "    __branch_switcher = 0;",
+        "    __branch_switcher = 2;",
         "    break;",
         "    }",
         "    __branch_switcher = -1;",
@@ -157,11 +158,11 @@ void tst_MethodGen::elements_data()
                appendAction(m, firstBranch(m), 0, QStringLiteral("Первая\nвторая"),
                             QStringLiteral("x = 1;\n  y = 2;"));
            })
-        << actionCode(QStringLiteral("Первая вторая"), QStringLiteral("x = 1;\n  y = 2;")) + ownAddress;
+        << actionCode(QStringLiteral("Первая вторая"), QStringLiteral("x = 1;\n  y = 2;")) + nextAddress;
 
     QTest::newRow("action without a name")
         << Builder([](vpl::cAlgModel& m) { appendAction(m, firstBranch(m), 0, QString(), QStringLiteral("x++;")); })
-        << QStringLiteral("      // BEGIN ACTION: \n      x++;\n      // END ACTION: \n\n") + ownAddress;
+        << QStringLiteral("      // BEGIN ACTION: \n      x++;\n      // END ACTION: \n\n") + nextAddress;
 
     QTest::newRow("actions in column order")
         << Builder([](vpl::cAlgModel& m) {
@@ -169,12 +170,12 @@ void tst_MethodGen::elements_data()
                appendAction(m, firstBranch(m), 0, QStringLiteral("b"), QStringLiteral("b();"));
            })
         << actionCode(QStringLiteral("a"), QStringLiteral("a();")) + actionCode(QStringLiteral("b"), QStringLiteral("b();"))
-               + ownAddress;
+               + nextAddress;
 
-    QTest::newRow("fork") << Builder([](vpl::cAlgModel& m) { forkWithTwoSides(m); }) << forkText + ownAddress;
+    QTest::newRow("fork") << Builder([](vpl::cAlgModel& m) { forkWithTwoSides(m); }) << forkText + nextAddress;
 
     QTest::newRow("castled fork")
-        << Builder([](vpl::cAlgModel& m) { m.castle(forkWithTwoSides(m)); }) << forkText + ownAddress;
+        << Builder([](vpl::cAlgModel& m) { m.castle(forkWithTwoSides(m)); }) << forkText + nextAddress;
 
     QTest::newRow("fork castled twice")
         << Builder([](vpl::cAlgModel& m) {
@@ -182,7 +183,7 @@ void tst_MethodGen::elements_data()
                m.castle(fork);
                m.castle(fork);
            })
-        << forkText + ownAddress;
+        << forkText + nextAddress;
 
     // The rest of the branch moves into the yes column; the no column leaves through its
     // address, which names the last branch.
@@ -195,7 +196,7 @@ void tst_MethodGen::elements_data()
         << QStringLiteral("      if( a > 0 )\n"
                           "      {\n")
                + actionCode(QStringLiteral("да"), QStringLiteral("y = 1;"))
-               + actionCode(QStringLiteral("после"), QStringLiteral("z = 3;")) + ownAddress
+               + actionCode(QStringLiteral("после"), QStringLiteral("z = 3;")) + nextAddress
                + QStringLiteral("      }\n"
                                 "      else\n"
                                 "      {\n")
@@ -213,7 +214,7 @@ void tst_MethodGen::elements_data()
         << QStringLiteral("    while( i < 10 )  // Повтор\n"
                           "    {\n")
                + actionCode(QStringLiteral("шаг"), QStringLiteral("i++;"))
-               + QStringLiteral("    }\n") + ownAddress;
+               + QStringLiteral("    }\n") + nextAddress;
 
     QTest::newRow("switch with three cases")
         << Builder([](vpl::cAlgModel& m) {
@@ -240,20 +241,20 @@ void tst_MethodGen::elements_data()
                + actionCode(QString(), QStringLiteral("r = 30;"))
                + QStringLiteral("    }\n"
                                 "    else{};\n")
-               + ownAddress;
+               + nextAddress;
 
     QTest::newRow("insertion gives nothing")
         << Builder([](vpl::cAlgModel& m) {
                vpl::cAlgItem* ins = appendElement(m, firstBranch(m), 0, vpl::INSERTION);
                ins->setData(QStringLiteral("Вставка"), Qt::DisplayRole);
            })
-        << ownAddress;
+        << nextAddress;
 
-    QTest::newRow("address naming the other branch")
+    QTest::newRow("address naming its own branch")
         << Builder([](vpl::cAlgModel& m) {
-               branchEnd(firstBranch(m))->setData(QStringLiteral("Ветвь 2"), Qt::DisplayRole);
+               branchEnd(firstBranch(m))->setData(QStringLiteral("Ветвь 1"), Qt::DisplayRole);
            })
-        << QStringLiteral("    __branch_switcher = 2;\n    break;\n");
+        << QStringLiteral("    __branch_switcher = 0;\n    break;\n");
 
     QTest::newRow("address naming no branch")
         << Builder([](vpl::cAlgModel& m) {
@@ -299,7 +300,7 @@ void tst_MethodGen::parametersAndLocals()
     QCOMPARE(body, header
                        + QStringLiteral("  // Переменная: x\n"
                                         "  signed int x = 5;\n")
-                       + afterLocals + twoBranchMachine(ownAddress));
+                       + afterLocals + twoBranchMachine(nextAddress));
 }
 
 // Every category: 1 and 2 are parameters, 4 and 5 locals, the rest generate nothing. The second
@@ -320,12 +321,15 @@ void tst_MethodGen::variableCategories()
     }
 
     cMethodGen generator;
-    QCOMPARE(generator.parameterList(&panel),
-             QStringLiteral("bool v1, ? w1, bool v1_2, ? w1_2, bool* v2, ?* w2"));
+    // A type without a C form leaves a comment, never a "?" the compiler stops at.
+    QCOMPARE(generator.parameterList(&panel), QStringLiteral("bool v1, bool v1_2, bool* v2"));
 
     vpl::cAlgModel diagram(1);
     QCOMPARE(generator.functionBody(&diagram, &panel),
-             header
+             QStringLiteral("  // Нет типа C для \"ВР\": w1\n"
+                            "  // Нет типа C для \"ВР\": w2\n"
+                            "  // Нет типа C для \"ВР\": w1\n")
+                 + header
                  + QStringLiteral("  // Переменная: t\n"
                                   "  unsigned char t;\n"
                                   "\n"
@@ -336,7 +340,7 @@ void tst_MethodGen::variableCategories()
                                   "  bool v4;\n"
                                   "\n"
                                   "  // Переменная: w4\n"
-                                  "  ? w4;\n")
+                                  "  // Нет типа C для \"ВР\": w4\n")
                  + afterLocals);
 }
 
@@ -359,7 +363,7 @@ void tst_MethodGen::cyrillicNames()
                                   "  signed long long Schetchik__1 = -1;\n"
                                   "\n"
                                   "  // Переменная: тип?\n"
-                                  "   tip_;\n")
+                                  "  // Нет типа C для \"нет такого\": тип?\n")
                  + afterLocals);
 }
 

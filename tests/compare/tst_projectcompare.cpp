@@ -61,7 +61,7 @@ void tst_projectcompare::textOfTheProject()
         "            yes:\n"
         "              action \"Да-действие\" [code x = 2;]\n"
         "            no:\n"
-        "          address \"Ветвь 1\"\n"
+        "          address \"Ветвь 2\"\n"
         "        branch \"Ветвь 2\"\n"
         "          action \"Второе\" [code x = 3;]\n"
         "          address \"Ветвь 3\"\n"
@@ -73,7 +73,7 @@ void tst_projectcompare::textOfTheProject()
         "      entry \"Другая\"\n"
         "        branch \"Ветвь 1\"\n"
         "          action \"Шаг\" [code y = 1;]\n"
-        "          address \"Ветвь 1\"\n"
+        "          address \"Ветвь 2\"\n"
         "        branch \"Ветвь 2\"\n"
         "          exit \"Выход\"\n");
     QCOMPARE(text, expected);
@@ -121,25 +121,25 @@ void tst_projectcompare::edits_data()
                             << counted + "  changed: fork \"Условие\" [code x > 0] -> fork \"Условие\" [code x > 0, yes "
                                          "on the right] in branch \"Ветвь 1\"\n";
     QTest::newRow("ground") << "ground"
-                            << QStringList{"          fork \"Условие\" [code x > 0]", "          address \"Ветвь 1\""}
+                            << QStringList{"          fork \"Условие\" [code x > 0]", "          address \"Ветвь 2\""}
                             << QStringList{"          fork \"Условие\" [code x > 0, grounded]",
-                                           "              address \"Ветвь 1\"", "              address \"Ветвь 3\""}
+                                           "              address \"Ветвь 2\"", "              address \"Ветвь 3\""}
                             << counted + "  changed: fork \"Условие\" [code x > 0] -> fork \"Условие\" [code x > 0, "
                                          "grounded] in branch \"Ветвь 1\"\n"
-                                         "  moved: address \"Ветвь 1\" in branch \"Ветвь 1\"\n"
+                                         "  moved: address \"Ветвь 2\" in branch \"Ветвь 1\"\n"
                                          "  added: address \"Ветвь 3\" in branch \"Ветвь 1\"\n";
     QTest::newRow("change the type") << "type" << QStringList{"    returns ЛОГ(2)"} << QStringList{"    returns ВЕЩ(32)"}
                                      << counted + "  returns: ЛОГ(2) -> ВЕЩ(32)\n";
     QTest::newRow("add an item")
         << "addItem" << QStringList()
         << QStringList{"  function FUNCTION__3 \"Новая функция\"", "    returns ЛОГ(2)", "    diagram",
-                       "      entry \"Новая функция\"", "        branch \"Ветвь 1\"", "          address \"Ветвь 1\"",
+                       "      entry \"Новая функция\"", "        branch \"Ветвь 1\"", "          address \"Ветвь 2\"",
                        "        branch \"Ветвь 2\"", "          exit \"Выход\""}
         << "item added: function FUNCTION__3 \"Новая функция\" in device \"Linux\"\n";
     QTest::newRow("remove an item")
         << "removeItem"
         << QStringList{"  function FUNCTION__2 \"Другая\"", "    returns ЛОГ(2)", "    diagram", "      entry \"Другая\"",
-                       "        branch \"Ветвь 1\"", "          action \"Шаг\" [code y = 1;]", "          address \"Ветвь 1\"",
+                       "        branch \"Ветвь 1\"", "          action \"Шаг\" [code y = 1;]", "          address \"Ветвь 2\"",
                        "        branch \"Ветвь 2\"", "          exit \"Выход\""}
         << QStringList() << "item removed: function FUNCTION__2 \"Другая\"\n";
     QTest::newRow("rename a device") << "renameDevice" << QStringList{"device \"Linux\""} << QStringList{"device \"Linux-2\""}

@@ -20,6 +20,7 @@ private slots:
     void removalHandsBackEveryId();
     void renames_data();
     void renames();
+    void namesLoseControlCharacters();
 };
 
 // Removing a class takes its methods and their documents with it; the IDs given back are the
@@ -113,6 +114,19 @@ void tst_projectedits::renames()
         QCOMPARE(project.treeStack()->count(), steps);
         QCOMPARE(project.name(), QStringLiteral("Л"));
     }
+}
+
+// The tree shows a name as the file keeps it: control characters typed or pasted into a new
+// project's name or a rename are dropped, as the writer drops them.
+void tst_projectedits::namesLoseControlCharacters()
+{
+    cProject project;
+    project.setup(cProject::Type::Project, QStringLiteral("Про\x01ект\x1b"), {});
+    QCOMPARE(project.name(), QStringLiteral("Проект"));
+    QCOMPARE(project.model()->root()->text(), QStringLiteral("Проект"));
+    QVERIFY(project.renameItem(project.model()->root()->index(), QStringLiteral("Но\x07вый")));
+    QCOMPARE(project.name(), QStringLiteral("Новый"));
+    QCOMPARE(project.model()->root()->text(), QStringLiteral("Новый"));
 }
 
 QTEST_MAIN(tst_projectedits)

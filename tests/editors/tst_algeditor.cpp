@@ -12,10 +12,14 @@
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 
+#include <QCheckBox>
 #include <QDomDocument>
+#include <QFile>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
@@ -96,6 +100,9 @@ private:
 
 private slots:
     void undoBringsBackCurrent();
+    void undoLeavesOneSelected();
+    void tabMovesBetweenPopupFields();
+    void popupFitsSmallEditor();
     void expressionThroughView_data();
     void expressionThroughView();
     void variableCommit_data();
@@ -218,7 +225,13 @@ void tst_algeditor::variableCommit()
                                    ? label.section(QLatin1Char(' '), 1, 1).mid(1).chopped(1)
                                    : name;
     QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("varCName"))->text(), QStringLiteral("Имя в C: ") + identifier);
+    // The line follows the name as it is typed, in the panel's scope.
+    auto* nameField = popup->findChild<QLineEdit*>();
+    nameField->selectAll();
+    QTest::keyClicks(nameField, "speed 2");
+    QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("varCName"))->text(), QStringLiteral("Имя в C: speed_2"));
     QTest::mouseClick(button(popup, QStringLiteral("Отмена")), Qt::LeftButton);
+    QCOMPARE(variable->data(vpl::NameRole).toString(), name);
 }
 
 void tst_algeditor::variablePopupBlocksUntilAnswered()
@@ -663,6 +676,151 @@ void tst_algeditor::undoBringsBackCurrent()
     QVERIFY(model->itemsOfKind(vpl::FORK).isEmpty());
     QVERIFY(mainView(editor)->currentIndex().isValid());
     QCOMPARE(model->itemFromIndex(mainView(editor)->currentIndex())->type(), int(vpl::ACTION));
+}
+
+// Undo and redo make the element they touched current; none of the elements touched before
+// stays selected, on the selection model or painted so.
+void tst_algeditor::undoLeavesOneSelected()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    vpl::cAlgView* view = mainView(editor);
+    QUndoStack* stack = editor.algDocument()->undoStack();
+    for (int i = 0; i < 4; ++i)
+        vpl::cAddAction(model, gapOfBranch(model, i % 2)->index(), i < 2 ? vpl::ACTION : vpl::FORK).trigger();
+    auto* popup = editor.findChild<cExpEditor*>();
+    for (QStandardItem* action : model->itemsOfKind(vpl::ACTION)) {
+        editor.algItemActivated(action);
+        ExpressionValue value;
+        value.name = QStringLiteral("имя");
+        value.code = QStringLiteral("x = 1;");
+        popup->setValue(value);
+        popup->okBtnPressed();
+    }
+    const int steps = stack->count();
+    QVERIFY(steps >= 6);
+    const auto check = [&](const char* when) {
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        QVERIFY2(selected.size() <= 1, when);
+        if (!selected.isEmpty())
+            QCOMPARE(selected.first(), view->currentIndex());
+        // What is painted is what a view that never saw the history paints.
+        vpl::cAlgView fresh;
+        fresh.setAlgModel(model);
+        fresh.setAlgDelegate(view->algDelegate());
+        fresh.resize(view->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.selectionModel()->select(view->selectionModel()->selection(), QItemSelectionModel::ClearAndSelect);
+        fresh.selectionModel()->setCurrentIndex(view->currentIndex(), QItemSelectionModel::NoUpdate);
+        fresh.horizontalScrollBar()->setValue(view->horizontalScrollBar()->value());
+        fresh.verticalScrollBar()->setValue(view->verticalScrollBar()->value());
+        QCOMPARE(view->viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
+    };
+    // Ctrl+Z and Ctrl+Y hold Ctrl while the step makes its element current.
+    QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    for (int i = 0; i < steps - 1; ++i) {
+        stack->undo();
+        check("after undo");
+    }
+    for (int i = 0; i < steps - 1; ++i) {
+        stack->redo();
+        check("after redo");
+    }
+    QTest::keyRelease(view->viewport(), Qt::Key_Control);
+}
+
+// The popup lies inside the diagram view: Tab must move between its fields, not leave the
+// focus in the name while the view takes the key.
+void tst_algeditor::tabMovesBetweenPopupFields()
+{
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    showEditor(editor);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
+    QStandardItem* action = model->itemsOfKind(vpl::ACTION).first();
+    QVERIFY(doublePress(mainView(editor), action));
+    auto* popup = editor.findChild<cExpEditor*>();
+    QTRY_VERIFY(popup->isVisible());
+    editor.activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget() && popup->isAncestorOf(QApplication::focusWidget()));
+    const auto type = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    const auto typeText = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    typeText(QStringLiteral("count"));
+    type(Qt::Key_Tab); // to "Свободный код"
+    QVERIFY(qobject_cast<QCheckBox*>(QApplication::focusWidget()));
+    type(Qt::Key_Tab); // to the code
+    typeText(QStringLiteral("x = 1;"));
+    type(Qt::Key_Tab, Qt::ControlModifier);
+    typeText(QStringLiteral("y"));
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QCOMPARE(popup->value().name, QStringLiteral("count"));
+    QCOMPARE(popup->value().code, QStringLiteral("x = 1;\ty"));
+    // Round from the last field back to the first.
+    for (int i = 0; i < 10 && !qobject_cast<QPushButton*>(QApplication::focusWidget()); ++i)
+        type(Qt::Key_Tab);
+    QVERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    for (int i = 0; i < 3 && !qobject_cast<QLineEdit*>(QApplication::focusWidget()); ++i)
+        type(Qt::Key_Tab);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QVERIFY(popup->isAncestorOf(QApplication::focusWidget()));
+}
+
+// In an editor too small for it the popup stays inside the page it covers, and each of its
+// fields, "OK" and "Отмена" among them, can be reached: with Tab the contents scroll to it.
+void tst_algeditor::popupFitsSmallEditor()
+{
+    // The popup's own sheet, as the window gives it: its sizes are what does not fit.
+    QFile sheet(QStringLiteral(":/css/expeditor.css"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    editor.resize(330, 230);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTest::qWait(350);
+    vpl::cAlgModel* model = editor.algorithmModel();
+    vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
+    QStandardItem* action = model->itemsOfKind(vpl::ACTION).first();
+    editor.algItemActivated(action);
+    auto* popup = editor.findChild<cExpEditor*>();
+    QTRY_VERIFY(popup->isVisible());
+    QWidget* page = popup->parentWidget();
+    QVERIFY2(page->rect().contains(popup->geometry()),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(popup->width()).arg(popup->height()).arg(page->width()).arg(page->height())));
+    // Nothing of the page lies on top of it (the sliding panel's tab did).
+    const QRect onEditor(popup->mapTo(&editor, QPoint()), popup->size());
+    for (int x = onEditor.left() + 2; x < onEditor.right(); x += 10)
+        for (int y = onEditor.top() + 2; y < onEditor.bottom(); y += 10) {
+            QWidget* under = editor.childAt(x, y);
+            QVERIFY2(under == popup || popup->isAncestorOf(under),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(under ? under->metaObject()->className() : "nothing").arg(x).arg(y)));
+        }
+    editor.activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget() && popup->isAncestorOf(QApplication::focusWidget()));
+    QSet<QString> reached;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(popup->isAncestorOf(field));
+        const QRect shown(field->mapTo(page, QPoint()), field->size());
+        const QRect seen = shown.intersected(popup->geometry()).intersected(field->visibleRegion().boundingRect().translated(shown.topLeft()));
+        // A wide field may reach past the edge, but enough of it to type into is on the page.
+        QVERIFY2(seen.width() >= qMin(shown.width(), 60) && seen.height() >= qMin(shown.height(), 16),
+                 field->metaObject()->className());
+        if (auto* button = qobject_cast<QPushButton*>(field)) {
+            QVERIFY2(seen == shown, qPrintable(button->text()));
+            reached << button->text();
+        }
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    QCOMPARE(reached, (QSet<QString>{QStringLiteral("OK"), QStringLiteral("Отмена")}));
 }
 
 QTEST_MAIN(tst_algeditor)

@@ -1,5 +1,6 @@
 #include "properties/cVarEditor.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ private slots:
     void buttons_data();
     void buttons();
     void placeholdersDoNothing();
+    void enumerationFollowsTheType();
 };
 
 void tst_VarEditor::roundTrip_data()
@@ -168,6 +170,29 @@ void tst_VarEditor::placeholdersDoNothing()
     QCOMPARE(cancelSpy.count(), 0);
     QCOMPARE(editor->value().type, QStringLiteral("ЦЕЛ(8)"));
     QCOMPARE(editor->value().initialValue, QVariant(QStringLiteral("3")));
+}
+
+// "Перечисление: ИСТИНА/ЛОЖЬ" belongs to a logical type; it comes and goes with the type chosen.
+void tst_VarEditor::enumerationFollowsTheType()
+{
+    QWidget parent;
+    auto* editor = new cVarEditor(&parent);
+    parent.show();
+    editor->show();
+    QPushButton* values = nullptr;
+    for (QPushButton* button : editor->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("ИСТИНА/ЛОЖЬ"))
+            values = button;
+    QVERIFY(values);
+    editor->setValue({ QStringLiteral("x"), QStringLiteral("ЛОГ(2)"), QVariant(), QString() });
+    QVERIFY(values->isVisible());
+    editor->setValue({ QStringLiteral("x"), QStringLiteral("ЦЕЛ(16)"), QVariant(), QString() });
+    QVERIFY(!values->isVisible());
+    auto* types = editor->findChild<QComboBox*>();
+    QVERIFY(types);
+    types->setCurrentIndex(types->findText(QStringLiteral("Логический двоичный"), Qt::MatchContains));
+    QCOMPARE(editor->value().type, QStringLiteral("ЛОГ(2)"));
+    QVERIFY(values->isVisible());
 }
 
 QTEST_MAIN(tst_VarEditor)

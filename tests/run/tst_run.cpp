@@ -146,6 +146,8 @@ private slots:
     void wrongCommandLine();
     void argumentValues_data();
     void argumentValues();
+    void valueTexts_data();
+    void valueTexts();
     void platformVariablesArePlainVariables();
     void inputReachesTheProgram();
     void examplesRunInstrumented();
@@ -683,6 +685,9 @@ void tst_Run::argumentValues_data()
     QTest::newRow("real, infinite") << "double" << "inf" << QStringLiteral("не число") << QString();
     QTest::newRow("bool, true") << "bool" << "true" << QString() << "1";
     QTest::newRow("bool, ложь") << "bool" << "Ложь" << QString() << "0";
+    // The word the window shows for the value is one a user may type back.
+    QTest::newRow("bool, ИСТИНА") << "bool" << "ИСТИНА" << QString() << "1";
+    QTest::newRow("bool, истина") << "bool" << "истина" << QString() << "1";
     QTest::newRow("bool, two") << "bool" << "2" << QStringLiteral("не логическое значение") << QString();
 }
 
@@ -700,6 +705,31 @@ void tst_Run::argumentValues()
         QCOMPARE(RunUnit::canonicalArgument(variable, value), canonical);
     } else {
         QVERIFY2(message.contains(error) && message.contains(QStringLiteral("«x»")), qPrintable(message));
+    }
+}
+
+void tst_Run::valueTexts_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // A logical value reads as the type's own values, which its input also takes.
+    QTest::newRow("bool, set") << "bool" << QByteArray(1, '\1') << QStringLiteral("ИСТИНА");
+    QTest::newRow("bool, clear") << "bool" << QByteArray(1, '\0') << QStringLiteral("ЛОЖЬ");
+    QTest::newRow("byte") << "unsigned char" << QByteArray(1, char(200)) << QStringLiteral("200");
+    QTest::newRow("wrong size") << "bool" << QByteArray(2, '\0') << QString();
+}
+
+// What the trace and the results show of a child's value.
+void tst_Run::valueTexts()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(RunUnit::valueText(type, bytes), text);
+    if (type == QLatin1String("bool") && !text.isEmpty()) {
+        const RunVariable variable{QStringLiteral("x"), QStringLiteral("x"), type, RunVariable::Role::Input};
+        QVERIFY(RunUnit::argumentError(variable, text).isEmpty());
     }
 }
 
@@ -804,7 +834,7 @@ void tst_Run::examplesRunInstrumented()
 }
 
 // What a function returns comes back beside its outputs, never as one of them and never from a
-// program; tarvik_gen keeps to the output parameters.
+// program; tarvik_gen prints it after them.
 void tst_Run::returnValueReported()
 {
     const QString file = QStringLiteral("examples/sensor_filter.xml");
@@ -836,7 +866,9 @@ void tst_Run::returnValueReported()
                             QStringLiteral("a=1"), QStringLiteral("--arg"), QStringLiteral("b=2"),
                             QStringLiteral("--arg"), QStringLiteral("c=3.5"), file});
     QCOMPARE(gen.exitCode, 0);
-    QVERIFY2(!gen.out.contains("="), gen.out.constData());
+    // The value as the window shows it, the function having no output parameters.
+    QVERIFY2(gen.out.startsWith(QStringLiteral("Результат = 2.1666").toUtf8()) && gen.out.count('\n') == 1,
+             gen.out.constData());
 
     // A function whose diagram ends without a return statement gives its outputs and no value.
     cProject sumProject;

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QKeySequence>
 #include <QtTest>
 
 using namespace driver;
@@ -48,6 +49,12 @@ QStringList entries(QMenu* menu)
         list << (action->isSeparator() ? QStringLiteral("-")
                                        : action->menu() ? action->text() + QStringLiteral(" >") : action->text());
     return list;
+}
+
+// An entry that names the diagram's own key after a tab.
+QString withKey(const char* text, QKeySequence::StandardKey key)
+{
+    return QString::fromUtf8(text) + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
 QAction* menuAction(cMainWindow* window, const QString& menu, const QString& text)
@@ -183,7 +190,9 @@ void tst_desktop::menus()
                           "Сохранить как…", "-", "Сравнить с… >", "Экспорт изображения…", "Печать…", "-", "Выход"}));
     QCOMPARE(entries(window->menuFor("Правка")),
              QStringList({"Отменить", "Повторить", "-", "Удалить", "Переименовать", "-", "Найти…", "Найти далее",
-                          "Найти ранее"}));
+                          "Найти ранее", "-", withKey("Копировать", QKeySequence::Copy),
+                          withKey("Вырезать", QKeySequence::Cut), withKey("Вставить", QKeySequence::Paste), "-",
+                          "Добавить ветвь алгоритма"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
     QCOMPARE(entries(window->menuFor("Вид")),
              QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "Вывод", "Переменные", "Тесты", "-",

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace driver;
@@ -32,7 +34,7 @@ namespace {
 
 const QString linux = QStringLiteral("Linux (симуляция)");
 
-enum Fault { BadAction, EmptyFork, EndlessBranch, Clean };
+enum Fault { BadAction, EmptyFork, EndlessBranch, Clean, Untouched };
 
 QVector<QPair<int, int>> pathOf(const QStandardItem* item)
 {
@@ -136,6 +138,8 @@ private slots:
         QTest::newRow("empty fork") << EmptyFork << true << "Пустое условие развилки";
         QTest::newRow("endless branch") << EndlessBranch << false << "бесконечный цикл";
         QTest::newRow("clean") << Clean << false << QString();
+        // A new function as the template makes it, not touched at all.
+        QTest::newRow("untouched") << Untouched << false << QString();
     }
 
     void dock()
@@ -153,8 +157,8 @@ private slots:
         cAlgEditor* editor = currentAlgEditor(window.get());
         QVERIFY(editor);
         QStandardItem* element = nullptr;
-        if (fault != EndlessBranch)
-            setBranchTarget(editor, 0, QStringLiteral("Ветвь 2"));
+        if (fault == EndlessBranch)
+            setBranchTarget(editor, 0, QStringLiteral("Ветвь 1"));
         switch (fault) {
         case BadAction:
             element = appendAction(editor, 0, QStringLiteral("Сломано"), QStringLiteral("int x = ;"));
@@ -168,13 +172,14 @@ private slots:
         case Clean:
             appendAction(editor, 0, QStringLiteral("Счёт"), QStringLiteral("int n = 1; (void)n;"));
             break;
+        case Untouched:
+            break;
         }
         // Another item in front: the row must bring the faulty one back.
         pressAdd(window.get(), functions);
         cAlgEditor* other = currentAlgEditor(window.get());
         QVERIFY(other && other != editor);
         rename(other, QStringLiteral("Другая"));
-        setBranchTarget(other, 0, QStringLiteral("Ветвь 2"));
 
         QAction* check = nullptr;
         for (QAction* action : window->menuFor(QStringLiteral("Сборка"))->actions())
@@ -189,7 +194,7 @@ private slots:
 
         QTreeWidget* list = window->problemsPanel()->list();
         auto* dock = window->findChild<QDockWidget*>(QStringLiteral("problemsDockWidget"));
-        if (fault == Clean) {
+        if (fault == Clean || fault == Untouched) {
             QCOMPARE(list->topLevelItemCount(), 0);
             QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Проверка завершена: проблем нет"));
             return;
@@ -205,6 +210,9 @@ private slots:
         QCOMPARE(row->text(1), item->text());
         QCOMPARE(row->text(3).contains(message), true);
         QVERIFY(!row->icon(0).isNull());
+        // The whole message in the tool tip, as text that wraps rather than one line off the screen.
+        QVERIFY(Qt::mightBeRichText(row->toolTip(3)));
+        QCOMPARE(QTextDocumentFragment::fromHtml(row->toolTip(3)).toPlainText(), problems.at(list->indexOfTopLevelItem(row)).message);
 
         vpl::cAlgView* view = diagramView(editor);
         QVERIFY(view);

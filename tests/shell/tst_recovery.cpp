@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
@@ -192,6 +194,10 @@ void tst_recovery::offerAnswers()
     QScopedPointer<cMainWindow> window(new cMainWindow);
     window->show();
     QTRY_COMPARE(answer.offers.size(), 1);
+    // Written in Russian whatever the system's locale: "05.01.2027 1:48", not "1/5/27 1:48 AM".
+    const QDateTime written = QFileInfo(recovery.filePath(QStringLiteral("left.xml"))).lastModified();
+    QVERIFY2(answer.offers.first().contains(QLocale(QLocale::Russian).toString(written, QLocale::ShortFormat)),
+             qPrintable(answer.offers.first()));
     if (damaged) {
         QTRY_COMPARE(answer.warnings.size(), 1);
         QVERIFY2(answer.warnings.first().contains(QStringLiteral("повреждён")), qPrintable(answer.warnings.first()));

@@ -200,6 +200,10 @@ private slots:
         QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("r = 55")),
                  qPrintable(window->statusBar()->currentMessage()));
         QVERIFY(tools->outputDock()->isVisible());
+        // A plain run shows where it ended, not an empty column.
+        QCOMPARE(tools->variablesPanel()->valueOf(QStringLiteral("r")), QStringLiteral("55"));
+        QCOMPARE(tools->variablesPanel()->valueOf(QStringLiteral("i")), QStringLiteral("11"));
+        QCOMPARE(tools->variablesPanel()->valueOf(QStringLiteral("n")), QStringLiteral("10"));
 
         tools->runAction()->trigger();
         QTRY_VERIFY(tools->argumentsDialog());
@@ -351,6 +355,11 @@ private slots:
         tools->runAction()->trigger();
         QVERIFY(waitFinished(tools));
         QVERIFY(tools->outputPanel()->plainText().contains(QStringLiteral("r = 10")));
+        // The end, not the last pause.
+        QCOMPARE(tools->variablesPanel()->valueOf(QStringLiteral("i")), QStringLiteral("5"));
+        QCOMPARE(tools->variablesPanel()->valueOf(QStringLiteral("r")), QStringLiteral("10"));
+        QVERIFY2(tools->variablesPanel()->caption().contains(QStringLiteral("Записано шагов")),
+                 qPrintable(tools->variablesPanel()->caption()));
     }
 
     // "Стоп" ends a program that never ends; what it wrote stays in the dock.

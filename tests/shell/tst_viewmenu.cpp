@@ -2,6 +2,7 @@
 #include "shellFixture.h"
 
 #include "editors/cAlgEditor.h"
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 #include "vpl_view/cAlgViewOverview.h"
@@ -71,6 +72,8 @@ private slots:
         window = nullptr;
     }
     void zoomActsOnTheDiagramShown();
+    void editMenuAddsABranch();
+    void editMenuCopiesAndPastes();
     void overviewFollowsTheDiagramShown();
     void exportWritesThePicture_data();
     void exportWritesThePicture();
@@ -108,6 +111,58 @@ void tst_viewmenu::zoomActsOnTheDiagramShown()
     QVERIFY(first->algorithmView()->zoom() > second->algorithmView()->zoom());
     actual->trigger();
     QCOMPARE(first->algorithmView()->zoom(), 1.0);
+}
+
+// "Правка → Добавить ветвь алгоритма": after the current element's branch, or at the end; one
+// step of the history.
+void tst_viewmenu::editMenuAddsABranch()
+{
+    QAction* add = menuEntry(QStringLiteral("Правка"), QStringLiteral("Добавить ветвь алгоритма"));
+    QVERIFY(add);
+    add->trigger(); // nothing shown: said, nothing else
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("откройте функцию")));
+    cAlgEditor* editor = showFunction(QStringLiteral("f"));
+    QVERIFY(editor);
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QCOMPARE(model->itemsOfKind(vpl::BRANCH).size(), 2);
+    add->trigger();
+    QCOMPARE(model->branchNames(), (QStringList{"Ветвь 1", "Ветвь 2", "Ветвь 3"}));
+    editor->algorithmView()->setCurrentIndex(model->itemsOfKind(vpl::BRANCH).first()->child(0, 0)->index());
+    add->trigger();
+    QCOMPARE(model->branchNames().size(), 4);
+    QCOMPARE(model->item(0, 0)->child(0, 2)->text(), model->branchNames().at(1));
+    window->undoAction()->trigger();
+    QCOMPARE(model->branchNames(), (QStringList{"Ветвь 1", "Ветвь 2", "Ветвь 3"}));
+}
+
+// "Правка" copies and pastes elements of the diagram shown, as its context menu does.
+void tst_viewmenu::editMenuCopiesAndPastes()
+{
+    const auto entry = [this](const QString& text) -> QAction* {
+        for (QAction* action : window->menuFor(QStringLiteral("Правка"))->actions())
+            if (action->text().startsWith(text + QLatin1Char('\t')))
+                return action;
+        return nullptr;
+    };
+    QAction* copy = entry(QStringLiteral("Копировать"));
+    QAction* paste = entry(QStringLiteral("Вставить"));
+    QVERIFY(copy && paste && entry(QStringLiteral("Вырезать")));
+    cAlgEditor* editor = showFunction(QStringLiteral("f"));
+    QVERIFY(editor);
+    vpl::cAlgModel* model = editor->algorithmModel();
+    QStandardItem* action = model->insertAction(model->item(0, 0)->child(0, 0)->child(0, 0));
+    QVERIFY(action);
+    action->setData(QStringLiteral("x = 1;"), vpl::CodeRole);
+    editor->algorithmView()->setCurrentIndex(action->index());
+    emit window->menuFor(QStringLiteral("Правка"))->aboutToShow();
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    emit window->menuFor(QStringLiteral("Правка"))->aboutToShow();
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    QCOMPARE(model->itemsOfKind(vpl::ACTION).size(), 2);
+    for (QStandardItem* each : model->itemsOfKind(vpl::ACTION))
+        QCOMPARE(each->data(vpl::CodeRole).toString(), QStringLiteral("x = 1;"));
 }
 
 void tst_viewmenu::overviewFollowsTheDiagramShown()

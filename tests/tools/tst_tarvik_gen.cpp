@@ -215,11 +215,11 @@ void tst_tarvik_gen::failures_data()
     const QString tl = example(QStringLiteral("traffic_light.xml"));
     const QString given = QStringLiteral("@"); // replaced by a file with the content
     QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/x.xml")} << QByteArray() << 1
-                                  << QStringLiteral("cannot read project");
+                                  << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("a folder") << QStringList{QStringLiteral("/tmp")} << QByteArray() << 1
-                              << QStringLiteral("cannot read project");
+                              << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("a device file") << QStringList{QStringLiteral("/dev/zero")} << QByteArray() << 1
-                                   << QStringLiteral("cannot read project");
+                                   << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("not XML") << QStringList{given} << QByteArray("<project") << 1 << QStringLiteral("XML");
     QTest::newRow("read fails late")
         << QStringList{given}
@@ -238,12 +238,12 @@ void tst_tarvik_gen::failures_data()
         << QStringList{given}
         << QByteArray("<project type=\"project\" name=\"x\"><platforms>") + QByteArray("<a>").repeated(40000)
                + QByteArray("</a>").repeated(40000) + "</platforms></project>"
-        << 1 << QStringLiteral("cannot read project");
+        << 1 << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("entities declared")
         << QStringList{given}
         << QByteArray("<!DOCTYPE project [<!ENTITY a \"") + QByteArray(100000, 'x')
                + "\">]><project type=\"project\" name=\"&a;\"><platforms/></project>"
-        << 1 << QStringLiteral("cannot read project");
+        << 1 << QStringLiteral("не удаётся прочитать проект");
     QTest::newRow("no file") << QStringList{} << QByteArray() << 2 << QStringLiteral("one project file");
     QTest::newRow("two modes") << QStringList{QStringLiteral("--list"), QStringLiteral("--item"), QStringLiteral("X"), tl}
                                << QByteArray() << 2 << QStringLiteral("exclude");
@@ -453,13 +453,14 @@ void tst_tarvik_gen::check_data()
     QTest::addColumn<QString>("line");
     const QString linux = QStringLiteral("Linux (симуляция)");
     QTest::newRow("clean") << linux << "int n = 1; (void)n;" << QStringList() << 0 << QString();
+    // Up to the quotes, which follow the language GCC speaks.
     QTest::newRow("error on the element")
         << linux << "int x = ;" << QStringList() << 1
-        << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ';' token";
+        << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ";
     QTest::newRow("static error") << linux << "" << QStringList() << 1
                                   << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Если\" error: Пустое условие развилки";
     QTest::newRow("one device") << linux << "int x = ;" << QStringList{"--device", linux} << 1
-                                << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ';' token";
+                                << "FUNCTION__1 \"Проба \\\"1\\\"\" \"Сломано\" error: expected expression before ";
     QTest::newRow("no compiler") << "Без компилятора" << "int n = 1;" << QStringList() << 3
                                  << "- \"Без компилятора\" \"\" error: Не найден компилятор tarvik-no-such-cc: "
                                     "установите пакет pkg-one pkg-two";

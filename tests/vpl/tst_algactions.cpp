@@ -48,6 +48,7 @@ private slots:
     void offered();
     void icons();
     void undeletableBranch();
+    void onlyBranchIsNotOfferedForDeletion();
     void triggering_data();
     void triggering();
     void danglingActions();
@@ -63,7 +64,7 @@ void tst_algactions::offered_data()
     const QString add = "Добавить действие, Добавить вставку, Добавить развилку, Добавить цикл, Добавить переключатель";
     QTest::newRow("gap") << 1 << int(GAP) << 0 << add;
     QTest::newRow("gap of a panel") << 2 << int(GAP) << 0 << "Добавить переменную";
-    QTest::newRow("branch") << 1 << int(BRANCH) << 0 << "Удалить";
+    QTest::newRow("branch") << 1 << int(BRANCH) << 0 << "Добавить ветвь алгоритма, Удалить";
     QTest::newRow("group") << 2 << int(BRANCH) << 0 << "Добавить ветвь алгоритма, Удалить";
     QTest::newRow("connector of the entry") << 1 << int(CONNECTOR) << 1 << "Добавить ветвь алгоритма";
     QTest::newRow("connector of a switch") << 1 << int(CONNECTOR) << 0 << "Добавить ветвь переключателя";
@@ -77,9 +78,9 @@ void tst_algactions::offered_data()
         << "Снять заземление, Рокировка, |, Удалить";
     QTest::newRow("fork in a grounded fork") << 1 << int(FORK) << 1 << "Заземлить, Рокировка, |, Удалить";
     QTest::newRow("fork in the last branch") << 1 << int(FORK) << 2 << "Рокировка, |, Удалить";
-    QTest::newRow("entry") << 1 << int(ENTRY) << 0 << "";
-    QTest::newRow("exit") << 1 << int(EXIT) << 0 << "";
-    QTest::newRow("address") << 1 << int(ADDRESS) << 0 << "";
+    QTest::newRow("entry") << 1 << int(ENTRY) << 0 << "Добавить ветвь алгоритма";
+    QTest::newRow("exit") << 1 << int(EXIT) << 0 << "Добавить ветвь алгоритма";
+    QTest::newRow("address in a grounded fork") << 1 << int(ADDRESS) << 0 << "Добавить ветвь алгоритма";
     QTest::newRow("join") << 1 << int(JOIN) << 0 << "";
 }
 
@@ -143,6 +144,16 @@ void tst_algactions::undeletableBranch()
     qDeleteAll(actions);
 }
 
+// An algorithm keeps one branch at least: its deletion, which would do nothing, is not offered.
+void tst_algactions::onlyBranchIsNotOfferedForDeletion()
+{
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, QStringLiteral("entry(branch(gap,action,gap*,exit))")));
+    QList<QAction*> actions = model.createActions(nth(model, BRANCH, 0)->index());
+    QCOMPARE(describe(actions), QStringLiteral("Добавить ветвь алгоритма"));
+    qDeleteAll(actions);
+}
+
 void tst_algactions::triggering_data()
 {
     QTest::addColumn<int>("kind");
@@ -158,6 +169,15 @@ void tst_algactions::triggering_data()
     QTest::newRow("add switch") << int(GAP) << 0 << "Добавить переключатель"
         << "entry(branch(gap,switch(case(gap*,join)|conn|case(gap*,join)),gap*,address)" + tail;
     QTest::newRow("add branch") << int(CONNECTOR) << 0 << "Добавить ветвь алгоритма"
+        << "entry(branch(gap*,address)|conn|branch(gap*,address)" + tail;
+    // A branch is offered where a user looks for it, not only on the connector.
+    QTest::newRow("add branch from the title") << int(ENTRY) << 0 << "Добавить ветвь алгоритма"
+        << "entry(branch(gap*,address)|conn|branch(gap*,address)" + tail;
+    QTest::newRow("add branch from a branch") << int(BRANCH) << 0 << "Добавить ветвь алгоритма"
+        << "entry(branch(gap*,address)|conn|branch(gap*,address)" + tail;
+    QTest::newRow("add branch from an address") << int(ADDRESS) << 0 << "Добавить ветвь алгоритма"
+        << "entry(branch(gap*,address)|conn|branch(gap*,address)" + tail;
+    QTest::newRow("add branch from the exit") << int(EXIT) << 0 << "Добавить ветвь алгоритма"
         << "entry(branch(gap*,address)|conn|branch(gap*,address)" + tail;
     QTest::newRow("delete a branch of two") << int(BRANCH) << 0 << "Удалить" << "entry(branch(gap*,address)" + tail;
 }

@@ -39,8 +39,9 @@ QStandardItem* find(const cAlgModel& model, const QString& target)
 }
 
 const QString newAlgorithm = QStringLiteral("new");
+// The first branch goes on to the second, which exits: a fresh diagram runs to its end.
 const QString twoBranches = QStringLiteral(
-    "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 1\")|conn|branch\"Ветвь 2\"(gap*,exit\"Выход\"))");
+    "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 2\")|conn|branch\"Ветвь 2\"(gap*,exit\"Выход\"))");
 
 void start(cAlgModel& model, const QString& diagram)
 {
@@ -125,7 +126,7 @@ void tst_algmodel::newDiagram()
     QCOMPARE(model.item(0, 0)->toolTip(), QStringLiteral("Вход"));
     const cAlgItem* address = model.itemsOfKind(ADDRESS).value(0);
     QCOMPARE(model.addresses().value(QPersistentModelIndex(address->index())),
-             QPersistentModelIndex(branches.at(0)->index()));
+             QPersistentModelIndex(branches.at(1)->index()));
     QCOMPARE(address->data(TargetValidRole), QVariant(true));
     QVERIFY(diagram::faults(model).isEmpty());
 }
@@ -177,14 +178,14 @@ void tst_algmodel::operations_data()
         << "conn:0" << "case"
         << "entry(branch(gap,switch(case(gap*,join)|conn|case(gap*,join)|conn|case(gap*,join)),gap*,address)|" + b2;
     QTest::newRow("branch after the connector") << 1 << newAlgorithm << "addBranch" << "conn:0" << "branch"
-        << "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 1\")|conn|branch\"Ветвь 3\"(gap*,address\"Ветвь 2\")"
+        << "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 2\")|conn|branch\"Ветвь 3\"(gap*,address\"Ветвь 2\")"
            "|conn|branch\"Ветвь 2\"(gap*,exit\"Выход\"))";
     QTest::newRow("branch after a branch") << 1 << newAlgorithm << "addBranch" << "branch:0" << "branch"
-        << "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 1\")|conn|branch\"Ветвь 3\"(gap*,address\"Ветвь 2\")"
+        << "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 2\")|conn|branch\"Ветвь 3\"(gap*,address\"Ветвь 2\")"
            "|conn|branch\"Ветвь 2\"(gap*,exit\"Выход\"))";
     QTest::newRow("branch after the last branch takes the exit") << 1 << newAlgorithm << "addBranch" << "branch:1"
         << "branch"
-        << "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 1\")|conn|branch\"Ветвь 2\"(gap*,address\"Ветвь 3\")"
+        << "entry\"Вход\"(branch\"Ветвь 1\"(gap*,address\"Ветвь 2\")|conn|branch\"Ветвь 2\"(gap*,address\"Ветвь 3\")"
            "|conn|branch\"Ветвь 3\"(gap*,exit\"Выход\"))";
     QTest::newRow("group after the last group") << 2 << newAlgorithm << "addBranch" << "branch:0" << "branch"
         << "entry\"Переменные\"(branch\"Локальные\"(gap*,address\"Локальные\")|conn"

@@ -79,6 +79,9 @@ private slots:
     void keyboardOpensAndAnnounces();
     void insertKeyOffersTheGapsActions_data();
     void insertKeyOffersTheGapsActions();
+    void insertOnATitleAddsABranch_data();
+    void insertOnATitleAddsABranch();
+    void insertOnALoopEndAddsAfterTheLoop();
     void contextMenuOffersTheToolBarsActions();
     void pressedGapTakesInsertAndPaste();
     void zoomScalesWhatIsShownAndHit_data();
@@ -89,6 +92,7 @@ private slots:
     void closeEverythingLeavesItems();
     void toolBarOffersTheElementsActions();
     void toolBarStaysWhilePointedAt();
+    void toolBarGoesWhenThePointerLeaves();
     void toolBarStaysInsideTheView();
     void toolBarActionEditsAndHides();
     void toolBarForRemovedElementStaysHidden();
@@ -361,6 +365,65 @@ void tst_ViewInteraction::insertKeyOffersTheGapsActions()
     const int column = gap->column();
     addFork->trigger();
     QCOMPARE(parent->child(row + 1, column)->type(), int(FORK));
+    menu->close();
+}
+
+// The loop's end has nothing below it in its column: Insert offers the gap after the loop.
+void tst_ViewInteraction::insertOnALoopEndAddsAfterTheLoop()
+{
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* end = named(shown.model, QStringLiteral("loopend:0"));
+    QVERIFY(end);
+    QStandardItem* loop = end->parent();
+    shown.view.selectionModel()->setCurrentIndex(end->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(menu);
+    QAction* addAction = nullptr;
+    for (QAction* offered : menu->actions())
+        if (offered->text() == QStringLiteral("Добавить действие"))
+            addAction = offered;
+    QVERIFY(addAction);
+    QStandardItem* holder = loop->parent();
+    const int row = loop->row();
+    const int column = loop->column();
+    addAction->trigger();
+    QCOMPARE(holder->child(row + 2, column)->type(), int(ACTION));
+    menu->close();
+}
+
+void tst_ViewInteraction::insertOnATitleAddsABranch_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::newRow("diagram title") << "entry:0";
+    QTest::newRow("branch title") << "branch:0";
+}
+
+// Insert on a title offers a new branch, which is what a title can take.
+void tst_ViewInteraction::insertOnATitleAddsABranch()
+{
+    QFETCH(QString, element);
+    Shown shown;
+    QVERIFY(diagram::build(shown.model, everyKind));
+    QStandardItem* item = named(shown.model, element);
+    QVERIFY(item);
+    const int branches = shown.model.itemsOfKind(BRANCH).size();
+    shown.view.selectionModel()->setCurrentIndex(item->index(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&shown.view, Qt::Key_Insert);
+    QMenu* menu = shown.view.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(menu);
+    QAction* addBranch = nullptr;
+    QStringList texts;
+    for (QAction* offered : menu->actions()) {
+        texts << offered->text();
+        if (offered->text() == QStringLiteral("Добавить ветвь алгоритма"))
+            addBranch = offered;
+    }
+    QVERIFY2(addBranch, qPrintable(texts.join(", ")));
+    QVERIFY(!texts.contains(QStringLiteral("Удалить")));
+    addBranch->trigger();
+    QCOMPARE(shown.model.itemsOfKind(BRANCH).size(), branches + 1);
     menu->close();
 }
 
@@ -693,6 +756,25 @@ void tst_ViewInteraction::toolBarStaysWhilePointedAt()
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
     // Not before the hide delay of 1200 ms, less the 5 % a coarse timer may fire early.
     QVERIFY2(sinceLeaving.elapsed() >= 1140, qPrintable(QString::number(sinceLeaving.elapsed())));
+}
+
+// Leaving the window sends no move: the leave itself takes the bar away, and a bar that was
+// about to appear does not.
+void tst_ViewInteraction::toolBarGoesWhenThePointerLeaves()
+{
+    Shown shown;
+    QVERIFY(shown.exposed);
+    QToolBar* bar = shown.view.toolBar();
+    shown.hover(shown.centreOf(shown.firstGap()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(shown.view.viewport(), &leave);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
+
+    shown.hover(shown.centreOf(shown.firstGap()));
+    QApplication::sendEvent(shown.view.viewport(), &leave);
+    QTest::qWait(500);
+    QVERIFY(!bar->isVisible());
 }
 
 void tst_ViewInteraction::toolBarActionEditsAndHides()

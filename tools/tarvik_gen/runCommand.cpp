@@ -82,6 +82,9 @@ int runItem(const cProject& project, const QString& itemId, const QHash<QString,
         QString out;
         for (const auto& output : result.outputs)
             out += escapedForTerminal(output.first) + QStringLiteral(" = ") + output.second + QLatin1Char('\n');
+        // As the window says it, after the outputs.
+        if (!result.returnValue.isEmpty())
+            out += QStringLiteral("Результат = ") + result.returnValue + QLatin1Char('\n');
         std::fflush(stdout);
         print(stdout, out);
         return 0;

@@ -386,7 +386,8 @@ int main(int argc, char* argv[])
     cProject project;
     ProjectFileReader reader(project);
     if (!reader.read(projectFile))
-        return fail(QStringLiteral("cannot read project \"%1\": %2")
+        // The reason is the reader's Russian text: the whole line is in Russian.
+        return fail(QStringLiteral("не удаётся прочитать проект \"%1\": %2")
                         .arg(QDir::toNativeSeparators(projectFile), reader.errorString()));
     const bool damaged = reportDamage(reader.damage());
 
