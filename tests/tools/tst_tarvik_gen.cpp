@@ -88,6 +88,8 @@ private slots:
     void check();
     void catalogueFromAnyFolder_data();
     void catalogueFromAnyFolder();
+    void flash_data();
+    void flash();
     void render();
     void renderTooLargeRefused();
 };
@@ -586,6 +588,43 @@ void tst_tarvik_gen::catalogueFromAnyFolder()
     QVERIFY2(!err.contains(QStringLiteral("/cc ")), run.err.constData());
     if (mode == QLatin1String("--build"))
         QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("Прошивка не собрана")), run.out.constData());
+}
+
+// --flash builds the device and hands the image to the board's flasher; what stops it is said.
+void tst_tarvik_gen::flash_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("port without --flash") << "traffic_light.xml" << QStringList{"--port", "/dev/ttyACM0"} << 2
+                                          << "--port goes with --flash only";
+    QTest::newRow("with --build") << "traffic_light.xml" << QStringList{"--flash", "--build"} << 2
+                                  << "--flash goes with";
+    QTest::newRow("board unplugged") << "traffic_light.xml"
+                                     << QStringList{"--flash", "--port", "/dev/tarvik-no-such-tty"} << 1
+                                     << "не найден: плата не подключена?";
+    QTest::newRow("no such device") << "traffic_light.xml" << QStringList{"--flash", "--device", "Нет такого"} << 1
+                                    << "no device";
+}
+
+void tst_tarvik_gen::flash()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("avrdude")).isEmpty())
+        QSKIP("the AVR toolchain or avrdude is not installed (Debian gcc-avr avr-libc avrdude)");
+    QTemporaryDir work;
+    const Run run = runGen(options + QStringList{QStringLiteral("-o"), work.filePath(QStringLiteral("out")), example(file)},
+                           work.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(run.err).contains(said), run.err.constData());
+    // Built before the flasher was asked, when the command line held.
+    QCOMPARE(QFileInfo::exists(work.filePath(QStringLiteral("out/МК 8 бит (AVR-класс)/firmware.hex"))),
+             said.contains(QStringLiteral("плата")));
 }
 
 // --render draws the item's diagram offscreen, whatever the display platform: PNG at twice the
