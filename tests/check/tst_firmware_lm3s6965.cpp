@@ -357,7 +357,12 @@ void FirmwareLm3s6965Test::sensorExampleReports()
     const QString firmware = QDir(build.images().first().folder).filePath(QStringLiteral("firmware.elf"));
     const QemuRun run = QemuMachine(firmware).run(1200);
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
-    QCOMPARE(run.uart, QByteArray("T=25.0\nT=25.0\nT=25.0\n"));
+    // QEMU stops a little after the bound it is told (it runs on while asked to quit): at least the
+    // reports of 0, 500 and 1000 ms, each the same.
+    const QList<QByteArray> lines = run.uart.split('\n');
+    QVERIFY2(lines.size() >= 4 && lines.last().isEmpty(), run.uart.constData());
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        QCOMPARE(lines.at(i), QByteArray("T=25.0"));
 }
 
 QTEST_GUILESS_MAIN(FirmwareLm3s6965Test)

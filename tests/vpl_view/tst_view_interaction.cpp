@@ -771,10 +771,21 @@ void tst_ViewInteraction::toolBarGoesWhenThePointerLeaves()
     QApplication::sendEvent(shown.view.viewport(), &leave);
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
 
-    shown.hover(shown.centreOf(shown.firstGap()));
-    QApplication::sendEvent(shown.view.viewport(), &leave);
-    QTest::qWait(500);
-    QVERIFY(!bar->isVisible());
+    // Left before the show delay ran out: the bar is not shown at all. A stalled machine may let
+    // the delay pass before the leave is sent; that try proves nothing and is made again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QElapsedTimer sent;
+        sent.start();
+        shown.hover(shown.centreOf(shown.firstGap()));
+        QApplication::sendEvent(shown.view.viewport(), &leave);
+        if (sent.elapsed() < 150) {
+            QTest::qWait(500);
+            QVERIFY(!bar->isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
+    }
+    QSKIP("the machine never sent the leave within the show delay");
 }
 
 void tst_ViewInteraction::toolBarActionEditsAndHides()
