@@ -180,7 +180,10 @@ void cProject::setup(Type type, const QString& typedName, const QStringList& pla
         m_model->createProject(name, platforms);
     else if (type == Type::Library)
         m_model->createLibrary(name);
-    m_dirty = true;
+    else
+        m_model->clearTree();
+    // A new project is unsaved work; no project is nothing to save.
+    m_dirty = type != Type::None;
     emit projectSetUp();
     updateModified();
 }

@@ -29,6 +29,8 @@ public:
     // Templates: replace the whole tree and restart the ID numbering.
     void createProject(const QString& name, const QStringList& platformNames);
     void createLibrary(const QString& name);
+    // No tree at all, as before the first project: a closed project.
+    void clearTree();
 
     ProjectType projectType() const { return m_projectType; }
     // The same as a number: 1 project, 2 library, 0 before any tree was built.

@@ -19,6 +19,14 @@ cProjectItem* cProjectModel::startTree(ProjectType type, const QString& name)
     return root;
 }
 
+void cProjectModel::clearTree()
+{
+    clear();
+    m_rootItem = nullptr;
+    resetItemIds();
+    m_projectType = ProjectType::None;
+}
+
 void cProjectModel::createLibrary(const QString& name)
 {
     cProjectItem* root = startTree(ProjectType::Library, name);

@@ -117,6 +117,8 @@ public slots:
     void checkProject();
     // "Собрать": the firmware of every device into "<project file>.build/<device>/".
     void buildFirmware();
+    // "Закрыть проект": after the question about unsaved work, no project, as at the start.
+    void closeProject();
     void showProblem(const CheckProblem& problem);
 
 protected:
@@ -214,6 +216,7 @@ private:
     QDockWidget* problemsDock = nullptr;
     QAction* checkAction = nullptr;
     QAction* buildAction = nullptr;
+    QAction* closeAction = nullptr;
     FlashTools* flashTools = nullptr;
     bool buildingFirmware = false;
     // Each diagram's bytes when the last check began: marks go only where they still lead to

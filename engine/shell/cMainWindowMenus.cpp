@@ -75,6 +75,9 @@ void cMainWindow::buildMenuBar()
         connect(pair.second, &QAction::changed, pair.first,
                 [pair] { pair.first->setEnabled(pair.second->isEnabled()); });
     }
+    closeAction = file->addAction(tr("Закрыть проект"), this, &cMainWindow::closeProject);
+    closeAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_W));
+    closeAction->setEnabled(false);
     file->addSeparator();
     new CompareActions(this, file, [this] { return currentProject; });
     file->addSeparator();

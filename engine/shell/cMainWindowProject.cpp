@@ -60,8 +60,13 @@ void cMainWindow::projectSetUp()
     }
     projectView->resizeTreeToConnents();
     widenTree();
-    saveAction->setEnabled(true);
-    saveAsAction->setEnabled(true);
+    const bool some = type != cProject::Type::None;
+    if (!some)
+        projectDock->setWindowTitle(QString());
+    saveAction->setEnabled(some);
+    saveAsAction->setEnabled(some);
+    if (closeAction)
+        closeAction->setEnabled(some);
     undoStacks->setActiveStack(currentProject->treeStack());
 }
 
@@ -124,6 +129,17 @@ bool cMainWindow::maySaveChanges(const QString& title)
     default:
         return false;
     }
+}
+
+void cMainWindow::closeProject()
+{
+    if (currentProject->projectType() == cProject::Type::None || !maySaveChanges(tr("Закрыть проект")))
+        return;
+    const QString name = currentProject->name();
+    currentProject->setup(cProject::Type::None, QString(), QStringList());
+    currentProject->clearHistory();
+    projectFileNameChanged(QString());
+    statusBar()->showMessage(tr("Проект «%1» закрыт").arg(name), statusTimeout);
 }
 
 void cMainWindow::newProject()

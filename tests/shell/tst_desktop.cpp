@@ -187,7 +187,7 @@ void tst_desktop::menus()
     QCOMPARE(titles, QStringList({"Файл", "Правка", "Вид", "Сборка", "Запуск", "Справка"}));
     QCOMPARE(entries(window->menuFor("Файл")),
              QStringList({"Новый проект", "Открыть проект…", "Недавние проекты >", "-", "Сохранить",
-                          "Сохранить как…", "-", "Сравнить с… >", "Экспорт изображения…", "Печать…", "-", "Выход"}));
+                          "Сохранить как…", "Закрыть проект", "-", "Сравнить с… >", "Экспорт изображения…", "Печать…", "-", "Выход"}));
     QCOMPARE(entries(window->menuFor("Правка")),
              QStringList({"Отменить", "Повторить", "-", "Удалить", "Переименовать", "-", "Найти…", "Найти далее",
                           "Найти ранее", "-", withKey("Копировать", QKeySequence::Copy),
@@ -214,7 +214,7 @@ void tst_desktop::menus()
     // Keys as the menus show them.
     const QList<QPair<QString, QString>> keys{{"Новый проект", "Ctrl+N"},  {"Открыть проект…", "Ctrl+O"},
                                               {"Сохранить", "Ctrl+S"},     {"Сохранить как…", "Ctrl+Shift+S"},
-                                              {"Выход", "Ctrl+Q"}};
+                                              {"Закрыть проект", "Ctrl+W"}, {"Выход", "Ctrl+Q"}};
     for (const auto& key : keys)
         QCOMPARE(menuAction(window, "Файл", key.first)->shortcut(), QKeySequence(key.second));
     QCOMPARE(menuAction(window, "Правка", "Удалить")->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -227,9 +227,11 @@ void tst_desktop::menus()
 
     // Saving needs a project, in the menu as on the toolbar.
     QVERIFY(!menuAction(window, "Файл", "Сохранить")->isEnabled());
+    QVERIFY(!menuAction(window, "Файл", "Закрыть проект")->isEnabled());
     window->setupProject(1, "П", {platformA});
     QVERIFY(menuAction(window, "Файл", "Сохранить")->isEnabled());
     QVERIFY(menuAction(window, "Файл", "Сохранить как…")->isEnabled());
+    QVERIFY(menuAction(window, "Файл", "Закрыть проект")->isEnabled());
     // The tree's entry keeps its name and works once a project has named the dock.
     QCOMPARE(tree->windowTitle(), QStringLiteral("Проект"));
     QAction* treeEntry = menuAction(window, "Вид", "Дерево проекта");

@@ -399,7 +399,8 @@ void tst_projectlifecycle::savingQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("file"); // "saved": a good file; "bad": saving fails; "none": save-as cancelled
     QTest::addColumn<bool>("proceeds");
-    for (const QString& command : {QStringLiteral("close"), QStringLiteral("new"), QStringLiteral("open")}) {
+    for (const QString& command : {QStringLiteral("close"), QStringLiteral("new"), QStringLiteral("open"),
+                                   QStringLiteral("close project")}) {
         const auto row = [&](const char* name) -> QTestData& {
             return QTest::addRow("%s, %s", qPrintable(command), name);
         };
@@ -460,16 +461,28 @@ void tst_projectlifecycle::savingQuestion()
         closed = window->close();
     else if (command == QLatin1String("new"))
         window->newProject();
-    else
+    else if (command == QLatin1String("open"))
         window->openProject();
+    else
+        window->closeProject();
+    // "Закрыть проект" leaves no project at all, as at the start.
+    const bool gone = window->project()->projectType() == cProject::Type::None;
 
     QCOMPARE(question, QStringLiteral("Сохранить изменения в проекте «Текущий»?"));
     QCOMPARE(buttons, QStringList({QStringLiteral("Сохранить"), QStringLiteral("Не сохранять"), QStringLiteral("Отмена")}));
     QVERIFY(enterSaves);
-    QCOMPARE(command == QLatin1String("close") ? closed : nextDialog, proceeds);
+    QCOMPARE(command == QLatin1String("close") ? closed : command == QLatin1String("close project") ? gone : nextDialog,
+             proceeds);
     const bool saved = answer == QMessageBox::Save && file == QLatin1String("saved");
     QCOMPARE(QFile::exists(good), saved);
     QCOMPARE(errors, file == QLatin1String("bad") ? 1 : 0);
+    if (gone) {
+        QCOMPARE(window->hostModel()->rowCount(), 0);
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(!window->windowTitle().contains(QStringLiteral(" - ")));
+        QVERIFY(window->project()->documents().isEmpty());
+        return;
+    }
     // Nothing was replaced (the dialogs were cancelled): the mark says whether the work is on disk.
     QCOMPARE(window->hostModel()->root()->text(), QStringLiteral("Текущий"));
     QCOMPARE(window->isWindowModified(), !saved);
