@@ -746,8 +746,12 @@ void cAlgView::scrollTo(const QModelIndex& index, ScrollHint)
 {
     // In pixels at 100 %, as the scroll bars count.
     const ElementImage* e = entry(index);
-    const QRect r = e ? e->bounds.translated(e->pos) : QRect();
     const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
+    // A margin for the focus frame and the run's arrow drawn around the element, when it fits.
+    const int margin = 12;
+    QRect r = e ? e->bounds.translated(e->pos) : QRect();
+    if (e && r.width() + 2 * margin <= port.width() && r.height() + 2 * margin <= port.height())
+        r.adjust(-margin, -margin, margin, margin);
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     if (r.left() < 0)

@@ -316,6 +316,8 @@ void tst_ViewLayout::scrollToVisibleElementKeepsBars()
     QVERIFY(h->value() > 0);
     const QRect r = shown.view.visualRect(far);
     QVERIFY(r.left() >= 0 && r.right() < shown.view.viewport()->width());
+    // Not flush with the edge: the focus frame and the run's arrow around it stay in view.
+    QVERIFY2(shown.view.viewport()->width() - 1 - r.right() >= 12, qPrintable(QString::number(r.right())));
 }
 
 void tst_ViewLayout::returnLineRunsAlongTheMargin()
