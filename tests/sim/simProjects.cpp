@@ -39,16 +39,14 @@ void echo(cProject& project)
                             " printf(\"got %c\\n\", c); }")});
 }
 
-void counter(cProject& project)
-{
-    program(project, QStringLiteral("Счёт"),
-            {QStringLiteral("static unsigned int next, i; if ((unsigned int)(SYS_TICK_MS - next) < 0x8000u) {"
-                            " next += 10; printf(\"%u %u\\n\", i, 2 * i); ++i; }")});
-}
-
 void crash(cProject& project)
 {
     program(project, QStringLiteral("Сбой"), {QStringLiteral("__asm__ volatile(\"jmp 0x8000\");")});
+}
+
+void broken(cProject& project)
+{
+    program(project, QStringLiteral("Ошибка"), {QStringLiteral("no_such_function_here(1);")});
 }
 
 QString buildFirmware(const cProject& project, const QString& folder, QString* problems)

@@ -10,10 +10,10 @@ namespace simProjects {
 
 // Prints "level N" each time PB0 (an input) changes, and "got C" for each byte received.
 void echo(cProject& project);
-// Prints "n i 2*i" lines, i counting every 10 ms: numbers for a plotter.
-void counter(cProject& project);
 // Jumps past the end of the flash.
 void crash(cProject& project);
+// An action the compiler refuses.
+void broken(cProject& project);
 
 // Builds the only device as "Собрать" does into folder; the ELF's path, or empty with the
 // problems in *problems.
