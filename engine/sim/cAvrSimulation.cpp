@@ -139,6 +139,11 @@ void cAvrSimulation::setSpeed(SimulationOptions::Speed speed)
     command("speed " + speedWord(speed).toLatin1());
 }
 
+void cAvrSimulation::readMemory(quint32 address, int length)
+{
+    command("read " + QByteArray::number(address, 16) + ' ' + QByteArray::number(qBound(1, length, 4096)));
+}
+
 void cAvrSimulation::stop()
 {
     if (!m_running || m_stopAsked)
@@ -176,6 +181,8 @@ void cAvrSimulation::readLine(const QByteArray& line)
     } else if (kind == "ddr" && words.size() == 4) {
         reachTime(words.at(1).toLongLong());
         emit directionChanged(words.at(1).toLongLong(), QString::fromLatin1(words.at(2)), words.at(3).toInt(nullptr, 16));
+    } else if (kind == "mem" && words.size() == 3) {
+        emit memoryRead(words.at(1).toUInt(nullptr, 16), QByteArray::fromHex(words.at(2)));
     } else if (kind == "ready" && words.size() == 3) {
         emit ready(words.at(2).toLongLong());
     } else if (kind == "end" && words.size() == 3) {

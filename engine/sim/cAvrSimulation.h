@@ -22,6 +22,7 @@ public:
     void setAdc(int channel, double volts) override;
     void sendUart(const QByteArray& bytes) override;
     void setSpeed(SimulationOptions::Speed speed) override;
+    void readMemory(quint32 address, int length) override;
     void stop() override;
     bool isRunning() const override;
 

@@ -54,6 +54,8 @@ public:
     virtual void setAdc(int channel, double volts) = 0;
     virtual void sendUart(const QByteArray& bytes) = 0;
     virtual void setSpeed(SimulationOptions::Speed speed) = 0;
+    // Asks for bytes of the chip's data space (registers, IO, RAM); memoryRead answers.
+    virtual void readMemory(quint32 address, int length) = 0;
     // Asks the simulator to end; one that does not within a second is killed.
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
@@ -69,6 +71,7 @@ signals:
     // Bits set in mask are outputs of port ("B", "C", "D").
     void directionChanged(qint64 ns, const QString& port, int mask);
     void uartReceived(qint64 ns, const QByteArray& bytes);
+    void memoryRead(quint32 address, const QByteArray& bytes);
     // A command the simulator refused, said in its own words.
     void refused(const QString& text);
     // Once per start, last; message says why in Russian for Crashed and Failed.

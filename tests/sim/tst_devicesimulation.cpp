@@ -172,6 +172,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.uart.contains("got Z\n"), 10000);
         QVERIFY(run.uart.startsWith("level 0\n"));
         QVERIFY(!run.uartTimes.isEmpty() && run.uartTimes.last() > 50 * ms);
+        // The runtime's 9600 baud at 16 MHz with double speed: UBRR0 = 207 at 0xC4.
+        QSignalSpy read(sim.get(), &cDeviceSimulation::memoryRead);
+        sim->readMemory(0xc0, 6);
+        QVERIFY(read.wait(5000));
+        QCOMPARE(read.first().at(0).toUInt(), 0xc0u);
+        const QByteArray registers = read.first().at(1).toByteArray();
+        QCOMPARE(registers.size(), 6);
+        QCOMPARE(quint8(registers.at(4)) | quint8(registers.at(5)) << 8, 207);
         sim->stop();
         QTRY_VERIFY_WITH_TIMEOUT(run.finished, 10000);
         QCOMPARE(int(run.end), int(cDeviceSimulation::End::Stopped));
