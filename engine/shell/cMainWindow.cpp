@@ -2,6 +2,7 @@
 
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
+#include "deviceRunTools.h"
 #include "engineInstance.h"
 #include "qtTranslations.h"
 #include "recentProjects.h"
@@ -91,6 +92,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildViewMenu();
     buildCheck();
     runControl = new RunTools(this, editorStack, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
+    new DeviceRunTools(this, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 

@@ -8,6 +8,8 @@ namespace {
 const int kStopGraceMs = 1000;
 const int kLongestLine = 1 << 20;
 const int kErrorsKept = 4096;
+const quint32 kUsartRegisters = 0xc0;
+const int kBaudPollMs = 250;
 
 QString seconds(double value)
 {
@@ -22,8 +24,15 @@ QString seconds(double value)
 } // namespace
 
 cAvrSimulation::cAvrSimulation(const PlatformChip& chip, const QString& program)
-    : cDeviceSimulation(chip), m_program(program), m_process(new QProcess(this)), m_stopTimer(new QTimer(this))
+    : cDeviceSimulation(chip)
+    , m_program(program)
+    , m_process(new QProcess(this))
+    , m_stopTimer(new QTimer(this))
+    , m_baudPoll(new QTimer(this))
 {
+    // The rate is the firmware's to change at any time; its registers are asked now and then.
+    m_baudPoll->setInterval(kBaudPollMs);
+    connect(m_baudPoll, &QTimer::timeout, this, [this] { readMemory(kUsartRegisters, 6); });
     m_stopTimer->setSingleShot(true);
     connect(m_stopTimer, &QTimer::timeout, this, [this] {
         m_killed = true;
@@ -77,6 +86,22 @@ QStringList cAvrSimulation::arguments(const QString& firmware, const SimulationO
     return arguments << QFileInfo(firmware).absoluteFilePath();
 }
 
+int cAvrSimulation::baudFromRegisters(const QByteArray& registers, qint64 clockHz)
+{
+    // RXEN0 and TXEN0 are bits 4 and 3 of UCSR0B; U2X0 bit 1 of UCSR0A.
+    if (registers.size() < 6 || !(quint8(registers.at(1)) & 0x18) || clockHz <= 0)
+        return 0;
+    const int divisor = (quint8(registers.at(0)) & 0x02) ? 8 : 16;
+    const int ubrr = quint8(registers.at(4)) | (quint8(registers.at(5)) & 0x0f) << 8;
+    const double exact = double(clockHz) / (divisor * (ubrr + 1));
+    static const int standard[] = {300,   600,   1200,  2400,  4800,   9600,   14400,  19200, 28800,
+                                   38400, 57600, 76800, 115200, 230400, 250000, 500000, 1000000};
+    for (int rate : standard)
+        if (qAbs(exact - rate) <= rate * 0.02)
+            return rate;
+    return int(exact + 0.5);
+}
+
 bool cAvrSimulation::start(const QString& firmware, const SimulationOptions& options)
 {
     if (isRunning()) {
@@ -92,6 +117,7 @@ bool cAvrSimulation::start(const QString& firmware, const SimulationOptions& opt
     m_endWord.clear();
     m_stopAsked = false;
     m_killed = false;
+    m_baud = 0;
     resetTime();
     launch(arguments(firmware, options));
     // Held by the simulator until the firmware enables its receiver.
@@ -182,8 +208,15 @@ void cAvrSimulation::readLine(const QByteArray& line)
         reachTime(words.at(1).toLongLong());
         emit directionChanged(words.at(1).toLongLong(), QString::fromLatin1(words.at(2)), words.at(3).toInt(nullptr, 16));
     } else if (kind == "mem" && words.size() == 3) {
-        emit memoryRead(words.at(1).toUInt(nullptr, 16), QByteArray::fromHex(words.at(2)));
+        const quint32 address = words.at(1).toUInt(nullptr, 16);
+        const QByteArray bytes = QByteArray::fromHex(words.at(2));
+        const int baud = address == kUsartRegisters ? baudFromRegisters(bytes, chip().clockHz) : m_baud;
+        if (baud != m_baud)
+            emit uartBaudChanged(m_baud = baud);
+        emit memoryRead(address, bytes);
     } else if (kind == "ready" && words.size() == 3) {
+        m_baudPoll->start();
+        readMemory(kUsartRegisters, 6);
         emit ready(words.at(2).toLongLong());
     } else if (kind == "end" && words.size() == 3) {
         reachTime(words.at(1).toLongLong());
@@ -211,6 +244,7 @@ void cAvrSimulation::processFinished(int exitCode, QProcess::ExitStatus status)
     readOutput();
     m_running = false;
     m_stopTimer->stop();
+    m_baudPoll->stop();
     End end = End::Failed;
     QString message;
     if (m_endWord == QLatin1String("time"))

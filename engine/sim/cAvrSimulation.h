@@ -28,6 +28,9 @@ public:
 
     QStringList arguments(const QString& firmware, const SimulationOptions& options) const;
     static QString speedWord(SimulationOptions::Speed speed);
+    // USART0's rate from its registers UCSR0A..UBRR0H (0xC0..0xC5) at the clock: the standard
+    // rate within 2 %, else the exact one; 0 while neither sending nor receiving is on.
+    static int baudFromRegisters(const QByteArray& registers, qint64 clockHz);
 
 private:
     // The only place a simulator process starts.
@@ -42,6 +45,8 @@ private:
     QString m_program;
     QProcess* m_process;
     QTimer* m_stopTimer;
+    QTimer* m_baudPoll;
+    int m_baud = 0;
     QByteArray m_pending; // output after the last complete line
     QByteArray m_errors;  // standard error, bounded
     QString m_endWord;    // from the "end" line

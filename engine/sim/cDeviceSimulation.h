@@ -72,6 +72,8 @@ signals:
     void directionChanged(qint64 ns, const QString& port, int mask);
     void uartReceived(qint64 ns, const QByteArray& bytes);
     void memoryRead(quint32 address, const QByteArray& bytes);
+    // The rate the firmware set its UART to, when it changes; 0 while it is off.
+    void uartBaudChanged(int baud);
     // A command the simulator refused, said in its own words.
     void refused(const QString& text);
     // Once per start, last; message says why in Russian for Crashed and Failed.

@@ -39,6 +39,13 @@ void echo(cProject& project)
                             " printf(\"got %c\\n\", c); }")});
 }
 
+void counter(cProject& project)
+{
+    program(project, QStringLiteral("Счёт"),
+            {QStringLiteral("static unsigned int next, i; if ((unsigned int)(SYS_TICK_MS - next) < 0x8000u) {"
+                            " next += 20; printf(\"a:%u b:%u\\n\", i, 2 * i); ++i; }")});
+}
+
 void crash(cProject& project)
 {
     program(project, QStringLiteral("Сбой"), {QStringLiteral("__asm__ volatile(\"jmp 0x8000\");")});

@@ -10,6 +10,8 @@ namespace simProjects {
 
 // Prints "level N" each time PB0 (an input) changes, and "got C" for each byte received.
 void echo(cProject& project);
+// Prints "a:i b:2i" every 20 ms, i counting: numbers for a plotter.
+void counter(cProject& project);
 // Jumps past the end of the flash.
 void crash(cProject& project);
 // An action the compiler refuses.

@@ -1,0 +1,193 @@
+#include "deviceRunTools.h"
+
+#include "cMainWindow.h"
+#include "check/cProjectCheck.h"
+#include "documents/cProject.h"
+#include "project/platformCatalogue.h"
+#include "sim/cDeviceSimulation.h"
+#include "sim_view/cSerialMonitor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QInputDialog>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+const int statusTimeout = 5000;
+
+} // namespace
+
+DeviceRunTools::DeviceRunTools(cMainWindow* window, QToolBar* toolBar)
+    : QObject(window)
+    , m_window(window)
+    , m_run(new QAction(window->style()->standardIcon(QStyle::SP_MediaSeekForward), tr("Запустить на устройстве"), this))
+    , m_stop(new QAction(window->style()->standardIcon(QStyle::SP_MediaStop), tr("Стоп"), this))
+{
+    m_run->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F5));
+    m_run->setToolTip(tr("Собрать прошивку и запустить её на симуляторе платы устройства (Ctrl+F5)"));
+    m_stop->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_F5));
+    m_stop->setToolTip(tr("Остановить симулятор устройства (Ctrl+Shift+F5)"));
+    m_stop->setObjectName(QStringLiteral("deviceStopAction"));
+    connect(m_run, &QAction::triggered, this, &DeviceRunTools::start);
+    connect(m_stop, &QAction::triggered, this, &DeviceRunTools::stop);
+    QMenu* menu = window->menuFor(tr("Запуск"));
+    menu->addSeparator();
+    menu->addAction(m_run);
+    menu->addAction(m_stop);
+    if (toolBar) {
+        // After the host run's buttons, before the spacer that keeps "О программе" at the right.
+        const QList<QAction*> actions = toolBar->actions();
+        QAction* before = actions.size() >= 2 ? actions.at(actions.size() - 2) : nullptr;
+        toolBar->insertSeparator(before);
+        toolBar->insertActions(before, {m_run, m_stop});
+    }
+    buildDock();
+    // Queued: after the window has said what the build made.
+    connect(window->projectCheck(), &cProjectCheck::finished, this, &DeviceRunTools::built, Qt::QueuedConnection);
+    connect(window->project(), &cProject::projectSetUp, this, &DeviceRunTools::updateActions);
+    updateActions();
+}
+
+DeviceRunTools::~DeviceRunTools()
+{
+    if (m_simulation)
+        m_simulation->disconnect(this);
+}
+
+void DeviceRunTools::buildDock()
+{
+    m_monitor = new cSerialMonitor(m_window);
+    m_monitorDock = new QDockWidget(tr("Монитор порта"), m_window);
+    m_monitorDock->setObjectName(QStringLiteral("serialMonitorDockWidget"));
+    m_monitorDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
+    m_monitorDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_monitorDock->setWidget(m_monitor);
+    m_window->addDockWidget(Qt::BottomDockWidgetArea, m_monitorDock);
+    m_monitorDock->hide();
+    QAction* toggle = m_monitorDock->toggleViewAction();
+    toggle->setText(m_monitorDock->windowTitle());
+    QMenu* view = m_window->menuFor(tr("Вид"));
+    QAction* before = nullptr;
+    for (QAction* action : view->actions())
+        if (action->isSeparator()) {
+            before = action;
+            break;
+        }
+    view->insertAction(before, toggle);
+    connect(m_monitor, &cSerialMonitor::sendRequested, this, [this](const QByteArray& bytes) {
+        if (isRunning())
+            m_simulation->sendUart(bytes);
+    });
+}
+
+bool DeviceRunTools::isRunning() const
+{
+    return m_simulation && m_simulation->isRunning();
+}
+
+void DeviceRunTools::updateActions()
+{
+    const bool project = m_window->project()->projectType() == cProject::Type::Project;
+    m_run->setEnabled(project && !isRunning() && m_device.isEmpty());
+    m_stop->setEnabled(isRunning());
+}
+
+void DeviceRunTools::start()
+{
+    if (isRunning() || !m_device.isEmpty() || m_window->projectCheck()->isRunning())
+        return;
+    QStringList devices;
+    for (const QString& platform : m_window->hostPlatforms())
+        if (!platformToolchain(platform).chip.simulator.isEmpty() && !devices.contains(platform))
+            devices << platform;
+    if (devices.isEmpty()) {
+        m_window->statusBar()->showMessage(tr("Ни одно устройство проекта нельзя запустить: у их платформ нет симулятора "
+                                              "платы"),
+                                           statusTimeout);
+        return;
+    }
+    bool ok = true;
+    const QString device = devices.size() == 1 ? devices.first()
+                                               : QInputDialog::getItem(m_window, tr("Запустить на устройстве"),
+                                                                       tr("Устройство:"), devices, 0, false, &ok);
+    if (!ok)
+        return;
+    m_device = device;
+    m_window->buildFirmware();
+    // No build began (an unsaved project says why in the status bar).
+    if (!m_window->projectCheck()->isRunning()) {
+        m_device.clear();
+        return;
+    }
+    m_monitor->clear();
+    m_monitor->setStatus(tr("Сборка «%1»…").arg(device));
+    m_monitorDock->show();
+    m_monitorDock->raise();
+    updateActions();
+}
+
+void DeviceRunTools::built(bool cancelled)
+{
+    if (m_device.isEmpty())
+        return;
+    const QString device = m_device;
+    m_device.clear();
+    updateActions();
+    if (cancelled) {
+        m_monitor->setStatus(tr("Сборка прервана"));
+        return;
+    }
+    for (const FirmwareImage& image : m_window->projectCheck()->images())
+        if (image.device == device && !image.files.isEmpty()) {
+            run(device, QDir(image.folder).filePath(image.files.first()));
+            return;
+        }
+    m_monitor->setStatus(tr("Прошивка «%1» не собрана: ошибки в «Проблемы»").arg(device));
+}
+
+void DeviceRunTools::run(const QString& device, const QString& firmware)
+{
+    const PlatformChip chip = platformToolchain(device).chip;
+    QString error;
+    m_simulation = cDeviceSimulation::create(chip, &error);
+    if (!m_simulation) {
+        m_monitor->setStatus(error);
+        m_window->statusBar()->showMessage(error, statusTimeout);
+        return;
+    }
+    cDeviceSimulation* simulation = m_simulation.get();
+    connect(simulation, &cDeviceSimulation::uartReceived, m_monitor, &cSerialMonitor::receive);
+    connect(simulation, &cDeviceSimulation::uartBaudChanged, m_monitor, &cSerialMonitor::setBaud);
+    connect(simulation, &cDeviceSimulation::finished, this,
+            [this](cDeviceSimulation::End end, qint64, const QString& message) { ended(int(end), message); });
+    SimulationOptions options;
+    options.speed = SimulationOptions::Speed::RealTime;
+    if (!simulation->start(firmware, options)) {
+        m_monitor->setStatus(simulation->errorString());
+        return;
+    }
+    m_monitor->setStatus(tr("«%1» работает на симуляторе: %2, %3").arg(device, chip.name, chip.board));
+    m_window->statusBar()->showMessage(tr("Устройство «%1» запущено на симуляторе").arg(device), statusTimeout);
+    updateActions();
+}
+
+void DeviceRunTools::stop()
+{
+    if (isRunning())
+        m_simulation->stop();
+}
+
+void DeviceRunTools::ended(int end, const QString& message)
+{
+    QString said = message;
+    if (said.isEmpty())
+        said = cDeviceSimulation::End(end) == cDeviceSimulation::End::Time ? tr("время вышло") : tr("остановлено");
+    m_monitor->setStatus(tr("Устройство остановлено: %1").arg(said));
+    m_window->statusBar()->showMessage(tr("Устройство остановлено"), statusTimeout);
+    updateActions();
+}

@@ -1,0 +1,143 @@
+// "Запустить на устройстве" in the window, on the real simulator: the firmware's UART in
+// "Монитор порта", a line sent back, its numbers on the plotter, the rate it set, "Стоп" leaving
+// no process, and a missing simulator said.
+#include "shellFixture.h"
+#include "sim/simProjects.h"
+
+#include "documents/cProject.h"
+#include "projectfile/projectFileWriter.h"
+#include "shell/cMainWindow.h"
+#include "shell/deviceRunTools.h"
+#include "sim/cDeviceSimulation.h"
+#include "sim_view/cPlotData.h"
+#include "sim_view/cSerialMonitor.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace {
+
+QStringList childProcesses()
+{
+    QStringList all;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return all;
+}
+
+} // namespace
+
+class tst_DeviceRun : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString saved(const QString& name, void (*make)(cProject&))
+    {
+        cProject project;
+        make(project);
+        const QString path = m_dir.filePath(name + QStringLiteral(".xml"));
+        QString reason;
+        if (!ProjectFileWriter(project).write(path, &reason))
+            qWarning("%s", qPrintable(reason));
+        return path;
+    }
+
+    // The window with the project open and its device started, or null.
+    std::unique_ptr<cMainWindow> started(const QString& file, DeviceRunTools** tools)
+    {
+        std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
+        if (!window || !window->openProjectFile(file))
+            return nullptr;
+        *tools = window->findChild<DeviceRunTools*>();
+        if (!*tools || !(*tools)->runAction()->isEnabled())
+            return nullptr;
+        (*tools)->runAction()->trigger();
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(QDir::homePath().contains(QLatin1String("testhome")), "run through ctest");
+        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty())
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
+        QVERIFY(m_dir.isValid());
+        qputenv("PATH", QByteArray(TARVIK_AVRSIM_DIR) + ':' + qgetenv("PATH"));
+    }
+
+    void monitorShowsAndSends()
+    {
+        const QStringList before = childProcesses();
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("эхо"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning(), 60000);
+        cSerialMonitor* monitor = tools->monitor();
+        QVERIFY(tools->monitorDock()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->text().contains(QStringLiteral("level 0\n")), 10000);
+        QVERIFY(tools->stopAction()->isEnabled());
+        QVERIFY(!tools->runAction()->isEnabled());
+        // The line is sent with the chosen ending; the firmware answers each byte.
+        QTest::keyClicks(monitor->sendLine(), QStringLiteral("Zy"));
+        QTest::keyClick(monitor->sendLine(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->text().contains(QStringLiteral("got Z\ngot y\ngot \n")), 10000);
+        QVERIFY(monitor->sendLine()->text().isEmpty());
+        // The rate the runtime set, read from the chip.
+        QTRY_COMPARE_WITH_TIMEOUT(monitor->baudText(), QStringLiteral("9600 бод"), 5000);
+        // Text is not a line of numbers: nothing plotted.
+        QVERIFY(monitor->plotData().isEmpty());
+        tools->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QVERIFY2(monitor->status().startsWith(QStringLiteral("Устройство остановлено")), qPrintable(monitor->status()));
+        QVERIFY(tools->runAction()->isEnabled());
+        QTRY_COMPARE(childProcesses(), before);
+    }
+
+    // "a:i b:2i" lines: two curves named a and b, b twice a at every point, over simulated time.
+    void plotterShowsNumbers()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("счёт"), simProjects::counter), &tools);
+        QVERIFY(window);
+        const cPlotData& plot = tools->monitor()->plotData();
+        QTRY_VERIFY_WITH_TIMEOUT(plot.series().size() == 2 && plot.series().at(1).points.size() >= 5, 60000);
+        QCOMPARE(plot.series().at(0).name, QStringLiteral("a"));
+        QCOMPARE(plot.series().at(1).name, QStringLiteral("b"));
+        const QVector<QPointF>& a = plot.series().at(0).points;
+        const QVector<QPointF>& b = plot.series().at(1).points;
+        for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+            QCOMPARE(b.at(i).y(), 2 * a.at(i).y());
+        QVERIFY(a.last().x() > a.first().x());
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+    }
+
+    void missingSimulatorIsSaid()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/usr/bin:/bin");
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("эхо2"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->status().contains(QStringLiteral("simavr libsimavr-dev libelf-dev")), 60000);
+        qputenv("PATH", path);
+        QVERIFY(!tools->isRunning());
+        QVERIFY(tools->runAction()->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_DeviceRun)
+#include "tst_devicerun.moc"
