@@ -185,9 +185,9 @@ void DeviceRunTools::stop()
 void DeviceRunTools::ended(int end, const QString& message)
 {
     QString said = message;
-    if (said.isEmpty())
-        said = cDeviceSimulation::End(end) == cDeviceSimulation::End::Time ? tr("время вышло") : tr("остановлено");
-    m_monitor->setStatus(tr("Устройство остановлено: %1").arg(said));
+    if (said.isEmpty() && cDeviceSimulation::End(end) == cDeviceSimulation::End::Time)
+        said = tr("время вышло");
+    m_monitor->setStatus(said.isEmpty() ? tr("Устройство остановлено") : tr("Устройство остановлено: %1").arg(said));
     m_window->statusBar()->showMessage(tr("Устройство остановлено"), statusTimeout);
     updateActions();
 }
