@@ -4,7 +4,9 @@
 #include "check/cProjectCheck.h"
 #include "documents/cProject.h"
 #include "project/platformCatalogue.h"
+#include "sim/cBoardState.h"
 #include "sim/cDeviceSimulation.h"
+#include "sim_view/cBoardView.h"
 #include "sim_view/cSerialMonitor.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QDockWidget>
 #include <QInputDialog>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -57,6 +60,7 @@ DeviceRunTools::~DeviceRunTools()
 {
     if (m_simulation)
         m_simulation->disconnect(this);
+    m_boardView->setBoard(nullptr);
 }
 
 void DeviceRunTools::buildDock()
@@ -78,6 +82,21 @@ void DeviceRunTools::buildDock()
             before = action;
             break;
         }
+    view->insertAction(before, toggle);
+
+    m_boardView = new cBoardView;
+    auto* scroll = new QScrollArea(m_window);
+    scroll->setWidget(m_boardView);
+    scroll->setWidgetResizable(true);
+    m_boardDock = new QDockWidget(tr("Плата"), m_window);
+    m_boardDock->setObjectName(QStringLiteral("boardDockWidget"));
+    m_boardDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
+    m_boardDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_boardDock->setWidget(scroll);
+    m_window->addDockWidget(Qt::RightDockWidgetArea, m_boardDock);
+    m_boardDock->hide();
+    toggle = m_boardDock->toggleViewAction();
+    toggle->setText(m_boardDock->windowTitle());
     view->insertAction(before, toggle);
     connect(m_monitor, &cSerialMonitor::sendRequested, this, [this](const QByteArray& bytes) {
         if (isRunning())
@@ -126,8 +145,10 @@ void DeviceRunTools::start()
     }
     m_monitor->clear();
     m_monitor->setStatus(tr("Сборка «%1»…").arg(device));
-    m_monitorDock->show();
-    m_monitorDock->raise();
+    for (QDockWidget* dock : {m_monitorDock, m_boardDock}) {
+        dock->show();
+        dock->raise();
+    }
     updateActions();
 }
 
@@ -161,6 +182,10 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
         return;
     }
     cDeviceSimulation* simulation = m_simulation.get();
+    m_boardView->setBoard(nullptr);
+    m_board = std::make_unique<cBoardState>(chip);
+    m_board->attach(simulation);
+    m_boardView->setBoard(m_board.get());
     connect(simulation, &cDeviceSimulation::uartReceived, m_monitor, &cSerialMonitor::receive);
     connect(simulation, &cDeviceSimulation::uartBaudChanged, m_monitor, &cSerialMonitor::setBaud);
     connect(simulation, &cDeviceSimulation::finished, this,

@@ -60,7 +60,8 @@ void cPlotterView::paintEvent(QPaintEvent*)
                 high = std::max(high, p.y());
             }
     if (low > high) {
-        painter.drawText(area, Qt::AlignCenter, tr("Строки чисел («1 2 3» или «имя:значение») рисуются здесь"));
+        painter.drawText(area.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                         tr("Здесь рисуются строки чисел: «1 2 3» или «имя:значение»"));
         return;
     }
     if (high - low < 1e-9) {

@@ -8,7 +8,9 @@
 #include "projectfile/projectFileWriter.h"
 #include "shell/cMainWindow.h"
 #include "shell/deviceRunTools.h"
+#include "sim/cBoardState.h"
 #include "sim/cDeviceSimulation.h"
+#include "sim_view/cBoardView.h"
 #include "sim_view/cPlotData.h"
 #include "sim_view/cSerialMonitor.h"
 
@@ -121,6 +123,54 @@ private slots:
         for (int i = 0; i < qMin(a.size(), b.size()); ++i)
             QCOMPARE(b.at(i).y(), 2 * a.at(i).y());
         QVERIFY(a.last().x() > a.first().x());
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+    }
+
+    // The example's light on "Плата": D8 (red) lit first, then D10 (green) from 3 s, D9 (yellow)
+    // from 5.5 s, red again at 6 s; one LED at a time; the board's "L" stays dark.
+    void trafficLightOnTheBoard()
+    {
+        DeviceRunTools* tools = nullptr;
+        // A copy: the build goes beside the project file.
+        const QString light = m_dir.filePath(QStringLiteral("traffic_light.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window = started(light, &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->board() && tools->isRunning(), 60000);
+        QVERIFY(tools->boardDock()->isVisible());
+        cBoardState* board = tools->board();
+        const auto lit = [board] {
+            QStringList on;
+            for (const cBoardState::Pin& pin : board->pins())
+                if (pin.output && pin.level)
+                    on << pin.label;
+            return on;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D8"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D10"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D9"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D8"}, 5000);
+        QVERIFY(!board->pins().at(board->boardLed()).level);
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+    }
+
+    // A click on D8's switch raises PB0, which the firmware reads and reports; another lowers it.
+    void switchClickedChangesWhatItPrints()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("кнопка"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text() == QStringLiteral("level 0\n"), 60000);
+        cBoardView* view = tools->boardView();
+        const int pin = tools->board()->indexOf(QStringLiteral("B0"));
+        QCOMPARE(tools->board()->pins().at(pin).label, QStringLiteral("D8"));
+        QVERIFY(view->isVisible() && view->visibleRegion().contains(view->pinRect(pin).center()));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(pin).center());
+        QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 0\nlevel 1\n"), 5000);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(pin).center());
+        QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 0\nlevel 1\nlevel 0\n"), 5000);
         tools->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }
