@@ -6,8 +6,11 @@
 #include "project/platformCatalogue.h"
 #include "sim/cBoardState.h"
 #include "sim/cDeviceSimulation.h"
+#include "sim/cSignalRecorder.h"
+#include "sim/cSignalStore.h"
 #include "sim_view/cBoardView.h"
 #include "sim_view/cSerialMonitor.h"
+#include "sim_view/cSignalView.h"
 
 #include <QAction>
 #include <QDir>
@@ -61,20 +64,19 @@ DeviceRunTools::~DeviceRunTools()
     if (m_simulation)
         m_simulation->disconnect(this);
     m_boardView->setBoard(nullptr);
+    m_signalView->setStore(nullptr, QString());
 }
 
-void DeviceRunTools::buildDock()
+QDockWidget* DeviceRunTools::addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area)
 {
-    m_monitor = new cSerialMonitor(m_window);
-    m_monitorDock = new QDockWidget(tr("Монитор порта"), m_window);
-    m_monitorDock->setObjectName(QStringLiteral("serialMonitorDockWidget"));
-    m_monitorDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
-    m_monitorDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    m_monitorDock->setWidget(m_monitor);
-    m_window->addDockWidget(Qt::BottomDockWidgetArea, m_monitorDock);
-    m_monitorDock->hide();
-    QAction* toggle = m_monitorDock->toggleViewAction();
-    toggle->setText(m_monitorDock->windowTitle());
+    auto* dock = new QDockWidget(title, m_window);
+    dock->setObjectName(name);
+    dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    dock->setWidget(widget);
+    m_window->addDockWidget(area, dock);
+    dock->hide();
+    // With the other panels, before the diagram's own entries.
     QMenu* view = m_window->menuFor(tr("Вид"));
     QAction* before = nullptr;
     for (QAction* action : view->actions())
@@ -82,26 +84,29 @@ void DeviceRunTools::buildDock()
             before = action;
             break;
         }
+    QAction* toggle = dock->toggleViewAction();
+    toggle->setText(title);
     view->insertAction(before, toggle);
+    return dock;
+}
 
-    m_boardView = new cBoardView;
-    auto* scroll = new QScrollArea(m_window);
-    scroll->setWidget(m_boardView);
-    scroll->setWidgetResizable(true);
-    m_boardDock = new QDockWidget(tr("Плата"), m_window);
-    m_boardDock->setObjectName(QStringLiteral("boardDockWidget"));
-    m_boardDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
-    m_boardDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    m_boardDock->setWidget(scroll);
-    m_window->addDockWidget(Qt::RightDockWidgetArea, m_boardDock);
-    m_boardDock->hide();
-    toggle = m_boardDock->toggleViewAction();
-    toggle->setText(m_boardDock->windowTitle());
-    view->insertAction(before, toggle);
+void DeviceRunTools::buildDock()
+{
+    m_monitor = new cSerialMonitor(m_window);
+    m_monitorDock = addDock(tr("Монитор порта"), QStringLiteral("serialMonitorDockWidget"), m_monitor, Qt::BottomDockWidgetArea);
     connect(m_monitor, &cSerialMonitor::sendRequested, this, [this](const QByteArray& bytes) {
         if (isRunning())
             m_simulation->sendUart(bytes);
     });
+    m_boardView = new cBoardView;
+    auto* scroll = new QScrollArea(m_window);
+    scroll->setWidget(m_boardView);
+    scroll->setWidgetResizable(true);
+    m_boardDock = addDock(tr("Плата"), QStringLiteral("boardDockWidget"), scroll, Qt::RightDockWidgetArea);
+    m_signalView = new cSignalView(m_window);
+    m_signalsDock = addDock(tr("Сигналы"), QStringLiteral("signalsDockWidget"), m_signalView, Qt::BottomDockWidgetArea);
+    // Under the diagram, one at a time: what the UART says or what the pins did.
+    m_window->tabifyDockWidget(m_monitorDock, m_signalsDock);
 }
 
 bool DeviceRunTools::isRunning() const
@@ -145,7 +150,7 @@ void DeviceRunTools::start()
     }
     m_monitor->clear();
     m_monitor->setStatus(tr("Сборка «%1»…").arg(device));
-    for (QDockWidget* dock : {m_monitorDock, m_boardDock}) {
+    for (QDockWidget* dock : {m_signalsDock, m_monitorDock, m_boardDock}) {
         dock->show();
         dock->raise();
     }
@@ -183,9 +188,16 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
     }
     cDeviceSimulation* simulation = m_simulation.get();
     m_boardView->setBoard(nullptr);
+    m_signalView->setStore(nullptr, QString());
+    m_recorder.reset();
     m_board = std::make_unique<cBoardState>(chip);
     m_board->attach(simulation);
     m_boardView->setBoard(m_board.get());
+    m_store = std::make_unique<cSignalStore>();
+    m_recorder = std::make_unique<cSignalRecorder>(simulation, m_store.get());
+    connect(m_board.get(), &cBoardState::inputGiven, m_recorder.get(), &cSignalRecorder::inputSet);
+    m_signalView->setStore(m_store.get(), chip.name);
+    m_signalView->setLive(true);
     connect(simulation, &cDeviceSimulation::uartReceived, m_monitor, &cSerialMonitor::receive);
     connect(simulation, &cDeviceSimulation::uartBaudChanged, m_monitor, &cSerialMonitor::setBaud);
     connect(simulation, &cDeviceSimulation::finished, this,
@@ -209,6 +221,7 @@ void DeviceRunTools::stop()
 
 void DeviceRunTools::ended(int end, const QString& message)
 {
+    m_signalView->setLive(false);
     QString said = message;
     if (said.isEmpty() && cDeviceSimulation::End(end) == cDeviceSimulation::End::Time)
         said = tr("время вышло");

@@ -13,10 +13,13 @@ class cBoardView;
 class cDeviceSimulation;
 class cMainWindow;
 class cSerialMonitor;
+class cSignalRecorder;
+class cSignalStore;
+class cSignalView;
 
 // "Запустить на устройстве": builds the chosen device as "Собрать" does and runs its firmware on
 // the platform's simulated chip, in real time; "Стоп" ends it. The "Монитор порта" dock shows
-// the chip's UART and sends it lines; "Плата" its pins.
+// the chip's UART and sends it lines; "Плата" its pins; "Сигналы" the pins over simulated time.
 class DeviceRunTools : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
     cSerialMonitor* monitor() const { return m_monitor; }
     QDockWidget* boardDock() const { return m_boardDock; }
     cBoardView* boardView() const { return m_boardView; }
+    QDockWidget* signalsDock() const { return m_signalsDock; }
+    cSignalView* signalView() const { return m_signalView; }
     // The pins of the board running or last run, or null.
     cBoardState* board() const { return m_board.get(); }
     // The simulation running or last ended, or null.
@@ -42,6 +47,7 @@ public:
 
 private:
     void buildDock();
+    QDockWidget* addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area);
     void built(bool cancelled);
     void run(const QString& device, const QString& firmware);
     void ended(int end, const QString& message);
@@ -54,7 +60,11 @@ private:
     cSerialMonitor* m_monitor = nullptr;
     QDockWidget* m_boardDock = nullptr;
     cBoardView* m_boardView = nullptr;
+    QDockWidget* m_signalsDock = nullptr;
+    cSignalView* m_signalView = nullptr;
     std::unique_ptr<cDeviceSimulation> m_simulation;
     std::unique_ptr<cBoardState> m_board; // follows m_simulation
+    std::unique_ptr<cSignalStore> m_store; // of the run going or last ended
+    std::unique_ptr<cSignalRecorder> m_recorder;
     QString m_device; // waiting for its build; empty when nothing waits
 };

@@ -53,6 +53,7 @@ void cBoardState::toggleInput(int index)
     pin.level = pin.level ? 0 : 1;
     if (m_simulation)
         m_simulation->setPin(pin.chipPin, pin.level);
+    emit inputGiven(pin.chipPin, pin.level);
     emit changed();
 }
 

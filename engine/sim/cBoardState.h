@@ -42,6 +42,8 @@ public:
 
 signals:
     void changed();
+    // An input given here, as it goes to the simulation.
+    void inputGiven(const QString& chipPin, int level);
 
 private:
     void pinChanged(const QString& chipPin, int level);

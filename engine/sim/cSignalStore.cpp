@@ -174,3 +174,27 @@ void cSignalStore::Cursor::advance()
     if (++m_index < m_count)
         m_change = next(m_store->m_signals.at(m_signal), m_change, &m_offset);
 }
+
+cSignalStore::Cursor::Cursor(const cSignalStore& store, int signal, qint64 from)
+    : m_store(&store), m_signal(signal), m_count(store.m_signals.at(signal).count)
+{
+    if (m_count > 0)
+        startAt(std::max(0, checkpointBefore(store.m_signals.at(signal), from)));
+}
+
+void cSignalStore::Cursor::startAt(int checkpoint)
+{
+    const Checkpoint& point = m_store->m_signals.at(m_signal).checkpoints.at(checkpoint);
+    m_index = checkpoint * kCheckpointEvery;
+    m_offset = point.offset;
+    m_change = Change{point.ns, point.value};
+}
+
+void cSignalStore::Cursor::skipTo(qint64 ns)
+{
+    if (atEnd())
+        return;
+    const int point = checkpointBefore(m_store->m_signals.at(m_signal), ns);
+    if (point * kCheckpointEvery > m_index)
+        startAt(point);
+}

@@ -38,11 +38,18 @@ public:
     {
     public:
         Cursor(const cSignalStore& store, int signal);
+        // At the checkpoint at or before from (the first change when from is before it).
+        Cursor(const cSignalStore& store, int signal, qint64 from);
         bool atEnd() const { return m_index >= m_count; }
         Change change() const { return m_change; }
         void advance();
+        // Jumps forward over whole stretches between checkpoints that end before ns: a picture
+        // of many changes to a pixel needs only some of them.
+        void skipTo(qint64 ns);
 
     private:
+        void startAt(int checkpoint);
+
         const cSignalStore* m_store;
         int m_signal;
         int m_index = 0;

@@ -13,6 +13,7 @@
 #include "sim_view/cBoardView.h"
 #include "sim_view/cPlotData.h"
 #include "sim_view/cSerialMonitor.h"
+#include "sim_view/cSignalView.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -154,6 +155,34 @@ private slots:
         QVERIFY(!board->pins().at(board->boardLed()).level);
         tools->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+
+        // "Сигналы" kept it all in simulated time: the cursor reads green alone at 4 s, and the
+        // VCD saved holds each light's rise where the firmware put it.
+        cSignalView* signalView = tools->signalView();
+        QVERIFY(!tools->signalsDock()->isHidden());
+        signalView->setCursorNs(4000000000LL);
+        QVERIFY2(signalView->cursorText().contains(QStringLiteral("PB0=0 PB1=0 PB2=1")), qPrintable(signalView->cursorText()));
+        const QString vcd = m_dir.filePath(QStringLiteral("light.vcd"));
+        QString error;
+        QVERIFY2(signalView->saveVcd(vcd, &error), qPrintable(error));
+        QFile file(vcd);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QHash<QByteArray, QByteArray> names;
+        QMap<QByteArray, QList<qint64>> rises;
+        qint64 now = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.value(0) == "$var")
+                names[words.value(3)] = words.value(4);
+            else if (line.startsWith('#'))
+                now = line.mid(1).toLongLong();
+            else if (line.startsWith('1'))
+                rises[names.value(line.mid(1))] << now;
+        }
+        const qint64 ms = 1000000;
+        QVERIFY(rises.value("PB2").size() >= 1 && qAbs(rises.value("PB2").first() - 3000 * ms) < 2 * ms);
+        QVERIFY(rises.value("PB1").size() >= 1 && qAbs(rises.value("PB1").first() - 5500 * ms) < 2 * ms);
+        QVERIFY(rises.value("PB0").size() >= 2 && qAbs(rises.value("PB0").at(1) - 6000 * ms) < 2 * ms);
     }
 
     // A click on D8's switch raises PB0, which the firmware reads and reports; another lowers it.
@@ -171,6 +200,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 0\nlevel 1\n"), 5000);
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(pin).center());
         QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 0\nlevel 1\nlevel 0\n"), 5000);
+        // The inputs given are signals too.
+        tools->signalView()->setCursorNs(tools->simulation()->simulatedNs());
+        QVERIFY2(tools->signalView()->cursorText().contains(QStringLiteral("PB0=0")), qPrintable(tools->signalView()->cursorText()));
         tools->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }

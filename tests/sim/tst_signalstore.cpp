@@ -64,6 +64,34 @@ private slots:
         QCOMPARE(store.endTime(), (count - 1) * step);
     }
 
+    // A cursor started in the middle, and one skipping ahead, land on changes that are there,
+    // with their values, never past the time asked.
+    void cursorStartsAndSkips()
+    {
+        cSignalStore store;
+        const int s = store.addSignal(QStringLiteral("s"));
+        for (int i = 0; i < 10000; ++i)
+            store.append(s, qint64(i) * 10, quint32(i & 1));
+        cSignalStore::Cursor middle(store, s, 55555);
+        QVERIFY(!middle.atEnd());
+        QVERIFY(middle.change().ns <= 55555 && middle.change().ns > 55555 - 10 * 1024 - 10);
+        QCOMPARE(middle.change().value, quint32((middle.change().ns / 10) & 1));
+        cSignalStore::Cursor cursor(store, s, 0);
+        cursor.skipTo(77777);
+        QVERIFY(cursor.change().ns <= 77777 && cursor.change().ns > 77777 - 10 * 1024 - 10);
+        QCOMPARE(cursor.change().value, quint32((cursor.change().ns / 10) & 1));
+        const qint64 at = cursor.change().ns;
+        cursor.skipTo(10); // never back
+        QCOMPARE(cursor.change().ns, at);
+        cursor.advance();
+        QCOMPARE(cursor.change().ns, at + 10);
+        int left = 0;
+        for (; !cursor.atEnd(); cursor.advance())
+            ++left;
+        QCOMPARE(left, 10000 - int(at / 10) - 1);
+        QVERIFY(cSignalStore::Cursor(store, store.addSignal(QStringLiteral("empty")), 5).atEnd());
+    }
+
     void nothingBeforeTheFirstChange()
     {
         cSignalStore store;
