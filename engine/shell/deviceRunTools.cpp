@@ -13,6 +13,7 @@
 #include "sim_view/cSignalView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDir>
 #include <QDockWidget>
 #include <QInputDialog>
@@ -33,6 +34,7 @@ DeviceRunTools::DeviceRunTools(cMainWindow* window, QToolBar* toolBar)
     , m_window(window)
     , m_run(new QAction(window->style()->standardIcon(QStyle::SP_MediaSeekForward), tr("Запустить на устройстве"), this))
     , m_stop(new QAction(window->style()->standardIcon(QStyle::SP_MediaStop), tr("Стоп"), this))
+    , m_speeds(new QActionGroup(this))
 {
     m_run->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F5));
     m_run->setToolTip(tr("Собрать прошивку и запустить её на симуляторе платы устройства (Ctrl+F5)"));
@@ -45,6 +47,7 @@ DeviceRunTools::DeviceRunTools(cMainWindow* window, QToolBar* toolBar)
     menu->addSeparator();
     menu->addAction(m_run);
     menu->addAction(m_stop);
+    buildSpeeds(menu);
     if (toolBar) {
         // After the host run's buttons, before the spacer that keeps "О программе" at the right.
         const QList<QAction*> actions = toolBar->actions();
@@ -107,6 +110,37 @@ void DeviceRunTools::buildDock()
     m_signalsDock = addDock(tr("Сигналы"), QStringLiteral("signalsDockWidget"), m_signalView, Qt::BottomDockWidgetArea);
     // Under the diagram, one at a time: what the UART says or what the pins did.
     m_window->tabifyDockWidget(m_monitorDock, m_signalsDock);
+}
+
+void DeviceRunTools::buildSpeeds(QMenu* menu)
+{
+    QMenu* speeds = menu->addMenu(tr("Скорость устройства"));
+    const QList<QPair<QString, SimulationOptions::Speed>> choices{
+        {tr("Как можно быстрее"), SimulationOptions::Speed::Fastest},
+        {tr("Реальное время"), SimulationOptions::Speed::RealTime},
+        {tr("×0.1"), SimulationOptions::Speed::Tenth},
+        {tr("×0.01"), SimulationOptions::Speed::Hundredth}};
+    for (const auto& choice : choices) {
+        QAction* action = speeds->addAction(choice.first);
+        action->setCheckable(true);
+        action->setData(int(choice.second));
+        action->setChecked(choice.second == SimulationOptions::Speed::RealTime);
+        m_speeds->addAction(action);
+    }
+    connect(m_speeds, &QActionGroup::triggered, this, [this] {
+        if (isRunning())
+            m_simulation->setSpeed(SimulationOptions::Speed(chosenSpeed()));
+    });
+}
+
+QList<QAction*> DeviceRunTools::speedActions() const
+{
+    return m_speeds->actions();
+}
+
+int DeviceRunTools::chosenSpeed() const
+{
+    return m_speeds->checkedAction() ? m_speeds->checkedAction()->data().toInt() : int(SimulationOptions::Speed::RealTime);
 }
 
 bool DeviceRunTools::isRunning() const
@@ -203,7 +237,7 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
     connect(simulation, &cDeviceSimulation::finished, this,
             [this](cDeviceSimulation::End end, qint64, const QString& message) { ended(int(end), message); });
     SimulationOptions options;
-    options.speed = SimulationOptions::Speed::RealTime;
+    options.speed = SimulationOptions::Speed(chosenSpeed());
     if (!simulation->start(firmware, options)) {
         m_monitor->setStatus(simulation->errorString());
         return;

@@ -6,6 +6,8 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QDockWidget;
 class QToolBar;
 class cBoardState;
@@ -18,8 +20,9 @@ class cSignalStore;
 class cSignalView;
 
 // "Запустить на устройстве": builds the chosen device as "Собрать" does and runs its firmware on
-// the platform's simulated chip, in real time; "Стоп" ends it. The "Монитор порта" dock shows
-// the chip's UART and sends it lines; "Плата" its pins; "Сигналы" the pins over simulated time.
+// the platform's simulated chip at the speed chosen (real time at first); "Стоп" ends it. The
+// "Монитор порта" dock shows the chip's UART and sends it lines, "Плата" its pins, "Сигналы" the
+// pins over simulated time.
 class DeviceRunTools : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
 
     QAction* runAction() const { return m_run; }
     QAction* stopAction() const { return m_stop; }
+    // "Как можно быстрее", "Реальное время", "×0.1", "×0.01": one checked, also while running.
+    QList<QAction*> speedActions() const;
     QDockWidget* monitorDock() const { return m_monitorDock; }
     cSerialMonitor* monitor() const { return m_monitor; }
     QDockWidget* boardDock() const { return m_boardDock; }
@@ -52,10 +57,13 @@ private:
     void run(const QString& device, const QString& firmware);
     void ended(int end, const QString& message);
     void updateActions();
+    void buildSpeeds(QMenu* menu);
+    int chosenSpeed() const;
 
     cMainWindow* m_window;
     QAction* m_run;
     QAction* m_stop;
+    QActionGroup* m_speeds;
     QDockWidget* m_monitorDock = nullptr;
     cSerialMonitor* m_monitor = nullptr;
     QDockWidget* m_boardDock = nullptr;

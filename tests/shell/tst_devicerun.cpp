@@ -207,6 +207,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }
 
+    // A speed chosen while running reaches the simulator: at ×0.01 a second of the wall clock is
+    // some 10 ms of the chip's time (real time would be 1000 ms); the choice stays for the next run.
+    void slowSpeedWhileRunning()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("медленно"), simProjects::counter), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning() && tools->simulation()->simulatedNs() > 0, 60000);
+        const QList<QAction*> speeds = tools->speedActions();
+        QCOMPARE(speeds.size(), 4);
+        QVERIFY(speeds.at(1)->isChecked());
+        speeds.at(3)->trigger();
+        QTest::qWait(200);
+        const qint64 before = tools->simulation()->simulatedNs();
+        QTest::qWait(1000);
+        const qint64 after = tools->simulation()->simulatedNs();
+        QVERIFY2(after - before < 200000000LL, qPrintable(QString::number(after - before)));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QVERIFY(speeds.at(3)->isChecked());
+        speeds.at(1)->trigger();
+    }
+
     void missingSimulatorIsSaid()
     {
         const QByteArray path = qgetenv("PATH");
