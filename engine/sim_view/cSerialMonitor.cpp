@@ -20,7 +20,7 @@ namespace {
 const int kFrameMs = 33;
 const int kKeptLines = 5000;
 // More than this between two frames is cut to its end: the text only keeps its last lines anyway.
-const int kMostPerFrame = 256 * 1024;
+const int kMostPerFrame = 64 * 1024;
 
 } // namespace
 
