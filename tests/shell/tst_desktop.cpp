@@ -186,12 +186,14 @@ void tst_desktop::menus()
                           "Найти ранее"}));
     QCOMPARE(entries(window->menuFor("Справка")), QStringList({"О программе"}));
     QCOMPARE(entries(window->menuFor("Вид")),
-             QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "Вывод", "Переменные", "-",
+             QStringList({"Дерево проекта", "Результаты поиска", "Проблемы", "Обзор", "Вывод", "Переменные",
+                          "Монитор порта", "Плата", "Сигналы", "-",
                           "Увеличить\tCtrl+=",
                           "Уменьшить\tCtrl+-", "Исходный размер\tCtrl+0", "По размеру окна"}));
     QCOMPARE(entries(window->menuFor("Сборка")), QStringList({"Проверить", "Собрать", "Загрузить в устройство"}));
     QCOMPARE(entries(window->menuFor("Запуск")),
-             QStringList({"Запустить", "Пошагово", "Стоп", "-", "Точка останова", "-", "Шаг назад", "Шаг вперёд"}));
+             QStringList({"Запустить", "Пошагово", "Стоп", "-", "Точка останова", "-", "Шаг назад", "Шаг вперёд", "-",
+                          "Запустить на устройстве", "Стоп", "Скорость устройства >"}));
     auto* results = window->findChild<QDockWidget*>("findDockWidget");
     QVERIFY(!results->isVisible());
     menuAction(window, "Вид", "Результаты поиска")->trigger();
