@@ -66,8 +66,6 @@ DeviceRunTools::~DeviceRunTools()
 {
     if (m_simulation)
         m_simulation->disconnect(this);
-    m_boardView->setBoard(nullptr);
-    m_signalView->setStore(nullptr, QString());
 }
 
 QDockWidget* DeviceRunTools::addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area)
@@ -231,6 +229,10 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
     m_recorder = std::make_unique<cSignalRecorder>(simulation, m_store.get());
     connect(m_board.get(), &cBoardState::inputGiven, m_recorder.get(), &cSignalRecorder::inputSet);
     m_signalView->setStore(m_store.get(), chip.name);
+    // The views let go of what they show when it goes (a new run, or this object with the window);
+    // a view the window took down first has lost these connections already.
+    connect(m_board.get(), &QObject::destroyed, m_boardView, [view = m_boardView] { view->setBoard(nullptr); });
+    connect(m_recorder.get(), &QObject::destroyed, m_signalView, [view = m_signalView] { view->setStore(nullptr, QString()); });
     m_signalView->setLive(true);
     connect(simulation, &cDeviceSimulation::uartReceived, m_monitor, &cSerialMonitor::receive);
     connect(simulation, &cDeviceSimulation::uartBaudChanged, m_monitor, &cSerialMonitor::setBaud);
