@@ -2,6 +2,7 @@
 
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
+#include "deviceRunTools.h"
 #include "engineInstance.h"
 #include "qtTranslations.h"
 #include "recentProjects.h"
@@ -94,6 +95,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildCheck();
     runControl = new RunTools(this, editorStack, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
     testControl = new TestTools(this, editorStack, runControl);
+    new DeviceRunTools(this, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 
@@ -117,12 +119,14 @@ cMainWindow::cMainWindow(QWidget* parent)
     focusFollower = connect(qApp, &QApplication::focusChanged, this,
                             [this](QWidget*, QWidget* now) { followFocus(now); });
 
+    startAutosave();
+}
+
+void cMainWindow::startAutosave()
+{
     autosaveTimer = new QTimer(this);
-    {
-        QSettings settings;
-        const int seconds = settings.value(QStringLiteral("Editor/AutosaveSeconds"), 60).toInt();
-        autosaveTimer->setInterval(qMax(1, seconds) * 1000);
-    }
+    const int seconds = QSettings().value(QStringLiteral("Editor/AutosaveSeconds"), 60).toInt();
+    autosaveTimer->setInterval(qMax(1, seconds) * 1000);
     connect(autosaveTimer, &QTimer::timeout, this, &cMainWindow::autosave);
     autosaveTimer->start();
 }

@@ -136,6 +136,7 @@ private:
     void addStack(QUndoStack* stack);
     void rememberShown(const QString& id);
     void autosave();
+    void startAutosave();
     void buildProjectTree();
     void buildAboutDialog(const QString& productTitle, const QString& version);
     void buildMenuBar();

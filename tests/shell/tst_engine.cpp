@@ -269,7 +269,8 @@ void tst_engine::toolBar()
         {"Новый проект", true}, {"", true}, {"Открыть проект", true}, {"Сохранить проект", false},
         {"Сохранить проект как...", false}, {"", true}, {"Отменить", false}, {"Повторить", false},
         {"", true}, {"Сгенерировать код", false}, {"Проверить", false}, {"", true}, {"Запустить", false},
-        {"Пошагово", false}, {"Стоп", false}, {"Точка останова", false}, {"", true}, {"О программе", true},
+        {"Пошагово", false}, {"Стоп", false}, {"Точка останова", false}, {"", true},
+        {"Запустить на устройстве", false}, {"Стоп", false}, {"", true}, {"О программе", true},
     };
     const QList<QAction*> actions = bar->actions();
     QCOMPARE(actions.size(), int(sizeof expected / sizeof expected[0]));
@@ -283,7 +284,8 @@ void tst_engine::toolBar()
     QVERIFY(actions[5]->isSeparator());
     QVERIFY(actions[8]->isSeparator());
     QVERIFY(actions[11]->isSeparator());
-    QVERIFY(!actions[16]->isSeparator());
+    QVERIFY(actions[16]->isSeparator());
+    QVERIFY(!actions[19]->isSeparator());
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -8,6 +8,7 @@
 #include "checkCommand.h"
 #include "flashCommand.h"
 #include "runCommand.h"
+#include "simulateCommand.h"
 #include "textCommand.h"
 #include "testCommand.h"
 #include "project/cProjectItem.h"
@@ -122,6 +123,20 @@ struct Options
     QCommandLineOption merge{QStringLiteral("merge"),
                              QStringLiteral("With three files BASE OURS THEIRS and -o OUT: merge item by item (a git "
                                             "merge driver); exit 1 on conflicts, which keep ours.")};
+    QCommandLineOption simulate{QStringLiteral("simulate"),
+                                QStringLiteral("Build the device (the only one, or the one of --device) and run it on "
+                                               "its simulated chip: its UART output on standard output; exit 1 on build "
+                                               "errors, 3 without a simulator or compiler, 4 when the chip crashed or "
+                                               "stopped before the time.")};
+    QCommandLineOption time{QStringLiteral("time"), QStringLiteral("With --simulate: simulated seconds (default 10)."),
+                            QStringLiteral("seconds")};
+    QCommandLineOption vcd{QStringLiteral("vcd"), QStringLiteral("With --simulate: write the pins' changes to this VCD file."),
+                           QStringLiteral("file")};
+    QCommandLineOption uartIn{QStringLiteral("uart-in"), QStringLiteral("With --simulate: text sent to the UART."),
+                              QStringLiteral("text")};
+    QCommandLineOption pin{QStringLiteral("pin"),
+                           QStringLiteral("With --simulate: an input level at a simulated time, e.g. B0=1@0.5."),
+                           QStringLiteral("name=level@seconds")};
 
     QCommandLineOption test{QStringLiteral("test"),
                             QStringLiteral("Run the test cases of every function and method (or of --item) on this "
@@ -137,7 +152,7 @@ struct Options
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({device, item, list, output, verbose, check, build, render, run, arg, trace, timeout, flash,
-                           port, platforms, text, diff, merge, test, junit, coverage});
+                           port, platforms, text, diff, merge, test, junit, coverage, simulate, time, vcd, uartIn, pin});
     }
 };
 
@@ -181,6 +196,8 @@ int compareMode(const QCommandLineParser& parser, const Options& o)
     return code;
 }
 
+int simulateUsageProblem(const QCommandLineParser& parser, const Options& o);
+
 // Options that cannot go together; Success when the combination is fine.
 int usageProblem(const QCommandLineParser& parser, const Options& o)
 {
@@ -222,6 +239,20 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
         return fail(QStringLiteral("--flash goes with --device, --port, -o and --verbose only."), UsageError);
     if (parser.isSet(o.port) && !parser.isSet(o.flash))
         return fail(QStringLiteral("--port goes with --flash only."), UsageError);
+    return simulateUsageProblem(parser, o);
+}
+
+int simulateUsageProblem(const QCommandLineParser& parser, const Options& o)
+{
+    if (parser.isSet(o.simulate)) {
+        for (const QCommandLineOption* other : {&o.item, &o.list, &o.output, &o.check, &o.build, &o.render, &o.run, &o.flash})
+            if (parser.isSet(*other))
+                return fail(QStringLiteral("--simulate goes with --device, --time, --vcd, --uart-in, --pin and "
+                                           "--verbose only."),
+                            UsageError);
+    } else if (parser.isSet(o.time) || parser.isSet(o.vcd) || parser.isSet(o.uartIn) || parser.isSet(o.pin)) {
+        return fail(QStringLiteral("--time, --vcd, --uart-in and --pin go with --simulate only."), UsageError);
+    }
     return Success;
 }
 
@@ -401,6 +432,16 @@ int main(int argc, char* argv[])
         return flashDevice(project, parser.value(options.device), parser.value(options.port),
                            parser.isSet(options.output) ? parser.value(options.output) : projectFile + QStringLiteral(".build"),
                            verbose);
+    }
+    if (parser.isSet(options.simulate)) {
+        if (damaged)
+            return fail(QStringLiteral("nothing built: %1 damaged.").arg(damagedIds(reader)));
+        if (parser.isSet(options.device) && !project.model()->deviceItem(parser.value(options.device)))
+            return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(options.device)));
+        return simulateDevice(project, SimulateRequest{parser.value(options.device), parser.value(options.time),
+                                                       parser.value(options.vcd), parser.value(options.uartIn),
+                                                       parser.values(options.pin)},
+                              verbose);
     }
     if (parser.isSet(options.run)) {
         if (damaged)

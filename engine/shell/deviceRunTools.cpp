@@ -1,0 +1,267 @@
+#include "deviceRunTools.h"
+
+#include "cMainWindow.h"
+#include "check/cProjectCheck.h"
+#include "documents/cProject.h"
+#include "project/platformCatalogue.h"
+#include "sim/cBoardState.h"
+#include "sim/cDeviceSimulation.h"
+#include "sim/cSignalRecorder.h"
+#include "sim/cSignalStore.h"
+#include "sim_view/cBoardView.h"
+#include "sim_view/cSerialMonitor.h"
+#include "sim_view/cSignalView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QDockWidget>
+#include <QInputDialog>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+const int statusTimeout = 5000;
+
+} // namespace
+
+DeviceRunTools::DeviceRunTools(cMainWindow* window, QToolBar* toolBar)
+    : QObject(window)
+    , m_window(window)
+    , m_run(new QAction(window->style()->standardIcon(QStyle::SP_MediaSeekForward), tr("Запустить на устройстве"), this))
+    , m_stop(new QAction(window->style()->standardIcon(QStyle::SP_MediaStop), tr("Стоп"), this))
+    , m_speeds(new QActionGroup(this))
+{
+    m_run->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F5));
+    m_run->setToolTip(tr("Собрать прошивку и запустить её на симуляторе платы устройства (Ctrl+F5)"));
+    m_stop->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_F5));
+    m_stop->setToolTip(tr("Остановить симулятор устройства (Ctrl+Shift+F5)"));
+    m_stop->setObjectName(QStringLiteral("deviceStopAction"));
+    connect(m_run, &QAction::triggered, this, &DeviceRunTools::start);
+    connect(m_stop, &QAction::triggered, this, &DeviceRunTools::stop);
+    QMenu* menu = window->menuFor(tr("Запуск"));
+    menu->addSeparator();
+    menu->addAction(m_run);
+    menu->addAction(m_stop);
+    buildSpeeds(menu);
+    if (toolBar) {
+        // After the host run's buttons, before the spacer that keeps "О программе" at the right.
+        const QList<QAction*> actions = toolBar->actions();
+        QAction* before = actions.size() >= 2 ? actions.at(actions.size() - 2) : nullptr;
+        toolBar->insertSeparator(before);
+        toolBar->insertActions(before, {m_run, m_stop});
+    }
+    buildDock();
+    // Queued: after the window has said what the build made.
+    connect(window->projectCheck(), &cProjectCheck::finished, this, &DeviceRunTools::built, Qt::QueuedConnection);
+    connect(window->project(), &cProject::projectSetUp, this, &DeviceRunTools::updateActions);
+    updateActions();
+}
+
+DeviceRunTools::~DeviceRunTools()
+{
+    if (m_simulation)
+        m_simulation->disconnect(this);
+}
+
+QDockWidget* DeviceRunTools::addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area)
+{
+    auto* dock = new QDockWidget(title, m_window);
+    dock->setObjectName(name);
+    dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    dock->setWidget(widget);
+    m_window->addDockWidget(area, dock);
+    dock->hide();
+    // With the other panels, before the diagram's own entries.
+    QMenu* view = m_window->menuFor(tr("Вид"));
+    QAction* before = nullptr;
+    for (QAction* action : view->actions())
+        if (action->isSeparator()) {
+            before = action;
+            break;
+        }
+    QAction* toggle = dock->toggleViewAction();
+    toggle->setText(title);
+    view->insertAction(before, toggle);
+    return dock;
+}
+
+void DeviceRunTools::buildDock()
+{
+    m_monitor = new cSerialMonitor(m_window);
+    m_monitorDock = addDock(tr("Монитор порта"), QStringLiteral("serialMonitorDockWidget"), m_monitor, Qt::BottomDockWidgetArea);
+    connect(m_monitor, &cSerialMonitor::sendRequested, this, [this](const QByteArray& bytes) {
+        if (isRunning())
+            m_simulation->sendUart(bytes);
+    });
+    m_boardView = new cBoardView;
+    auto* scroll = new QScrollArea(m_window);
+    scroll->setWidget(m_boardView);
+    scroll->setWidgetResizable(true);
+    m_boardDock = addDock(tr("Плата"), QStringLiteral("boardDockWidget"), scroll, Qt::RightDockWidgetArea);
+    m_signalView = new cSignalView(m_window);
+    m_signalsDock = addDock(tr("Сигналы"), QStringLiteral("signalsDockWidget"), m_signalView, Qt::BottomDockWidgetArea);
+    // Under the diagram, one at a time: what the UART says or what the pins did.
+    m_window->tabifyDockWidget(m_monitorDock, m_signalsDock);
+}
+
+void DeviceRunTools::buildSpeeds(QMenu* menu)
+{
+    QMenu* speeds = menu->addMenu(tr("Скорость устройства"));
+    const QList<QPair<QString, SimulationOptions::Speed>> choices{
+        {tr("Как можно быстрее"), SimulationOptions::Speed::Fastest},
+        {tr("Реальное время"), SimulationOptions::Speed::RealTime},
+        {tr("×0.1"), SimulationOptions::Speed::Tenth},
+        {tr("×0.01"), SimulationOptions::Speed::Hundredth}};
+    for (const auto& choice : choices) {
+        QAction* action = speeds->addAction(choice.first);
+        action->setCheckable(true);
+        action->setData(int(choice.second));
+        action->setChecked(choice.second == SimulationOptions::Speed::RealTime);
+        m_speeds->addAction(action);
+    }
+    connect(m_speeds, &QActionGroup::triggered, this, [this] {
+        if (isRunning())
+            m_simulation->setSpeed(SimulationOptions::Speed(chosenSpeed()));
+    });
+}
+
+QList<QAction*> DeviceRunTools::speedActions() const
+{
+    return m_speeds->actions();
+}
+
+int DeviceRunTools::chosenSpeed() const
+{
+    return m_speeds->checkedAction() ? m_speeds->checkedAction()->data().toInt() : int(SimulationOptions::Speed::RealTime);
+}
+
+bool DeviceRunTools::isRunning() const
+{
+    return m_simulation && m_simulation->isRunning();
+}
+
+void DeviceRunTools::updateActions()
+{
+    const bool project = m_window->project()->projectType() == cProject::Type::Project;
+    m_run->setEnabled(project && !isRunning() && m_device.isEmpty());
+    m_stop->setEnabled(isRunning());
+}
+
+void DeviceRunTools::start()
+{
+    if (isRunning() || !m_device.isEmpty() || m_window->projectCheck()->isRunning())
+        return;
+    QStringList devices;
+    for (const QString& platform : m_window->hostPlatforms())
+        if (!platformToolchain(platform).chip.simulator.isEmpty() && !devices.contains(platform))
+            devices << platform;
+    if (devices.isEmpty()) {
+        m_window->statusBar()->showMessage(tr("Ни одно устройство проекта нельзя запустить: у их платформ нет симулятора "
+                                              "платы"),
+                                           statusTimeout);
+        return;
+    }
+    bool ok = true;
+    const QString device = devices.size() == 1 ? devices.first()
+                                               : QInputDialog::getItem(m_window, tr("Запустить на устройстве"),
+                                                                       tr("Устройство:"), devices, 0, false, &ok);
+    if (!ok)
+        return;
+    m_device = device;
+    m_window->buildFirmware();
+    // No build began (an unsaved project says why in the status bar).
+    if (!m_window->projectCheck()->isRunning()) {
+        m_device.clear();
+        return;
+    }
+    m_monitor->clear();
+    m_monitor->setStatus(tr("Сборка «%1»…").arg(device));
+    for (QDockWidget* dock : {m_signalsDock, m_monitorDock, m_boardDock}) {
+        dock->show();
+        dock->raise();
+    }
+    updateActions();
+}
+
+void DeviceRunTools::built(bool cancelled)
+{
+    if (m_device.isEmpty())
+        return;
+    const QString device = m_device;
+    m_device.clear();
+    updateActions();
+    if (cancelled) {
+        m_monitor->setStatus(tr("Сборка прервана"));
+        return;
+    }
+    for (const FirmwareImage& image : m_window->projectCheck()->images())
+        if (image.device == device && !image.files.isEmpty()) {
+            run(device, QDir(image.folder).filePath(image.files.first()));
+            return;
+        }
+    m_monitor->setStatus(tr("Прошивка «%1» не собрана: ошибки в «Проблемы»").arg(device));
+}
+
+void DeviceRunTools::run(const QString& device, const QString& firmware)
+{
+    const PlatformChip chip = platformToolchain(device).chip;
+    QString error;
+    m_simulation = cDeviceSimulation::create(chip, &error);
+    if (!m_simulation) {
+        m_monitor->setStatus(error);
+        m_window->statusBar()->showMessage(error, statusTimeout);
+        return;
+    }
+    cDeviceSimulation* simulation = m_simulation.get();
+    m_boardView->setBoard(nullptr);
+    m_signalView->setStore(nullptr, QString());
+    m_recorder.reset();
+    m_board = std::make_unique<cBoardState>(chip);
+    m_board->attach(simulation);
+    m_boardView->setBoard(m_board.get());
+    m_store = std::make_unique<cSignalStore>();
+    m_recorder = std::make_unique<cSignalRecorder>(simulation, m_store.get());
+    connect(m_board.get(), &cBoardState::inputGiven, m_recorder.get(), &cSignalRecorder::inputSet);
+    m_signalView->setStore(m_store.get(), chip.name);
+    // The views let go of what they show when it goes (a new run, or this object with the window);
+    // a view the window took down first has lost these connections already.
+    connect(m_board.get(), &QObject::destroyed, m_boardView, [view = m_boardView] { view->setBoard(nullptr); });
+    connect(m_recorder.get(), &QObject::destroyed, m_signalView, [view = m_signalView] { view->setStore(nullptr, QString()); });
+    m_signalView->setLive(true);
+    connect(simulation, &cDeviceSimulation::uartReceived, m_monitor, &cSerialMonitor::receive);
+    connect(simulation, &cDeviceSimulation::uartBaudChanged, m_monitor, &cSerialMonitor::setBaud);
+    connect(simulation, &cDeviceSimulation::finished, this,
+            [this](cDeviceSimulation::End end, qint64, const QString& message) { ended(int(end), message); });
+    SimulationOptions options;
+    options.speed = SimulationOptions::Speed(chosenSpeed());
+    if (!simulation->start(firmware, options)) {
+        m_monitor->setStatus(simulation->errorString());
+        return;
+    }
+    m_monitor->setStatus(tr("«%1» работает на симуляторе: %2, %3").arg(device, chip.name, chip.board));
+    m_window->statusBar()->showMessage(tr("Устройство «%1» запущено на симуляторе").arg(device), statusTimeout);
+    updateActions();
+}
+
+void DeviceRunTools::stop()
+{
+    if (isRunning())
+        m_simulation->stop();
+}
+
+void DeviceRunTools::ended(int end, const QString& message)
+{
+    m_signalView->setLive(false);
+    QString said = message;
+    if (said.isEmpty() && cDeviceSimulation::End(end) == cDeviceSimulation::End::Time)
+        said = tr("время вышло");
+    m_monitor->setStatus(said.isEmpty() ? tr("Устройство остановлено") : tr("Устройство остановлено: %1").arg(said));
+    m_window->statusBar()->showMessage(tr("Устройство остановлено"), statusTimeout);
+    updateActions();
+}

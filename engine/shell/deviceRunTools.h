@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QDockWidget;
+class QToolBar;
+class cBoardState;
+class cBoardView;
+class cDeviceSimulation;
+class cMainWindow;
+class cSerialMonitor;
+class cSignalRecorder;
+class cSignalStore;
+class cSignalView;
+
+// "Запустить на устройстве": builds the chosen device as "Собрать" does and runs its firmware on
+// the platform's simulated chip at the speed chosen (real time at first); "Стоп" ends it. The
+// "Монитор порта" dock shows the chip's UART and sends it lines, "Плата" its pins, "Сигналы" the
+// pins over simulated time.
+class DeviceRunTools : public QObject
+{
+    Q_OBJECT
+
+public:
+    DeviceRunTools(cMainWindow* window, QToolBar* toolBar);
+    ~DeviceRunTools() override;
+
+    QAction* runAction() const { return m_run; }
+    QAction* stopAction() const { return m_stop; }
+    // "Как можно быстрее", "Реальное время", "×0.1", "×0.01": one checked, also while running.
+    QList<QAction*> speedActions() const;
+    QDockWidget* monitorDock() const { return m_monitorDock; }
+    cSerialMonitor* monitor() const { return m_monitor; }
+    QDockWidget* boardDock() const { return m_boardDock; }
+    cBoardView* boardView() const { return m_boardView; }
+    QDockWidget* signalsDock() const { return m_signalsDock; }
+    cSignalView* signalView() const { return m_signalView; }
+    // The pins of the board running or last run, or null.
+    cBoardState* board() const { return m_board.get(); }
+    // The simulation running or last ended, or null.
+    cDeviceSimulation* simulation() const { return m_simulation.get(); }
+    bool isRunning() const;
+
+    void start();
+    void stop();
+
+private:
+    void buildDock();
+    QDockWidget* addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area);
+    void built(bool cancelled);
+    void run(const QString& device, const QString& firmware);
+    void ended(int end, const QString& message);
+    void updateActions();
+    void buildSpeeds(QMenu* menu);
+    int chosenSpeed() const;
+
+    cMainWindow* m_window;
+    QAction* m_run;
+    QAction* m_stop;
+    QActionGroup* m_speeds;
+    QDockWidget* m_monitorDock = nullptr;
+    cSerialMonitor* m_monitor = nullptr;
+    QDockWidget* m_boardDock = nullptr;
+    cBoardView* m_boardView = nullptr;
+    QDockWidget* m_signalsDock = nullptr;
+    cSignalView* m_signalView = nullptr;
+    std::unique_ptr<cDeviceSimulation> m_simulation;
+    std::unique_ptr<cBoardState> m_board; // follows m_simulation
+    std::unique_ptr<cSignalStore> m_store; // of the run going or last ended
+    std::unique_ptr<cSignalRecorder> m_recorder;
+    QString m_device; // waiting for its build; empty when nothing waits
+};

@@ -1,0 +1,248 @@
+// "Запустить на устройстве" in the window, on the real simulator: the firmware's UART in
+// "Монитор порта", a line sent back, its numbers on the plotter, the rate it set, "Стоп" leaving
+// no process, and a missing simulator said.
+#include "shellFixture.h"
+#include "sim/simProjects.h"
+
+#include "documents/cProject.h"
+#include "projectfile/projectFileWriter.h"
+#include "shell/cMainWindow.h"
+#include "shell/deviceRunTools.h"
+#include "sim/cBoardState.h"
+#include "sim/cDeviceSimulation.h"
+#include "sim_view/cBoardView.h"
+#include "sim_view/cPlotData.h"
+#include "sim_view/cSerialMonitor.h"
+#include "sim_view/cSignalView.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace {
+
+QStringList childProcesses()
+{
+    QStringList all;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return all;
+}
+
+} // namespace
+
+class tst_DeviceRun : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString saved(const QString& name, void (*make)(cProject&))
+    {
+        cProject project;
+        make(project);
+        const QString path = m_dir.filePath(name + QStringLiteral(".xml"));
+        QString reason;
+        if (!ProjectFileWriter(project).write(path, &reason))
+            qWarning("%s", qPrintable(reason));
+        return path;
+    }
+
+    // The window with the project open and its device started, or null.
+    std::unique_ptr<cMainWindow> started(const QString& file, DeviceRunTools** tools)
+    {
+        std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
+        if (!window || !window->openProjectFile(file))
+            return nullptr;
+        *tools = window->findChild<DeviceRunTools*>();
+        if (!*tools || !(*tools)->runAction()->isEnabled())
+            return nullptr;
+        (*tools)->runAction()->trigger();
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(QDir::homePath().contains(QLatin1String("testhome")), "run through ctest");
+        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty())
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
+        QVERIFY(m_dir.isValid());
+        qputenv("PATH", QByteArray(TARVIK_AVRSIM_DIR) + ':' + qgetenv("PATH"));
+    }
+
+    void monitorShowsAndSends()
+    {
+        const QStringList before = childProcesses();
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("эхо"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning(), 60000);
+        cSerialMonitor* monitor = tools->monitor();
+        QVERIFY(tools->monitorDock()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->text().contains(QStringLiteral("level 0\n")), 10000);
+        QVERIFY(tools->stopAction()->isEnabled());
+        QVERIFY(!tools->runAction()->isEnabled());
+        // The line is sent with the chosen ending; the firmware answers each byte.
+        QTest::keyClicks(monitor->sendLine(), QStringLiteral("Zy"));
+        QTest::keyClick(monitor->sendLine(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->text().contains(QStringLiteral("got Z\ngot y\ngot \n")), 10000);
+        QVERIFY(monitor->sendLine()->text().isEmpty());
+        // The rate the runtime set, read from the chip.
+        QTRY_COMPARE_WITH_TIMEOUT(monitor->baudText(), QStringLiteral("9600 бод"), 5000);
+        // Text is not a line of numbers: nothing plotted.
+        QVERIFY(monitor->plotData().isEmpty());
+        tools->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QVERIFY2(monitor->status().startsWith(QStringLiteral("Устройство остановлено")), qPrintable(monitor->status()));
+        QVERIFY(tools->runAction()->isEnabled());
+        QTRY_COMPARE(childProcesses(), before);
+    }
+
+    // "a:i b:2i" lines: two curves named a and b, b twice a at every point, over simulated time.
+    void plotterShowsNumbers()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("счёт"), simProjects::counter), &tools);
+        QVERIFY(window);
+        const cPlotData& plot = tools->monitor()->plotData();
+        QTRY_VERIFY_WITH_TIMEOUT(plot.series().size() == 2 && plot.series().at(1).points.size() >= 5, 60000);
+        QCOMPARE(plot.series().at(0).name, QStringLiteral("a"));
+        QCOMPARE(plot.series().at(1).name, QStringLiteral("b"));
+        const QVector<QPointF>& a = plot.series().at(0).points;
+        const QVector<QPointF>& b = plot.series().at(1).points;
+        for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+            QCOMPARE(b.at(i).y(), 2 * a.at(i).y());
+        QVERIFY(a.last().x() > a.first().x());
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+    }
+
+    // The example's light on "Плата": D8 (red) lit first, then D10 (green) from 3 s, D9 (yellow)
+    // from 5.5 s, red again at 6 s; one LED at a time; the board's "L" stays dark.
+    void trafficLightOnTheBoard()
+    {
+        DeviceRunTools* tools = nullptr;
+        // A copy: the build goes beside the project file.
+        const QString light = m_dir.filePath(QStringLiteral("traffic_light.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window = started(light, &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->board() && tools->isRunning(), 60000);
+        QVERIFY(tools->boardDock()->isVisible());
+        cBoardState* board = tools->board();
+        const auto lit = [board] {
+            QStringList on;
+            for (const cBoardState::Pin& pin : board->pins())
+                if (pin.output && pin.level)
+                    on << pin.label;
+            return on;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D8"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D10"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D9"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"D8"}, 5000);
+        QVERIFY(!board->pins().at(board->boardLed()).level);
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+
+        // "Сигналы" kept it all in simulated time: the cursor reads green alone at 4 s, and the
+        // VCD saved holds each light's rise where the firmware put it.
+        cSignalView* signalView = tools->signalView();
+        QVERIFY(!tools->signalsDock()->isHidden());
+        signalView->setCursorNs(4000000000LL);
+        QVERIFY2(signalView->cursorText().contains(QStringLiteral("PB0=0 PB1=0 PB2=1")), qPrintable(signalView->cursorText()));
+        const QString vcd = m_dir.filePath(QStringLiteral("light.vcd"));
+        QString error;
+        QVERIFY2(signalView->saveVcd(vcd, &error), qPrintable(error));
+        QFile file(vcd);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QHash<QByteArray, QByteArray> names;
+        QMap<QByteArray, QList<qint64>> rises;
+        qint64 now = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.value(0) == "$var")
+                names[words.value(3)] = words.value(4);
+            else if (line.startsWith('#'))
+                now = line.mid(1).toLongLong();
+            else if (line.startsWith('1'))
+                rises[names.value(line.mid(1))] << now;
+        }
+        const qint64 ms = 1000000;
+        QVERIFY(rises.value("PB2").size() >= 1 && qAbs(rises.value("PB2").first() - 3000 * ms) < 2 * ms);
+        QVERIFY(rises.value("PB1").size() >= 1 && qAbs(rises.value("PB1").first() - 5500 * ms) < 2 * ms);
+        QVERIFY(rises.value("PB0").size() >= 2 && qAbs(rises.value("PB0").at(1) - 6000 * ms) < 2 * ms);
+    }
+
+    // A click on D8's switch raises PB0, which the firmware reads and reports; another lowers it.
+    void switchClickedChangesWhatItPrints()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("кнопка"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text() == QStringLiteral("level 0\n"), 60000);
+        cBoardView* view = tools->boardView();
+        const int pin = tools->board()->indexOf(QStringLiteral("B0"));
+        QCOMPARE(tools->board()->pins().at(pin).label, QStringLiteral("D8"));
+        QVERIFY(view->isVisible() && view->visibleRegion().contains(view->pinRect(pin).center()));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(pin).center());
+        QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 0\nlevel 1\n"), 5000);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(pin).center());
+        QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 0\nlevel 1\nlevel 0\n"), 5000);
+        // The inputs given are signals too.
+        tools->signalView()->setCursorNs(tools->simulation()->simulatedNs());
+        QVERIFY2(tools->signalView()->cursorText().contains(QStringLiteral("PB0=0")), qPrintable(tools->signalView()->cursorText()));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+    }
+
+    // A speed chosen while running reaches the simulator: at ×0.01 a second of the wall clock is
+    // some 10 ms of the chip's time (real time would be 1000 ms); the choice stays for the next run.
+    void slowSpeedWhileRunning()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("медленно"), simProjects::counter), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning() && tools->simulation()->simulatedNs() > 0, 60000);
+        const QList<QAction*> speeds = tools->speedActions();
+        QCOMPARE(speeds.size(), 4);
+        QVERIFY(speeds.at(1)->isChecked());
+        speeds.at(3)->trigger();
+        QTest::qWait(200);
+        const qint64 before = tools->simulation()->simulatedNs();
+        QTest::qWait(1000);
+        const qint64 after = tools->simulation()->simulatedNs();
+        QVERIFY2(after - before < 200000000LL, qPrintable(QString::number(after - before)));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QVERIFY(speeds.at(3)->isChecked());
+        speeds.at(1)->trigger();
+    }
+
+    void missingSimulatorIsSaid()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/usr/bin:/bin");
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("эхо2"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->status().contains(QStringLiteral("simavr libsimavr-dev libelf-dev")), 60000);
+        qputenv("PATH", path);
+        QVERIFY(!tools->isRunning());
+        QVERIFY(tools->runAction()->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_DeviceRun)
+#include "tst_devicerun.moc"

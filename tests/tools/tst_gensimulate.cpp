@@ -1,0 +1,180 @@
+// tarvik_gen --simulate as CI runs it: firmware built from the project, run on the simulated
+// chip for the time asked, the UART on standard output, the pins in a VCD file, and exit codes
+// that say how it went.
+#include "sim/simProjects.h"
+
+#include "documents/cProject.h"
+#include "projectfile/projectFileWriter.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct GenRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+GenRun runGen(const QString& program, const QStringList& arguments)
+{
+    QProcess gen;
+    gen.start(program, arguments);
+    GenRun run;
+    if (!gen.waitForFinished(120000))
+        return run;
+    run.exitCode = gen.exitStatus() == QProcess::NormalExit ? gen.exitCode() : -2;
+    run.out = gen.readAllStandardOutput();
+    run.err = gen.readAllStandardError();
+    return run;
+}
+
+// "PB0" -> the times (ns) it went to each level, from a VCD file.
+QMap<QString, QList<QPair<qint64, int>>> readVcd(const QString& path)
+{
+    QFile file(path);
+    QMap<QString, QList<QPair<qint64, int>>> changes;
+    if (!file.open(QIODevice::ReadOnly))
+        return changes;
+    QHash<QByteArray, QString> names;
+    qint64 now = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.value(0) == "$var" && words.size() >= 5)
+            names[words.at(3)] = QString::fromUtf8(words.at(4));
+        else if (line.startsWith('#'))
+            now = line.mid(1).toLongLong();
+        else if ((line.startsWith('0') || line.startsWith('1')) && names.contains(line.mid(1)))
+            changes[names.value(line.mid(1))] << qMakePair(now, line.at(0) - '0');
+    }
+    return changes;
+}
+
+const qint64 ms = 1000000;
+
+} // namespace
+
+class tst_GenSimulate : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString projectFile(const QString& name)
+    {
+        if (name == QLatin1String("light"))
+            return QStringLiteral("examples/traffic_light.xml");
+        const QString path = m_dir.filePath(name + QStringLiteral(".xml"));
+        if (QFile::exists(path))
+            return path;
+        cProject project;
+        if (name == QLatin1String("echo"))
+            simProjects::echo(project);
+        else if (name == QLatin1String("crash"))
+            simProjects::crash(project);
+        else
+            simProjects::broken(project);
+        QString reason;
+        if (!ProjectFileWriter(project).write(path, &reason))
+            qWarning("%s", qPrintable(reason));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty())
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
+    }
+
+    void simulate_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("runs for the time") << "light" << QStringList{"--time", "0.5"} << 0 << QByteArray() << QString();
+        QTest::newRow("UART text in and out") << "echo" << QStringList{"--time", "0.1", "--uart-in", "Hi"} << 0
+                                              << QByteArray("level 0\ngot H\ngot i\n") << QString();
+        QTest::newRow("an input pin") << "echo" << QStringList{"--time", "0.1", "--pin", "B0=1@0.02", "--pin", "B0=0@0.06"}
+                                      << 0 << QByteArray("level 0\nlevel 1\nlevel 0\n") << QString();
+        QTest::newRow("a crash") << "crash" << QStringList{"--time", "1"} << 4 << QByteArray()
+                                 << QString("остановилась с ошибкой");
+        QTest::newRow("build errors") << "broken" << QStringList() << 1 << QByteArray() << QString("error");
+        QTest::newRow("a wrong pin") << "echo" << QStringList{"--pin", "C7=1@0"} << 2 << QByteArray() << QString("--pin");
+        QTest::newRow("a wrong time") << "echo" << QStringList{"--time", "-1"} << 2 << QByteArray() << QString("--time");
+        QTest::newRow("no such device") << "echo" << QStringList{"--device", "нет"} << 1 << QByteArray()
+                                        << QString("no device");
+        QTest::newRow("--vcd alone") << "echo" << QStringList{"--vcd", "x.vcd"} << 2 << QByteArray() << QString("--simulate");
+    }
+
+    void simulate()
+    {
+        QFETCH(QString, project);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QString, err);
+        if (!arguments.contains(QLatin1String("--vcd")))
+            arguments.prepend(QStringLiteral("--simulate"));
+        const GenRun run = runGen(QStringLiteral(TARVIK_GEN_PATH), arguments << projectFile(project));
+        QVERIFY2(run.exitCode == exitCode, run.err.constData());
+        QCOMPARE(run.out, out);
+        QVERIFY2(QString::fromUtf8(run.err).contains(err), run.err.constData());
+    }
+
+    // The example's light in the VCD: red 3 s, green 2.5 s, yellow 0.5 s, red again, at the
+    // simulated times; an input given appears at its time too.
+    void vcdHoldsTheToggles()
+    {
+        const QString vcd = m_dir.filePath(QStringLiteral("light.vcd"));
+        const GenRun run = runGen(QStringLiteral(TARVIK_GEN_PATH),
+                                  {"--simulate", "--time", "6.6", "--vcd", vcd, "--pin", "D2=1@1.25", projectFile("light")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QMap<QString, QList<QPair<qint64, int>>> changes = readVcd(vcd);
+        const auto levels = [&](const QString& pin, const QList<QPair<qint64, int>>& expected) {
+            const QList<QPair<qint64, int>> got = changes.value(pin);
+            if (got.size() != expected.size())
+                return false;
+            for (int i = 0; i < got.size(); ++i)
+                if (got.at(i).second != expected.at(i).second || qAbs(got.at(i).first - expected.at(i).first * ms) > 2 * ms)
+                    return false;
+            return true;
+        };
+        QVERIFY(levels(QStringLiteral("PB0"), {{0, 0}, {0, 1}, {3000, 0}, {6000, 1}}));
+        QVERIFY(levels(QStringLiteral("PB2"), {{0, 0}, {3000, 1}, {5500, 0}}));
+        QVERIFY(levels(QStringLiteral("PB1"), {{0, 0}, {5500, 1}, {6000, 0}}));
+        QCOMPARE(changes.value(QStringLiteral("PD2")), (QList<QPair<qint64, int>>{{1250 * ms, 1}}));
+        QFile file(vcd);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("#6600000000\n"));
+    }
+
+    // Without the simulator (a copy of the tool away from the build tree, nothing in PATH): exit 3
+    // and the packages to install.
+    void missingSimulator()
+    {
+        const QString copy = m_dir.filePath(QStringLiteral("alone/tarvik_gen"));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("alone"))));
+        QVERIFY(QFile::copy(QStringLiteral(TARVIK_GEN_PATH), copy));
+        QProcess gen;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("alone")));
+        gen.setProcessEnvironment(environment);
+        gen.start(copy, {"--simulate", "--platforms", QFileInfo(QStringLiteral("etc/platforms.xml")).absoluteFilePath(),
+                         projectFile("light")});
+        QVERIFY(gen.waitForFinished(60000));
+        const QByteArray err = gen.readAllStandardError();
+        QVERIFY2(gen.exitCode() == 3, err.constData());
+        QVERIFY2(err.contains("simavr libsimavr-dev libelf-dev"), err.constData());
+        QVERIFY(gen.readAllStandardOutput().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_GenSimulate)
+#include "tst_gensimulate.moc"
