@@ -129,9 +129,10 @@ void cAvrSimulation::launch(const QStringList& arguments)
 {
     m_running = true;
     // Contained as every child is: its own session, its tree ended with it or with this program.
-    // It runs as long as the user lets it, and its commands come on its standard input.
+    // It runs as long as the user lets it, its commands come on its standard input, and the
+    // firmware's memory is the simulated chip's, so only its processes are counted (an address
+    // space limit would also refuse a simulator built with sanitizers).
     cContainedProcess::Limits limits;
-    limits.addressSpaceBytes = qint64(2) << 30;
     limits.processes = 8;
     limits.keepInput = true;
     m_process->setLimits(limits);

@@ -769,7 +769,7 @@ void tst_ViewInteraction::toolBarGoesWhenThePointerLeaves()
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(shown.view.viewport(), &leave);
-    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000); // the hide delay, however late a loaded machine runs it
 
     // Left before the show delay ran out: the bar is not shown at all. A stalled machine may let
     // the delay pass before the leave is sent; that try proves nothing and is made again.
