@@ -598,9 +598,20 @@ void cAlgView::mouseMoveEvent(QMouseEvent* event)
 bool cAlgView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == bar) {
-        // The pointer is on the bar: keep it.
-        showTimer.stop();
-        hideTimer.stop();
+        // The pointer is on the bar: keep it. Only the pointer's events say so: the bar's own
+        // paints and layouts, which may come late, must not keep it once the pointer has gone.
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            showTimer.stop();
+            hideTimer.stop();
+            break;
+        default:
+            break;
+        }
         return false;
     }
     return QAbstractItemView::eventFilter(watched, event);

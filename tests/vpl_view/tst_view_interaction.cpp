@@ -769,6 +769,9 @@ void tst_ViewInteraction::toolBarGoesWhenThePointerLeaves()
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(shown.view.viewport(), &leave);
+    // A paint of the bar that comes after the pointer went (a loaded machine's late one) does not
+    // keep it.
+    bar->repaint();
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000); // the hide delay, however late a loaded machine runs it
 
     // Left before the show delay ran out: the bar is not shown at all. A stalled machine may let
