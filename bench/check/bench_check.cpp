@@ -1,4 +1,5 @@
 // bench_check [diagrams] [elements]: run from the source tree (it reads etc/platforms.xml).
+#include "benchDiagrams.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "project/cProjectItem.h"
@@ -27,26 +28,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QStandardItem* lowestGap(QStandardItem* owner)
-{
-    for (int r = owner->rowCount() - 1; r >= 0; --r)
-        if (QStandardItem* cell = owner->child(r, 0); cell && cell->type() == vpl::GAP)
-            return cell;
-    return nullptr;
-}
-
-void setCode(QStandardItem* item, const QString& code)
-{
-    item->setData(code, Qt::DisplayRole);
-    item->setData(code, vpl::CodeRole);
-}
 
 // Diagrams of actions with a fork and a loop every eighth element, all on the first branch.
 void fill(cProject& project, int diagrams, int elements)

@@ -8,6 +8,7 @@
 #include "project/cProjectModel.h"
 #include "project/projectTree.h"
 #include "projectfile/projectFileWriter.h"
+#include "benchDiagrams.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 
@@ -25,26 +26,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QStandardItem* lowestGap(QStandardItem* owner)
-{
-    for (int r = owner->rowCount() - 1; r >= 0; --r)
-        if (QStandardItem* cell = owner->child(r, 0); cell && cell->type() == vpl::GAP)
-            return cell;
-    return nullptr;
-}
-
-void setCode(QStandardItem* item, const QString& code)
-{
-    item->setData(code, Qt::DisplayRole);
-    item->setData(code, vpl::CodeRole);
-}
 
 // Diagrams of actions on the chip's registers, with a fork and a loop every eighth element.
 void fill(cProject& project, int diagrams, int elements)

@@ -92,23 +92,22 @@ QString withDefinitions(const QString& deviceText, const DeviceUnit& made, const
 
 // "type identifier" of each program: the file scope is settled in the order the device text
 // gives its identifiers.
-QStringList programEntries(const DeviceSource& source)
+QStringList programEntries(const DeviceSource& source, const QStringList& identifiers)
 {
-    const QStringList names = fileScopeNames(source);
-    const QStringList identifiers = IdentifierScope().assign(names);
     QStringList programs;
     for (int i = 0; i < source.programs.size(); ++i)
         programs << source.programs.at(i).returnType + QLatin1Char(' ')
-                        + identifiers.at(names.size() - source.programs.size() + i);
+                        + identifiers.at(identifiers.size() - source.programs.size() + i);
     return programs;
 }
 
-QStringList registerSymbolsOf(const DeviceSource& source, const PlatformChip& chip)
+// "identifier=address" of each platform variable that is a register of the chip; the
+// identifiers are the file scope's, platform variables first.
+QStringList registerSymbolsOf(const DeviceSource& source, const QStringList& identifiers, const PlatformChip& chip)
 {
     QStringList symbols;
     if (chip.name.isEmpty())
         return symbols;
-    const QStringList identifiers = IdentifierScope().assign(fileScopeNames(source));
     for (int i = 0; i < source.platformVariables.size(); ++i) {
         bool ok = false;
         const quint64 address = source.platformVariables.at(i).address.toULongLong(&ok, 0);
@@ -164,8 +163,9 @@ CheckUnit CheckUnit::make(const DiagramOwners& owners, const QString& device, co
         return markOpen + QString::number(found.value()) + markClose;
     };
 
-    unit.programs = programEntries(source);
-    unit.registerSymbols = registerSymbolsOf(source, toolchain.chip);
+    const QStringList identifiers = IdentifierScope().assign(fileScopeNames(source));
+    unit.programs = programEntries(source, identifiers);
+    unit.registerSymbols = registerSymbolsOf(source, identifiers, toolchain.chip);
     unit.learnNames(source);
 
     DeviceSource marked = source;

@@ -92,9 +92,9 @@ void FlashTools::built(bool cancelled)
     // The build said what went wrong in "Проблемы".
 }
 
-void FlashTools::flashed()
+void FlashTools::flashed(cFirmwareFlash::Outcome outcome)
 {
-    if (m_flash->message() == tr("Прошивка загружена в устройство")) {
+    if (outcome == cFirmwareFlash::Outcome::Written) {
         m_window->statusBar()->showMessage(m_flash->message(), statusTimeout);
         return;
     }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "check/cFirmwareFlash.h"
+
 #include <QObject>
 #include <QString>
 
 class QAction;
-class cFirmwareFlash;
 class cMainWindow;
 
 // "Загрузить в устройство": builds the chosen device as "Собрать" does and writes its image to
@@ -22,7 +23,7 @@ public:
 private:
     void start();
     void built(bool cancelled);
-    void flashed();
+    void flashed(cFirmwareFlash::Outcome outcome);
 
     cMainWindow* m_window;
     QAction* m_action;
