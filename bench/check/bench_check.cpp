@@ -73,6 +73,7 @@ int main(int argc, char* argv[])
 
     std::vector<double> staticMs, unitMs, viewerMs, snapshotMs, bareMs;
     std::vector<double> oldStallMs, oldCheckMs, newStallMs, newCheckMs, newFirstCompileMs;
+    int problemsFound[2] = {0, 0};
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -129,9 +130,10 @@ int main(int argc, char* argv[])
             (fromSnapshots ? newStallMs : oldStallMs).push_back(longest);
             if (fromSnapshots)
                 newFirstCompileMs.push_back(firstCompile);
-            if (run == 0 && fromSnapshots && check.problems().size() != found.size())
-                std::printf("!! the two ways found %d and %d problems\n", int(found.size()),
-                            int(check.problems().size()));
+            // Both ways run the same checks and the same compiler: their findings must agree.
+            problemsFound[fromSnapshots] = int(check.problems().size());
+            if (run == 0 && fromSnapshots && problemsFound[0] != problemsFound[1])
+                std::printf("!! the two ways found %d and %d problems\n", problemsFound[0], problemsFound[1]);
         }
 
         // The bare compiler on the same unit, interleaved with the checks.
