@@ -7,11 +7,15 @@
 #include "vpl_view/cAlgDelegate.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,16 +66,34 @@ cCompareWindow::cCompareWindow(const ProjectSnapshot& before, const QString& bef
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_tree->header()->setStretchLastSection(false);
+    // The legend sits under the tree, whose statuses use its colours, so the diagrams' bar stays
+    // short enough for a narrow screen.
+    auto* treeSide = new QWidget;
+    auto* treeLayout = new QVBoxLayout(treeSide);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(m_tree);
+    auto* legend = new QGridLayout;
+    legend->addWidget(legendEntry(tr("добавлено"), addedColour()), 0, 0);
+    legend->addWidget(legendEntry(tr("удалено"), removedColour()), 0, 1);
+    legend->addWidget(legendEntry(tr("изменено"), changedColour()), 1, 0);
+    legend->addWidget(legendEntry(tr("перемещено"), movedColour()), 1, 1);
+    treeLayout->addLayout(legend);
     auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(m_tree);
+    splitter->addWidget(treeSide);
     splitter->addWidget(buildDiagramSide(beforeTitle, afterTitle));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({340, 1060});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(splitter);
-    resize(1400, 860);
+    // Two diagrams side by side want room, but the whole window, its legend included, must stay on
+    // the screen it opens on.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    QSize size(1400, 860);
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
+    splitter->setSizes({size.width() / 4, size.width() - size.width() / 4});
 
     buildTree();
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &cCompareWindow::onTreeSelection);
@@ -103,12 +125,16 @@ QWidget* cCompareWindow::buildDiagramSide(const QString& beforeTitle, const QStr
     auto* next = new QAction(tr("Следующее изменение"), this);
     next->setShortcut(QKeySequence(Qt::ALT + Qt::Key_Down));
     next->setToolTip(tr("Следующее изменение (Alt+Вниз)"));
+    // Arrows with the whole name in the tool tip, as diff viewers have them: two long captions
+    // alone would make the window wider than a small screen.
+    previous->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    next->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     for (QAction* action : {previous, next}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
         auto* button = new QToolButton;
         button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         bar->addWidget(button);
     }
     connect(previous, &QAction::triggered, this, &cCompareWindow::previousChange);
@@ -116,10 +142,6 @@ QWidget* cCompareWindow::buildDiagramSide(const QString& beforeTitle, const QStr
     m_position = new QLabel;
     bar->addWidget(m_position);
     bar->addStretch(1);
-    bar->addWidget(legendEntry(tr("добавлено"), addedColour()));
-    bar->addWidget(legendEntry(tr("удалено"), removedColour()));
-    bar->addWidget(legendEntry(tr("изменено"), changedColour()));
-    bar->addWidget(legendEntry(tr("перемещено"), movedColour()));
 
     m_summary = new QLabel;
     m_summary->setWordWrap(true);

@@ -12,6 +12,9 @@
 #include "vpl/cAlgModel.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -66,6 +69,7 @@ private slots:
     void initTestCase();
     void treeMarksChangedItems();
     void coloursOfAKnownEdit();
+    void fitsItsScreen();
     void changeKeys();
     void scrollBarsFollow();
     void itemAddedWhole();
@@ -102,6 +106,7 @@ void tst_comparewindow::treeMarksChangedItems()
 void tst_comparewindow::coloursOfAKnownEdit()
 {
     cCompareWindow window(snapshotOf(m_base), "old", snapshotOf(m_edited), "new");
+    window.resize(1400, 860); // every element of both diagrams in view
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.showItem("FUNCTION__1"));
@@ -134,6 +139,30 @@ void tst_comparewindow::coloursOfAKnownEdit()
              qPrintable(frameColour(newView, newFork).name()));
     QVERIFY(!near(frameColour(newView, same), cCompareWindow::addedColour()));
     QVERIFY(!near(frameColour(newView, same), cCompareWindow::changedColour()));
+}
+
+// The test screen is 800 x 600: the window stays on it, and no label or button of it is cut.
+void tst_comparewindow::fitsItsScreen()
+{
+    cCompareWindow window(snapshotOf(m_base), "old", snapshotOf(m_edited), "new");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(screen.contains(window.frameGeometry()), qPrintable(QString("%1x%2 on %3x%4")
+             .arg(window.width()).arg(window.height()).arg(screen.width()).arg(screen.height())));
+    int legend = 0;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(qobject_cast<QLabel*>(widget) || qobject_cast<QToolButton*>(widget)))
+            continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label && label->wordWrap())
+            continue;
+        legend += label && label->text().contains("&#9632;");
+        QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                 qPrintable(QString("'%1' is %2 px of %3").arg(label ? label->text() : widget->objectName())
+                            .arg(widget->width()).arg(widget->sizeHint().width())));
+    }
+    QCOMPARE(legend, 4);
 }
 
 void tst_comparewindow::changeKeys()
