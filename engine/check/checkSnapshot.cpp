@@ -146,6 +146,7 @@ DeviceSnapshot deviceSnapshot(const cProject& project, const QString& device, co
     snapshot.device = device;
     snapshot.toolchain = platformToolchain(device);
     snapshot.platformVariables = source.platformVariables;
+    snapshot.cTypes = source.cTypes;
     snapshot.userVariables = source.userVariables;
     for (const ClassSource& classSource : source.classes) {
         ClassSnapshot copy{snapshotOf(classSource.own), {}};
@@ -167,6 +168,7 @@ PreparedCheck prepareCheck(const QList<DeviceSnapshot>& devices)
     for (const DeviceSnapshot& device : devices) {
         DeviceSource source;
         source.platformVariables = device.platformVariables;
+        source.cTypes = device.cTypes;
         source.userVariables = device.userVariables;
         for (const ClassSnapshot& classSnapshot : device.classes)
             source.classes << ClassSource{copies.source(classSnapshot.own), copies.sources(classSnapshot.methods)};

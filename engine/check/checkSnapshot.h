@@ -40,6 +40,7 @@ struct DeviceSnapshot
     PlatformToolchain toolchain;
     QList<GlobalVariable> platformVariables;
     QList<GlobalVariable> userVariables;
+    QHash<QString, QString> cTypes;
     QList<ClassSnapshot> classes;
     QList<DiagramSnapshot> functions;
     QList<DiagramSnapshot> programs;

@@ -96,7 +96,7 @@ QString cMethodGen::parameterList(const vpl::cAlgModel* panel) const
     QStringList inputs;
     QStringList outputs;
     forEachVariable(entry, Category::Input, Category::Output, [&](Category category, const QStandardItem* variable) {
-        const QString type = declarableCType(variable->data(vpl::TypeRole).toString());
+        const QString type = platformCType(declarableCType(variable->data(vpl::TypeRole).toString()), m_platformTypes);
         const QString name = ids.value(variable);
         // Said in the body instead, as the run leaves it out of its call too.
         if (type.isEmpty())
@@ -149,7 +149,7 @@ QString cMethodGen::localDeclarations(const QStandardItem* entry, const QHash<co
         const QVariant initial = variable->data(vpl::ValueRole);
         const QString init = initial.isNull() ? QString() : QStringLiteral(" = %1").arg(initial.toString());
         const QString label = variable->data(vpl::TypeRole).toString();
-        const QString type = declarableCType(label);
+        const QString type = platformCType(declarableCType(label), m_platformTypes);
         lines << QStringLiteral("  // Переменная: ") + commentText(name);
         if (type.isEmpty())
             lines << noCTypeComment(QStringLiteral("  "), label, name).chopped(1);

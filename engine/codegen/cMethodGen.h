@@ -41,6 +41,8 @@ public:
                                                              const QHash<const QStandardItem*, QString>& renamed = {}) const;
     // Text put before the code of each element (see FunctionSource::marker).
     void setElementMarker(std::function<QString(const QStandardItem*)> marker) { elementMarker = std::move(marker); }
+    // The platform's own C types for catalogue ones (see platformCType()).
+    void setPlatformTypes(const QHash<QString, QString>& types) { m_platformTypes = types; }
 
 private:
     QString localDeclarations(const QStandardItem* entry, const QHash<const QStandardItem*, QString>& ids) const;
@@ -59,4 +61,5 @@ private:
     QStringList outerReserved;
     // The outer names with the function's own variables, while a body is being written.
     CodeNames names;
+    QHash<QString, QString> m_platformTypes;
 };

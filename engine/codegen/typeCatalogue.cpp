@@ -66,3 +66,8 @@ QString declarableCType(const QString& shortLabel)
     const QString type = cTypeForShortLabel(shortLabel);
     return type == QLatin1String("?") ? QString() : type;
 }
+
+QString platformCType(const QString& cType, const QHash<QString, QString>& platformTypes)
+{
+    return platformTypes.value(cType, cType);
+}

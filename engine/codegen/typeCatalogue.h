@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,3 +14,6 @@ const QList<QPair<QString, QString>>& typeCatalogueRows();
 QString cTypeForShortLabel(const QString& shortLabel);
 // A C type a declaration can use: empty for a label without one ("ВР", "СТР(1)") or none.
 QString declarableCType(const QString& shortLabel);
+// A catalogue C type as a platform's compiler needs it for the same width: platformTypes maps the
+// catalogue's C type to the platform's own where they differ.
+QString platformCType(const QString& cType, const QHash<QString, QString>& platformTypes);

@@ -28,17 +28,18 @@ QString piece(const QString& text)
 }
 
 QString functionText(const FunctionSource& source, const QString& identifier, const QString& firstParameter,
-                     const CodeNames& outer)
+                     const CodeNames& outer, const QHash<QString, QString>& platformTypes = {})
 {
     cMethodGen generator;
     generator.setOuterNames(outer, firstParameter.isEmpty() ? QStringList() : QStringList{ selfName });
     generator.setElementMarker(source.marker);
+    generator.setPlatformTypes(platformTypes);
     const QStandardItem* title = source.diagram ? source.diagram->item(0, 0) : nullptr;
     const QString mark = source.marker && title ? source.marker(title) : QString();
     QString parameters = source.takesParameters ? generator.parameterList(source.panel) : QString();
     if (!firstParameter.isEmpty())
         parameters = parameters.isEmpty() ? firstParameter : firstParameter + QStringLiteral(", ") + parameters;
-    return mark + source.returnType + QLatin1Char(' ') + identifier
+    return mark + platformCType(source.returnType, platformTypes) + QLatin1Char(' ') + identifier
            + QStringLiteral("( %1 )  // %2\n").arg(parameters, commentText(source.name)) + QStringLiteral("{\n")
            + generator.functionBody(source.diagram, source.panel) + QStringLiteral("\n}\n");
 }
@@ -75,7 +76,8 @@ namespace {
 // The class with its identifiers settled by the unit: the struct tag and own function take the
 // class's identifier, each method the class's identifier, "_" and its own name.
 QString classText(const ClassSource& source, const QString& identifier, const QStringList& methodIdentifiers,
-                  CodeNames names, QList<DeviceUnit::Function>* functions = nullptr)
+                  CodeNames names, QList<DeviceUnit::Function>* functions = nullptr,
+                  const QHash<QString, QString>& platformTypes = {})
 {
     const QList<const QStandardItem*> variables = classVariables(source.own.panel);
     const QHash<const QStandardItem*, QString> ids = panelIdentifiers(source.own.panel, true);
@@ -91,7 +93,7 @@ QString classText(const ClassSource& source, const QString& identifier, const QS
     int declared = 0;
     for (int i = 0; i < variables.size(); ++i) {
         const QString label = variables.at(i)->data(vpl::TypeRole).toString();
-        const QString type = declarableCType(label);
+        const QString type = platformCType(declarableCType(label), platformTypes);
         text += QStringLiteral("  // Переменная: ") + commentText(shown.at(i)) + QLatin1Char('\n');
         if (type.isEmpty()) {
             text += noCTypeComment(QStringLiteral("  "), label, shown.at(i));
@@ -119,9 +121,10 @@ QString classText(const ClassSource& source, const QString& identifier, const QS
                                                    int(text.count(QLatin1Char('\n')) + function.count(QLatin1Char('\n')) - 1)});
         text += function;
     };
-    add(functionText(own, identifier, self, names), identifier);
+    add(functionText(own, identifier, self, names, platformTypes), identifier);
     for (int i = 0; i < source.methods.size(); ++i)
-        add(functionText(source.methods.at(i), methodIdentifiers.value(i), self, names), methodIdentifiers.value(i));
+        add(functionText(source.methods.at(i), methodIdentifiers.value(i), self, names, platformTypes),
+            methodIdentifiers.value(i));
     return text;
 }
 
@@ -131,12 +134,13 @@ QString methodName(const QString& classIdentifier, const FunctionSource& method)
 }
 
 QString globalDeclarations(const QList<GlobalVariable>& variables, const QStringList& identifiers, bool platform,
-                           CodeNames& names, QStringList* declarations = nullptr)
+                           CodeNames& names, const QHash<QString, QString>& platformTypes,
+                           QStringList* declarations = nullptr)
 {
     QString text;
     for (int i = 0; i < variables.size(); ++i) {
         const GlobalVariable& variable = variables.at(i);
-        const QString type = declarableCType(variable.typeLabel);
+        const QString type = platformCType(declarableCType(variable.typeLabel), platformTypes);
         const QString shown = variable.group.isEmpty() ? variable.name : variable.group + QStringLiteral(": ") + variable.name;
         if (type.isEmpty()) {
             text += noCTypeComment(QString(), variable.typeLabel, shown);
@@ -268,26 +272,30 @@ DeviceUnit deviceUnit(const DeviceSource& device)
                                   "#include <time.h>\n");
     if (!device.platformVariables.isEmpty()) {
         text += heading(QStringLiteral("Platform variables"));
-        text += globalDeclarations(device.platformVariables, platformIds, true, globals, &unit.platformDeclarations);
+        text += globalDeclarations(device.platformVariables, platformIds, true, globals, device.cTypes,
+                                   &unit.platformDeclarations);
     }
     if (!device.userVariables.isEmpty()) {
         text += heading(QStringLiteral("Global variables"));
-        text += globalDeclarations(device.userVariables, userIds, false, globals);
+        text += globalDeclarations(device.userVariables, userIds, false, globals, device.cTypes);
     }
     if (!device.classes.isEmpty()) {
         text += heading(QStringLiteral("Classes"));
         for (int i = 0; i < device.classes.size(); ++i) {
             QList<DeviceUnit::Function> functions;
-            const QString code = classText(device.classes.at(i), classIds.at(i), methodIds.at(i), globals, &functions);
+            const QString code = classText(device.classes.at(i), classIds.at(i), methodIds.at(i), globals, &functions,
+                                           device.cTypes);
             addPiece(code, functions);
         }
     }
     text += heading(QStringLiteral("Functions"));
     for (int i = 0; i < device.functions.size(); ++i)
-        addFunction(functionText(device.functions.at(i), functionIds.at(i), QString(), globals), functionIds.at(i));
+        addFunction(functionText(device.functions.at(i), functionIds.at(i), QString(), globals, device.cTypes),
+                    functionIds.at(i));
     text += heading(QStringLiteral("Programs"));
     for (int i = 0; i < device.programs.size(); ++i)
-        addFunction(functionText(device.programs.at(i), programIds.at(i), QString(), globals), programIds.at(i));
+        addFunction(functionText(device.programs.at(i), programIds.at(i), QString(), globals, device.cTypes),
+                    programIds.at(i));
     text += heading(QStringLiteral("main()"));
     unit.mainAt = text.size();
     text += QStringLiteral("int main()\n"

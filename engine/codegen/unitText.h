@@ -50,6 +50,9 @@ struct DeviceSource
     QList<ClassSource> classes;
     QList<FunctionSource> functions;
     QList<FunctionSource> programs;
+    // The platform compiler's own C type for a catalogue one of the same width, where they differ
+    // (int has 16 bits on AVR: "unsigned int" -> "unsigned long").
+    QHash<QString, QString> cTypes;
 };
 
 // The identifier of each variable of a panel that the generated C declares: a function's

@@ -2,6 +2,7 @@
 
 #include "cAlgDocument.h"
 #include "cProject.h"
+#include "codegen/typeCatalogue.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"
@@ -97,6 +98,12 @@ DeviceSource deviceSource(const cProject& host, QStandardItem* deviceItem)
     }
     device.functions = functionSources(host, sectionItems(deviceItem, Kind::FUNCTIONS));
     device.programs = functionSources(host, sectionItems(deviceItem, Kind::PROGRAMS));
+    const QHash<QString, QString> widths = platformToolchain(deviceName).cTypes;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        const QString catalogueType = declarableCType(it.key());
+        if (!catalogueType.isEmpty())
+            device.cTypes.insert(catalogueType, it.value());
+    }
     return device;
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -94,6 +95,15 @@ PlatformToolchain readToolchain(const QDomElement& element)
     toolchain.packages = words(element.attribute(QStringLiteral("packages")));
     toolchain.note = element.attribute(QStringLiteral("note"));
     toolchain.named = !toolchain.compiler.isEmpty();
+    // The C type is written into generated code: only words of letters are taken.
+    static const QRegularExpression cType(QStringLiteral("^[a-z_]+( [a-z_]+){0,3}$"));
+    for (QDomElement type = element.firstChildElement(QStringLiteral("type")); !type.isNull();
+         type = type.nextSiblingElement(QStringLiteral("type"))) {
+        const QString label = type.attribute(QStringLiteral("name")).trimmed();
+        const QString c = type.attribute(QStringLiteral("c")).simplified();
+        if (!label.isEmpty() && cType.match(c).hasMatch())
+            toolchain.cTypes.insert(label, c);
+    }
     return toolchain;
 }
 

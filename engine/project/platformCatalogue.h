@@ -56,6 +56,9 @@ struct PlatformToolchain
     QString note;         // said to the user with every check, e.g. why the host compiler is used
     PlatformChip chip;    // the platform's reference chip, when it has one
     PlatformFlasher flasher;
+    // Short type label -> the C type this compiler needs for the label's width, where the
+    // catalogue's own is narrower here ("НАТ(32)" is "unsigned long" where int has 16 bits).
+    QHash<QString, QString> cTypes;
     // True when the catalogue names this compiler for the platform; false when the host compiler
     // stands in for a platform without one, which may check a device but never build it.
     bool named = false;

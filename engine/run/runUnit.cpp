@@ -647,7 +647,9 @@ bool RunUnit::make(const cProject& project, const QString& itemId, RunUnit* unit
         return failWith(tr("У «%1» нет диаграммы").arg(item->text()));
 
     QStandardItem* device = deviceOf(item);
-    const DeviceSource source = device ? deviceSource(project, device) : librarySource(project, topOf(item));
+    DeviceSource source = device ? deviceSource(project, device) : librarySource(project, topOf(item));
+    // The run is compiled for this computer, where the catalogue's C types have their widths.
+    source.cTypes.clear();
     found = deviceStaticProblems(project, device ? device->text() : QString(), source);
     for (const CheckProblem& problem : found)
         if (problem.severity == CheckProblem::Error) {

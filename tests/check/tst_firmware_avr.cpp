@@ -157,6 +157,36 @@ private slots:
                  qPrintable(QString::number(run.timesOf(QStringLiteral("B0"), 1).value(0))));
     }
 
+    // int has 16 bits on the chip: a 32-bit type stays 32 bits in a parameter, a return value, a
+    // local, a global and the tick (80000 would come out as 14464, and the tick wrap at 65 s).
+    void thirtyTwoBitTypesKeepTheirWidth()
+    {
+        cProject project;
+        setUp(project, {avr});
+        cAlgDocument* twice = addFunction(project, 0, QStringLiteral("Twice"));
+        twice->createParameters();
+        appendVariable(*twice->parametersModel(), appendGroup(*twice->parametersModel(), 1), QStringLiteral("x"),
+                       QStringLiteral("НАТ(32)"));
+        twice->setReturnType(QStringLiteral("НАТ(32)"));
+        appendAction(*twice->algorithmModel(), branchAt(*twice->algorithmModel(), 0), 0, QString(),
+                     QStringLiteral("return x * 2;"));
+        cAlgDocument* program = addFunction(project, 0, QStringLiteral("Say"), PROGRAM);
+        program->createParameters();
+        appendVariable(*program->parametersModel(), appendGroup(*program->parametersModel(), 4), QStringLiteral("below"),
+                       QStringLiteral("ЦЕЛ(32)"), -70000);
+        appendAction(*program->algorithmModel(), branchAt(*program->algorithmModel(), 0), 0, QString(),
+                     QStringLiteral("static bool done; if (!done) { done = true;"
+                                    " printf(\"%lu %ld %u\\n\", Twice(40000UL) + 1, below,"
+                                    " (unsigned)sizeof SYS_TICK_MS); }"));
+        QTemporaryDir out;
+        QString problems;
+        const QString firmware = buildFirmware(project, out, &problems);
+        QVERIFY2(!firmware.isEmpty(), qPrintable(problems));
+        const SimulatedRun run = simulate(firmware, {QStringLiteral("--time"), QStringLiteral("0.05")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.uart, QByteArray("80001 -70000 4\n"));
+    }
+
     // printf and UART_DATA reach the serial port at the baud rate the diagram sets.
     void uartText_data()
     {

@@ -527,6 +527,29 @@ void tst_GeneratedC::deviceDeclarations()
     QVERIFY(made.text.midRef(made.mainAt).startsWith(QLatin1String("int main()\n{\n")));
     QCOMPARE(made.platformDeclarations, QStringList{"volatile unsigned char PORT_A"});
     QCOMPARE(deviceUnitText(device), made.text);
+
+    // Where int has 16 bits the platform gives its own C type for the 32-bit ones: every
+    // declaration of the unit takes it, and nothing else changes.
+    vpl::cAlgModel wide(2);
+    wide.newAlgorithm(1);
+    appendVariable(wide, appendGroup(wide, 1), QStringLiteral("n"), QStringLiteral("НАТ(32)"));
+    appendVariable(wide, appendGroup(wide, 4), QStringLiteral("k"), QStringLiteral("ЦЕЛ(32)"));
+    FunctionSource counted = source(QStringLiteral("Счёт шагов"), diagram, &wide);
+    counted.returnType = QStringLiteral("signed int");
+    device.functions << counted;
+    device.platformVariables << GlobalVariable{QStringLiteral("TICK"), QStringLiteral("НАТ(32)"), QString(), QString()};
+    const QString narrow = deviceUnitText(device);
+    device.cTypes = {{"unsigned int", "unsigned long"}, {"signed int", "signed long"}};
+    const QString widened = deviceUnitText(device);
+    for (const char* line : {"unsigned long Schet;  // Счёт\n", "extern volatile unsigned long TICK;  // TICK\n",
+                             "signed long Schet_shagov( unsigned long n )", "  signed long k;\n"})
+        QVERIFY2(widened.contains(QString::fromUtf8(line)), line);
+    QVERIFY(!widened.contains(QLatin1String("signed int")));
+    QString back = widened;
+    back.replace(QLatin1String("unsigned long"), QLatin1String("unsigned int"))
+        .replace(QLatin1String("signed long"), QLatin1String("signed int"));
+    QCOMPARE(back, narrow);
+    QCOMPARE(runSource(widened, Build::Object), QStringLiteral("<compiled>"));
 }
 
 // Ветвь 1 continues with Ветвь 2, which is then removed: the function ends after Ветвь 1 instead

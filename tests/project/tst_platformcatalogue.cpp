@@ -179,6 +179,28 @@ private slots:
         QCOMPARE(data.toolchains.value("B").packages, (QStringList{"p1", "p2"}));
     }
 
+    // A compiler's own C type for a type's width is taken when it is a plain C type name: it is
+    // written into generated code, so nothing else is.
+    void typeWidths()
+    {
+        const PlatformCatalogueData data = readPlatformCatalogue(
+            "<platforms><platform name=\"A\"><toolchain compiler=\"xcc\">"
+            "<type name=\"НАТ(32)\" c=\" unsigned   long \"/>"
+            "<type name=\"ЦЕЛ(32)\" c=\"long; system(x)\"/>"
+            "<type name=\"ЦЕЛ(16)\" c=\"short\n#define x\"/>"
+            "<type name=\"\" c=\"int\"/>"
+            "</toolchain></platform></platforms>",
+            nullptr);
+        QVERIFY(data.loaded);
+        QHash<QString, QString> expected{{"НАТ(32)", "unsigned long"}};
+        QCOMPARE(data.toolchains.value("A").cTypes, expected);
+        QString error;
+        QVERIFY(loadPlatformCatalogue(testSourcePath("etc/platforms.xml"), &error));
+        expected.insert("ЦЕЛ(32)", "signed long");
+        QCOMPARE(platformToolchain("МК 8 бит (AVR-класс)").cTypes, expected);
+        QVERIFY(platformToolchain("МК 32 бит (Cortex-M)").cTypes.isEmpty());
+    }
+
     void parseErrorIsReported()
     {
         QString error;

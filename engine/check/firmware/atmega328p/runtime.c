@@ -13,7 +13,7 @@
 #endif
 
 /* The types are those the device text declares for the catalogue's types. */
-volatile unsigned int SYS_TICK_MS;
+volatile unsigned long SYS_TICK_MS;
 volatile unsigned short VCC_MV = 5000;
 volatile bool TMR0_OVERFLOW;
 volatile unsigned short UART_BAUD = 9600;
