@@ -66,15 +66,16 @@ bool cDeviceCaseRun::begin(const QString& device, const QVector<DeviceTestCase>&
     d->chip = platformToolchain(device).chip;
     m_running = true;
     QString error;
-    if (!cDeviceSimulation::create(d->chip, &error)) {
-        end(Result::Status::NoSimulator, error);
+    // Said from the event loop, as every other end is, never from inside start().
+    const auto refuse = [this](Result::Status status, const QString& why) {
+        QTimer::singleShot(0, this, [this, status, why] { end(status, why); });
         return false;
-    }
+    };
+    if (!cDeviceSimulation::create(d->chip, &error))
+        return refuse(Result::Status::NoSimulator, error);
     d->folder = std::make_unique<QTemporaryDir>();
-    if (!d->folder->isValid()) {
-        end(Result::Status::BuildFailed, tr("Не удалось создать временную папку для сборки прошивки"));
-        return false;
-    }
+    if (!d->folder->isValid())
+        return refuse(Result::Status::BuildFailed, tr("Не удалось создать временную папку для сборки прошивки"));
     delete d->build;
     d->build = new cProjectCheck(this);
     connect(d->build, &cProjectCheck::finished, this, &cDeviceCaseRun::built);

@@ -74,15 +74,12 @@ bool testProgram(const cProject& project, const QString& device, const QVector<D
             line += QStringLiteral(": ") + escapedForTerminal(shown.message);
         print(stdout, line + QLatin1Char('\n'));
     });
-    bool done = false;
     QObject::connect(&run, &cDeviceCaseRun::finished, &loop, [&](const cDeviceCaseRun::Result& finished) {
         result = finished;
-        done = true;
         loop.quit();
     });
     run.start(device, units, cases, found);
-    if (!done) // a missing simulator is said before anything starts
-        loop.exec();
+    loop.exec();
     item->seconds = clock.elapsed() / 1000.0;
     using Status = cDeviceCaseRun::Result::Status;
     if (result.status == Status::BuildFailed)
