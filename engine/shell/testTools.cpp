@@ -380,8 +380,11 @@ void TestTools::allFinished()
                                     .arg(totals.elements)
                                     .arg(totals.waysTaken)
                                     .arg(totals.ways));
-    m_panel->setSummary(m_failedCases == 0 ? tr("Последний запуск: все %1 прошли").arg(m_ranCases)
-                                           : tr("Последний запуск: не прошли %1 из %2").arg(m_failedCases).arg(m_ranCases));
+    const QString summary = m_failedCases == 0
+                                ? tr("Последний запуск: все %1 прошли").arg(m_ranCases)
+                                : tr("Последний запуск: не прошли %1 из %2").arg(m_failedCases).arg(m_ranCases);
+    m_panel->setSummary(summary);
+    m_devicePanel->setSummary(summary);
     m_window->statusBar()->showMessage(m_failedCases == 0
                                            ? tr("Тесты: все %1 прошли").arg(m_ranCases)
                                            : tr("Тесты: не прошли %1 из %2").arg(m_failedCases).arg(m_ranCases),

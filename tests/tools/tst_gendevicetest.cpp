@@ -84,8 +84,9 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("lines");
 
-        DeviceTestCase echo = makeCase(QStringLiteral("эхо"), 0.1, {"level 0", "got H", "got i", "level 1"},
-                                       {{"B0", 0, 0.01}, {"B0", 1, 0.05}});
+        // When a UART text reaches the chip against its own pins' doings is not fixed (see the
+        // runner), so no case here orders its lines against the pins' lines.
+        DeviceTestCase echo = makeCase(QStringLiteral("эхо"), 1, {"got H", "got i"}, {{"B0", 0, 0.01}, {"B0", 1, 0.05}});
         echo.uartInputs = {{0, QStringLiteral("Hi")}};
         echo.pinInputs = {{"B0", 1, 0.02}};
         QTest::newRow("passes") << "echo" << QVector<DeviceTestCase>{echo} << 0
@@ -93,7 +94,7 @@ private slots:
 
         DeviceTestCase order = echo;
         order.name = QStringLiteral("порядок");
-        order.expectedLines = QStringList{"level 1", "level 0"};
+        order.expectedLines = QStringList{"level 0", "level 1", "level 0"};
         DeviceTestCase missing = echo;
         missing.name = QStringLiteral("нет строки");
         missing.expectedLines = QStringList{"got X"};
@@ -177,7 +178,7 @@ private slots:
     // program's cases fail with the packages to install, and the exit code is 3.
     void missingSimulator()
     {
-        const QString file = saved(QStringLiteral("echo"), {makeCase(QStringLiteral("эхо"), 0.1, {"level 0"}, {})});
+        const QString file = saved(QStringLiteral("echo"), {makeCase(QStringLiteral("эхо"), 1, {"level 0"}, {})});
         const QString alone = m_dir.filePath(QStringLiteral("alone"));
         QVERIFY(QDir().mkpath(alone));
         QVERIFY(QFile::copy(QStringLiteral(TARVIK_GEN_PATH), alone + QStringLiteral("/tarvik_gen")));
