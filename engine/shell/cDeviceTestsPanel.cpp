@@ -283,17 +283,32 @@ void cDeviceTestsPanel::fill()
     }
     if (current >= 0 && current < cases.size())
         m_table->setCurrentCell(current, qMax(0, m_table->currentColumn()));
+    fitColumns();
     m_filling = false;
     updateActions();
 }
 
+// Wide enough for what they hold, within reason (the dock shares the window's width with seven
+// columns); a cell cut short shows itself whole in its tool tip.
+void cDeviceTestsPanel::fitColumns()
+{
+    if (m_table->rowCount() == 0 || m_table->rowCount() > 500)
+        return;
+    for (int c = NameColumn; c <= ActualColumn; ++c) {
+        m_table->resizeColumnToContents(c);
+        m_table->setColumnWidth(c, qBound(c == TimeColumn ? 60 : 90, m_table->columnWidth(c), 180));
+    }
+}
+
 void cDeviceTestsPanel::fillRow(int row, const DeviceTestCase& c)
 {
-    m_table->setItem(row, NameColumn, new QTableWidgetItem(c.name));
-    m_table->setItem(row, TimeColumn, new QTableWidgetItem(seconds(c.seconds)));
-    m_table->setItem(row, InputsColumn, new QTableWidgetItem(inputsText(c)));
-    m_table->setItem(row, UartColumn, new QTableWidgetItem(linesText(c.expectedLines)));
-    m_table->setItem(row, PinsColumn, new QTableWidgetItem(pinsText(c.expectedPins)));
+    const QStringList texts{c.name, seconds(c.seconds), inputsText(c), linesText(c.expectedLines), pinsText(c.expectedPins)};
+    for (int column = NameColumn; column <= PinsColumn; ++column) {
+        auto* item = new QTableWidgetItem(texts.at(column));
+        if (column != TimeColumn)
+            item->setToolTip(texts.at(column));
+        m_table->setItem(row, column, item);
+    }
 }
 
 void cDeviceTestsPanel::showOutcome(int row)
@@ -311,13 +326,15 @@ void cDeviceTestsPanel::showOutcome(int row)
         if (!got.isEmpty())
             actual << pinsText(got);
         const QString uart = QString::fromUtf8(outcome.uart.left(400));
-        actual << tr("UART «%1»").arg(escapedText(uart) + (outcome.uart.size() > 400 ? QStringLiteral("…") : QString()));
+        if (!uart.isEmpty())
+            actual << tr("UART «%1»").arg(escapedText(uart) + (outcome.uart.size() > 400 ? QStringLiteral("…") : QString()));
     }
+    const bool measure = known && !m_filling;
     const bool wasFilling = m_filling;
     m_filling = true;
     m_table->setItem(row, ActualColumn, readOnly(actual.join(QStringLiteral("; "))));
     if (known)
-        m_table->item(row, ActualColumn)->setToolTip(QString::fromUtf8(outcome.uart.left(4000)));
+        m_table->item(row, ActualColumn)->setToolTip(actual.join(QLatin1Char('\n')));
     m_table->setItem(row, VerdictColumn,
                      readOnly(!known ? QString() : outcome.passed() ? tr("Прошёл") : tr("Не прошёл: %1").arg(outcome.message)));
     m_table->item(row, VerdictColumn)->setToolTip(outcome.mismatches.isEmpty() ? outcome.message : outcome.mismatches.join(QLatin1Char('\n')));
@@ -325,6 +342,8 @@ void cDeviceTestsPanel::showOutcome(int row)
     for (int c = 0; c < m_table->columnCount(); ++c)
         if (QTableWidgetItem* item = m_table->item(row, c))
             item->setBackground(brush);
+    if (measure)
+        fitColumns();
     m_filling = wasFilling;
 }
 

@@ -54,6 +54,7 @@ private:
     void fill();
     void fillRow(int row, const DeviceTestCase& testCase);
     void showOutcome(int row);
+    void fitColumns();
     void cellEdited(QTableWidgetItem* item);
     void addCase();
     void duplicateCase();

@@ -374,7 +374,8 @@ void TestTools::allFinished()
     markTree();
     markDiagrams();
     const RunCoverage::Totals totals = coverage().totals();
-    m_coverageLabel->setText(tr("Покрытие тестами: %1 %").arg(totals.percent()));
+    // A program's cases on the chip count nothing: without a function case there is no figure.
+    m_coverageLabel->setText(totals.elements > 0 ? tr("Покрытие тестами: %1 %").arg(totals.percent()) : QString());
     m_coverageLabel->setToolTip(tr("Элементов достигнуто: %1 из %2; путей развилок, циклов и выборов: %3 из %4")
                                     .arg(totals.reached)
                                     .arg(totals.elements)

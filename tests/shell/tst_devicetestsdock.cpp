@@ -121,6 +121,8 @@ private slots:
                  qPrintable(table->item(0, cDeviceTestsPanel::ActualColumn)->text()));
         cProjectDelegate* delegate = window->projectTreeDelegate();
         QVERIFY(!delegate->itemMark(program->id()).color.isValid());
+        // The chip's run reaches no element that coverage counts: no figure rather than a made-up one.
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("coverageLabel"))->text().isEmpty());
 
         // A duplicate expecting another line and level: red, with both said and what the pin had.
         table->setCurrentCell(0, 0);
