@@ -48,7 +48,7 @@ bool hasCases(const cAlgDocument* document)
     return !document->testCases().isEmpty() || !document->deviceTestCases().isEmpty();
 }
 
-// Functions and methods below the item, in tree order.
+// Functions, methods and programs below the item, in tree order.
 void collectTestable(const QStandardItem* parent, QStringList* ids)
 {
     for (int r = 0; r < parent->rowCount(); ++r)
@@ -81,11 +81,11 @@ TestTools::TestTools(cMainWindow* window, QStackedWidget* editors, RunTools* run
 {
     m_runItem = new QAction(tr("Выполнить тесты"), this);
     m_runItem->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_T));
-    m_runItem->setToolTip(tr("Выполнить тесты текущей функции или метода (Ctrl+T)"));
+    m_runItem->setToolTip(tr("Выполнить тесты текущей функции, метода или программы (Ctrl+T)"));
     connect(m_runItem, &QAction::triggered, this, &TestTools::runCurrentItem);
     m_runAll = new QAction(tr("Выполнить все тесты"), this);
     m_runAll->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_T));
-    m_runAll->setToolTip(tr("Выполнить тесты всех функций и методов проекта (Ctrl+Shift+T)"));
+    m_runAll->setToolTip(tr("Выполнить тесты всех функций, методов и программ проекта (Ctrl+Shift+T)"));
     connect(m_runAll, &QAction::triggered, this, &TestTools::runProject);
     m_stepCase = new QAction(tr("Пошагово"), this);
     m_stepCase->setToolTip(tr("Запустить выделенный тест с остановкой перед каждым элементом"));
