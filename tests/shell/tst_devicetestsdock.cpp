@@ -144,6 +144,31 @@ private slots:
         QVERIFY(verdict(panel, 1).isEmpty());
     }
 
+    // Without the simulator every case of the program says so, with the packages to install.
+    void missingSimulatorIsSaid()
+    {
+        std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
+        QVERIFY(window && window->openProjectFile(savedEcho()));
+        window->showElement(QStringLiteral("PROGRAM__1"), QPersistentModelIndex());
+        TestTools* tools = window->testTools();
+        cDeviceTestsPanel* panel = tools->devicePanel();
+        QVERIFY(panel->document());
+        DeviceTestCase c;
+        c.name = QStringLiteral("эхо");
+        c.expectedLines = QStringList{QStringLiteral("level 0")};
+        panel->document()->setDeviceTestCases({c, c}, QStringLiteral("Тесты"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/usr/bin:/bin");
+        const bool finished = ran(tools, tools->runItemAction());
+        qputenv("PATH", path);
+        QVERIFY(finished);
+        for (int row = 0; row < 2; ++row)
+            QVERIFY2(verdict(panel, row).startsWith(QStringLiteral("Не прошёл: "))
+                         && verdict(panel, row).contains(QStringLiteral("simavr libsimavr-dev libelf-dev")),
+                     qPrintable(verdict(panel, row)));
+        QVERIFY(tools->runItemAction()->isEnabled());
+    }
+
     // The example: its functions' and its program's cases in one run, all green.
     void runAllRunsBothKinds()
     {
