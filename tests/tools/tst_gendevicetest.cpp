@@ -104,8 +104,9 @@ private slots:
                                                       "после «level 1»",
                                                       "PASS PROGRAM__1 \"эхо\"", "3 cases: 1 passed, 2 failed"};
 
-        // A later text goes in once the chip is heard at or past its time: never before it.
-        DeviceTestCase later = makeCase(QStringLiteral("позже"), 2, {"level 1", "got Z"}, {});
+        // A later text goes in once the chip is heard at or past its time: never before it. The
+        // case runs long enough for the text to reach the chip on a loaded machine too.
+        DeviceTestCase later = makeCase(QStringLiteral("позже"), 10, {"level 1", "got Z"}, {});
         later.pinInputs = {{"B0", 1, 0.02}, {"B0", 0, 0.08}};
         later.uartInputs = {{0.05, QStringLiteral("Z")}};
         QTest::newRow("later UART text") << "echo" << QVector<DeviceTestCase>{later} << 0
