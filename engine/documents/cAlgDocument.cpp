@@ -64,25 +64,30 @@ private:
     bool m_pushed = true;
 };
 
-// An edit of the test cases: the list before and after it; the diagram is not touched.
+// An edit of a list of test cases: the list before and after it; the diagram is not touched.
+template <typename Case>
 class TestCasesStep : public QUndoCommand
 {
 public:
-    TestCasesStep(cAlgDocument* document, const QString& name, QVector<TestCase> before, QVector<TestCase> after)
+    using Put = void (cAlgDocument::*)(const QVector<Case>&);
+
+    TestCasesStep(cAlgDocument* document, Put put, const QString& name, QVector<Case> before, QVector<Case> after)
         : QUndoCommand(name)
         , m_document(document)
+        , m_put(put)
         , m_before(std::move(before))
         , m_after(std::move(after))
     {
     }
 
-    void undo() override { m_document->putTestCases(m_before); }
-    void redo() override { m_document->putTestCases(m_after); }
+    void undo() override { (m_document->*m_put)(m_before); }
+    void redo() override { (m_document->*m_put)(m_after); }
 
 private:
     cAlgDocument* m_document;
-    QVector<TestCase> m_before;
-    QVector<TestCase> m_after;
+    Put m_put;
+    QVector<Case> m_before;
+    QVector<Case> m_after;
 };
 
 } // namespace
@@ -528,6 +533,7 @@ void cAlgDocument::save(QDomDocument& doc, QDomElement& element, SaveMode mode)
     element.appendChild(algorithm);
     saveBreakpoints(doc, element);
     TestCase::writeList(doc, element, m_testCases);
+    DeviceTestCase::writeList(doc, element, m_deviceTestCases);
 }
 
 void cAlgDocument::restore(const QDomElement& element)
@@ -563,6 +569,7 @@ void cAlgDocument::restore(const QDomElement& element)
     }
     restoreBreakpoints(element);
     putTestCases(m_kind == Function ? TestCase::readList(element) : QVector<TestCase>());
+    putDeviceTestCases(m_kind == Program ? DeviceTestCase::readList(element) : QVector<DeviceTestCase>());
     refreshBaseline();
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);
@@ -594,7 +601,7 @@ void cAlgDocument::setTestCases(const QVector<TestCase>& cases, const QString& s
     if (cases == m_testCases)
         return;
     commitPendingEdit();
-    undoStack()->push(new TestCasesStep(this, stepName, m_testCases, cases));
+    undoStack()->push(new TestCasesStep<TestCase>(this, &cAlgDocument::putTestCases, stepName, m_testCases, cases));
 }
 
 void cAlgDocument::putTestCases(const QVector<TestCase>& cases)
@@ -603,4 +610,21 @@ void cAlgDocument::putTestCases(const QVector<TestCase>& cases)
         return;
     m_testCases = cases;
     emit testCasesChanged();
+}
+
+void cAlgDocument::setDeviceTestCases(const QVector<DeviceTestCase>& cases, const QString& stepName)
+{
+    if (cases == m_deviceTestCases)
+        return;
+    commitPendingEdit();
+    undoStack()->push(new TestCasesStep<DeviceTestCase>(this, &cAlgDocument::putDeviceTestCases, stepName,
+                                                        m_deviceTestCases, cases));
+}
+
+void cAlgDocument::putDeviceTestCases(const QVector<DeviceTestCase>& cases)
+{
+    if (cases == m_deviceTestCases)
+        return;
+    m_deviceTestCases = cases;
+    emit deviceTestCasesChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "cDiagramChange.h"
 #include "cItemDocument.h"
+#include "deviceTestCase.h"
 #include "testCase.h"
 
 #include "codegen/unitText.h"
@@ -113,6 +114,10 @@ public:
     void setTestCases(const QVector<TestCase>& cases, const QString& stepName);
     // Used by that step: the list put back, nothing recorded.
     void putTestCases(const QVector<TestCase>& cases);
+    // The cases of a program, run on the device's simulated chip; kept and edited as those above.
+    QVector<DeviceTestCase> deviceTestCases() const { return m_deviceTestCases; }
+    void setDeviceTestCases(const QVector<DeviceTestCase>& cases, const QString& stepName);
+    void putDeviceTestCases(const QVector<DeviceTestCase>& cases);
 
 signals:
     void returnTypeChanged(const QString& shortLabel);
@@ -121,6 +126,7 @@ signals:
     void currentElementRestored(const QModelIndex& index);
     void breakpointsChanged();
     void testCasesChanged();
+    void deviceTestCasesChanged();
 
 private:
     void record(const QString& stepName);
@@ -155,5 +161,6 @@ private:
     QList<QPersistentModelIndex> m_breakpoints;
     QList<ElementPath> m_breakpointBaseline;
     QVector<TestCase> m_testCases;
+    QVector<DeviceTestCase> m_deviceTestCases;
     BreakpointMoves takeBreakpointMoves();
 };

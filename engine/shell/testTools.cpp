@@ -2,13 +2,16 @@
 
 #include "browser/cProjectDelegate.h"
 #include "cMainWindow.h"
+#include "cDeviceTestsPanel.h"
 #include "cTestsPanel.h"
+#include "check/deviceChecks.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "editors/cAlgEditor.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "run/cCaseRun.h"
+#include "simtest/cDeviceCaseRun.h"
 #include "runTools.h"
 #include "vpl_view/cAlgView.h"
 
@@ -29,10 +32,23 @@ const int statusTimeout = 8000;
 
 bool isTestableKind(int kind)
 {
-    return kind == FUNCTION || kind == CLASS_METHOD;
+    return kind == FUNCTION || kind == CLASS_METHOD || kind == PROGRAM;
 }
 
-// Functions and methods below the item, in tree order.
+// The platform of the device a program belongs to.
+QString deviceOf(const QStandardItem* item)
+{
+    while (item && item->type() != DEVICE)
+        item = item->parent();
+    return item ? item->text() : QString();
+}
+
+bool hasCases(const cAlgDocument* document)
+{
+    return !document->testCases().isEmpty() || !document->deviceTestCases().isEmpty();
+}
+
+// Functions, methods and programs below the item, in tree order.
 void collectTestable(const QStandardItem* parent, QStringList* ids)
 {
     for (int r = 0; r < parent->rowCount(); ++r)
@@ -48,11 +64,13 @@ void collectTestable(const QStandardItem* parent, QStringList* ids)
 int TestTools::ItemResult::failed() const
 {
     if (!error.isEmpty())
-        return cases.size();
-    int count = 0;
+        return count();
+    int failed = 0;
     for (const CaseOutcome& outcome : outcomes)
-        count += outcome.passed() ? 0 : 1;
-    return count;
+        failed += outcome.passed() ? 0 : 1;
+    for (const DeviceCaseOutcome& outcome : deviceOutcomes)
+        failed += outcome.passed() ? 0 : 1;
+    return failed;
 }
 
 TestTools::TestTools(cMainWindow* window, QStackedWidget* editors, RunTools* runTools)
@@ -63,11 +81,11 @@ TestTools::TestTools(cMainWindow* window, QStackedWidget* editors, RunTools* run
 {
     m_runItem = new QAction(tr("Выполнить тесты"), this);
     m_runItem->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_T));
-    m_runItem->setToolTip(tr("Выполнить тесты текущей функции или метода (Ctrl+T)"));
+    m_runItem->setToolTip(tr("Выполнить тесты текущей функции, метода или программы (Ctrl+T)"));
     connect(m_runItem, &QAction::triggered, this, &TestTools::runCurrentItem);
     m_runAll = new QAction(tr("Выполнить все тесты"), this);
     m_runAll->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_T));
-    m_runAll->setToolTip(tr("Выполнить тесты всех функций и методов проекта (Ctrl+Shift+T)"));
+    m_runAll->setToolTip(tr("Выполнить тесты всех функций, методов и программ проекта (Ctrl+Shift+T)"));
     connect(m_runAll, &QAction::triggered, this, &TestTools::runProject);
     m_stepCase = new QAction(tr("Пошагово"), this);
     m_stepCase->setToolTip(tr("Запустить выделенный тест с остановкой перед каждым элементом"));
@@ -85,23 +103,32 @@ TestTools::TestTools(cMainWindow* window, QStackedWidget* editors, RunTools* run
 
     connect(window->project(), &cProject::aboutToSetUp, this, &TestTools::projectChanging);
     connect(window->project(), &cProject::documentCreated, this, [this](cItemDocument* document) {
-        if (auto* alg = qobject_cast<cAlgDocument*>(document))
-            connect(alg, &cAlgDocument::testCasesChanged, this, [this, alg] {
-                // Its results were those of other cases: the tree's mark says no more than the coverage.
-                auto found = m_results.find(alg->id());
-                if (found != m_results.end() && found->cases != alg->testCases()) {
-                    found->outcomes.clear();
-                    found->error.clear();
-                    found->cases.clear();
-                    markTree();
-                }
-                updateActions();
-            });
+        auto* alg = qobject_cast<cAlgDocument*>(document);
+        if (!alg)
+            return;
+        const auto changed = [this, alg] {
+            // Its results were those of other cases: the tree's mark says no more than the coverage.
+            auto found = m_results.find(alg->id());
+            if (found != m_results.end()
+                && (found->cases != alg->testCases() || found->deviceCases != alg->deviceTestCases())) {
+                found->outcomes.clear();
+                found->error.clear();
+                found->cases.clear();
+                found->deviceCases.clear();
+                found->deviceOutcomes.clear();
+                markTree();
+            }
+            updateActions();
+        };
+        connect(alg, &cAlgDocument::testCasesChanged, this, changed);
+        connect(alg, &cAlgDocument::deviceTestCasesChanged, this, changed);
     });
     // Ctrl+Z in the table takes back the cases' last edit: they are steps of their item.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && m_panel->isAncestorOf(now) && m_panel->document())
             m_window->undoGroup()->setActiveStack(m_panel->document()->undoStack());
+        else if (now && m_devicePanel->isAncestorOf(now) && m_devicePanel->document())
+            m_window->undoGroup()->setActiveStack(m_devicePanel->document()->undoStack());
     });
     connect(window, &cMainWindow::currentItemChanged, this, &TestTools::showItem);
     connect(window, &cMainWindow::editorCreated, this, &TestTools::markDiagrams);
@@ -113,17 +140,24 @@ TestTools::~TestTools()
 {
     if (m_run)
         m_run->disconnect(this);
+    if (m_deviceRun)
+        m_deviceRun->disconnect(this);
 }
 
 void TestTools::buildDock()
 {
     m_panel = new cTestsPanel(m_window);
     m_panel->addButtons({m_runItem, m_runAll, m_stepCase});
+    m_devicePanel = new cDeviceTestsPanel(m_window);
+    m_devicePanel->addButtons({m_runItem, m_runAll});
     m_dock = new QDockWidget(tr("Тесты"), m_window);
     m_dock->setObjectName(QStringLiteral("testsDockWidget"));
     m_dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    m_dock->setWidget(m_panel);
+    m_panels = new QStackedWidget(m_dock);
+    m_panels->addWidget(m_panel);
+    m_panels->addWidget(m_devicePanel);
+    m_dock->setWidget(m_panels);
     m_window->addDockWidget(Qt::BottomDockWidgetArea, m_dock);
     m_dock->hide();
     connect(m_panel, &cTestsPanel::caseActivated, this, &TestTools::caseActivated);
@@ -164,26 +198,33 @@ cAlgDocument* TestTools::documentOf(const QString& id) const
 void TestTools::updateActions()
 {
     const cAlgDocument* shown = m_panel->document();
-    m_runItem->setEnabled(!m_run && !testableItem().isEmpty());
-    m_runAll->setEnabled(!m_run);
+    m_runItem->setEnabled(!isRunning() && !testableItem().isEmpty());
+    m_runAll->setEnabled(!isRunning());
     const int row = m_panel->currentRow();
-    m_stepCase->setEnabled(!m_run && shown && row >= 0 && row < shown->testCases().size());
+    m_stepCase->setEnabled(!isRunning() && shown && row >= 0 && row < shown->testCases().size());
 }
 
 void TestTools::showItem(const QString& id)
 {
     const QModelIndex index = m_window->hostModel()->indexById(id);
-    cAlgDocument* document = index.isValid() && isTestableKind(index.data(KindRole).toInt())
-                                 ? qobject_cast<cAlgDocument*>(m_window->project()->documentFor(id))
-                                 : nullptr;
-    m_panel->setDocument(document);
-    if (document && !document->testCases().isEmpty() && !m_dockOffered) {
+    const int kind = index.isValid() ? index.data(KindRole).toInt() : 0;
+    cAlgDocument* document = isTestableKind(kind) ? qobject_cast<cAlgDocument*>(m_window->project()->documentFor(id))
+                                                  : nullptr;
+    const bool program = document && kind == PROGRAM;
+    m_panel->setDocument(program ? nullptr : document);
+    m_devicePanel->setDocument(program ? document : nullptr);
+    m_panels->setCurrentWidget(program ? static_cast<QWidget*>(m_devicePanel) : m_panel);
+    if (document && hasCases(document) && !m_dockOffered) {
         m_dockOffered = true;
         revealDock();
     }
     const auto found = m_results.constFind(id);
-    if (document && found != m_results.constEnd() && found->cases == document->testCases())
-        m_panel->setOutcomes(found->outcomes);
+    if (document && found != m_results.constEnd()) {
+        if (program && found->deviceCases == document->deviceTestCases())
+            m_devicePanel->setOutcomes(found->deviceOutcomes);
+        else if (!program && found->cases == document->testCases())
+            m_panel->setOutcomes(found->outcomes);
+    }
     updateActions();
 }
 
@@ -204,7 +245,7 @@ void TestTools::runProject()
 
 void TestTools::start(const QStringList& ids)
 {
-    if (m_run)
+    if (isRunning())
         return;
     // What is being typed counts.
     for (cItemDocument* document : m_window->project()->documents())
@@ -212,7 +253,7 @@ void TestTools::start(const QStringList& ids)
     m_queue.clear();
     for (const QString& id : ids)
         if (cAlgDocument* document = qobject_cast<cAlgDocument*>(m_window->project()->documentFor(id)))
-            if (!document->testCases().isEmpty())
+            if (hasCases(document))
                 m_queue << id;
     m_ranCases = 0;
     m_failedCases = 0;
@@ -236,6 +277,10 @@ void TestTools::startNext()
     m_runningId = m_queue.takeFirst();
     cAlgDocument* document = documentOf(m_runningId);
     m_running = ItemResult();
+    if (document && document->isProgram()) {
+        startDevice(document);
+        return;
+    }
     m_running.cases = document ? document->testCases() : QVector<TestCase>();
     m_running.diagram = document ? document->algorithmBytes() : QByteArray();
     QList<CheckProblem> problems;
@@ -271,6 +316,37 @@ void TestTools::startNext()
     m_run->start(m_running.unit, m_running.cases);
 }
 
+// A program's cases: its device's firmware built from what the window holds now, then the
+// simulated chip per case; the window goes on meanwhile.
+void TestTools::startDevice(cAlgDocument* document)
+{
+    m_running.deviceCases = document->deviceTestCases();
+    m_running.diagram = document->algorithmBytes();
+    const QString device = deviceOf(m_window->hostModel()->itemFromIndex(m_window->hostModel()->indexById(m_runningId)));
+    if (m_devicePanel->document() == document)
+        m_devicePanel->setOutcomes({});
+    m_deviceRun = new cDeviceCaseRun(this);
+    QSettings settings;
+    m_deviceRun->setTimeLimitMs(qMax(1, settings.value(QStringLiteral("Run/DeviceCaseTimeLimitSeconds"), 60).toInt()) * 1000);
+    connect(m_deviceRun, &cDeviceCaseRun::caseFinished, this, [this, document](int index, const DeviceCaseOutcome& outcome) {
+        if (m_devicePanel->document() == document)
+            m_devicePanel->setOutcome(index, outcome);
+    });
+    connect(m_deviceRun, &cDeviceCaseRun::finished, this, [this](const cDeviceCaseRun::Result& result) {
+        m_running.deviceOutcomes = result.cases;
+        if (result.status == cDeviceCaseRun::Result::Status::BuildFailed)
+            m_window->showProblems(result.problems);
+        if (result.status != cDeviceCaseRun::Result::Status::Finished)
+            m_running.error = result.message;
+        m_deviceRun->deleteLater();
+        m_deviceRun = nullptr;
+        runFinished(m_runningId);
+    });
+    m_window->statusBar()->showMessage(tr("Тесты «%1» на симуляторе…").arg(document->name()));
+    updateActions();
+    m_deviceRun->start(device, deviceCheckSnapshots(*m_window->project(), device), m_running.deviceCases);
+}
+
 void TestTools::runFinished(const QString& id)
 {
     if (!m_running.error.isEmpty()) {
@@ -278,12 +354,17 @@ void TestTools::runFinished(const QString& id)
         CaseOutcome unbuilt;
         unbuilt.message = tr("Не собрано: %1").arg(m_running.error);
         m_running.outcomes.fill(unbuilt, m_running.cases.size());
+        DeviceCaseOutcome unrun;
+        unrun.fail(DeviceCaseOutcome::Verdict::Failed, m_running.error, QByteArray());
+        m_running.deviceOutcomes.fill(unrun, m_running.deviceCases.size());
     }
-    m_ranCases += m_running.cases.size();
+    m_ranCases += m_running.count();
     m_failedCases += m_running.failed();
     m_results.insert(id, m_running);
     if (cAlgDocument* shown = m_panel->document(); shown && shown->id() == id)
         m_panel->setOutcomes(m_running.outcomes);
+    if (cAlgDocument* shown = m_devicePanel->document(); shown && shown->id() == id)
+        m_devicePanel->setOutcomes(m_running.deviceOutcomes);
     startNext();
 }
 
@@ -293,14 +374,18 @@ void TestTools::allFinished()
     markTree();
     markDiagrams();
     const RunCoverage::Totals totals = coverage().totals();
-    m_coverageLabel->setText(tr("Покрытие тестами: %1 %").arg(totals.percent()));
+    // A program's cases on the chip count nothing: without a function case there is no figure.
+    m_coverageLabel->setText(totals.elements > 0 ? tr("Покрытие тестами: %1 %").arg(totals.percent()) : QString());
     m_coverageLabel->setToolTip(tr("Элементов достигнуто: %1 из %2; путей развилок, циклов и выборов: %3 из %4")
                                     .arg(totals.reached)
                                     .arg(totals.elements)
                                     .arg(totals.waysTaken)
                                     .arg(totals.ways));
-    m_panel->setSummary(m_failedCases == 0 ? tr("Последний запуск: все %1 прошли").arg(m_ranCases)
-                                           : tr("Последний запуск: не прошли %1 из %2").arg(m_failedCases).arg(m_ranCases));
+    const QString summary = m_failedCases == 0
+                                ? tr("Последний запуск: все %1 прошли").arg(m_ranCases)
+                                : tr("Последний запуск: не прошли %1 из %2").arg(m_failedCases).arg(m_ranCases);
+    m_panel->setSummary(summary);
+    m_devicePanel->setSummary(summary);
     m_window->statusBar()->showMessage(m_failedCases == 0
                                            ? tr("Тесты: все %1 прошли").arg(m_ranCases)
                                            : tr("Тесты: не прошли %1 из %2").arg(m_failedCases).arg(m_ranCases),
@@ -323,14 +408,14 @@ void TestTools::markTree()
     for (const QString& id : all.itemIds())
         marks[id].note = tr("Покрытие тестами: %1 %").arg(all.totalsOf(id).percent());
     for (auto it = m_results.constBegin(); it != m_results.constEnd(); ++it) {
-        if (it->cases.isEmpty())
+        if (it->count() == 0)
             continue;
         cProjectDelegate::ItemMark& mark = marks[it.key()];
         const int failed = it->failed();
         if (failed > 0)
             mark.color = QColor(0xd3, 0x2f, 0x2f);
-        const QString line = failed > 0 ? tr("Тесты: не прошли %1 из %2").arg(failed).arg(it->cases.size())
-                                        : tr("Тесты: все %1 прошли").arg(it->cases.size());
+        const QString line = failed > 0 ? tr("Тесты: не прошли %1 из %2").arg(failed).arg(it->count())
+                                        : tr("Тесты: все %1 прошли").arg(it->count());
         mark.note = mark.note.isEmpty() ? line : line + QLatin1Char('\n') + mark.note;
     }
     if (cProjectDelegate* delegate = m_window->projectTreeDelegate())
@@ -402,11 +487,19 @@ void TestTools::projectChanging()
         m_run->deleteLater();
         m_run = nullptr;
     }
+    if (m_deviceRun) {
+        m_deviceRun->disconnect(this);
+        m_deviceRun->stop();
+        m_deviceRun->deleteLater();
+        m_deviceRun = nullptr;
+    }
     m_queue.clear();
     m_results.clear();
     m_dockOffered = false;
     m_panel->setDocument(nullptr);
     m_panel->setSummary(QString());
+    m_devicePanel->setDocument(nullptr);
+    m_devicePanel->setSummary(QString());
     m_coverageLabel->clear();
     if (cProjectDelegate* delegate = m_window->projectTreeDelegate())
         delegate->setItemMarks({});

@@ -4,7 +4,9 @@
 #include "run/runCoverage.h"
 #include "run/runUnit.h"
 
+#include "documents/deviceTestCase.h"
 #include "documents/testCase.h"
+#include "simtest/deviceCaseOutcome.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,6 +16,8 @@
 
 class cAlgDocument;
 class cCaseRun;
+class cDeviceCaseRun;
+class cDeviceTestsPanel;
 class cMainWindow;
 class cTestsPanel;
 class QAction;
@@ -37,8 +41,10 @@ public:
     QAction* runAllAction() const { return m_runAll; }
     QAction* stepCaseAction() const { return m_stepCase; }
     cTestsPanel* panel() const { return m_panel; }
+    // The dock's table while a program is the current item.
+    cDeviceTestsPanel* devicePanel() const { return m_devicePanel; }
     QDockWidget* dock() const { return m_dock; }
-    bool isRunning() const { return m_run != nullptr; }
+    bool isRunning() const { return m_run != nullptr || m_deviceRun != nullptr; }
     // Every item's coverage as the last runs left it.
     RunCoverage coverage() const;
 
@@ -56,6 +62,10 @@ private:
         RunUnit unit;
         QByteArray diagram; // the diagram's bytes then: marks go only where they still lead
         QString error;      // the item did not build
+        // A program's cases on the simulated chip, in place of the above.
+        QVector<DeviceTestCase> deviceCases;
+        QVector<DeviceCaseOutcome> deviceOutcomes;
+        int count() const { return cases.size() + deviceCases.size(); }
         int failed() const;
     };
 
@@ -63,6 +73,7 @@ private:
     void revealDock();
     void start(const QStringList& ids);
     void startNext();
+    void startDevice(cAlgDocument* document);
     void runFinished(const QString& id);
     void allFinished();
     void showItem(const QString& id);
@@ -87,6 +98,9 @@ private:
     QString m_runningId;
     ItemResult m_running;
     cCaseRun* m_run = nullptr; // Owned (child) while running.
+    cDeviceCaseRun* m_deviceRun = nullptr; // Owned (child) while running.
+    cDeviceTestsPanel* m_devicePanel = nullptr;
+    QStackedWidget* m_panels = nullptr;
     bool m_dockOffered = false; // shown once by itself per project, for the first item with cases
     int m_ranCases = 0;
     int m_failedCases = 0;

@@ -375,7 +375,8 @@ void tst_CaseRun::examplesPass_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("traffic light") << QStringLiteral("traffic_light.xml") << QStringLiteral("3 cases: 3 passed, 0 failed");
+    // Its program's case runs on the simulated chip.
+    QTest::newRow("traffic light") << QStringLiteral("traffic_light.xml") << QStringLiteral("4 cases: 4 passed, 0 failed");
     QTest::newRow("sensor filter") << QStringLiteral("sensor_filter.xml") << QStringLiteral("5 cases: 5 passed, 0 failed");
 }
 

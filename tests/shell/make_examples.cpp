@@ -9,6 +9,7 @@
 #include "browser/cProjectView.h"
 #include "codegen/transliteration.h"
 #include "documents/cAlgDocument.h"
+#include "shell/cDeviceTestsPanel.h"
 #include "shell/cTestsPanel.h"
 #include "shell/testTools.h"
 
@@ -56,6 +57,29 @@ bool addCase(cMainWindow* window, const QString& name, const QString& inputs, co
     if (!tolerance.isEmpty())
         type(cTestsPanel::ToleranceColumn, tolerance);
     return panel->document()->testCases().size() == row + 1 && panel->document()->testCases().last().name == name;
+}
+
+// A program's case on the simulated chip, typed into the dock as a user types it.
+bool addDeviceCase(cMainWindow* window, const QString& name, const QString& seconds, const QString& inputs,
+                   const QString& uart, const QString& pins)
+{
+    cDeviceTestsPanel* panel = window->testTools()->devicePanel();
+    if (!panel->document())
+        return false;
+    panel->addCaseAction()->trigger();
+    QTableWidget* table = panel->table();
+    const int row = table->rowCount() - 1;
+    const auto type = [&](int column, const QString& text) {
+        if (QTableWidgetItem* cell = table->item(row, column))
+            cell->setText(text);
+    };
+    type(cDeviceTestsPanel::NameColumn, name);
+    type(cDeviceTestsPanel::TimeColumn, seconds);
+    type(cDeviceTestsPanel::InputsColumn, inputs);
+    type(cDeviceTestsPanel::UartColumn, uart);
+    type(cDeviceTestsPanel::PinsColumn, pins);
+    const QVector<DeviceTestCase> cases = panel->document()->deviceTestCases();
+    return cases.size() == row + 1 && cases.last().name == name && !pins.isEmpty() == !cases.last().expectedPins.isEmpty();
 }
 
 // A new algorithm item through its "[+]" button, renamed in its editor.
@@ -135,6 +159,11 @@ bool trafficLight(cMainWindow* window, const QString& file)
     appendAction(program, 2, QStringLiteral("Жёлтый"),
                  QStringLiteral("{ unsigned char lamps = 0; ")
                      + call.arg(lightsFn, QStringLiteral("false, true, false"), delayFn, QStringLiteral("500")) + " }");
+    // The lamps on D8, D9, D10 of the board are B0, B1, B2 of the chip: red, yellow, green.
+    if (!addDeviceCase(window, QStringLiteral("Фазы светофора"), QStringLiteral("6.5"), QString(), QString(),
+                       QStringLiteral("B0 = 1 @ 1; B1 = 0 @ 1; B2 = 0 @ 1; B0 = 0 @ 4; B2 = 1 @ 4; "
+                                      "B2 = 0 @ 5.8; B1 = 1 @ 5.8; B0 = 1 @ 6.3; B1 = 0 @ 6.3")))
+        return false;
 
     // A user global variable, kept in the file beside the sections.
     QStandardItem* rom = section(window, platform, GLOBAL_VARS_ROM);

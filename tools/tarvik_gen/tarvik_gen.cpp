@@ -103,7 +103,7 @@ struct Options
                              QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs.")};
     QCommandLineOption timeout{QStringLiteral("timeout"),
                                QStringLiteral("With --run: the time limit (default 10); with --test: each case's "
-                                              "(default 5)."),
+                                              "(default 5, and 60 for a program's case on the simulated chip)."),
                                QStringLiteral("seconds")};
     QCommandLineOption flash{QStringLiteral("flash"),
                              QStringLiteral("Build the device (the only one, or the one of --device) and write its "
@@ -140,8 +140,10 @@ struct Options
 
     QCommandLineOption test{QStringLiteral("test"),
                             QStringLiteral("Run the test cases of every function and method (or of --item) on this "
-                                           "computer, one line per case; exit 1 when one fails or an item does not "
-                                           "build, 3 without a C compiler, 4 when one crashes or runs out of time.")};
+                                           "computer, and those of programs on their device's simulated chip, one "
+                                           "line per case; exit 1 when one fails or an item does not build, 3 "
+                                           "without a C compiler or a simulator, 4 when one crashes or runs out of "
+                                           "time.")};
     QCommandLineOption junit{QStringLiteral("junit"), QStringLiteral("With --test: also write a JUnit XML report."),
                              QStringLiteral("file")};
     QCommandLineOption coverage{QStringLiteral("coverage"),
@@ -457,6 +459,7 @@ int main(int argc, char* argv[])
         test.coverageFile = parser.value(options.coverage);
         test.projectFile = projectFile;
         test.timeLimitMs = timeLimitMs;
+        test.deviceTimeLimitMs = parser.isSet(options.timeout) ? timeLimitMs : 60000;
         return runTests(project, test);
     }
     if (parser.isSet(options.render)) {

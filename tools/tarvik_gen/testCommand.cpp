@@ -1,6 +1,7 @@
 #include "testCommand.h"
 
 #include "checkCommand.h"
+#include "deviceTestCommand.h"
 #include "projectListing.h"
 #include "testReports.h"
 
@@ -35,14 +36,27 @@ int fail(const QString& message, int code)
     return code;
 }
 
-// Functions and methods in tree order.
+bool holdsCases(const QStandardItem* item)
+{
+    return item->type() == FUNCTION || item->type() == CLASS_METHOD || item->type() == PROGRAM;
+}
+
+// The platform of the device a program belongs to.
+QString deviceOf(const QStandardItem* item)
+{
+    while (item && item->type() != DEVICE)
+        item = item->parent();
+    return item ? item->text() : QString();
+}
+
+// Functions, methods and programs in tree order.
 void collectItems(const QStandardItem* parent, QList<const QStandardItem*>* out)
 {
     for (int r = 0; r < parent->rowCount(); ++r) {
         const QStandardItem* child = parent->child(r);
         if (!child)
             continue;
-        if (child->type() == FUNCTION || child->type() == CLASS_METHOD)
+        if (holdsCases(child))
             *out << child;
         collectItems(child, out);
     }
@@ -133,32 +147,49 @@ int runTests(const cProject& project, const TestOptions& options)
         const QStandardItem* item = model.itemFromIndex(model.indexById(options.itemId));
         if (!item)
             return fail(QStringLiteral("no item with the ID \"%1\" (see --list).").arg(options.itemId), 2);
-        if (item->type() != FUNCTION && item->type() != CLASS_METHOD)
-            return fail(QStringLiteral("\"%1\" is not a function or method: no test cases.").arg(options.itemId), 2);
+        if (!holdsCases(item))
+            return fail(QStringLiteral("\"%1\" is not a function, method or program: no test cases.").arg(options.itemId), 2);
         found << item;
     } else if (const QStandardItem* root = model.invisibleRootItem()) {
         collectItems(root, &found);
     }
-    QVector<ItemTests> items;
+    struct Pending
+    {
+        ItemTests tests;
+        QString device; // for a program
+        QVector<DeviceTestCase> deviceCases;
+    };
+    QVector<Pending> pending;
     for (const QStandardItem* item : found) {
         const auto* document = qobject_cast<const cAlgDocument*>(project.document(cProjectModel::itemId(item)));
-        if (!document || document->testCases().isEmpty())
+        if (!document || (document->testCases().isEmpty() && document->deviceTestCases().isEmpty()))
             continue;
-        ItemTests tests;
-        tests.id = cProjectModel::itemId(item);
-        tests.name = document->name();
-        tests.cases = document->testCases();
-        items << tests;
+        Pending next;
+        next.tests.id = cProjectModel::itemId(item);
+        next.tests.name = document->name();
+        if (item->type() == PROGRAM) {
+            next.device = deviceOf(item);
+            next.deviceCases = document->deviceTestCases();
+        } else {
+            next.tests.cases = document->testCases();
+        }
+        pending << next;
     }
     const bool counting = !options.coverageFile.isEmpty();
     RunCoverage coverage;
+    QVector<ItemTests> items;
     int total = 0;
     int failed = 0;
     bool broke = false;
     bool faulted = false;
-    for (ItemTests& item : items) {
-        if (!testItem(project, item, counting ? &coverage : nullptr, options.timeLimitMs))
+    bool missing = false;
+    for (Pending& next : pending) {
+        ItemTests& item = next.tests;
+        if (!next.device.isEmpty())
+            missing = !testProgram(project, next.device, next.deviceCases, options.deviceTimeLimitMs, &item) || missing;
+        else if (!testItem(project, item, counting ? &coverage : nullptr, options.timeLimitMs))
             return 3;
+        items << item;
         total += item.cases.size();
         broke = broke || !item.buildError.isEmpty();
         for (int i = 0; i < item.cases.size(); ++i) {
@@ -176,6 +207,8 @@ int runTests(const cProject& project, const TestOptions& options)
     const QString folder = QFileInfo(options.projectFile).absolutePath();
     if (counting && !writeReport(options.coverageFile, coberturaReport(name, folder, coverage, items)))
         return 1;
+    if (missing)
+        return 3;
     if (faulted)
         return 4;
     return failed > 0 || broke ? 1 : 0;
