@@ -7,7 +7,13 @@
 #include "documents/cProject.h"
 #include "projectfile/projectFileWriter.h"
 #include "shell/cMainWindow.h"
+#include "shell/cVariablesPanel.h"
 #include "shell/deviceRunTools.h"
+#include "shell/deviceRunWatch.h"
+#include "shell/runTools.h"
+#include "documents/cAlgDocument.h"
+#include "editors/cAlgEditor.h"
+#include "vpl_view/cAlgView.h"
 #include "sim/cBoardState.h"
 #include "sim/cDeviceSimulation.h"
 #include "sim_view/cBoardView.h"
@@ -58,7 +64,8 @@ class tst_DeviceRun : public QObject
     }
 
     // The window with the project open and its device started, or null.
-    std::unique_ptr<cMainWindow> started(const QString& file, DeviceRunTools** tools)
+    // speed: the index of the speed to start at, -1 for the one chosen.
+    std::unique_ptr<cMainWindow> started(const QString& file, DeviceRunTools** tools, int speed = -1)
     {
         std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
         if (!window || !window->openProjectFile(file))
@@ -66,6 +73,8 @@ class tst_DeviceRun : public QObject
         *tools = window->findChild<DeviceRunTools*>();
         if (!*tools || !(*tools)->runAction()->isEnabled())
             return nullptr;
+        if (speed >= 0)
+            (*tools)->speedActions().at(speed)->trigger();
         (*tools)->runAction()->trigger();
         return window;
     }
@@ -228,6 +237,91 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
         QVERIFY(speeds.at(3)->isChecked());
         speeds.at(1)->trigger();
+    }
+
+    // At ×0.01 the light waits in "Задержка"'s loop nearly all the time: that element is framed
+    // on its diagram, in the window; a fast speed takes the frame away, a slow one brings it back.
+    void trafficLightExecutingElement()
+    {
+        DeviceRunTools* tools = nullptr;
+        const QString light = m_dir.filePath(QStringLiteral("светофор_медленно.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window = started(light, &tools, 3);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->watch() && !tools->watch()->executing().elementPath.isEmpty(), 60000);
+        const UnitPlace place = tools->watch()->executing();
+        QCOMPARE(place.itemName, QStringLiteral("Задержка"));
+        QCOMPARE(place.elementText, QStringLiteral("Отсчёт"));
+        auto* editor = qobject_cast<cAlgEditor*>(window->registeredEditor(place.itemId));
+        QVERIFY2(editor && editor->isVisible(), "the element's diagram is shown");
+        auto* document = qobject_cast<cAlgDocument*>(window->project()->document(place.itemId));
+        QVERIFY(document);
+        vpl::cAlgView* view = editor->algorithmView();
+        QVERIFY(view->executingElement().isValid());
+        QCOMPARE(QModelIndex(view->executingElement()), document->indexOfPath(place.elementPath));
+
+        tools->speedActions().at(0)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->executingElement().isValid(), 5000);
+        QVERIFY(tools->watch()->executing().elementPath.isEmpty());
+        tools->speedActions().at(2)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(tools->watch()->executing().elementText, QStringLiteral("Отсчёт"), 5000);
+        QVERIFY(view->executingElement().isValid());
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QVERIFY(!view->executingElement().isValid());
+        tools->speedActions().at(1)->trigger();
+    }
+
+    // Two waits of 5 ms in a row: at ×0.01 each lasts half a second, and the frame goes from one
+    // to the other and back, again and again.
+    void executingElementMoves()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("две паузы"), simProjects::twoWaits), &tools, 3);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->watch() && !tools->watch()->executing().elementPath.isEmpty(), 60000);
+        // The pauses in the order the frame went to them; the function's title and branch pass by.
+        QStringList seen;
+        const auto look = [&] {
+            const QString text = tools->watch()->executing().elementText;
+            if (text.startsWith(QStringLiteral("Пауза")) && (seen.isEmpty() || seen.last() != text))
+                seen << text;
+            return seen.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(look() >= 4, 10000);
+        QCOMPARE(tools->watch()->executing().itemName, QStringLiteral("Две паузы"));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        tools->speedActions().at(1)->trigger();
+    }
+
+    // "Переменные" reads the platform variables from the chip as it runs: PORT_B goes 1, 4, 2
+    // as the red, green and yellow LEDs light, each change marked; at the end the last values stay.
+    void platformVariablesLive()
+    {
+        DeviceRunTools* tools = nullptr;
+        const QString light = m_dir.filePath(QStringLiteral("светофор_переменные.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window = started(light, &tools);
+        QVERIFY(window);
+        cVariablesPanel* panel = window->runTools()->variablesPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning() && panel->rowOf(QStringLiteral("PORT_B")) >= 0, 60000);
+        QVERIFY(window->runTools()->variablesDock()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("1"), 5000);
+        QCOMPARE(panel->valueOf(QStringLiteral("DIR_B")), QStringLiteral("7"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("4"), 5000);
+        QVERIFY(panel->isHighlighted(QStringLiteral("PORT_B")));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isHighlighted(QStringLiteral("PORT_B")), 2000);
+        QVERIFY(!panel->isHighlighted(QStringLiteral("DIR_B")));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("2"), 5000);
+        // The tick counts milliseconds: more than 5500 of them by now, in 16 bits.
+        const uint tick = panel->valueOf(QStringLiteral("SYS_TICK_MS")).toUInt();
+        QVERIFY2(tick > 5000 && tick < 65536, qPrintable(panel->valueOf(QStringLiteral("SYS_TICK_MS"))));
+        QCOMPARE(panel->valueOf(QStringLiteral("TMR0_OVERFLOW")), QStringLiteral("ЛОЖЬ"));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QCOMPARE(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("2"));
+        QVERIFY(panel->valueOf(QStringLiteral("SYS_TICK_MS")).toUInt() >= tick);
     }
 
     void missingSimulatorIsSaid()
