@@ -5,6 +5,8 @@
 #include "codegen/identifierScope.h"
 #include "documents/deviceSources.h"
 #include "project/projectTree.h"
+#include "sim/cChipVariables.h"
+#include "sim/cFirmwareCodeMap.h"
 #include "sim/firmwareElf.h"
 #include "check/cProjectCheck.h"
 #include "documents/cProject.h"
@@ -136,7 +138,7 @@ void DeviceRunTools::buildSpeeds(QMenu* menu)
             return;
         m_simulation->setSpeed(SimulationOptions::Speed(chosenSpeed()));
         if (m_watch)
-            m_watch->setSpeed(SimulationOptions::Speed(chosenSpeed()));
+            m_watch->setSlow(slowSpeedChosen());
     });
 }
 
@@ -148,6 +150,12 @@ QList<QAction*> DeviceRunTools::speedActions() const
 int DeviceRunTools::chosenSpeed() const
 {
     return m_speeds->checkedAction() ? m_speeds->checkedAction()->data().toInt() : int(SimulationOptions::Speed::RealTime);
+}
+
+bool DeviceRunTools::slowSpeedChosen() const
+{
+    const auto speed = SimulationOptions::Speed(chosenSpeed());
+    return speed == SimulationOptions::Speed::Tenth || speed == SimulationOptions::Speed::Hundredth;
 }
 
 bool DeviceRunTools::isRunning() const
@@ -281,8 +289,8 @@ void DeviceRunTools::startWatch(const QString& device, const QString& firmware, 
             variables = cChipVariables::find(source.platformVariables, identifiers, elf, m_simulation->chip());
             break;
         }
-    m_watch = std::make_unique<DeviceRunWatch>(m_window, m_simulation.get(), device, map, variables, nullptr);
-    m_watch->setSpeed(SimulationOptions::Speed(chosenSpeed()));
+    m_watch = std::make_unique<DeviceRunWatch>(m_window, m_simulation.get(), device, map, variables);
+    m_watch->setSlow(slowSpeedChosen());
 }
 
 void DeviceRunTools::stop()

@@ -64,6 +64,7 @@ private:
     void updateActions();
     void buildSpeeds(QMenu* menu);
     int chosenSpeed() const;
+    bool slowSpeedChosen() const;
 
     cMainWindow* m_window;
     QAction* m_run;

@@ -6,9 +6,14 @@
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "editors/cAlgEditor.h"
+#include "sim/cChipVariables.h"
+#include "sim/cDeviceSimulation.h"
+#include "sim/cFirmwareCodeMap.h"
 #include "vpl_view/cAlgView.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -18,37 +23,52 @@ const qint64 changeShownMs = 500;
 
 } // namespace
 
-DeviceRunWatch::DeviceRunWatch(cMainWindow* window, cDeviceSimulation* simulation, const QString& device,
-                               const cFirmwareCodeMap& map, const QVector<ChipVariable>& variables, QObject* parent)
-    : QObject(parent)
-    , m_window(window)
-    , m_simulation(simulation)
-    , m_map(map)
-    , m_variables(variables)
-    , m_values(variables.size())
-    , m_changedAt(variables.size(), -1)
-    , m_caption(tr("Переменные платформы устройства «%1» на симуляторе").arg(device))
-    , m_timer(new QTimer(this))
+struct DeviceRunWatch::Private
 {
-    m_clock.start();
+    Private(cMainWindow* w, cDeviceSimulation* s, const cFirmwareCodeMap& m, const QVector<ChipVariable>& v,
+            const QString& c, QTimer* t)
+        : window(w), simulation(s), map(m), variables(v), values(v.size()), changedAt(v.size(), -1), caption(c), timer(t)
+    {
+    }
+
+    cMainWindow* window;
+    QPointer<cDeviceSimulation> simulation;
+    cFirmwareCodeMap map;
+    QVector<ChipVariable> variables;
+    QVector<QString> values;
+    QVector<qint64> changedAt; // wall ms of each value's last change, -1 for never
+    QElapsedTimer clock;
+    QString caption;
+    QTimer* timer;
+    bool slow = false;
+    UnitPlace executing;
+    QPointer<vpl::cAlgView> executingView;
+};
+
+DeviceRunWatch::DeviceRunWatch(cMainWindow* window, cDeviceSimulation* simulation, const QString& device,
+                               const cFirmwareCodeMap& map, const QVector<ChipVariable>& variables)
+    : d(std::make_unique<Private>(window, simulation, map, variables,
+                                  tr("Переменные платформы устройства «%1» на симуляторе").arg(device), new QTimer(this)))
+{
+    d->clock.start();
     connect(simulation, &cDeviceSimulation::programCounterRead, this,
             [this](qint64, quint32 address, bool) { programCounterRead(address); });
     connect(simulation, &cDeviceSimulation::memoryRead, this, &DeviceRunWatch::memoryRead);
     connect(simulation, &cDeviceSimulation::finished, this, [this] {
         // The values read last stay; the chip executes nothing any more.
-        m_timer->stop();
+        d->timer->stop();
         clearExecuting();
         showValues();
     });
-    connect(m_timer, &QTimer::timeout, this, &DeviceRunWatch::refresh);
-    m_timer->start(refreshMs());
+    connect(d->timer, &QTimer::timeout, this, &DeviceRunWatch::refresh);
+    d->timer->start(refreshMs());
 
     cVariablesPanel* panel = window->runTools()->variablesPanel();
     QVector<RunVariable> rows;
     for (const ChipVariable& v : variables)
         rows << RunVariable{v.shownName, v.cName, v.cType, RunVariable::Role::Global};
     panel->setVariables(rows);
-    panel->setCaption(m_caption);
+    panel->setCaption(d->caption);
     if (!variables.isEmpty())
         window->runTools()->variablesDock()->show();
 }
@@ -58,96 +78,100 @@ DeviceRunWatch::~DeviceRunWatch()
     clearExecuting();
 }
 
-void DeviceRunWatch::setSpeed(SimulationOptions::Speed speed)
+void DeviceRunWatch::setSlow(bool slow)
 {
-    const bool slow = speed == SimulationOptions::Speed::Tenth || speed == SimulationOptions::Speed::Hundredth;
-    if (slow == m_slow || !m_simulation)
+    if (slow == d->slow || !d->simulation)
         return;
-    m_slow = slow;
+    d->slow = slow;
     // Tracking every instruction is for the slow speeds; the fast ones keep their pace.
-    m_simulation->trackCode(slow ? m_map.elementCode() : QVector<QPair<quint32, quint32>>());
+    d->simulation->trackCode(slow ? d->map.elementCode() : QVector<QPair<quint32, quint32>>());
     if (!slow)
         clearExecuting();
 }
 
+UnitPlace DeviceRunWatch::executing() const
+{
+    return d->executing;
+}
+
 void DeviceRunWatch::refresh()
 {
-    if (!m_simulation || !m_simulation->isRunning())
+    if (!d->simulation || !d->simulation->isRunning())
         return;
     showValues();
-    for (const ChipVariable& v : m_variables)
+    for (const ChipVariable& v : d->variables)
         if (v.size > 0)
-            m_simulation->readMemory(v.address, v.size);
-    if (m_slow && !m_map.isEmpty())
-        m_simulation->readProgramCounter();
+            d->simulation->readMemory(v.address, v.size);
+    if (d->slow && !d->map.isEmpty())
+        d->simulation->readProgramCounter();
 }
 
 void DeviceRunWatch::programCounterRead(quint32 address)
 {
-    if (!m_slow)
+    if (!d->slow)
         return;
-    const UnitPlace place = m_map.placeAt(address);
+    const UnitPlace place = d->map.placeAt(address);
     // The runtime and the libraries are no element's: the last element stays framed until
     // another one runs, which is the one that called them.
     if (place.elementPath.isEmpty())
         return;
-    if (place.itemId != m_executing.itemId || place.elementPath != m_executing.elementPath)
+    if (place.itemId != d->executing.itemId || place.elementPath != d->executing.elementPath)
         showExecuting(place);
 }
 
 void DeviceRunWatch::memoryRead(quint32 address, const QByteArray& bytes)
 {
-    for (int i = 0; i < m_variables.size(); ++i) {
-        const ChipVariable& v = m_variables.at(i);
+    for (int i = 0; i < d->variables.size(); ++i) {
+        const ChipVariable& v = d->variables.at(i);
         if (v.address != address || v.size != bytes.size())
             continue;
         const QString value = cChipVariables::valueText(v, bytes);
         // The first value read is where the run starts from, not a change.
-        if (!m_values.at(i).isEmpty() && value != m_values.at(i))
-            m_changedAt[i] = m_clock.elapsed();
-        m_values[i] = value;
+        if (!d->values.at(i).isEmpty() && value != d->values.at(i))
+            d->changedAt[i] = d->clock.elapsed();
+        d->values[i] = value;
     }
 }
 
 bool DeviceRunWatch::panelIsOurs() const
 {
     // A host run started meanwhile has the panel for its own variables.
-    return m_window->runTools()->variablesPanel()->caption() == m_caption;
+    return d->window->runTools()->variablesPanel()->caption() == d->caption;
 }
 
 void DeviceRunWatch::showValues()
 {
     if (!panelIsOurs())
         return;
-    QVector<QString> values = m_values;
-    QVector<bool> changed(m_values.size());
+    QVector<QString> values = d->values;
+    QVector<bool> changed(d->values.size());
     for (int i = 0; i < values.size(); ++i) {
         if (values.at(i).isEmpty())
-            values[i] = m_variables.at(i).size > 0 ? QString() : tr("нет в прошивке");
-        changed[i] = m_changedAt.at(i) >= 0 && m_clock.elapsed() - m_changedAt.at(i) < changeShownMs;
+            values[i] = d->variables.at(i).size > 0 ? QString() : tr("нет в прошивке");
+        changed[i] = d->changedAt.at(i) >= 0 && d->clock.elapsed() - d->changedAt.at(i) < changeShownMs;
     }
-    m_window->runTools()->variablesPanel()->showValues(values, changed);
+    d->window->runTools()->variablesPanel()->showValues(values, changed);
 }
 
 void DeviceRunWatch::showExecuting(const UnitPlace& place)
 {
-    m_executing = place;
-    auto* document = qobject_cast<cAlgDocument*>(m_window->project()->document(place.itemId));
+    d->executing = place;
+    auto* document = qobject_cast<cAlgDocument*>(d->window->project()->document(place.itemId));
     const QPersistentModelIndex index(document ? document->indexOfPath(place.elementPath) : QModelIndex());
-    m_window->showElement(place.itemId, index);
-    auto* editor = qobject_cast<cAlgEditor*>(m_window->registeredEditor(place.itemId));
+    d->window->showElement(place.itemId, index);
+    auto* editor = qobject_cast<cAlgEditor*>(d->window->registeredEditor(place.itemId));
     vpl::cAlgView* view = editor ? editor->algorithmView() : nullptr;
-    if (m_executingView && m_executingView != view)
-        m_executingView->setExecutingElement(QPersistentModelIndex());
-    m_executingView = view;
+    if (d->executingView && d->executingView != view)
+        d->executingView->setExecutingElement(QPersistentModelIndex());
+    d->executingView = view;
     if (view)
         view->setExecutingElement(index);
 }
 
 void DeviceRunWatch::clearExecuting()
 {
-    if (m_executingView)
-        m_executingView->setExecutingElement(QPersistentModelIndex());
-    m_executingView = nullptr;
-    m_executing = UnitPlace();
+    if (d->executingView)
+        d->executingView->setExecutingElement(QPersistentModelIndex());
+    d->executingView = nullptr;
+    d->executing = UnitPlace();
 }

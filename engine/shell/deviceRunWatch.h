@@ -1,21 +1,16 @@
 #pragma once
 
-#include "sim/cChipVariables.h"
-#include "sim/cDeviceSimulation.h"
-#include "sim/cFirmwareCodeMap.h"
+#include "check/checkUnit.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QVector>
 
-class QTimer;
-class cMainWindow;
-class cVariablesPanel;
+#include <memory>
 
-namespace vpl {
-class cAlgView;
-}
+class cDeviceSimulation;
+class cFirmwareCodeMap;
+class cMainWindow;
+struct ChipVariable;
 
 // What a run on the simulated chip shows while it goes, a refresh at most 30 times a second:
 // the platform variables' values in "Переменные", and at the slow speeds the element now
@@ -26,15 +21,17 @@ class DeviceRunWatch : public QObject
 
 public:
     DeviceRunWatch(cMainWindow* window, cDeviceSimulation* simulation, const QString& device,
-                   const cFirmwareCodeMap& map, const QVector<ChipVariable>& variables, QObject* parent);
+                   const cFirmwareCodeMap& map, const QVector<ChipVariable>& variables);
     ~DeviceRunWatch() override;
 
-    void setSpeed(SimulationOptions::Speed speed);
+    // At ×0.1 and ×0.01: the element executing is followed; faster, nothing is framed.
+    void setSlow(bool slow);
     // The element framed now; an empty place for none.
-    UnitPlace executing() const { return m_executing; }
+    UnitPlace executing() const;
     static int refreshMs() { return 33; }
 
 private:
+    struct Private;
     void refresh();
     void programCounterRead(quint32 address);
     void memoryRead(quint32 address, const QByteArray& bytes);
@@ -43,16 +40,5 @@ private:
     void showValues();
     bool panelIsOurs() const;
 
-    cMainWindow* m_window;
-    QPointer<cDeviceSimulation> m_simulation;
-    cFirmwareCodeMap m_map;
-    QVector<ChipVariable> m_variables;
-    QVector<QString> m_values;
-    QVector<qint64> m_changedAt; // wall ms of each value's last change, -1 for never
-    QElapsedTimer m_clock;
-    QString m_caption;
-    QTimer* m_timer;
-    bool m_slow = false;
-    UnitPlace m_executing;
-    QPointer<vpl::cAlgView> m_executingView;
+    std::unique_ptr<Private> d;
 };

@@ -132,7 +132,7 @@ private slots:
         const QVector<QPointF>& b = plot.series().at(1).points;
         for (int i = 0; i < qMin(a.size(), b.size()); ++i)
             QCOMPARE(b.at(i).y(), 2 * a.at(i).y());
-        QVERIFY(a.last().x() > a.first().x());
+        QVERIFY2(a.last().x() > a.first().x(), qPrintable(QStringLiteral("%1 points, from %2 s to %3 s").arg(a.size()).arg(a.first().x()).arg(a.last().x())));
         tools->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }

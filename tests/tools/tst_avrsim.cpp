@@ -277,7 +277,8 @@ private slots:
         }
         QVERIFY2(size > 0, "avr-nm gives the interrupt's code");
         QProcess process;
-        process.start(helper(), {firmware("blink")});
+        // Paced: unpaced, the sleeping core makes pin lines faster than a sanitized test reads them.
+        process.start(helper(), {QStringLiteral("--speed"), QStringLiteral("realtime"), firmware("blink")});
         QList<QByteArray> seen;
         QVERIFY(waitForLine(process, QRegularExpression(QStringLiteral("^ready ")), &seen));
         const QRegularExpression answer(QStringLiteral("^pc ([0-9]+) ([0-9a-f]+) ([0-9a-f]+|-)$"));
