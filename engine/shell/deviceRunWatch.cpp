@@ -6,6 +6,7 @@
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "editors/cAlgEditor.h"
+#include "run/cItemRun.h"
 #include "sim/cChipVariables.h"
 #include "sim/cDeviceSimulation.h"
 #include "sim/cFirmwareCodeMap.h"
@@ -63,6 +64,10 @@ DeviceRunWatch::DeviceRunWatch(cMainWindow* window, cDeviceSimulation* simulatio
     connect(d->timer, &QTimer::timeout, this, &DeviceRunWatch::refresh);
     d->timer->start(refreshMs());
 
+    // A host run still going or paused keeps the panel: its steps are shown on its own rows.
+    const cItemRun* hostRun = window->runTools()->currentRun();
+    if (hostRun && (hostRun->isRunning() || hostRun->isPaused()))
+        return;
     cVariablesPanel* panel = window->runTools()->variablesPanel();
     QVector<RunVariable> rows;
     for (const ChipVariable& v : variables)
