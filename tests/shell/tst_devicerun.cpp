@@ -125,14 +125,18 @@ private slots:
         std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("счёт"), simProjects::counter), &tools);
         QVERIFY(window);
         const cPlotData& plot = tools->monitor()->plotData();
-        QTRY_VERIFY_WITH_TIMEOUT(plot.series().size() == 2 && plot.series().at(1).points.size() >= 5, 60000);
+        // Text that came between two frames shares the later one's time: a slow editor's first frame
+        // may hold several lines, so the curve is waited for until it spans time.
+        QTRY_VERIFY_WITH_TIMEOUT(plot.series().size() == 2 && plot.series().at(1).points.size() >= 5
+                                     && !plot.series().at(0).points.isEmpty()
+                                     && plot.series().at(0).points.last().x() > plot.series().at(0).points.first().x(),
+                                 60000);
         QCOMPARE(plot.series().at(0).name, QStringLiteral("a"));
         QCOMPARE(plot.series().at(1).name, QStringLiteral("b"));
         const QVector<QPointF>& a = plot.series().at(0).points;
         const QVector<QPointF>& b = plot.series().at(1).points;
         for (int i = 0; i < qMin(a.size(), b.size()); ++i)
             QCOMPARE(b.at(i).y(), 2 * a.at(i).y());
-        QVERIFY2(a.last().x() > a.first().x(), qPrintable(QStringLiteral("%1 points, from %2 s to %3 s").arg(a.size()).arg(a.first().x()).arg(a.last().x())));
         tools->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }
