@@ -14,6 +14,7 @@
 #include "documents/cAlgDocument.h"
 #include "editors/cAlgEditor.h"
 #include "vpl_view/cAlgView.h"
+#include "run/cItemRun.h"
 #include "sim/cBoardState.h"
 #include "sim/cDeviceSimulation.h"
 #include "sim_view/cBoardView.h"
@@ -25,6 +26,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -326,6 +328,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
         QCOMPARE(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("2"));
         QVERIFY(panel->valueOf(QStringLiteral("SYS_TICK_MS")).toUInt() >= tick);
+    }
+
+    // A host run paused at a step keeps "Переменные" for its own variables while the device runs.
+    void pausedHostRunKeepsVariables()
+    {
+        const QString light = m_dir.filePath(QStringLiteral("светофор_шаги.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
+        QVERIFY(window && window->openProjectFile(light));
+        RunTools* host = window->runTools();
+        host->stepWith(QStringLiteral("FUNCTION__1"), {{QStringLiteral("ms"), QStringLiteral("0")}});
+        QVERIFY(QTest::qWaitFor([host] { return host->currentRun() && host->currentRun()->isPaused(); }, 60000));
+        cVariablesPanel* panel = host->variablesPanel();
+        const QString caption = panel->caption();
+        QVERIFY(panel->rowOf(QStringLiteral("ms")) >= 0);
+        const auto shown = [panel] {
+            QStringList rows;
+            for (int i = 0; i < panel->list()->topLevelItemCount(); ++i)
+                rows << panel->list()->topLevelItem(i)->text(cVariablesPanel::ShownNameColumn) + QLatin1Char('=')
+                            + panel->list()->topLevelItem(i)->text(cVariablesPanel::ValueColumn);
+            return rows;
+        };
+        const QStringList before = shown();
+        auto* tools = window->findChild<DeviceRunTools*>();
+        QVERIFY(tools);
+        tools->runAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning() && tools->simulation()->simulatedNs() > 100000000LL, 60000);
+        QTest::qWait(3 * DeviceRunWatch::refreshMs());
+        QCOMPARE(panel->caption(), caption);
+        QCOMPARE(shown(), before);
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        host->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!host->currentRun()->isRunning(), 10000);
     }
 
     void missingSimulatorIsSaid()
