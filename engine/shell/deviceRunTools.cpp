@@ -277,8 +277,12 @@ void DeviceRunTools::startWatch(const QString& device, const QString& firmware, 
     FirmwareElf elf;
     QString error;
     // Without its tables the run goes on as before, only without variables and elements.
-    if (!readFirmwareElf(firmware, &elf, &error))
+    if (!readFirmwareElf(firmware, &elf, &error)) {
         qWarning().noquote() << "firmware" << firmware << "not read:" << error;
+        m_window->statusBar()->showMessage(tr("Не удалось прочитать сведения прошивки: переменные платформы и "
+                                              "выполняемый элемент не показываются"),
+                                           statusTimeout);
+    }
     cFirmwareCodeMap map;
     map.build(elf, unit);
     QVector<ChipVariable> variables;
