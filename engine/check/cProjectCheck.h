@@ -51,6 +51,8 @@ public:
     void start(const QList<DeviceSnapshot>& devices);
     void startBuild(const QList<DeviceSnapshot>& devices, const QString& folder);
     QList<FirmwareImage> images() const { return m_images; }
+    // The units checked or built last: what a built firmware's line table speaks of.
+    QList<CheckUnit> units() const { return m_units; }
     // A device name made fit to be one folder name.
     static QString folderName(const QString& device);
     // One folder per device, in order: a name another device's folder already has gets "_2",

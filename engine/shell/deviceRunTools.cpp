@@ -1,6 +1,13 @@
 #include "deviceRunTools.h"
 
 #include "cMainWindow.h"
+#include "deviceRunWatch.h"
+#include "codegen/identifierScope.h"
+#include "documents/deviceSources.h"
+#include "project/projectTree.h"
+#include "sim/cChipVariables.h"
+#include "sim/cFirmwareCodeMap.h"
+#include "sim/firmwareElf.h"
 #include "check/cProjectCheck.h"
 #include "documents/cProject.h"
 #include "project/platformCatalogue.h"
@@ -16,6 +23,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QDockWidget>
+#include <QDebug>
 #include <QInputDialog>
 #include <QMenu>
 #include <QScrollArea>
@@ -126,8 +134,11 @@ void DeviceRunTools::buildSpeeds(QMenu* menu)
         m_speeds->addAction(action);
     }
     connect(m_speeds, &QActionGroup::triggered, this, [this] {
-        if (isRunning())
-            m_simulation->setSpeed(SimulationOptions::Speed(chosenSpeed()));
+        if (!isRunning())
+            return;
+        m_simulation->setSpeed(SimulationOptions::Speed(chosenSpeed()));
+        if (m_watch)
+            m_watch->setSlow(slowSpeedChosen());
     });
 }
 
@@ -139,6 +150,12 @@ QList<QAction*> DeviceRunTools::speedActions() const
 int DeviceRunTools::chosenSpeed() const
 {
     return m_speeds->checkedAction() ? m_speeds->checkedAction()->data().toInt() : int(SimulationOptions::Speed::RealTime);
+}
+
+bool DeviceRunTools::slowSpeedChosen() const
+{
+    const auto speed = SimulationOptions::Speed(chosenSpeed());
+    return speed == SimulationOptions::Speed::Tenth || speed == SimulationOptions::Speed::Hundredth;
 }
 
 bool DeviceRunTools::isRunning() const
@@ -200,15 +217,19 @@ void DeviceRunTools::built(bool cancelled)
         m_monitor->setStatus(tr("Сборка прервана"));
         return;
     }
+    CheckUnit unit;
+    for (const CheckUnit& built : m_window->projectCheck()->units())
+        if (built.device == device)
+            unit = built;
     for (const FirmwareImage& image : m_window->projectCheck()->images())
         if (image.device == device && !image.files.isEmpty()) {
-            run(device, QDir(image.folder).filePath(image.files.first()));
+            run(device, QDir(image.folder).filePath(image.files.first()), unit);
             return;
         }
     m_monitor->setStatus(tr("Прошивка «%1» не собрана: ошибки в «Проблемы»").arg(device));
 }
 
-void DeviceRunTools::run(const QString& device, const QString& firmware)
+void DeviceRunTools::run(const QString& device, const QString& firmware, const CheckUnit& unit)
 {
     const PlatformChip chip = platformToolchain(device).chip;
     QString error;
@@ -222,6 +243,7 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
     m_boardView->setBoard(nullptr);
     m_signalView->setStore(nullptr, QString());
     m_recorder.reset();
+    m_watch.reset();
     m_board = std::make_unique<cBoardState>(chip);
     m_board->attach(simulation);
     m_boardView->setBoard(m_board.get());
@@ -244,9 +266,36 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
         m_monitor->setStatus(simulation->errorString());
         return;
     }
+    startWatch(device, firmware, unit);
     m_monitor->setStatus(tr("«%1» работает на симуляторе: %2, %3").arg(device, chip.name, chip.board));
     m_window->statusBar()->showMessage(tr("Устройство «%1» запущено на симуляторе").arg(device), statusTimeout);
     updateActions();
+}
+
+void DeviceRunTools::startWatch(const QString& device, const QString& firmware, const CheckUnit& unit)
+{
+    FirmwareElf elf;
+    QString error;
+    // Without its tables the run goes on as before, only without variables and elements.
+    if (!readFirmwareElf(firmware, &elf, &error)) {
+        qWarning().noquote() << "firmware" << firmware << "not read:" << error;
+        m_window->statusBar()->showMessage(tr("Не удалось прочитать сведения прошивки: переменные платформы и "
+                                              "выполняемый элемент не показываются"),
+                                           statusTimeout);
+    }
+    cFirmwareCodeMap map;
+    map.build(elf, unit);
+    QVector<ChipVariable> variables;
+    for (QStandardItem* item : deviceItems(m_window->project()->model()))
+        if (item->text() == device) {
+            const DeviceSource source = deviceSource(*m_window->project(), item);
+            const QStringList identifiers = IdentifierScope().assign(fileScopeNames(source));
+            variables = cChipVariables::find(source.platformVariables, identifiers, elf, m_simulation->chip(),
+                                             source.cTypes);
+            break;
+        }
+    m_watch = std::make_unique<DeviceRunWatch>(m_window, m_simulation.get(), device, map, variables);
+    m_watch->setSlow(slowSpeedChosen());
 }
 
 void DeviceRunTools::stop()

@@ -18,6 +18,8 @@ class cSerialMonitor;
 class cSignalRecorder;
 class cSignalStore;
 class cSignalView;
+class CheckUnit;
+class DeviceRunWatch;
 
 // "Запустить на устройстве": builds the chosen device as "Собрать" does and runs its firmware on
 // the platform's simulated chip at the speed chosen (real time at first); "Стоп" ends it. The
@@ -45,6 +47,8 @@ public:
     cBoardState* board() const { return m_board.get(); }
     // The simulation running or last ended, or null.
     cDeviceSimulation* simulation() const { return m_simulation.get(); }
+    // What the run going or last ended shows of the chip: variables and the executing element.
+    DeviceRunWatch* watch() const { return m_watch.get(); }
     bool isRunning() const;
 
     void start();
@@ -54,11 +58,13 @@ private:
     void buildDock();
     QDockWidget* addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area);
     void built(bool cancelled);
-    void run(const QString& device, const QString& firmware);
+    void run(const QString& device, const QString& firmware, const CheckUnit& unit);
+    void startWatch(const QString& device, const QString& firmware, const CheckUnit& unit);
     void ended(int end, const QString& message);
     void updateActions();
     void buildSpeeds(QMenu* menu);
     int chosenSpeed() const;
+    bool slowSpeedChosen() const;
 
     cMainWindow* m_window;
     QAction* m_run;
@@ -74,5 +80,6 @@ private:
     std::unique_ptr<cBoardState> m_board; // follows m_simulation
     std::unique_ptr<cSignalStore> m_store; // of the run going or last ended
     std::unique_ptr<cSignalRecorder> m_recorder;
+    std::unique_ptr<DeviceRunWatch> m_watch; // follows m_simulation
     QString m_device; // waiting for its build; empty when nothing waits
 };

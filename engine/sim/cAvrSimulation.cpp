@@ -177,6 +177,30 @@ void cAvrSimulation::readMemory(quint32 address, int length)
     command("read " + QByteArray::number(address, 16) + ' ' + QByteArray::number(qBound(1, length, 4096)));
 }
 
+void cAvrSimulation::trackCode(const QVector<QPair<quint32, quint32>>& ranges)
+{
+    command("code");
+    // Lines of the simulator's protocol are at most 8192 characters.
+    QByteArray line;
+    for (const auto& range : ranges) {
+        line += ' ' + QByteArray::number(range.first, 16) + '-' + QByteArray::number(range.second, 16);
+        if (line.size() > 8000) {
+            command("code" + line);
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        command("code" + line);
+}
+
+bool cAvrSimulation::readProgramCounter()
+{
+    if (!m_running)
+        return false;
+    command("pc");
+    return true;
+}
+
 void cAvrSimulation::stop()
 {
     if (!m_running || m_stopAsked)
@@ -217,10 +241,15 @@ void cAvrSimulation::readLine(const QByteArray& line)
     } else if (kind == "mem" && words.size() == 3) {
         const quint32 address = words.at(1).toUInt(nullptr, 16);
         const QByteArray bytes = QByteArray::fromHex(words.at(2));
-        const int baud = address == kUsartRegisters ? baudFromRegisters(bytes, chip().clockHz) : m_baud;
+        // Only the poll's own read: a platform variable's one byte at UCSR0A says nothing of the rate.
+        const int baud = address == kUsartRegisters && bytes.size() == 6 ? baudFromRegisters(bytes, chip().clockHz) : m_baud;
         if (baud != m_baud)
             emit uartBaudChanged(m_baud = baud);
         emit memoryRead(address, bytes);
+    } else if (kind == "pc" && words.size() == 4) {
+        reachTime(words.at(1).toLongLong());
+        const bool tracked = words.at(3) != "-";
+        emit programCounterRead(words.at(1).toLongLong(), words.at(tracked ? 3 : 2).toUInt(nullptr, 16), tracked);
     } else if (kind == "ready" && words.size() == 3) {
         m_baudPoll->start();
         readMemory(kUsartRegisters, 6);

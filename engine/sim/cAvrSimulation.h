@@ -24,6 +24,8 @@ public:
     void sendUart(const QByteArray& bytes) override;
     void setSpeed(SimulationOptions::Speed speed) override;
     void readMemory(quint32 address, int length) override;
+    void trackCode(const QVector<QPair<quint32, quint32>>& ranges) override;
+    bool readProgramCounter() override;
     void stop() override;
     bool isRunning() const override;
 

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -56,6 +58,14 @@ public:
     virtual void setSpeed(SimulationOptions::Speed speed) = 0;
     // Asks for bytes of the chip's data space (registers, IO, RAM); memoryRead answers.
     virtual void readMemory(quint32 address, int length) = 0;
+    // Where the code of the firmware's elements lies (byte addresses, [first, end)). While set,
+    // the address programCounterRead() tells is the last instruction run inside it, so that a
+    // wait in the runtime or a library still shows the element that called it; tracking every
+    // instruction slows the simulator, so only slow runs set it, and an empty list ends it.
+    virtual void trackCode(const QVector<QPair<quint32, quint32>>& ranges) { Q_UNUSED(ranges) }
+    // Asks where the chip executes; programCounterRead answers. False (and no answer) when this
+    // simulator cannot tell.
+    virtual bool readProgramCounter() { return false; }
     // Asks the simulator to end; one that does not within a second is killed.
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
@@ -72,6 +82,9 @@ signals:
     void directionChanged(qint64 ns, const QString& port, int mask);
     void uartReceived(qint64 ns, const QByteArray& bytes);
     void memoryRead(quint32 address, const QByteArray& bytes);
+    // tracked: address is the last instruction run in the tracked code; otherwise it is the
+    // program counter (nothing tracked, or nothing of it run yet).
+    void programCounterRead(qint64 ns, quint32 address, bool tracked);
     // The rate the firmware set its UART to, when it changes; 0 while it is off.
     void uartBaudChanged(int baud);
     // A command the simulator refused, said in its own words.

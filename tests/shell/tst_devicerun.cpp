@@ -7,7 +7,14 @@
 #include "documents/cProject.h"
 #include "projectfile/projectFileWriter.h"
 #include "shell/cMainWindow.h"
+#include "shell/cVariablesPanel.h"
 #include "shell/deviceRunTools.h"
+#include "shell/deviceRunWatch.h"
+#include "shell/runTools.h"
+#include "documents/cAlgDocument.h"
+#include "editors/cAlgEditor.h"
+#include "vpl_view/cAlgView.h"
+#include "run/cItemRun.h"
 #include "sim/cBoardState.h"
 #include "sim/cDeviceSimulation.h"
 #include "sim_view/cBoardView.h"
@@ -19,6 +26,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -58,7 +66,8 @@ class tst_DeviceRun : public QObject
     }
 
     // The window with the project open and its device started, or null.
-    std::unique_ptr<cMainWindow> started(const QString& file, DeviceRunTools** tools)
+    // speed: the index of the speed to start at, -1 for the one chosen.
+    std::unique_ptr<cMainWindow> started(const QString& file, DeviceRunTools** tools, int speed = -1)
     {
         std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
         if (!window || !window->openProjectFile(file))
@@ -66,6 +75,8 @@ class tst_DeviceRun : public QObject
         *tools = window->findChild<DeviceRunTools*>();
         if (!*tools || !(*tools)->runAction()->isEnabled())
             return nullptr;
+        if (speed >= 0)
+            (*tools)->speedActions().at(speed)->trigger();
         (*tools)->runAction()->trigger();
         return window;
     }
@@ -116,14 +127,18 @@ private slots:
         std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("счёт"), simProjects::counter), &tools);
         QVERIFY(window);
         const cPlotData& plot = tools->monitor()->plotData();
-        QTRY_VERIFY_WITH_TIMEOUT(plot.series().size() == 2 && plot.series().at(1).points.size() >= 5, 60000);
+        // Text that came between two frames shares the later one's time: a slow editor's first frame
+        // may hold several lines, so the curve is waited for until it spans time.
+        QTRY_VERIFY_WITH_TIMEOUT(plot.series().size() == 2 && plot.series().at(1).points.size() >= 5
+                                     && !plot.series().at(0).points.isEmpty()
+                                     && plot.series().at(0).points.last().x() > plot.series().at(0).points.first().x(),
+                                 60000);
         QCOMPARE(plot.series().at(0).name, QStringLiteral("a"));
         QCOMPARE(plot.series().at(1).name, QStringLiteral("b"));
         const QVector<QPointF>& a = plot.series().at(0).points;
         const QVector<QPointF>& b = plot.series().at(1).points;
         for (int i = 0; i < qMin(a.size(), b.size()); ++i)
             QCOMPARE(b.at(i).y(), 2 * a.at(i).y());
-        QVERIFY(a.last().x() > a.first().x());
         tools->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }
@@ -228,6 +243,127 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
         QVERIFY(speeds.at(3)->isChecked());
         speeds.at(1)->trigger();
+    }
+
+    // At ×0.01 the light waits in "Задержка"'s loop nearly all the time: that element is framed
+    // on its diagram, in the window; a fast speed takes the frame away, a slow one brings it back.
+    void trafficLightExecutingElement()
+    {
+        DeviceRunTools* tools = nullptr;
+        const QString light = m_dir.filePath(QStringLiteral("светофор_медленно.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window = started(light, &tools, 3);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->watch() && !tools->watch()->executing().elementPath.isEmpty(), 60000);
+        const UnitPlace place = tools->watch()->executing();
+        QCOMPARE(place.itemName, QStringLiteral("Задержка"));
+        QCOMPARE(place.elementText, QStringLiteral("Отсчёт"));
+        auto* editor = qobject_cast<cAlgEditor*>(window->registeredEditor(place.itemId));
+        QVERIFY2(editor && editor->isVisible(), "the element's diagram is shown");
+        auto* document = qobject_cast<cAlgDocument*>(window->project()->document(place.itemId));
+        QVERIFY(document);
+        vpl::cAlgView* view = editor->algorithmView();
+        QVERIFY(view->executingElement().isValid());
+        QCOMPARE(QModelIndex(view->executingElement()), document->indexOfPath(place.elementPath));
+
+        tools->speedActions().at(0)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->executingElement().isValid(), 5000);
+        QVERIFY(tools->watch()->executing().elementPath.isEmpty());
+        tools->speedActions().at(2)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(tools->watch()->executing().elementText, QStringLiteral("Отсчёт"), 5000);
+        QVERIFY(view->executingElement().isValid());
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QVERIFY(!view->executingElement().isValid());
+        tools->speedActions().at(1)->trigger();
+    }
+
+    // Two waits of 5 ms in a row: at ×0.01 each lasts half a second, and the frame goes from one
+    // to the other and back, again and again.
+    void executingElementMoves()
+    {
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("две паузы"), simProjects::twoWaits), &tools, 3);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->watch() && !tools->watch()->executing().elementPath.isEmpty(), 60000);
+        // The pauses in the order the frame went to them; the function's title and branch pass by.
+        QStringList seen;
+        const auto look = [&] {
+            const QString text = tools->watch()->executing().elementText;
+            if (text.startsWith(QStringLiteral("Пауза")) && (seen.isEmpty() || seen.last() != text))
+                seen << text;
+            return seen.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(look() >= 4, 10000);
+        QCOMPARE(tools->watch()->executing().itemName, QStringLiteral("Две паузы"));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        tools->speedActions().at(1)->trigger();
+    }
+
+    // "Переменные" reads the platform variables from the chip as it runs: PORT_B goes 1, 4, 2
+    // as the red, green and yellow LEDs light, each change marked; at the end the last values stay.
+    void platformVariablesLive()
+    {
+        DeviceRunTools* tools = nullptr;
+        const QString light = m_dir.filePath(QStringLiteral("светофор_переменные.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window = started(light, &tools);
+        QVERIFY(window);
+        cVariablesPanel* panel = window->runTools()->variablesPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning() && panel->rowOf(QStringLiteral("PORT_B")) >= 0, 60000);
+        QVERIFY(window->runTools()->variablesDock()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("1"), 5000);
+        QCOMPARE(panel->valueOf(QStringLiteral("DIR_B")), QStringLiteral("7"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("4"), 5000);
+        QVERIFY(panel->isHighlighted(QStringLiteral("PORT_B")));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isHighlighted(QStringLiteral("PORT_B")), 2000);
+        QVERIFY(!panel->isHighlighted(QStringLiteral("DIR_B")));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("2"), 5000);
+        // The tick counts milliseconds: more than 5500 of them by now, read whole in 32 bits (a
+        // read of two of its bytes would not reach a minute's worth).
+        bool number = false;
+        const uint tick = panel->valueOf(QStringLiteral("SYS_TICK_MS")).toUInt(&number);
+        QVERIFY2(number && tick > 5000 && tick < 600000, qPrintable(panel->valueOf(QStringLiteral("SYS_TICK_MS"))));
+        QCOMPARE(panel->valueOf(QStringLiteral("TMR0_OVERFLOW")), QStringLiteral("ЛОЖЬ"));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QCOMPARE(panel->valueOf(QStringLiteral("PORT_B")), QStringLiteral("2"));
+        QVERIFY(panel->valueOf(QStringLiteral("SYS_TICK_MS")).toUInt() >= tick);
+    }
+
+    // A host run paused at a step keeps "Переменные" for its own variables while the device runs.
+    void pausedHostRunKeepsVariables()
+    {
+        const QString light = m_dir.filePath(QStringLiteral("светофор_шаги.xml"));
+        QVERIFY(QFile::copy(QStringLiteral("examples/traffic_light.xml"), light));
+        std::unique_ptr<cMainWindow> window(shownWindow(1200, 800));
+        QVERIFY(window && window->openProjectFile(light));
+        RunTools* host = window->runTools();
+        host->stepWith(QStringLiteral("FUNCTION__1"), {{QStringLiteral("ms"), QStringLiteral("0")}});
+        QVERIFY(QTest::qWaitFor([host] { return host->currentRun() && host->currentRun()->isPaused(); }, 60000));
+        cVariablesPanel* panel = host->variablesPanel();
+        const QString caption = panel->caption();
+        QVERIFY(panel->rowOf(QStringLiteral("ms")) >= 0);
+        const auto shown = [panel] {
+            QStringList rows;
+            for (int i = 0; i < panel->list()->topLevelItemCount(); ++i)
+                rows << panel->list()->topLevelItem(i)->text(cVariablesPanel::ShownNameColumn) + QLatin1Char('=')
+                            + panel->list()->topLevelItem(i)->text(cVariablesPanel::ValueColumn);
+            return rows;
+        };
+        const QStringList before = shown();
+        auto* tools = window->findChild<DeviceRunTools*>();
+        QVERIFY(tools);
+        tools->runAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning() && tools->simulation()->simulatedNs() > 100000000LL, 60000);
+        QTest::qWait(3 * DeviceRunWatch::refreshMs());
+        QCOMPARE(panel->caption(), caption);
+        QCOMPARE(shown(), before);
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        host->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!host->currentRun()->isRunning(), 10000);
     }
 
     void missingSimulatorIsSaid()

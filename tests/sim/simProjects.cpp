@@ -46,6 +46,15 @@ void counter(cProject& project)
                             " next += 20; printf(\"a:%u b:%u\\n\", i, 2 * i); ++i; }")});
 }
 
+void twoWaits(cProject& project)
+{
+    const QString wait = QStringLiteral("{ unsigned int t = SYS_TICK_MS; while ((unsigned int)(SYS_TICK_MS - t) < 5u) ; }");
+    setUp(project, {avr});
+    vpl::cAlgModel& d = *addFunction(project, 0, QStringLiteral("Две паузы"), PROGRAM)->algorithmModel();
+    appendAction(d, branchAt(d, 0), 0, QStringLiteral("Пауза 1"), wait);
+    appendAction(d, branchAt(d, 0), 0, QStringLiteral("Пауза 2"), wait);
+}
+
 void crash(cProject& project)
 {
     program(project, QStringLiteral("Сбой"), {QStringLiteral("__asm__ volatile(\"jmp 0x8000\");")});

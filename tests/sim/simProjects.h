@@ -12,6 +12,8 @@ namespace simProjects {
 void echo(cProject& project);
 // Prints "a:i b:2i" every 20 ms, i counting: numbers for a plotter.
 void counter(cProject& project);
+// "Пауза 1" and "Пауза 2", each waiting 5 ms on the tick: the chip's time is split between them.
+void twoWaits(cProject& project);
 // Jumps past the end of the flash.
 void crash(cProject& project);
 // An action the compiler refuses.

@@ -259,6 +259,48 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // With the interrupt's code tracked, "pc" tells the last instruction run in it while the core
+    // sleeps in main; nothing tracked yet, or no longer, is "-".
+    void programCounter()
+    {
+        QProcess nm;
+        nm.start(QStandardPaths::findExecutable(QStringLiteral("avr-nm")), {QStringLiteral("-S"), firmware("blink")});
+        QVERIFY(nm.waitForFinished(10000));
+        quint32 first = 0;
+        quint32 size = 0;
+        for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() == 4 && w[3] == "__vector_11") {
+                first = w[0].toUInt(nullptr, 16);
+                size = w[1].toUInt(nullptr, 16);
+            }
+        }
+        QVERIFY2(size > 0, "avr-nm gives the interrupt's code");
+        QProcess process;
+        // Paced: unpaced, the sleeping core makes pin lines faster than a sanitized test reads them.
+        process.start(helper(), {QStringLiteral("--speed"), QStringLiteral("realtime"), firmware("blink")});
+        QList<QByteArray> seen;
+        QVERIFY(waitForLine(process, QRegularExpression(QStringLiteral("^ready ")), &seen));
+        const QRegularExpression answer(QStringLiteral("^pc ([0-9]+) ([0-9a-f]+) ([0-9a-f]+|-)$"));
+        process.write("pc\n");
+        QVERIFY(waitForLine(process, answer, &seen));
+        QVERIFY(seen.last().endsWith(" -"));
+        process.write("code " + QByteArray::number(first, 16) + '-' + QByteArray::number(first + size, 16) + "\n");
+        QTest::qWait(50); // several milliseconds of the chip: several interrupts
+        process.write("pc\n");
+        QVERIFY(waitForLine(process, answer, &seen));
+        const QRegularExpressionMatch tracked = answer.match(QString::fromLatin1(seen.last()));
+        QVERIFY(tracked.captured(1).toLongLong() > 1000000);
+        const quint32 last = tracked.captured(3).toUInt(nullptr, 16);
+        QVERIFY2(last >= first && last < first + size, seen.last().constData());
+        process.write("code\npc\n");
+        QVERIFY(waitForLine(process, answer, &seen));
+        QVERIFY(seen.last().endsWith(" -"));
+        process.write("stop\n");
+        QVERIFY(process.waitForFinished(5000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     void commandErrors_data()
     {
         QTest::addColumn<QByteArray>("command");
@@ -278,6 +320,10 @@ private slots:
         QTest::newRow("speed") << QByteArray("speed 0") << QByteArray("error bad speed 0");
         QTest::newRow("extra word") << QByteArray("pause now") << QByteArray("error usage: pause");
         QTest::newRow("line too long") << QByteArray(9000, 'x') << QByteArray("error line longer than 8192 characters");
+        QTest::newRow("code range backwards") << QByteArray("code 100-80") << QByteArray("error bad code range 100-80");
+        QTest::newRow("code past the flash") << QByteArray("code 0-8001") << QByteArray("error bad code range 0-8001");
+        QTest::newRow("code without its end") << QByteArray("code 100") << QByteArray("error bad code range 100");
+        QTest::newRow("pc with a word") << QByteArray("pc now") << QByteArray("error usage: pc");
     }
 
     // Each refused command leaves the run going: the stop after it still ends it.

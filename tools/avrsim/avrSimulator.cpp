@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <poll.h>
 #include <sstream>
@@ -30,6 +31,8 @@ constexpr size_t kUartBatch = 256;
 // Bytes closer than this share a "uart" line (down to 600 baud back to back); a pause starts a new one.
 constexpr uint64_t kUartGapNs = 20000000;
 constexpr uint64_t kNsPerSecond = 1000000000ull;
+// The element code of a large device, sent over several "code" lines.
+constexpr size_t kMaxCodeRanges = 65536;
 // ATmega328P's UCSR0B and its RXEN0 bit: bytes sent before the firmware enables the receiver
 // would be dropped by simavr, so they wait.
 constexpr uint16_t kUcsr0b = 0xc1;
@@ -73,6 +76,13 @@ std::vector<std::string> words(const std::string& line)
     while (stream >> word)
         result.push_back(word);
     return result;
+}
+
+std::string hexAddress(uint64_t address)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(address));
+    return text;
 }
 
 int portIndex(char port)
@@ -399,14 +409,21 @@ void AvrSimulator::handleLine(const std::string& text)
         if (command == "read" ? !parseUnsigned(w[2], 10, size - address, &length) || length == 0
                               : !parseHexBytes(w[2], &bytes) || bytes.size() > size - address)
             return line("error bad " + std::string(command == "read" ? "length " : "bytes ") + w[2]);
-        char addressText[16];
-        std::snprintf(addressText, sizeof addressText, "%llx", static_cast<unsigned long long>(address));
         if (command == "read") {
-            line(std::string("mem ") + addressText + ' ' + hex(m_avr->data + address, size_t(length)));
+            line("mem " + hexAddress(address) + ' ' + hex(m_avr->data + address, size_t(length)));
             flush();
         } else {
             std::memcpy(m_avr->data + address, bytes.data(), bytes.size());
         }
+    } else if (command == "code") {
+        setCode(w);
+    } else if (command == "pc") {
+        if (!argumentsAre(0, "pc"))
+            return;
+        char text[64];
+        std::snprintf(text, sizeof text, "pc %llu %x ", static_cast<unsigned long long>(nowNs()), unsigned(m_avr->pc));
+        line(std::string(text) + (m_lastOwnPc < 0 ? std::string("-") : hexAddress(uint64_t(m_lastOwnPc))));
+        flush();
     } else if (command == "speed") {
         if (!argumentsAre(1, "speed max|realtime|FACTOR"))
             return;
@@ -424,6 +441,63 @@ void AvrSimulator::handleLine(const std::string& text)
     } else {
         line("error unknown command " + command);
     }
+}
+
+void AvrSimulator::setCode(const std::vector<std::string>& w)
+{
+    if (w.size() == 1) {
+        m_code.clear();
+        m_lastOwnPc = -1;
+        return;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> ranges = m_code;
+    const uint64_t flashEnd = uint64_t(m_avr->flashend) + 1;
+    if (ranges.size() + w.size() - 1 > kMaxCodeRanges)
+        return line("error more than " + std::to_string(kMaxCodeRanges) + " code ranges");
+    for (size_t i = 1; i < w.size(); ++i) {
+        const size_t dash = w[i].find('-');
+        uint64_t first = 0;
+        uint64_t end = 0;
+        if (dash == std::string::npos || !parseUnsigned(w[i].substr(0, dash), 16, flashEnd, &first)
+            || !parseUnsigned(w[i].substr(dash + 1), 16, flashEnd, &end) || end <= first)
+            return line("error bad code range " + w[i]);
+        ranges.emplace_back(uint32_t(first), uint32_t(end));
+    }
+    // Sorted and merged, so that a look at the program counter is one binary search.
+    std::sort(ranges.begin(), ranges.end());
+    m_code.clear();
+    for (const auto& range : ranges)
+        if (!m_code.empty() && range.first <= m_code.back().second)
+            m_code.back().second = std::max(m_code.back().second, range.second);
+        else
+            m_code.push_back(range);
+}
+
+int AvrSimulator::runBatch(int batch)
+{
+    int state = cpu_Running;
+    if (m_code.empty()) {
+        for (int i = 0; i < batch && !m_interrupted; ++i) {
+            state = avr_run(m_avr);
+            if (state == cpu_Done || state == cpu_Crashed)
+                break;
+        }
+        return state;
+    }
+    // Only a slow run asks for this, so the look at every instruction costs nothing that shows.
+    for (int i = 0; i < batch && !m_interrupted; ++i) {
+        const uint32_t pc = m_avr->pc;
+        const auto after = std::upper_bound(m_code.begin(), m_code.end(), pc,
+                                            [](uint32_t at, const std::pair<uint32_t, uint32_t>& range) {
+                                                return at < range.first;
+                                            });
+        if (after != m_code.begin() && pc < std::prev(after)->second)
+            m_lastOwnPc = pc;
+        state = avr_run(m_avr);
+        if (state == cpu_Done || state == cpu_Crashed)
+            break;
+    }
+    return state;
 }
 
 void AvrSimulator::restartPacing()
@@ -531,12 +605,7 @@ int AvrSimulator::run()
         }
         // While gdb holds the core each run waits on its socket, so look at the input every time.
         const int batch = m_avr->state == cpu_Stopped ? 1 : kBatch;
-        int state = cpu_Running;
-        for (int i = 0; i < batch && !m_interrupted; ++i) {
-            state = avr_run(m_avr);
-            if (state == cpu_Done || state == cpu_Crashed)
-                break;
-        }
+        const int state = runBatch(batch);
         if (m_end != End::None)
             continue;
         if (state == cpu_Done)

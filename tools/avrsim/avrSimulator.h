@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct avr_t;
@@ -59,6 +60,9 @@ private:
     void feedUart();
     void applyDueInputs();
 
+    int runBatch(int batch);
+    void setCode(const std::vector<std::string>& words);
+
     void readInput(int timeoutMs);
     void handleLine(const std::string& line);
     void pace();
@@ -98,6 +102,11 @@ private:
     std::string m_inputLine;
     bool m_inputTooLong = false;
     bool m_paused = false;
+
+    // The firmware's own code, [first, end) byte addresses: the last instruction run inside it
+    // is what "pc" tells, so a wait in the runtime or a library still says who called it.
+    std::vector<std::pair<uint32_t, uint32_t>> m_code;
+    int64_t m_lastOwnPc = -1;
 
     std::string m_out;
     uint64_t m_lastFlushWallNs = 0;

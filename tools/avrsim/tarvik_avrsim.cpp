@@ -25,6 +25,8 @@
 //   uart <ns> <hex bytes>            bytes the chip sent on USART0; bytes less than 20 ms apart
 //                                    share a line, which has the first one's time
 //   mem <hexaddr> <hex bytes>        the answer to "read"
+//   pc <ns> <hexpc> <hexlast|->      the answer to "pc": the program counter (a byte address) and
+//                                    the last instruction run inside the "code" ranges
 //   error <text>                     a command was refused (bad line, value or unknown word)
 //   end <ns> time|stopped|sleep|crashed
 // Commands, one a line of at most 8192 characters:
@@ -33,6 +35,10 @@
 //   uart <hex bytes>                 send bytes to the UART receiver
 //   read <hexaddr> <len>             read data memory (registers, IO, SRAM)
 //   write <hexaddr> <hex bytes>      write data memory, bypassing IO side effects
+//   code [<hexfirst>-<hexend>]...    adds ranges of the firmware's own code in flash bytes (at
+//                                    most 65536 in all); "code" alone forgets them all, and the
+//                                    run is as fast as ever again
+//   pc                               where the chip executes
 //   speed max|realtime|FACTOR, pause, resume, stop
 // Pause with standard input closed ends the run as "stopped": nothing could resume it.
 // Exit codes: 0 after time, stopped or sleep; 4 after a crash; 2 for a wrong command line or an
