@@ -1,4 +1,5 @@
 #include "cMainWindow.h"
+#include "dockWidthKeeper.h"
 
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
@@ -80,6 +81,12 @@ cMainWindow::cMainWindow(QWidget* parent)
     projectDock->setWindowTitle(QString());
     addDockWidget(Qt::LeftDockWidgetArea, projectDock);
     projectDock->setWidget(projectView);
+    m_projectDockWidth = new DockWidthKeeper(this, projectDock, [this] { return treeWidthNeeded(); });
+    // Rows shown, added or renamed may need more room; the dock is not made narrower under the user.
+    const auto grow = [this] { m_projectDockWidth->growLater(); };
+    connect(projectView, &QTreeView::expanded, this, grow);
+    connect(projectModel, &QAbstractItemModel::rowsInserted, this, grow);
+    connect(projectModel, &QAbstractItemModel::dataChanged, this, grow);
 
     codeViewer = new cCodeViewer(editorStack);
     codeViewer->setWindowTitle(tr("Исходный код"));

@@ -147,6 +147,7 @@ private slots:
     void findAndStep();
     void recentProjects();
     void dockStaysNarrow();
+    void dockFollowsTheWindow();
     void codeViewerCloseInSight();
     void popupsFitAndCancel_data();
     void popupsFitAndCancel();
@@ -637,7 +638,7 @@ void tst_desktop::recentProjects()
     QVERIFY(RecentProjects().files().isEmpty());
 }
 
-// A long name is elided inside a dock of at most 40 % of the window, with the [+] buttons in
+// A long name is elided inside a dock of at most half the window, with the [+] buttons in
 // sight; the next, short-named project gets a narrow dock again.
 void tst_desktop::dockStaysNarrow()
 {
@@ -645,7 +646,7 @@ void tst_desktop::dockStaysNarrow()
     cProjectView* tree = view(window);
     window->setupProject(1, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
                          {platformA});
-    QTRY_VERIFY(dock->width() <= window->width() * 2 / 5);
+    QTRY_VERIFY(dock->width() <= window->width() / 2);
     QVERIFY(editorStack(window)->width() >= window->width() / 2);
     const QModelIndex add = sectionOf(FUNCTIONS)->index().sibling(sectionOf(FUNCTIONS)->row(), 1);
     QWidget* button = tree->indexWidget(add);
@@ -653,15 +654,52 @@ void tst_desktop::dockStaysNarrow()
     QVERIFY(tree->viewport()->rect().contains(button->geometry()));
     QVERIFY(!tree->horizontalScrollBar()->isVisible());
 
-    // Where the window leaves room for the template's own names (at 860 px even they need the
-    // whole 40 %), the dock follows each project's names.
+    // Where the window leaves room, the dock follows each project's names.
     window->resize(1400, 650);
     window->setupProject(1, QString(60, QLatin1Char('W')), {platformA});
     QTRY_VERIFY(dock->width() > 500);
-    QVERIFY(dock->width() <= 1400 * 2 / 5);
+    QVERIFY(dock->width() <= 1400 / 2);
     const int wide = dock->width();
     window->setupProject(1, "П", {platformA});
     QTRY_VERIFY(dock->width() < wide - 100);
+}
+
+// The template's names show whole at the default size; the dock shrinks with a small window and
+// takes what the names need again when the window grows; a width the user drags stays.
+void tst_desktop::dockFollowsTheWindow()
+{
+    auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
+    cProjectView* tree = view(window);
+    window->setupProject(1, QStringLiteral("Проект"), {platformA});
+    const auto namesFit = [&] { return tree->viewport()->width() >= tree->contentWidth(); };
+    QTRY_VERIFY2(namesFit(), qPrintable(QStringLiteral("%1 < %2").arg(tree->viewport()->width()).arg(tree->contentWidth())));
+    const int fitting = dock->width();
+    QVERIFY(editorStack(window)->width() >= window->width() / 2);
+
+    window->resize(480, 360);
+    QTRY_VERIFY(dock->width() <= 240);
+    QVERIFY(!namesFit());
+    window->resize(1500, 950);
+    QTRY_VERIFY(namesFit());
+    QVERIFY(dock->width() <= fitting + tree->verticalScrollBar()->sizeHint().width());
+    // Shown rows that need more room widen it.
+    tree->expandAll();
+    QTRY_VERIFY(namesFit());
+
+    // Dragged by the user: kept through the window's changes, within half of it.
+    const int dragged = dock->width() + 120;
+    window->resizeDocks({dock}, {dragged}, Qt::Horizontal);
+    QTRY_COMPARE(dock->width(), dragged);
+    window->resize(1400, 900);
+    QTest::qWait(50);
+    QCOMPARE(dock->width(), dragged);
+    window->resize(600, 500);
+    QTRY_VERIFY(dock->width() <= 300);
+    // A new project is fitted afresh.
+    window->resize(1500, 950);
+    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    QTRY_VERIFY(namesFit());
+    QTRY_VERIFY(dock->width() < dragged);
 }
 
 // At the default size the viewer's commands, "Закрыть" included, sit on its bar, not in the overflow.
@@ -865,3 +903,4 @@ void tst_desktop::rowSpacing()
 
 QTEST_MAIN(tst_desktop)
 #include "tst_desktop.moc"
+
