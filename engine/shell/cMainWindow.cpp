@@ -7,6 +7,7 @@
 #include "engineInstance.h"
 #include "qtTranslations.h"
 #include "recentProjects.h"
+#include "russianFileDates.h"
 #include "styleSheets.h"
 #include "browser/cProjectDelegate.h"
 #include "project/cProjectItem.h"
@@ -52,6 +53,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     installQtTranslations();
+    RussianFileDates::useInFileDialogs();
     const QString productTitle = tr("Среда разработки \"Тарвик\"");
     const QString version = QStringLiteral("1.0");
     baseTitle = QStringLiteral("[*] %1 %2").arg(productTitle, version);

@@ -138,6 +138,8 @@ private slots:
     void saveAsThroughWindow();
     void russianStandardTexts_data();
     void russianStandardTexts();
+    void fileDialogsSpeakRussian_data();
+    void fileDialogsSpeakRussian();
     void renameInPlace_data();
     void renameInPlace();
     void renameRefusesEmptyName();
@@ -392,6 +394,55 @@ void tst_desktop::russianStandardTexts()
     QVERIFY(buttons);
     QCOMPARE(withoutMnemonic(buttons->button(QDialogButtonBox::Save)->text()), QStringLiteral("Сохранить"));
     QCOMPARE(withoutMnemonic(buttons->button(QDialogButtonBox::Cancel)->text()), QStringLiteral("Отмена"));
+}
+
+void tst_desktop::fileDialogsSpeakRussian_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("bytes") << qint64(700) << "700 Б";
+    QTest::newRow("kilobytes, one decimal") << qint64(2048 + 100) << "2,1 КБ";
+    QTest::newRow("megabytes, whole") << qint64(12 * 1024 * 1024) << "12 МБ";
+}
+
+// Whatever the system's language (C here), the window's file dialogs give sizes and dates in Russian.
+void tst_desktop::fileDialogsSpeakRussian()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, size);
+    const QString file = path("датированный.xml");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(bytes));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2027, 1, 4), QTime(10, 30)), QFileDevice::FileModificationTime));
+    }
+    QStringList row;
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* list = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!list)
+            return false;
+        const QAbstractItemModel* files = list->model();
+        for (int tries = 0; tries < 200 && row.isEmpty(); ++tries) {
+            const QModelIndex name = files->match(list->rootIndex().isValid() ? files->index(0, 0, list->rootIndex())
+                                                                              : QModelIndex(),
+                                                  Qt::DisplayRole, QFileInfo(file).fileName(), 1, Qt::MatchExactly)
+                                         .value(0);
+            if (name.isValid())
+                for (int c = 0; c < files->columnCount(name.parent()); ++c)
+                    row << name.sibling(name.row(), c).data().toString();
+            else
+                QTest::qWait(10);
+        }
+        return rejectDialog(modal);
+    });
+    window->openProject();
+    QTRY_VERIFY(handler.handled > 0);
+    QCOMPARE(row.size(), 4);
+    QCOMPARE(row.at(1), size);
+    QCOMPARE(row.at(3), QStringLiteral("04.01.2027 10:30"));
+    QFile::remove(file);
 }
 
 void tst_desktop::renameInPlace_data()
