@@ -76,19 +76,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildMenuBar();
     buildProjectTree();
 
-    projectDock = new QDockWidget(this);
-    projectDock->setFeatures(QDockWidget::DockWidgetFloatable);
-    projectDock->setAllowedAreas(Qt::LeftDockWidgetArea);
-    projectDock->setObjectName(QStringLiteral("projectDockWidget"));
-    projectDock->setWindowTitle(QString());
-    addDockWidget(Qt::LeftDockWidgetArea, projectDock);
-    projectDock->setWidget(projectView);
-    m_projectDockWidth = new DockWidthKeeper(this, projectDock, [this] { return treeWidthNeeded(); });
-    // Rows shown, added or renamed may need more room; the dock is not made narrower under the user.
-    const auto grow = [this] { m_projectDockWidth->growLater(); };
-    connect(projectView, &QTreeView::expanded, this, grow);
-    connect(projectModel, &QAbstractItemModel::rowsInserted, this, grow);
-    connect(projectModel, &QAbstractItemModel::dataChanged, this, grow);
+    buildProjectDock();
 
     codeViewer = new cCodeViewer(editorStack);
     codeViewer->setWindowTitle(tr("Исходный код"));
@@ -186,6 +174,23 @@ void cMainWindow::buildToolBar()
 
     QAction* aboutAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/help.ico")), tr("О программе"));
     connect(aboutAction, &QAction::triggered, this, &cMainWindow::aboutProgram);
+}
+
+void cMainWindow::buildProjectDock()
+{
+    projectDock = new QDockWidget(this);
+    projectDock->setFeatures(QDockWidget::DockWidgetFloatable);
+    projectDock->setAllowedAreas(Qt::LeftDockWidgetArea);
+    projectDock->setObjectName(QStringLiteral("projectDockWidget"));
+    projectDock->setWindowTitle(QString());
+    addDockWidget(Qt::LeftDockWidgetArea, projectDock);
+    projectDock->setWidget(projectView);
+    m_projectDockWidth = new DockWidthKeeper(this, projectDock, [this] { return treeWidthNeeded(); });
+    // Rows shown, added or renamed may need more room; the dock is not made narrower under the user.
+    const auto grow = [this] { m_projectDockWidth->growLater(); };
+    connect(projectView, &QTreeView::expanded, this, grow);
+    connect(projectModel, &QAbstractItemModel::rowsInserted, this, grow);
+    connect(projectModel, &QAbstractItemModel::dataChanged, this, grow);
 }
 
 void cMainWindow::buildProjectTree()

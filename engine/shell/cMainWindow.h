@@ -139,6 +139,7 @@ private:
     void autosave();
     void startAutosave();
     void buildProjectTree();
+    void buildProjectDock();
     void buildAboutDialog(const QString& productTitle, const QString& version);
     void buildMenuBar();
     void buildFindPanel();
