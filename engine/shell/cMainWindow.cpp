@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -191,6 +192,8 @@ void cMainWindow::buildProjectDock()
     connect(projectView, &QTreeView::expanded, this, grow);
     connect(projectModel, &QAbstractItemModel::rowsInserted, this, grow);
     connect(projectModel, &QAbstractItemModel::dataChanged, this, grow);
+    // A scroll bar that comes (a lower dock took height) takes room from the names.
+    connect(projectView->verticalScrollBar(), &QScrollBar::rangeChanged, this, grow);
 }
 
 void cMainWindow::buildProjectTree()
