@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QStyle>
 
 #include <utility>
@@ -66,10 +67,11 @@ void DockWidthKeeper::setWidth(int width)
 
 bool DockWidthKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    // A resize that neither this keeper nor the window's own resize made is the user's drag of
-    // the separator.
+    // A change of width that neither this keeper nor the window's own resize made is the user's
+    // drag of the separator (a dock appearing below changes only the height).
     if (watched == m_dock && event->type() == QEvent::Resize && !m_setting && m_dock->isVisible()
-        && m_windowSize.isValid() && m_window->size() == m_windowSize && !m_dock->isFloating())
+        && m_windowSize.isValid() && m_window->size() == m_windowSize && !m_dock->isFloating()
+        && static_cast<QResizeEvent*>(event)->oldSize().width() != m_dock->width())
         m_byUser = true;
     return QObject::eventFilter(watched, event);
 }

@@ -727,6 +727,11 @@ void tst_desktop::dockFollowsTheWindow()
     const int fitting = dock->width();
     QVERIFY(editorStack(window)->width() >= window->width() / 2);
 
+    // A dock coming below takes height only: the tree still follows the window afterwards.
+    auto* problems = window->findChild<QDockWidget*>("problemsDockWidget");
+    QVERIFY(problems);
+    problems->show();
+    QTest::qWait(50);
     window->resize(480, 360);
     QTRY_VERIFY(dock->width() <= 240);
     QVERIFY(!namesFit());
