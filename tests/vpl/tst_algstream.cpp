@@ -598,6 +598,7 @@ void tst_algstream::seedCorpus()
     seeds.insert("rich", saved(rich));
     seeds.insert("truncated", seeds.value("rich").left(seeds.value("rich").size() / 2));
     seeds.insert("stray_bytes", QByteArray(1, char(MODEL_BEGIN)) + char(7) + record(GAP) + char(3) + char(MODEL_END));
+    seeds.insert("later_version_loop", diagram::withLaterKind(rich, LOOP, 1600));
 
     const QDir dir(QString::fromLocal8Bit(qgetenv("TARVIK_SOURCE_DIR")) + "/tests/vpl/seeds_algload");
     const bool write = qgetenv("TARVIK_WRITE_SEEDS") == "1";
