@@ -252,6 +252,7 @@ void cMainWindow::readSettings()
     settings.beginGroup(QStringLiteral("MainWindow"));
     restoreState(settings.value(QStringLiteral("State")).toByteArray(), 0);
     setGeometry(settings.value(QStringLiteral("Geometry"), QRect(40, 40, 860, 650)).toRect());
+    m_projectDockWidth->setUserWidth(settings.value(QStringLiteral("ProjectDockWidth"), 0).toInt());
     if (settings.value(QStringLiteral("IsMaximized"), false).toBool())
         showMaximized();
     lastProjectDir = settings
@@ -268,6 +269,11 @@ void cMainWindow::writeSettings()
     settings.setValue(QStringLiteral("State"), saveState(0));
     settings.setValue(QStringLiteral("IsMaximized"), isMaximized());
     settings.setValue(QStringLiteral("Geometry"), geometry());
+    // Only a width the user gave; otherwise the dock follows its names.
+    if (m_projectDockWidth->userWidth() > 0)
+        settings.setValue(QStringLiteral("ProjectDockWidth"), m_projectDockWidth->userWidth());
+    else
+        settings.remove(QStringLiteral("ProjectDockWidth"));
     settings.setValue(QStringLiteral("LastProjectDir"), lastProjectDir);
     settings.endGroup();
     settings.sync();

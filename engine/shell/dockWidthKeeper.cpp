@@ -3,7 +3,6 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
-#include <QResizeEvent>
 #include <QStyle>
 
 #include <utility>
@@ -14,7 +13,7 @@ DockWidthKeeper::DockWidthKeeper(QMainWindow* window, QDockWidget* dock, std::fu
     , m_dock(dock)
     , m_needed(std::move(needed))
 {
-    dock->installEventFilter(this);
+    window->installEventFilter(this);
     // Many rows come at once (a project being read): the width is worked out once after them.
     m_growTimer.setSingleShot(true);
     m_growTimer.setInterval(0);
@@ -28,19 +27,34 @@ int DockWidthKeeper::limit() const
     return qMax(m_dock->minimumSizeHint().width(), m_window->width() / 2 - separator);
 }
 
+int DockWidthKeeper::wanted() const
+{
+    return qMin(m_userWidth > 0 ? m_userWidth : m_needed(), limit());
+}
+
 void DockWidthKeeper::fit()
 {
-    m_byUser = false;
+    applyLimit();
+    setWidth(wanted());
+}
+
+void DockWidthKeeper::applyLimit()
+{
     m_dock->setMaximumWidth(limit());
-    setWidth(qMin(m_needed(), limit()));
 }
 
 void DockWidthKeeper::grow()
 {
-    m_dock->setMaximumWidth(limit());
-    const int wanted = qMin(m_needed(), limit());
-    if (wanted > m_dock->width())
-        setWidth(wanted);
+    applyLimit();
+    if (m_userWidth == 0 && wanted() > m_dock->width())
+        setWidth(wanted());
+}
+
+void DockWidthKeeper::setUserWidth(int width)
+{
+    m_userWidth = qMax(0, width);
+    if (m_userWidth > 0)
+        fit();
 }
 
 void DockWidthKeeper::growLater()
@@ -50,28 +64,30 @@ void DockWidthKeeper::growLater()
 
 void DockWidthKeeper::follow()
 {
-    m_windowSize = m_window->size();
-    m_dock->setMaximumWidth(limit());
-    if (!m_byUser && m_dock->isVisible())
-        setWidth(qMin(m_needed(), limit()));
+    applyLimit();
+    if (m_dock->isVisible())
+        setWidth(wanted());
 }
 
 void DockWidthKeeper::setWidth(int width)
 {
     if (width == m_dock->width())
         return;
-    m_setting = true;
     m_window->resizeDocks({m_dock}, {width}, Qt::Horizontal);
-    m_setting = false;
 }
 
 bool DockWidthKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    // A change of width that neither this keeper nor the window's own resize made is the user's
-    // drag of the separator (a dock appearing below changes only the height).
-    if (watched == m_dock && event->type() == QEvent::Resize && !m_setting && m_dock->isVisible()
-        && m_windowSize.isValid() && m_window->size() == m_windowSize && !m_dock->isFloating()
-        && static_cast<QResizeEvent*>(event)->oldSize().width() != m_dock->width())
-        m_byUser = true;
+    // The user's width is the one a drag of the window's separator leaves: the window gets the
+    // press itself only on a separator (anywhere else a child takes it).
+    if (watched == m_window) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_widthAtPress = m_dock->width();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_widthAtPress >= 0) {
+            if (m_dock->isVisible() && !m_dock->isFloating() && m_dock->width() != m_widthAtPress)
+                m_userWidth = m_dock->width();
+            m_widthAtPress = -1;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSize>
 #include <QTimer>
 
 #include <functional>
@@ -10,17 +9,17 @@ class QDockWidget;
 class QMainWindow;
 
 // Keeps a side dock as wide as its contents need, at most half the window, as the window and the
-// contents change. A width the user drags is kept (within that half) until the dock is fitted to
-// new contents.
+// contents change. Once the user drags it, the dock keeps the user's width instead (within that
+// half), and the window remembers it as it remembers where the docks are.
 class DockWidthKeeper : public QObject
 {
 public:
     // needed: the dock width the contents ask for.
     DockWidthKeeper(QMainWindow* window, QDockWidget* dock, std::function<int()> needed);
 
-    // New contents: the dock takes the width they need, whatever the user gave it before.
+    // New contents: the dock takes the width they need, or the user's.
     void fit();
-    // More or fewer rows shown: the dock grows when they need more, and is never made narrower.
+    // More rows shown: the dock grows when they need more, and is never made narrower.
     void grow();
     // The same once the events in hand are handled.
     void growLater();
@@ -28,16 +27,20 @@ public:
     void follow();
     // The most the dock may take of the window's width.
     int limit() const;
+    // The width the user dragged the dock to; 0 while the dock follows its contents.
+    int userWidth() const { return m_userWidth; }
+    void setUserWidth(int width);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setWidth(int width);
+    int wanted() const;
+    void applyLimit();
 
     QMainWindow* m_window;
     QDockWidget* m_dock;
     std::function<int()> m_needed;
-    bool m_byUser = false;
-    bool m_setting = false;
-    QSize m_windowSize;
+    int m_userWidth = 0;
+    int m_widthAtPress = -1;
     QTimer m_growTimer;
 };

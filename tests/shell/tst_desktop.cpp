@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -716,7 +717,7 @@ void tst_desktop::dockStaysNarrow()
 }
 
 // The template's names show whole at the default size; the dock shrinks with a small window and
-// takes what the names need again when the window grows; a width the user drags stays.
+// takes what the names need again when the window grows; a width the user drags is remembered.
 void tst_desktop::dockFollowsTheWindow()
 {
     auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
@@ -742,20 +743,37 @@ void tst_desktop::dockFollowsTheWindow()
     tree->expandAll();
     QTRY_VERIFY(namesFit());
 
-    // Dragged by the user: kept through the window's changes, within half of it.
-    const int dragged = dock->width() + 120;
-    window->resizeDocks({dock}, {dragged}, Qt::Horizontal);
-    QTRY_COMPARE(dock->width(), dragged);
+    // Dragged by the user: kept through the window's changes, within half of it, for the next
+    // project, and after the window is made again.
+    // The separator between the dock and the editors, dragged as the mouse does it (QTest's own
+    // move of a widget only moves the cursor).
+    const QPoint separator((dock->geometry().right() + editorStack(window)->geometry().left()) / 2 + 1,
+                           dock->geometry().center().y());
+    QTest::mousePress(window, Qt::LeftButton, {}, separator);
+    for (int step = 20; step <= 120; step += 20) {
+        QMouseEvent move(QEvent::MouseMove, separator + QPoint(step, 0), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &move);
+        QTest::qWait(10); // the window moves its separator on a timer
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, separator + QPoint(120, 0));
+    QTRY_VERIFY(dock->width() > fitting + 60);
+    const int dragged = dock->width();
     window->resize(1400, 900);
     QTest::qWait(50);
     QCOMPARE(dock->width(), dragged);
     window->resize(600, 500);
     QTRY_VERIFY(dock->width() <= 300);
-    // A new project is fitted afresh.
     window->resize(1500, 950);
+    QTRY_COMPARE(dock->width(), dragged);
     window->setupProject(1, QStringLiteral("Другой"), {platformA});
-    QTRY_VERIFY(namesFit());
-    QTRY_VERIFY(dock->width() < dragged);
+    QTest::qWait(50);
+    QCOMPARE(dock->width(), dragged);
+    delete window;
+    window = shownWindow(1500, 950);
+    QVERIFY(window);
+    dock = window->findChild<QDockWidget*>("projectDockWidget");
+    window->setupProject(1, QStringLiteral("Третий"), {platformA});
+    QTRY_COMPARE(dock->width(), dragged);
 }
 
 // At the default size the viewer's commands, "Закрыть" included, sit on its bar, not in the overflow.
