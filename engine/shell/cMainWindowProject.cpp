@@ -85,7 +85,8 @@ int cMainWindow::treeWidthNeeded()
 void cMainWindow::widenTree()
 {
     // As wide as the names need, but never more than the dock may take: longer names are elided.
-    // A narrower project than the last one gets a narrower dock again.
+    // A narrower project than the last one gets a narrower dock again, unless the user gave the
+    // dock a width of their own.
     m_projectDockWidth->fit();
     for (int pass = 0; pass < 4; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
