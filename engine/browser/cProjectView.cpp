@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
 #include <QDebug>
+#include <QHeaderView>
 #include <QMenu>
 
 cProjectView::cProjectView(QWidget* parent)
@@ -55,7 +56,9 @@ void cProjectView::fitColumns()
     // scroll bar or out of the dock.
     if (!isVisible() || !model())
         return;
-    const int room = viewport()->width() - columnWidth(1);
+    // The [+] column's own need, not its width: as the last column it stretches over whatever
+    // the names left, which would keep them as narrow as they once were.
+    const int room = viewport()->width() - qMax(sizeHintForColumn(1), header()->minimumSectionSize());
     const int width = qMax(60, qMin(sizeHintForColumn(0), room));
     if (columnWidth(0) != width)
         setColumnWidth(0, width);

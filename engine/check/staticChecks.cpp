@@ -163,6 +163,9 @@ private:
                 add(CheckProblem::Error, item, tr("Пустое выражение переключателя"));
             break;
         default:
+            // Made by a later version: kept in the file, but its code is not in the device.
+            if (vpl::isUnknownKind(item->type()))
+                add(CheckProblem::Warning, item, tr("Элемент, которого эта версия Тарвика не знает, в код не попадает"));
             break;
         }
     }

@@ -229,6 +229,12 @@ QString cMethodGen::elementCode(const vpl::cAlgModel* diagram, const QStandardIt
     case vpl::ADDRESS:
         return addressCode(item);
     default:
+        if (vpl::isUnknownKind(item->type())) {
+            // A later version's element: its meaning is unknown, so it is left out in plain sight.
+            const QString name = commentText(displayText(item));
+            return QStringLiteral("      // Пропущен элемент вида %1: эта версия его не знает").arg(item->type())
+                   + (name.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(name)) + QStringLiteral("\n\n");
+        }
         // Gaps, joins, loop ends, the exit and insertions stand for no code.
         return QString();
     }

@@ -96,7 +96,8 @@ cAlgEditor::cAlgEditor(cAlgDocument* document, QWidget* parent)
 {
     setObjectName(QStringLiteral("algEditor"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The diagram begins right of the folded panel's tab, which would cover its left edge.
+    layout->setContentsMargins(foldedPanelWidth(), 0, 0, 0);
 
     buildMainDiagram();
     layout->addWidget(mainView);

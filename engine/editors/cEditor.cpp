@@ -141,7 +141,7 @@ void cEditor::setPropertyContainerCollapsed(bool c)
 
         // The grip keeps its preferred width in the panel's row, and the hint
         // is valid even before the panel's layout has run.
-        const int gripWidth = propertyMarker->sizeHint().width();
+        const int gripWidth = foldedPanelWidth();
         const int panelWidth = width() - panelTop;
         const int left = collapsed ? gripWidth - panelWidth : 0;
         geometryAnimation->setEndValue(QRect(left, panelTop, panelWidth, height() - 2 * panelTop));
@@ -149,6 +149,11 @@ void cEditor::setPropertyContainerCollapsed(bool c)
     }
     propertyMarker->setToolTip(collapsed ? tr("Открыть настройки") : tr("Скрыть настройки"));
     emit propertyContainerVisibilityChanged(!collapsed);
+}
+
+int cEditor::foldedPanelWidth() const
+{
+    return propertyMarker->sizeHint().width();
 }
 
 void cEditor::raisePropertyContainer()

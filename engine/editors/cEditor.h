@@ -35,6 +35,9 @@ public:
     void raisePropertyContainer();
 
     bool isPropertyContainerCollapsed() const { return collapsed; }
+    // The strip the folded panel keeps at the editor's left edge, its tab in it: content laid
+    // out beside it is never hidden under the tab.
+    int foldedPanelWidth() const;
 
     // What the last restore could not take over whole from the saved data.
     vpl::LoadReport restoreReport() const;

@@ -31,8 +31,11 @@ QString ReadDamage::message() const
 {
     QStringList damaged;
     QStringList refused;
+    QStringList unknown;
     for (const Item& item : entries) {
         const QString line = tr("%1 «%2»").arg(item.id, item.name);
+        if (item.report.unknownElements > 0)
+            unknown.append(line + QStringLiteral(": ") + QString::number(item.report.unknownElements));
         if (item.report.damaged)
             damaged.append(line);
         QStringList types;
@@ -51,6 +54,14 @@ QString ReadDamage::message() const
             text += QStringLiteral("\n\n");
         text += tr("В схемах этих элементов пропущены значения неподдерживаемых типов; остальное прочитано:")
                 + QStringLiteral("\n") + refused.join(QLatin1Char('\n'));
+    }
+    if (!unknown.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        // Made by a later version: nothing is wrong with them, and saving keeps them.
+        text += tr("В схемах этих элементов есть элементы, которые эта версия Тарвика не умеет показывать "
+                   "(сколько их, указано после имени). Они сохраняются без изменений, но в код не попадают:")
+                + QStringLiteral("\n") + unknown.join(QLatin1Char('\n'));
     }
     return text;
 }

@@ -101,7 +101,9 @@ QGridLayout* cVarEditor::valueRows(QWidget* frame)
     grid->addWidget(new QLabel(tr("Комментарий:"), frame), 2, 0, labelAlignment);
     commentEdit = new QLineEdit(frame);
     grid->addWidget(commentEdit, 2, 1, 1, -1, Qt::AlignVCenter);
-    grid->setColumnMinimumWidth(2, 110);
+    // Room for a longer comment, but not so much that a page of default size beside a tree
+    // showing its names whole squeezes the labels.
+    grid->setColumnMinimumWidth(2, 80);
     return grid;
 }
 

@@ -1,4 +1,5 @@
 #include "cMainWindow.h"
+#include "dockWidthKeeper.h"
 
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
@@ -6,6 +7,7 @@
 #include "engineInstance.h"
 #include "qtTranslations.h"
 #include "recentProjects.h"
+#include "russianFileDates.h"
 #include "styleSheets.h"
 #include "browser/cProjectDelegate.h"
 #include "project/cProjectItem.h"
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -51,6 +54,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     installQtTranslations();
+    RussianFileDates::useInFileDialogs();
     const QString productTitle = tr("Среда разработки \"Тарвик\"");
     const QString version = QStringLiteral("1.0");
     baseTitle = QStringLiteral("[*] %1 %2").arg(productTitle, version);
@@ -73,13 +77,7 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildMenuBar();
     buildProjectTree();
 
-    projectDock = new QDockWidget(this);
-    projectDock->setFeatures(QDockWidget::DockWidgetFloatable);
-    projectDock->setAllowedAreas(Qt::LeftDockWidgetArea);
-    projectDock->setObjectName(QStringLiteral("projectDockWidget"));
-    projectDock->setWindowTitle(QString());
-    addDockWidget(Qt::LeftDockWidgetArea, projectDock);
-    projectDock->setWidget(projectView);
+    buildProjectDock();
 
     codeViewer = new cCodeViewer(editorStack);
     codeViewer->setWindowTitle(tr("Исходный код"));
@@ -179,6 +177,25 @@ void cMainWindow::buildToolBar()
     connect(aboutAction, &QAction::triggered, this, &cMainWindow::aboutProgram);
 }
 
+void cMainWindow::buildProjectDock()
+{
+    projectDock = new QDockWidget(this);
+    projectDock->setFeatures(QDockWidget::DockWidgetFloatable);
+    projectDock->setAllowedAreas(Qt::LeftDockWidgetArea);
+    projectDock->setObjectName(QStringLiteral("projectDockWidget"));
+    projectDock->setWindowTitle(QString());
+    addDockWidget(Qt::LeftDockWidgetArea, projectDock);
+    projectDock->setWidget(projectView);
+    m_projectDockWidth = new DockWidthKeeper(this, projectDock, [this] { return treeWidthNeeded(); });
+    // Rows shown, added or renamed may need more room; the dock is not made narrower under the user.
+    const auto grow = [this] { m_projectDockWidth->growLater(); };
+    connect(projectView, &QTreeView::expanded, this, grow);
+    connect(projectModel, &QAbstractItemModel::rowsInserted, this, grow);
+    connect(projectModel, &QAbstractItemModel::dataChanged, this, grow);
+    // A scroll bar that comes (a lower dock took height) takes room from the names.
+    connect(projectView->verticalScrollBar(), &QScrollBar::rangeChanged, this, grow);
+}
+
 void cMainWindow::buildProjectTree()
 {
     projectModel = currentProject->model();
@@ -235,6 +252,7 @@ void cMainWindow::readSettings()
     settings.beginGroup(QStringLiteral("MainWindow"));
     restoreState(settings.value(QStringLiteral("State")).toByteArray(), 0);
     setGeometry(settings.value(QStringLiteral("Geometry"), QRect(40, 40, 860, 650)).toRect());
+    m_projectDockWidth->setUserWidth(settings.value(QStringLiteral("ProjectDockWidth"), 0).toInt());
     if (settings.value(QStringLiteral("IsMaximized"), false).toBool())
         showMaximized();
     lastProjectDir = settings
@@ -251,6 +269,11 @@ void cMainWindow::writeSettings()
     settings.setValue(QStringLiteral("State"), saveState(0));
     settings.setValue(QStringLiteral("IsMaximized"), isMaximized());
     settings.setValue(QStringLiteral("Geometry"), geometry());
+    // Only a width the user gave; otherwise the dock follows its names.
+    if (m_projectDockWidth->userWidth() > 0)
+        settings.setValue(QStringLiteral("ProjectDockWidth"), m_projectDockWidth->userWidth());
+    else
+        settings.remove(QStringLiteral("ProjectDockWidth"));
     settings.setValue(QStringLiteral("LastProjectDir"), lastProjectDir);
     settings.endGroup();
     settings.sync();

@@ -21,6 +21,7 @@ class RecentProjects;
 class cEditor;
 class cProject;
 class cOpenProjectFile;
+class DockWidthKeeper;
 class cRecoveryStore;
 class RunTools;
 class TestTools;
@@ -138,6 +139,7 @@ private:
     void autosave();
     void startAutosave();
     void buildProjectTree();
+    void buildProjectDock();
     void buildAboutDialog(const QString& productTitle, const QString& version);
     void buildMenuBar();
     void buildFindPanel();
@@ -156,9 +158,9 @@ private:
     QString projectFolder() const;
     void readSettings();
     void writeSettings();
+    // The width the tree's names and [+] buttons need in the dock.
+    int treeWidthNeeded();
     void widenTree();
-    // The dock never takes more than 40 % of the window.
-    void limitProjectDock();
     void dropEditors();
     void dropEditor(const QString& id);
     QString askFileName(const QString& caption, bool forSaving);
@@ -188,6 +190,7 @@ private:
     cProjectModel* projectModel = nullptr;
     cProjectDelegate* projectDelegate = nullptr;
     QDockWidget* projectDock = nullptr;
+    DockWidthKeeper* m_projectDockWidth = nullptr; // owned by the dock
     QStackedWidget* editorStack = nullptr;
     QString lastProjectDir;
     QAction* saveAction = nullptr;

@@ -1,4 +1,5 @@
 #include "cMainWindow.h"
+#include "dockWidthKeeper.h"
 
 #include "projectfile/atomicFile.h"
 #include "editors/cEditor.h"
@@ -70,33 +71,34 @@ void cMainWindow::projectSetUp()
     undoStacks->setActiveStack(currentProject->treeStack());
 }
 
-void cMainWindow::widenTree()
+int cMainWindow::treeWidthNeeded()
 {
-    // As wide as the names need, but never more than the dock may take: longer names are elided.
-    // A narrower project than the last one gets a narrower dock again.
     projectView->setMinimumWidth(0);
     projectView->resizeColumnToContents(0);
     projectView->resizeColumnToContents(1);
-    const int chrome = projectView->width() - projectView->viewport()->width()
-                       + projectView->verticalScrollBar()->sizeHint().width();
+    // The frame, and the scroll bar when it shows (rows that come to need it widen the dock again).
+    const int chrome = projectView->width() - projectView->viewport()->width();
     // The last column stretches over the viewport, so the header's length says nothing here.
-    const int needed = projectView->contentWidth() + chrome + (projectDock->width() - projectView->width());
-    limitProjectDock();
-    resizeDocks({projectDock}, {qMin(needed, projectDock->maximumWidth())}, Qt::Horizontal);
+    return projectView->contentWidth() + chrome + (projectDock->width() - projectView->width());
+}
+
+void cMainWindow::widenTree()
+{
+    // As wide as the names need, but never more than the dock may take: longer names are elided.
+    // A narrower project than the last one gets a narrower dock again, unless the user gave the
+    // dock a width of their own.
+    m_projectDockWidth->fit();
     for (int pass = 0; pass < 4; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     projectView->resizeTreeToConnents();
 }
 
-void cMainWindow::limitProjectDock()
-{
-    projectDock->setMaximumWidth(qMax(projectDock->minimumSizeHint().width(), width() * 2 / 5));
-}
-
 void cMainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    limitProjectDock();
+    // The dock follows the window: back to what the names need when there is room again.
+    if (m_projectDockWidth)
+        m_projectDockWidth->follow();
 }
 
 void cMainWindow::dropEditors()

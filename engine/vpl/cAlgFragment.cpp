@@ -50,6 +50,8 @@ cAlgItem* cloneTree(const QStandardItem* source)
     QDataStream in(data);
     in.setVersion(diagramStreamVersion);
     copy->read(in);
+    if (const cAlgItem* element = dynamic_cast<const cAlgItem*>(source))
+        copy->keepColumns(element->keptColumns(), element->keptItems());
     if (source->hasChildren()) {
         copy->setColumnCount(source->columnCount());
         copy->setRowCount(source->rowCount());

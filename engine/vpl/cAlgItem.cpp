@@ -80,6 +80,12 @@ ConnPoint cAlgItem::connPoint(int i) const
     return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i) : ConnPoint();
 }
 
+void cAlgItem::keepColumns(const QByteArray& bytes, int items)
+{
+    m_keptColumns = bytes;
+    m_keptItems = bytes.isEmpty() ? 0 : items;
+}
+
 cAlgItem::~cAlgItem()
 {
     for (ConnPoint& point : m_connPoints) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QPersistentModelIndex>
 #include <QStandardItem>
@@ -25,6 +26,12 @@ enum ElementKind {
     CASE = 1014,
     INSERTION = 1015
 };
+
+// Kinds a later version may add (item types stay below 100000). Such an element is kept as read,
+// written back unchanged, drawn as a plain box and left out of the code; outside this range a kind
+// is damage.
+constexpr int lastUnknownKind = 99999;
+inline bool isUnknownKind(int kind) { return kind > INSERTION && kind <= lastUnknownKind; }
 
 // Item data roles of diagram items (Qt::UserRole is 256).
 enum ItemRole {
@@ -108,6 +115,12 @@ public:
     bool hasLink(int i, cAlgItem* target, int targetSide) const;
     int linkCount(int i) const { return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i).links.size() : 0; }
 
+    // An element of an unknown kind holds its columns as the bytes they were read from (items
+    // counts the records in them), so nothing of this version walks, repairs or renumbers them.
+    const QByteArray& keptColumns() const { return m_keptColumns; }
+    int keptItems() const { return m_keptItems; }
+    void keepColumns(const QByteArray& bytes, int items);
+
     // A connection run over a whole diagram gathers the links of every point first; committing then
     // replaces each point's links by exactly what was gathered (so links the tree no longer calls for
     // go). Only the model's runs use these.
@@ -129,6 +142,8 @@ private:
 
     int m_kind;
     QVector<ConnPoint> m_connPoints;
+    QByteArray m_keptColumns;
+    int m_keptItems = 0;
     QVector<GatheredLink> m_gathered;
     // The items whose points link here, once for each such link.
     QVector<cAlgItem*> m_sources;

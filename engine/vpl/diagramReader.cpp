@@ -17,7 +17,7 @@ DiagramReader::DiagramReader(const QByteArray& bytes)
 bool DiagramReader::readInto(QStandardItem* root)
 {
     if (marker() != MODEL_BEGIN) {
-        m_report.damaged = true;
+        damage();
         return false;
     }
     bool ended = false;
@@ -28,14 +28,14 @@ bool DiagramReader::readInto(QStandardItem* root)
             break;
         }
         if (next != ITEM_BEGIN) {
-            m_report.damaged = true;
+            damage();
             continue;
         }
         if (cAlgItem* top = item(1))
             root->appendColumn({top});
     }
     if (!ended)
-        m_report.damaged = true;
+        damage();
     return true;
 }
 
@@ -66,12 +66,13 @@ cAlgItem* DiagramReader::item(int depth)
     }
     qint32 kind;
     m_stream >> kind;
-    // A kind this format does not have is damage; the record is still read to the end so that
-    // what follows stays in step, but it is not kept: the model would write it back and the
-    // next read would call the saved file damaged again.
-    const bool known = kind >= ENTRY && kind <= INSERTION;
+    // A kind neither of this version nor one a later version may add is damage; the record is
+    // still read to the end so that what follows stays in step, but it is not kept: the model
+    // would write it back and the next read would call the saved file damaged again.
+    const bool unknown = isUnknownKind(kind);
+    const bool known = (kind >= ENTRY && kind <= INSERTION) || unknown;
     if (!known)
-        m_report.damaged = true;
+        damage();
     const qint64 start = m_buffer.pos();
     const ItemDataScan scan = scanItemData(m_bytes.constData() + start, m_bytes.size() - start);
     if (scan.length < 0) {
@@ -84,8 +85,18 @@ cAlgItem* DiagramReader::item(int depth)
         m_broken = true;
         return nullptr;
     }
+    ++m_itemsRead;
+    if (unknown && m_keptDepth == 0)
+        ++m_report.unknownElements;
+    const qint64 columnsBegin = m_buffer.pos();
+    qint64 columnsEnd = columnsBegin;
+    const int itemsBefore = m_itemsRead;
+    const int damagesBefore = m_damages;
+    if (unknown)
+        ++m_keptDepth;
     qint64 children = 0;
     while (!m_broken) {
+        columnsEnd = m_buffer.pos();
         const int next = marker();
         if (next < 0) {
             m_broken = true;
@@ -93,16 +104,31 @@ cAlgItem* DiagramReader::item(int depth)
         }
         if (next != COLUMN_BEGIN) {
             if (next != ITEM_END)
-                m_report.damaged = true;
+                damage();
             break;
         }
         column(result, depth, children);
     }
+    if (unknown)
+        --m_keptDepth;
     if (!known) {
         delete result;
         return nullptr;
     }
+    if (unknown && result->hasChildren()) {
+        // The columns were read only to find where they end and that they are whole; they stay
+        // the bytes they were. Damaged ones go, so that what is saved reads back whole.
+        result->removeColumns(0, result->columnCount());
+        if (!m_broken && m_damages == damagesBefore)
+            result->keepColumns(m_bytes.mid(int(columnsBegin), int(columnsEnd - columnsBegin)), m_itemsRead - itemsBefore);
+    }
     return result;
+}
+
+void DiagramReader::damage()
+{
+    m_report.damaged = true;
+    ++m_damages;
 }
 
 // The item's data record as scanned from start; false when it does not read whole.
@@ -133,7 +159,7 @@ void DiagramReader::column(cAlgItem* owner, int depth, qint64& children)
         if (next == COLUMN_END)
             break;
         if (next != ITEM_BEGIN) {
-            m_report.damaged = true;
+            damage();
             continue;
         }
         if (cAlgItem* child = item(depth + 1))

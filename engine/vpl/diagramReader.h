@@ -36,12 +36,17 @@ private:
     cAlgItem* item(int depth);
     bool readOwnData(cAlgItem* item, qint64 start, const ItemDataScan& scan);
     void column(cAlgItem* owner, int depth, qint64& children);
+    void damage();
 
     QByteArray m_bytes;
     QBuffer m_buffer;
     QDataStream m_stream;
     qint64 m_cellBudget;
     bool m_broken = false;
+    int m_damages = 0;
+    int m_itemsRead = 0;
+    // Inside the columns of an element of an unknown kind: what is read there is only measured.
+    int m_keptDepth = 0;
     LoadReport m_report;
 };
 

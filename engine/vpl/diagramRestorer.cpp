@@ -2,6 +2,7 @@
 #include "algTree.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QSignalBlocker>
 
 #include <memory>
@@ -13,22 +14,36 @@ using namespace tree;
 namespace {
 
 // Our own bytes, written by snapshot() in this process: read as the writer wrote them, children
-// packed down their columns as the loader does.
-cAlgItem* readItem(QDataStream& in, int depth)
+// packed down their columns as the loader does. An element of an unknown kind keeps its columns
+// as bytes, as the loader left them.
+cAlgItem* readItem(QDataStream& in, int depth, int* items)
 {
     qint32 kind = 0;
     in >> kind;
-    if (in.status() != QDataStream::Ok || depth > cAlgModel::maxNesting || kind < ENTRY || kind > INSERTION)
+    const bool unknown = isUnknownKind(kind);
+    if (in.status() != QDataStream::Ok || depth > cAlgModel::maxNesting || ((kind < ENTRY || kind > INSERTION) && !unknown))
         return nullptr;
     std::unique_ptr<cAlgItem> item(new cAlgItem(kind));
     item->read(in);
+    ++*items;
+    QIODevice* device = in.device();
+    const qint64 columnsBegin = device->pos();
+    const int itemsBefore = *items;
     for (;;) {
+        const qint64 columnsEnd = device->pos();
         qint8 marker = 0;
         in >> marker;
         if (in.status() != QDataStream::Ok)
             return nullptr;
-        if (marker == ITEM_END)
+        if (marker == ITEM_END) {
+            if (unknown && item->hasChildren()) {
+                item->removeColumns(0, item->columnCount());
+                device->seek(columnsBegin);
+                item->keepColumns(device->read(columnsEnd - columnsBegin), *items - itemsBefore);
+                device->seek(columnsEnd + 1);
+            }
             break;
+        }
         if (marker != COLUMN_BEGIN)
             return nullptr;
         QList<QStandardItem*> cells;
@@ -40,7 +55,7 @@ cAlgItem* readItem(QDataStream& in, int depth)
             }
             if (marker == COLUMN_END)
                 break;
-            cAlgItem* child = readItem(in, depth + 1);
+            cAlgItem* child = readItem(in, depth + 1, items);
             if (!child) {
                 qDeleteAll(cells);
                 return nullptr;
@@ -63,7 +78,8 @@ cAlgItem* readRecord(const QByteArray& record)
     in >> marker;
     if (marker != ITEM_BEGIN)
         return nullptr;
-    cAlgItem* item = readItem(in, 1);
+    int items = 0;
+    cAlgItem* item = readItem(in, 1, &items);
     if (item && !in.atEnd()) {
         delete item;
         return nullptr;

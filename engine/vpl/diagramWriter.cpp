@@ -1,4 +1,5 @@
 #include "diagramWriter.h"
+#include "algTree.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -56,7 +57,11 @@ void DiagramWriter::writeItem(QStandardItem* item, int parent)
     item->write(m_stream);
     if (m_spans)
         (*m_spans)[self].dataEnd = device->pos();
-    if (item->hasChildren()) {
+    const cAlgItem* element = tree::alg(item);
+    if (element && !element->keptColumns().isEmpty()) {
+        m_stream.writeRawData(element->keptColumns().constData(), element->keptColumns().size());
+        m_serial += element->keptItems();
+    } else if (item->hasChildren()) {
         const int rows = item->rowCount();
         for (int c = 0; c < item->columnCount(); ++c) {
             m_stream << qint8(COLUMN_BEGIN);

@@ -27,6 +27,12 @@ bool isVariablePanel(const cAlgModel* model)
     return model->mode() == cAlgModel::VariablesMode || model->mode() == cAlgModel::ClassVariablesMode;
 }
 
+// An element of a kind a later version added is drawn as what it is to this one: a plain box.
+int shapeOf(int kind)
+{
+    return isUnknownKind(kind) ? ACTION : kind;
+}
+
 int kindOf(const QModelIndex& index)
 {
     return index.data(ElementKindRole).toInt();
@@ -156,6 +162,7 @@ int cAlgDelegate::insetB(int length, bool inverse) const
 
 QSize cAlgDelegate::baseSize(int kind) const
 {
+    kind = shapeOf(kind);
     const int a = insetA(qMin(m_elemWidth, m_elemHeight));
     const int b = insetB(qMin(m_elemWidth, m_elemHeight));
     switch (kind) {
@@ -187,6 +194,7 @@ QSize cAlgDelegate::baseSize(int kind) const
 
 QPainterPath cAlgDelegate::outline(int kind, const QRect& rect) const
 {
+    kind = shapeOf(kind);
     const int m = qMin(m_elemWidth, m_elemHeight);
     const qreal k = (kind == ENTRY || kind == EXIT || kind == LOOP || kind == LOOP_END)
                         ? insetA(m) : insetB(m);
@@ -287,6 +295,9 @@ cAlgDelegate::TextBox cAlgDelegate::measureText(const QStyleOptionViewItem& opti
 {
     TextBox box;
     box.text = index.data(Qt::DisplayRole).toString();
+    if (isUnknownKind(kind))
+        box.text = box.text.isEmpty() ? tr("Неизвестный элемент")
+                                      : tr("Неизвестный элемент") + QLatin1Char('\n') + box.text;
     box.textSize = textExtent(option, box.text);
     if (kind == BRANCH && isVariablePanel(model)) {
         box.category = categoryLabel(index.data(CategoryRole).toInt());
@@ -344,7 +355,7 @@ QSize cAlgDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
         height = m_elemHeight;
     } else {
         const QSize content = contentSize(option, index, model, kind);
-        switch (kind) {
+        switch (shapeOf(kind)) {
         case ENTRY:
         case EXIT:
         case LOOP:
@@ -408,7 +419,8 @@ void cAlgDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         gradient.setColorAt(1, option.palette.color(QPalette::AlternateBase));
     }
     painter->setBrush(gradient);
-    painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    // Dashed: this version does not know what the element is.
+    painter->setPen(QPen(Qt::black, 1, isUnknownKind(kind) ? Qt::DashLine : Qt::SolidLine));
     const QPainterPath path = outline(kind, QRect(0, 0, w, h)).translated(r.topLeft());
     // A rectangle comes out the same drawn as one, and far quicker for a tall stretched gap.
     const QRectF box = path.boundingRect();
@@ -449,12 +461,12 @@ void cAlgDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
 
     const bool alwaysText = kind == ENTRY || kind == EXIT || kind == BRANCH || kind == ADDRESS;
     const bool labelled = kind == ACTION || kind == FORK || kind == LOOP || kind == SWITCH
-                          || kind == CASE || kind == INSERTION;
+                          || kind == CASE || kind == INSERTION || isUnknownKind(kind);
     if (!alwaysText && !labelled)
         return;
     const bool useText = alwaysText || (m_preferText && !box.text.isEmpty());
 
-    const ContentArea area = contentArea(kind, width, height);
+    const ContentArea area = contentArea(shapeOf(kind), width, height);
     if (useText) {
         paintText(painter, option, box, area, QSize(tw0, th0));
         return;

@@ -47,6 +47,7 @@ enum Scenario {
     UndeclaredOnSecondLine,
     CyrillicUndeclared,
     CalledVariable,
+    LaterVersionElement,
     Clean
 };
 
@@ -133,6 +134,14 @@ QStandardItem* build(cProject& project, Scenario scenario)
         vpl::cAlgModel& panel = *f->parametersModel();
         appendVariable(panel, appendGroup(panel, 4), QStringLiteral("Счёт"), QStringLiteral("НАТ(8)"));
         return appendAction(d, first, 0, QStringLiteral("Вызов"), QStringLiteral("Счёт();"));
+    }
+    case LaterVersionElement: {
+        // Inside a fork, with code that would not compile: none of it reaches the compiler.
+        QStandardItem* fork = appendElement(d, first, 0, vpl::FORK);
+        setExpression(fork, QString(), QStringLiteral("1"));
+        QStandardItem* later = appendElement(d, fork, 0, 1500);
+        setExpression(later, QStringLiteral("Датчик"), QStringLiteral("zz = ;"));
+        return later;
     }
     case Clean:
         appendAction(d, first, 0, QStringLiteral("Счёт"), QStringLiteral("int n = 2; n = n * 2; (void)n;"));
@@ -265,6 +274,9 @@ private slots:
         // Names as the user wrote them: a Cyrillic one as itself, a generated one as shown.
         QTest::newRow("cyrillic undeclared") << CyrillicUndeclared << int(CheckProblem::Error) << "рр";
         QTest::newRow("called variable") << CalledVariable << int(CheckProblem::Error) << "Счёт";
+        // Kept from a later version: no code, and the device still compiles.
+        QTest::newRow("element of a later version") << LaterVersionElement << int(CheckProblem::Warning)
+                                                    << "эта версия Тарвика не знает";
         QTest::newRow("clean") << Clean << -1 << QString();
     }
 
@@ -294,6 +306,8 @@ private slots:
                         && problem.severity == severity && containsAny(problem.message, message)
                         && problem.device == linux);
         QVERIFY2(found, qPrintable(describe(problems)));
+        if (scenario == LaterVersionElement)
+            QVERIFY2(problems.size() == 1, qPrintable(describe(problems)));
     }
 
     // GCC's lines: notes go into the diagnostic before them, context lines are skipped, and a

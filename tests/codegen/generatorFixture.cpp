@@ -55,7 +55,7 @@ vpl::cAlgItem* appendElement(vpl::cAlgModel& model, QStandardItem* owner, int co
     case vpl::LOOP: return model.insertLoop(gap);
     case vpl::SWITCH: return model.insertSwitch(gap);
     case vpl::INSERTION: return model.insertInsertion(gap);
-    default: return nullptr;
+    default: return vpl::isUnknownKind(kind) ? model.insertElement(gap, new vpl::cAlgItem(kind)) : nullptr;
     }
 }
 

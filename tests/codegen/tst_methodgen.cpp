@@ -250,6 +250,18 @@ void tst_MethodGen::elements_data()
            })
         << nextAddress;
 
+    QTest::newRow("element of a later version: a comment in its place")
+        << Builder([](vpl::cAlgModel& m) {
+               appendAction(m, firstBranch(m), 0, QStringLiteral("до"), QStringLiteral("a = 1;"));
+               vpl::cAlgItem* later = appendElement(m, firstBranch(m), 0, 1500);
+               setExpression(later, QStringLiteral("Датчик"), QStringLiteral("zz = 1;"));
+               appendElement(m, firstBranch(m), 0, vpl::lastUnknownKind);
+           })
+        << actionCode(QStringLiteral("до"), QStringLiteral("a = 1;"))
+               + QStringLiteral("      // Пропущен элемент вида 1500: эта версия его не знает («Датчик»)\n\n"
+                                "      // Пропущен элемент вида 99999: эта версия его не знает\n\n")
+               + nextAddress;
+
     QTest::newRow("address naming its own branch")
         << Builder([](vpl::cAlgModel& m) {
                branchEnd(firstBranch(m))->setData(QStringLiteral("Ветвь 1"), Qt::DisplayRole);

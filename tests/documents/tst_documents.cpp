@@ -1,5 +1,6 @@
 // The history of a document: every edit one step, undo giving back the very bytes that were there.
 #include "support/diagramInvariants.h"
+#include "support/diagramNotation.h"
 #include "support/diagramRandomEditor.h"
 
 #include "documents/cDiagramChange.h"
@@ -71,6 +72,8 @@ class tst_documents : public QObject
 private slots:
     void randomHistory_data();
     void randomHistory();
+    void laterVersionElementThroughHistory_data();
+    void laterVersionElementThroughHistory();
     void namedSteps_data();
     void namedSteps();
     void historyIsCapped();
@@ -140,6 +143,57 @@ void tst_documents::randomHistory()
     QCOMPARE(stack->count(), states.size() - back);
     stack->undo();
     QCOMPARE(savedItem(document), states.at(states.size() - 1 - back));
+}
+
+void tst_documents::laterVersionElementThroughHistory_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {5u, 77u, 2027u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// A diagram holding an element of a kind a later version added, with a column of its own, goes
+// through random edits around it: every undo gives back the very bytes, the element's with them.
+void tst_documents::laterVersionElementThroughHistory()
+{
+    QFETCH(quint32, seed);
+    cProject::setUndoLimit(1000);
+    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
+    vpl::cAlgModel* model = source.algorithmModel();
+    vpl::cAlgItem* loop = model->insertLoop(model->itemsOfKind(vpl::GAP).first());
+    QVERIFY(loop);
+    model->insertAction(model->itemsOfKind(vpl::GAP, loop).first())->setText(QStringLiteral("внутри"));
+    const QByteArray later = diagram::withLaterKind(*model, vpl::LOOP, 1600).toBase64();
+    QDomDocument doc;
+    QVERIFY(doc.setContent(savedItem(source)));
+    QDomElement algorithm = doc.documentElement().firstChildElement(QStringLiteral("algorithm"));
+    while (algorithm.hasChildNodes())
+        algorithm.removeChild(algorithm.firstChild());
+    algorithm.appendChild(doc.createCDATASection(QString::fromLatin1(later)));
+
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
+    document.restore(doc.documentElement());
+    QCOMPARE(document.restoreReport().unknownElements, 1);
+    QVERIFY(!document.restoreReport().damaged);
+    QList<QByteArray> states{savedItem(document)};
+    QVERIFY2(states.first().contains(later), states.first().constData());
+
+    QUndoStack* stack = document.undoStack();
+    diagram::RandomEditor editor(*document.algorithmModel(), seed);
+    for (int i = 0; i < 40; ++i) {
+        editor.step();
+        const QByteArray now = savedItem(document);
+        if (now != states.last())
+            states.append(now);
+    }
+    QVERIFY(states.size() > 5);
+    for (int i = states.size() - 2; i >= 0; --i) {
+        stack->undo();
+        QCOMPARE(savedItem(document), states.at(i));
+    }
+    while (stack->canRedo())
+        stack->redo();
+    QCOMPARE(savedItem(document), states.last());
 }
 
 void tst_documents::namedSteps_data()

@@ -103,6 +103,8 @@ private slots:
     void undoLeavesOneSelected();
     void tabMovesBetweenPopupFields();
     void popupFitsSmallEditor();
+    void foldedPanelLeavesDiagramInSight_data();
+    void foldedPanelLeavesDiagramInSight();
     void expressionThroughView_data();
     void expressionThroughView();
     void variableCommit_data();
@@ -774,6 +776,36 @@ void tst_algeditor::tabMovesBetweenPopupFields()
 
 // In an editor too small for it the popup stays inside the page it covers, and each of its
 // fields, "OK" and "Отмена" among them, can be reached: with Tab the contents scroll to it.
+void tst_algeditor::foldedPanelLeavesDiagramInSight_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small") << QSize(480, 360);
+    QTest::newRow("default page") << QSize(470, 560);
+    QTest::newRow("large") << QSize(1400, 900);
+}
+
+// The folded settings panel keeps its tab at the editor's left edge; the diagram lies beside it,
+// so no element is hidden or unreachable under the tab, whatever the editor's size.
+void tst_algeditor::foldedPanelLeavesDiagramInSight()
+{
+    QFETCH(QSize, size);
+    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    editor.resize(size);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTest::qWait(350); // the panel's slide
+    QVERIFY(editor.isPropertyContainerCollapsed());
+    QWidget* viewport = editor.algorithmView()->viewport();
+    const QRect shown(viewport->mapTo(&editor, QPoint()), viewport->size());
+    QVERIFY(shown.width() > 0);
+    for (int y = shown.top() + 1; y < shown.bottom(); y += 5)
+        for (int x = shown.left(); x < shown.left() + 60; x += 3) {
+            QWidget* under = editor.childAt(x, y);
+            QVERIFY2(under == viewport || viewport->isAncestorOf(under),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(under ? under->metaObject()->className() : "nothing").arg(x).arg(y)));
+        }
+}
+
 void tst_algeditor::popupFitsSmallEditor()
 {
     // The popup's own sheet, as the window gives it: its sizes are what does not fit.

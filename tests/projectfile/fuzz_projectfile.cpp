@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a project file into a window-less project, with the shipped platform
 // catalogue, then saves and generates from whatever came in. Nothing may crash, leak or hang, and
-// what was saved must read back whole and save to the same bytes.
+// what was saved must read back whole (but for elements of a later version's kinds, which are
+// kept) and save to the same bytes.
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
 #include "documents/deviceCode.h"
@@ -65,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ProjectFileReader again(reopened);
     if (!again.readData(saved))
         fault(qPrintable(QStringLiteral("a saved project does not read back: ") + again.errorString()), saved);
-    if (!again.damage().isEmpty())
-        fault(qPrintable(QStringLiteral("a saved project reads back damaged: ") + again.damage().message()), saved);
+    // Elements of a later version's kinds are kept and reported again; anything else is a fault.
+    for (const ReadDamage::Item& item : again.damage().items())
+        if (item.report.damaged || !item.report.refusedTypes.isEmpty())
+            fault(qPrintable(QStringLiteral("a saved project reads back damaged: ") + again.damage().message()), saved);
     const QByteArray savedAgain = ProjectFileWriter(reopened).bytes();
     if (savedAgain != saved)
         fault("saving what was read gives other bytes", saved, savedAgain);

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -138,6 +139,8 @@ private slots:
     void saveAsThroughWindow();
     void russianStandardTexts_data();
     void russianStandardTexts();
+    void fileDialogsSpeakRussian_data();
+    void fileDialogsSpeakRussian();
     void renameInPlace_data();
     void renameInPlace();
     void renameRefusesEmptyName();
@@ -147,6 +150,7 @@ private slots:
     void findAndStep();
     void recentProjects();
     void dockStaysNarrow();
+    void dockFollowsTheWindow();
     void codeViewerCloseInSight();
     void popupsFitAndCancel_data();
     void popupsFitAndCancel();
@@ -393,6 +397,55 @@ void tst_desktop::russianStandardTexts()
     QCOMPARE(withoutMnemonic(buttons->button(QDialogButtonBox::Cancel)->text()), QStringLiteral("Отмена"));
 }
 
+void tst_desktop::fileDialogsSpeakRussian_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("bytes") << qint64(700) << "700 Б";
+    QTest::newRow("kilobytes, one decimal") << qint64(2048 + 100) << "2,1 КБ";
+    QTest::newRow("megabytes, whole") << qint64(12 * 1024 * 1024) << "12 МБ";
+}
+
+// Whatever the system's language (C here), the window's file dialogs give sizes and dates in Russian.
+void tst_desktop::fileDialogsSpeakRussian()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, size);
+    const QString file = path("датированный.xml");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(bytes));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2027, 1, 4), QTime(10, 30)), QFileDevice::FileModificationTime));
+    }
+    QStringList row;
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* list = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!list)
+            return false;
+        const QAbstractItemModel* files = list->model();
+        for (int tries = 0; tries < 200 && row.isEmpty(); ++tries) {
+            const QModelIndex name = files->match(list->rootIndex().isValid() ? files->index(0, 0, list->rootIndex())
+                                                                              : QModelIndex(),
+                                                  Qt::DisplayRole, QFileInfo(file).fileName(), 1, Qt::MatchExactly)
+                                         .value(0);
+            if (name.isValid())
+                for (int c = 0; c < files->columnCount(name.parent()); ++c)
+                    row << name.sibling(name.row(), c).data().toString();
+            else
+                QTest::qWait(10);
+        }
+        return rejectDialog(modal);
+    });
+    window->openProject();
+    QTRY_VERIFY(handler.handled > 0);
+    QCOMPARE(row.size(), 4);
+    QCOMPARE(row.at(1), size);
+    QCOMPARE(row.at(3), QStringLiteral("04.01.2027 10:30"));
+    QFile::remove(file);
+}
+
 void tst_desktop::renameInPlace_data()
 {
     QTest::addColumn<int>("sectionKind");
@@ -637,7 +690,7 @@ void tst_desktop::recentProjects()
     QVERIFY(RecentProjects().files().isEmpty());
 }
 
-// A long name is elided inside a dock of at most 40 % of the window, with the [+] buttons in
+// A long name is elided inside a dock of at most half the window, with the [+] buttons in
 // sight; the next, short-named project gets a narrow dock again.
 void tst_desktop::dockStaysNarrow()
 {
@@ -645,7 +698,7 @@ void tst_desktop::dockStaysNarrow()
     cProjectView* tree = view(window);
     window->setupProject(1, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
                          {platformA});
-    QTRY_VERIFY(dock->width() <= window->width() * 2 / 5);
+    QTRY_VERIFY(dock->width() <= window->width() / 2);
     QVERIFY(editorStack(window)->width() >= window->width() / 2);
     const QModelIndex add = sectionOf(FUNCTIONS)->index().sibling(sectionOf(FUNCTIONS)->row(), 1);
     QWidget* button = tree->indexWidget(add);
@@ -653,15 +706,74 @@ void tst_desktop::dockStaysNarrow()
     QVERIFY(tree->viewport()->rect().contains(button->geometry()));
     QVERIFY(!tree->horizontalScrollBar()->isVisible());
 
-    // Where the window leaves room for the template's own names (at 860 px even they need the
-    // whole 40 %), the dock follows each project's names.
+    // Where the window leaves room, the dock follows each project's names.
     window->resize(1400, 650);
     window->setupProject(1, QString(60, QLatin1Char('W')), {platformA});
     QTRY_VERIFY(dock->width() > 500);
-    QVERIFY(dock->width() <= 1400 * 2 / 5);
+    QVERIFY(dock->width() <= 1400 / 2);
     const int wide = dock->width();
     window->setupProject(1, "П", {platformA});
     QTRY_VERIFY(dock->width() < wide - 100);
+}
+
+// The template's names show whole at the default size; the dock shrinks with a small window and
+// takes what the names need again when the window grows; a width the user drags is remembered.
+void tst_desktop::dockFollowsTheWindow()
+{
+    auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
+    cProjectView* tree = view(window);
+    window->setupProject(1, QStringLiteral("Проект"), {platformA});
+    const auto namesFit = [&] { return tree->viewport()->width() >= tree->contentWidth(); };
+    QTRY_VERIFY2(namesFit(), qPrintable(QStringLiteral("%1 < %2").arg(tree->viewport()->width()).arg(tree->contentWidth())));
+    const int fitting = dock->width();
+    QVERIFY(editorStack(window)->width() >= window->width() / 2);
+
+    // A dock coming below takes height only: the tree still follows the window afterwards.
+    auto* problems = window->findChild<QDockWidget*>("problemsDockWidget");
+    QVERIFY(problems);
+    problems->show();
+    QTest::qWait(50);
+    window->resize(480, 360);
+    QTRY_VERIFY(dock->width() <= 240);
+    QVERIFY(!namesFit());
+    window->resize(1500, 950);
+    QTRY_VERIFY(namesFit());
+    QVERIFY(dock->width() <= fitting + tree->verticalScrollBar()->sizeHint().width());
+    // Shown rows that need more room widen it.
+    tree->expandAll();
+    QTRY_VERIFY(namesFit());
+
+    // Dragged by the user: kept through the window's changes, within half of it, for the next
+    // project, and after the window is made again.
+    // The separator between the dock and the editors, dragged as the mouse does it (QTest's own
+    // move of a widget only moves the cursor).
+    const QPoint separator((dock->geometry().right() + editorStack(window)->geometry().left()) / 2 + 1,
+                           dock->geometry().center().y());
+    QTest::mousePress(window, Qt::LeftButton, {}, separator);
+    for (int step = 20; step <= 120; step += 20) {
+        QMouseEvent move(QEvent::MouseMove, separator + QPoint(step, 0), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &move);
+        QTest::qWait(10); // the window moves its separator on a timer
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, separator + QPoint(120, 0));
+    QTRY_VERIFY(dock->width() > fitting + 60);
+    const int dragged = dock->width();
+    window->resize(1400, 900);
+    QTest::qWait(50);
+    QCOMPARE(dock->width(), dragged);
+    window->resize(600, 500);
+    QTRY_VERIFY(dock->width() <= 300);
+    window->resize(1500, 950);
+    QTRY_COMPARE(dock->width(), dragged);
+    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    QTest::qWait(50);
+    QCOMPARE(dock->width(), dragged);
+    delete window;
+    window = shownWindow(1500, 950);
+    QVERIFY(window);
+    dock = window->findChild<QDockWidget*>("projectDockWidget");
+    window->setupProject(1, QStringLiteral("Третий"), {platformA});
+    QTRY_COMPARE(dock->width(), dragged);
 }
 
 // At the default size the viewer's commands, "Закрыть" included, sit on its bar, not in the overflow.
@@ -865,3 +977,4 @@ void tst_desktop::rowSpacing()
 
 QTEST_MAIN(tst_desktop)
 #include "tst_desktop.moc"
+

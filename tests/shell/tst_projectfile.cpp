@@ -3,7 +3,9 @@
 #include "shellFixture.h"
 
 #include "editors/cAlgEditor.h"
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
+#include "support/diagramNotation.h"
 #include "shell/cMainWindow.h"
 #include "documents/cProject.h"
 #include "project/cProjectItem.h"
@@ -108,8 +110,24 @@ QString damageOf(const ReadDamage& damage)
     for (const ReadDamage::Item& item : damage.items())
         lines << item.id + (item.report.damaged ? QStringLiteral(" damaged") : QString())
                      + (item.report.refusedTypes.isEmpty() ? QString() : QStringLiteral(" without ")
-                                                                             + item.report.refusedTypes.join(','));
+                                                                             + item.report.refusedTypes.join(','))
+                     + (item.report.unknownElements == 0
+                            ? QString()
+                            : QStringLiteral(" with %1 unknown").arg(item.report.unknownElements));
     return lines.join(QStringLiteral("; "));
+}
+
+// The record of the first item of the kind in a diagram's text, as a fresh read writes it again.
+QByteArray recordOfKind(const QString& text, int kind)
+{
+    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    diagramFromText(&model, text);
+    QVector<vpl::cAlgModel::ItemSpan> spans;
+    const QByteArray bytes = model.snapshot(spans);
+    for (const vpl::cAlgModel::ItemSpan& span : qAsConst(spans))
+        if (span.kind == kind)
+            return bytes.mid(int(span.begin), int(span.end - span.begin));
+    return QByteArray();
 }
 
 QByteArray nested(int depth)
@@ -167,6 +185,7 @@ private slots:
     void deleteAndUndo();
     void soundFiles_data();
     void soundFiles();
+    void laterVersionElementsKept();
     void tooLargeRefusedUnread();
     void namesWellFormed();
     void platformVariablesReadOnly();
@@ -705,6 +724,54 @@ void tst_projectfile::soundFiles()
     QCOMPARE(shapeOf(window->hostModel()), shape);
     QVERIFY(window->writeProject(second));
     QCOMPARE(readFile(second), readFile(first));
+}
+
+// A diagram holding an element of a kind a later version added opens without damage, says once
+// what it holds, keeps the diagram's bytes through a save, and its code leaves the element out.
+void tst_projectfile::laterVersionElementsKept()
+{
+    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    model.makeNewAlgorithm();
+    vpl::cAlgItem* action = model.insertAction(model.itemsOfKind(vpl::GAP).first());
+    QVERIFY(action);
+    action->setData(QStringLiteral("Датчик"), vpl::NameRole);
+    action->setData(QStringLiteral("Датчик"), Qt::DisplayRole);
+    action->setData(QStringLiteral("zz = 1;"), vpl::CodeRole);
+    const QString later = QString::fromLatin1(diagram::withLaterKind(model, vpl::ACTION, 1500).toBase64());
+    QVERIFY(!later.isEmpty());
+    const QString file = dir.filePath(QStringLiteral("later.xml"));
+    QVERIFY(writeFile(file, projectXml({sections(functionXml(QStringLiteral("FUNCTION__1"), diagramFixture())
+                                                  + functionXml(QStringLiteral("FUNCTION__2"), later))})));
+
+    ProjectFileReader reader(*window->project());
+    QVERIFY(reader.read(file));
+    QCOMPARE(damageOf(reader.damage()), QStringLiteral("FUNCTION__2 with 1 unknown"));
+    QVERIFY(reader.damage().damagedIds().isEmpty());
+    const QString message = reader.damage().message();
+    QVERIFY2(message.contains(QStringLiteral("не умеет показывать")) && message.contains(QStringLiteral("FUNCTION__2 «f»: 1")),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("повреждены")), qPrintable(message));
+
+    const QString code = deviceCodeText(*window->project(), deviceItems(window->hostModel()).first());
+    QVERIFY2(code.contains(QStringLiteral("// Пропущен элемент вида 1500: эта версия его не знает («Датчик»)")),
+             qPrintable(code));
+    QVERIFY2(!code.contains(QStringLiteral("zz = 1;")), qPrintable(code));
+
+    const QString saved = dir.filePath(QStringLiteral("later-saved.xml"));
+    QVERIFY(window->writeProject(saved));
+    QStringList diagrams;
+    QXmlStreamReader xml(readFile(saved));
+    while (xml.readNextStartElement() || !xml.atEnd())
+        if (xml.isStartElement() && xml.name() == QLatin1String("algorithm"))
+            diagrams << xml.readElementText();
+    QCOMPARE(diagrams.size(), 2);
+    // The record as the later version wrote it: where the action's record lay before it became one.
+    QVector<vpl::cAlgModel::ItemSpan> spans;
+    model.snapshot(spans);
+    const auto span = std::find_if(spans.cbegin(), spans.cend(), [](const auto& s) { return s.kind == vpl::ACTION; });
+    QVERIFY(span != spans.cend());
+    const QByteArray record = QByteArray::fromBase64(later.toLatin1()).mid(int(span->begin), int(span->end - span->begin));
+    QCOMPARE(recordOfKind(diagrams.last(), 1500), record);
 }
 
 // The size is checked before anything is read: a sparse file of more than the limit costs nothing.

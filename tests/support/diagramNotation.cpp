@@ -2,6 +2,9 @@
 
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
+#include "vpl/itemDataCheck.h"
+
+#include <QDataStream>
 
 #include <QHash>
 #include <QStringList>
@@ -207,6 +210,27 @@ QList<QStandardItem*> allItems(const vpl::cAlgModel& model)
     QList<QStandardItem*> all;
     collectItems(model.invisibleRootItem(), all);
     return all;
+}
+
+QByteArray withLaterKind(vpl::cAlgModel& model, int from, qint32 to)
+{
+    QVector<vpl::cAlgModel::ItemSpan> spans;
+    QByteArray bytes = model.snapshot(spans);
+    for (const vpl::cAlgModel::ItemSpan& span : qAsConst(spans)) {
+        if (span.kind != from)
+            continue;
+        const vpl::RoleEntry role = vpl::findRoleEntry(bytes.constData() + span.dataBegin,
+                                                       span.dataEnd - span.dataBegin, vpl::ElementKindRole);
+        if (role.begin < 0)
+            return QByteArray();
+        QByteArray kind;
+        QDataStream out(&kind, QIODevice::WriteOnly);
+        out << to;
+        bytes.replace(int(span.begin) + 1, 4, kind);
+        bytes.replace(int(span.dataBegin + role.end) - 4, 4, kind);
+        return bytes;
+    }
+    return QByteArray();
 }
 
 } // namespace diagram

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -27,5 +28,9 @@ QString shape(const QStandardItem* item, bool texts = false);
 QString shape(const vpl::cAlgModel& model, bool texts = false);
 // Every item of the model's tree, each before its children, columns left to right.
 QList<QStandardItem*> allItems(const vpl::cAlgModel& model);
+// The model's diagram bytes with the record of its first item of kind `from` turned into one of
+// kind `to` (its kind role too), as a later version writes an element this one does not know;
+// empty when there is no such item.
+QByteArray withLaterKind(vpl::cAlgModel& model, int from, qint32 to);
 
 } // namespace diagram

@@ -1,4 +1,5 @@
 // The command-line generator: output equal to the editor's export, options, and clean failures.
+#include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "project/cProjectItem.h"
 #include "check/checkFixture.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "support/diagramNotation.h"
 #include "support/toolProcess.h"
 
 #include <QtTest>
@@ -80,6 +82,7 @@ private slots:
     void failures_data();
     void failures();
     void damagedDiagrams();
+    void laterVersionElements();
     void listingEscapes();
     void devicesOfOneName();
     void specialTargets();
@@ -331,6 +334,32 @@ void tst_tarvik_gen::damagedDiagrams()
     f.write(projectWith(function(QStringLiteral("FUNCTION__1"), QStringLiteral("цел"), text)));
     f.close();
     QCOMPARE(runGen({file}).exitCode, 0);
+}
+
+// An element of a kind a later version added is no damage: the code is written without it, with
+// a comment in its place, and the tool says what it left out.
+void tst_tarvik_gen::laterVersionElements()
+{
+    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    model.makeNewAlgorithm();
+    vpl::cAlgItem* action = model.insertAction(model.itemsOfKind(vpl::GAP).first());
+    QVERIFY(action);
+    setExpression(action, QStringLiteral("Датчик"), QStringLiteral("zz = ;"));
+    const QString text = QString::fromLatin1(diagram::withLaterKind(model, vpl::ACTION, 2000).toBase64());
+    const QString file = dir.filePath(QStringLiteral("later.xml"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(projectWith(function(QStringLiteral("FUNCTION__3"), QStringLiteral("опрос"), text)));
+    f.close();
+    const Run run = runGen({file});
+    QCOMPARE(run.exitCode, 0);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.contains(QStringLiteral("// Пропущен элемент вида 2000: эта версия его не знает («Датчик»)")), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("zz = ;")), qPrintable(out));
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(err.contains(QStringLiteral("FUNCTION__3 (опрос): 1 element(s) of kinds this version does not know")),
+             qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("damaged")), qPrintable(err));
 }
 
 // IDs and names reach the terminal with their control characters escaped.

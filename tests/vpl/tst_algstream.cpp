@@ -94,6 +94,9 @@ private slots:
     void skippedBytes();
     void unknownKind_data();
     void unknownKind();
+    void laterVersionKind_data();
+    void laterVersionKind();
+    void laterVersionKindWithDamagedColumns();
     void notADiagram_data();
     void notADiagram();
     void truncated();
@@ -185,7 +188,7 @@ void tst_algstream::skippedBytes()
     const QByteArray column = QByteArray(1, char(COLUMN_BEGIN)) + char(99) + record(GAP) + char(3) + char(COLUMN_END);
     const QByteArray item = record(LOOP, column).chopped(1) + char(MODEL_END);
     cAlgModel other(1);
-    loadBytes(other, QByteArray(1, char(MODEL_BEGIN)) + item + record(1500));
+    loadBytes(other, QByteArray(1, char(MODEL_BEGIN)) + item + record(lastUnknownKind + 1));
     QCOMPARE(other.columnCount(), 1);
     QCOMPARE(diagram::shape(other.item(0, 0)), QStringLiteral("loop(gap)"));
 }
@@ -202,20 +205,21 @@ void tst_algstream::unknownKind_data()
     };
     const QByteArray loopStart = record(GAP) + record(ACTION);
     const QByteArray loopEnd = record(GAP) + record(LOOP_END);
-    QTest::newRow("top level") << diagramOf(record(1500) + record(GAP)) << diagramOf(record(GAP));
+    QTest::newRow("top level") << diagramOf(record(100000) + record(GAP)) << diagramOf(record(GAP));
     QTest::newRow("between siblings") << diagramOf(record(LOOP, column(loopStart + record(0) + loopEnd)))
                                       << diagramOf(record(LOOP, column(loopStart + loopEnd)));
     QTest::newRow("holding items of its own")
         << diagramOf(record(LOOP, column(loopStart + record(-7, column(record(ACTION) + record(GAP))) + loopEnd)))
         << diagramOf(record(LOOP, column(loopStart + loopEnd)));
     QTest::newRow("in a column of its own")
-        << diagramOf(record(FORK, column(record(GAP)) + column(record(INSERTION + 1)) + column(record(GAP))))
+        << diagramOf(record(FORK, column(record(GAP)) + column(record(ENTRY - 1)) + column(record(GAP))))
         << diagramOf(record(FORK, column(record(GAP)) + column(QByteArray()) + column(record(GAP))));
 }
 
-// An item of a kind the format does not have is damage, and it is left out with all it holds, as
-// if its record were not there: kept, it would be written back, and every later read of the saved
-// diagram would call it damaged again.
+// An item of a kind no version can have (below the element kinds, or past those a later version
+// may add) is damage, and it is left out with all it holds, as if its record were not there:
+// kept, it would be written back, and every later read of the saved diagram would call it damaged
+// again.
 void tst_algstream::unknownKind()
 {
     QFETCH(QByteArray, bytes);
@@ -233,6 +237,73 @@ void tst_algstream::unknownKind()
     loadBytes(copy, again);
     QVERIFY(copy.loadReport().isWhole());
     QCOMPARE(saved(copy), again);
+}
+
+void tst_algstream::laterVersionKind_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("heldItems");
+    QTest::newRow("an action") << int(ACTION) << 1500 << 0;
+    QTest::newRow("the first kind after ours, holding a column") << int(LOOP) << int(INSERTION) + 1 << 4;
+    QTest::newRow("two columns, one with an address") << int(FORK) << int(lastUnknownKind) << 10;
+}
+
+// An element a later version added is an ordinary element without connection points: not damage,
+// kept with all it holds, and written back byte for byte, so that the later version finds its
+// diagram as it left it.
+void tst_algstream::laterVersionKind()
+{
+    QFETCH(int, from);
+    QFETCH(int, kind);
+    QFETCH(int, heldItems);
+    cAlgModel model(1);
+    QVERIFY(diagram::build(model, richDiagram));
+    const QByteArray later = diagram::withLaterKind(model, from, kind);
+    QVERIFY(!later.isEmpty());
+
+    cAlgModel read(1);
+    loadBytes(read, later);
+    QVERIFY(!read.loadReport().damaged);
+    QCOMPARE(read.loadReport().unknownElements, 1);
+    QVERIFY(!read.loadReport().isWhole());
+    const QList<cAlgItem*> unknown = read.itemsOfKind(kind);
+    QCOMPARE(unknown.size(), 1);
+    QCOMPARE(unknown.first()->connPointCount(), 0);
+    QVERIFY(!unknown.first()->hasChildren());
+    QCOMPARE(unknown.first()->keptItems(), heldItems);
+    QCOMPARE(unknown.first()->data(ElementKindRole).toInt(), kind);
+    // It stands where the element stood: the rest of its branch is around it.
+    QCOMPARE(read.itemsOfKind(from).size(), model.itemsOfKind(from).size() - 1);
+    QCOMPARE(unknown.first()->parent()->type(), int(model.itemsOfKind(from).first()->parent()->type()));
+
+    QCOMPARE(saved(read), later);
+    cAlgModel again(1);
+    loadBytes(again, saved(read));
+    QCOMPARE(again.loadReport().unknownElements, 1);
+    QCOMPARE(saved(again), later);
+}
+
+// Columns of such an element that do not read whole are damage and go; the element stays, and
+// what is saved then reads back without damage.
+void tst_algstream::laterVersionKindWithDamagedColumns()
+{
+    const QByteArray column = QByteArray(1, char(COLUMN_BEGIN)) + record(GAP) + char(99) + record(ACTION) + char(COLUMN_END);
+    const QByteArray bytes = QByteArray(1, char(MODEL_BEGIN))
+                             + record(LOOP, QByteArray(1, char(COLUMN_BEGIN)) + record(GAP) + record(1600, column)
+                                                + record(GAP) + record(LOOP_END) + char(COLUMN_END))
+                             + char(MODEL_END);
+    cAlgModel model(1);
+    loadBytes(model, bytes);
+    QVERIFY(model.loadReport().damaged);
+    QCOMPARE(model.itemsOfKind(1600).size(), 1);
+    QVERIFY(model.itemsOfKind(1600).first()->keptColumns().isEmpty());
+    QCOMPARE(model.itemsOfKind(ACTION).size(), 0);
+    cAlgModel copy(1);
+    loadBytes(copy, saved(model));
+    QVERIFY(!copy.loadReport().damaged);
+    QCOMPARE(copy.loadReport().unknownElements, 1);
+    QCOMPARE(saved(copy), saved(model));
 }
 
 void tst_algstream::notADiagram_data()
@@ -299,7 +370,8 @@ void tst_algstream::damageReported_data()
         << true;
     QTest::newRow("item closed by another marker") << begin + record(GAP).chopped(1) + char(MODEL_BEGIN) + char(MODEL_END)
                                                    << true;
-    QTest::newRow("unknown kind") << begin + record(1500) + char(MODEL_END) << true;
+    QTest::newRow("kind no version has") << begin + record(lastUnknownKind + 1) + char(MODEL_END) << true;
+    QTest::newRow("kind of a later version") << begin + record(1500) + char(MODEL_END) << false;
     // The loop's body column opened by something else: the body is passed over, and that is said.
     QByteArray flipped = whole;
     const int body = flipped.indexOf(QByteArray::fromHex("0c0a000003f6")); // a column opening on a gap
@@ -526,6 +598,7 @@ void tst_algstream::seedCorpus()
     seeds.insert("rich", saved(rich));
     seeds.insert("truncated", seeds.value("rich").left(seeds.value("rich").size() / 2));
     seeds.insert("stray_bytes", QByteArray(1, char(MODEL_BEGIN)) + char(7) + record(GAP) + char(3) + char(MODEL_END));
+    seeds.insert("later_version_loop", diagram::withLaterKind(rich, LOOP, 1600));
 
     const QDir dir(QString::fromLocal8Bit(qgetenv("TARVIK_SOURCE_DIR")) + "/tests/vpl/seeds_algload");
     const bool write = qgetenv("TARVIK_WRITE_SEEDS") == "1";

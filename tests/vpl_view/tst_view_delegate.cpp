@@ -104,6 +104,7 @@ private slots:
     void decorationImages_data();
     void decorationImages();
     void foreignIndexesAreRefused();
+    void laterVersionElementSaysSo();
     void outlines_data();
     void outlines();
     void shapeCoversTheWholeImage_data();
@@ -136,7 +137,8 @@ void tst_ViewDelegate::baseSizes_data()
     QTest::newRow("join") << int(JOIN) << QSize(1, 1);
     QTest::newRow("loop") << int(LOOP) << QSize(93, 43);
     QTest::newRow("loop end") << int(LOOP_END) << QSize(93, 43);
-    QTest::newRow("unknown") << 1500 << QSize(-1, -1);
+    QTest::newRow("a later version's kind: as an action") << 1500 << QSize(69, 43);
+    QTest::newRow("no kind at all") << lastUnknownKind + 1 << QSize(-1, -1);
 }
 
 void tst_ViewDelegate::baseSizes()
@@ -298,6 +300,36 @@ void tst_ViewDelegate::foreignIndexesAreRefused()
     QCOMPARE(delegate.createEditor(nullptr, option, QModelIndex()), nullptr);
 }
 
+// An element of a kind a later version added is a box that says it is unknown, its own text
+// below, framed in dashes where an action's frame is whole.
+void tst_ViewDelegate::laterVersionElementSaysSo()
+{
+    const QStyleOptionViewItem option = fixedFontOption();
+    cAlgDelegate delegate;
+    OneElement later(1500, QStringLiteral("Датчик"));
+    OneElement saying(ACTION, QStringLiteral("Неизвестный элемент\nДатчик"));
+    QCOMPARE(delegate.sizeHint(option, later.index()), delegate.sizeHint(option, saying.index()));
+    OneElement nameless(1500, QString());
+    OneElement sayingOnly(ACTION, QStringLiteral("Неизвестный элемент"));
+    QCOMPARE(delegate.sizeHint(option, nameless.index()), delegate.sizeHint(option, sayingOnly.index()));
+
+    const auto frameGaps = [](const QImage& image) {
+        int gaps = 0;
+        for (int x = 2; x < image.width() - 2; ++x)
+            gaps += qGray(image.pixel(x, 0)) > 100 || qAlpha(image.pixel(x, 0)) < 128 ? 1 : 0;
+        return gaps;
+    };
+    QCOMPARE(frameGaps(render(delegate, option, saying.index())), 0);
+    QVERIFY(frameGaps(render(delegate, option, later.index())) > 10);
+    // The text is painted: the unknown box differs from an empty box of its size only by it.
+    const QImage image = render(delegate, option, later.index());
+    int dark = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    QVERIFY(dark > 50);
+}
+
 void tst_ViewDelegate::outlines_data()
 {
     // In a 69 x 43 rectangle, inset 12: a point inside, a point outside the outline.
@@ -323,6 +355,7 @@ void tst_ViewDelegate::outlines_data()
                                                        << QPointF(30, 10) << QRectF(0, 20, 68, 2);
     QTest::newRow("insertion") << int(INSERTION) << QPointF(34, 21) << QPointF(68.5, 21)
                                << QRectF(0, 0, 68, 43);
+    QTest::newRow("a later version's element: a box") << 1500 << QPointF(0.5, 0.5) << QPointF(70, 21) << whole;
 }
 
 void tst_ViewDelegate::outlines()
@@ -337,7 +370,7 @@ void tst_ViewDelegate::outlines()
     QVERIFY(path.contains(inside));
     QVERIFY(!path.contains(outside));
     QCOMPARE(path.boundingRect(), bounds);
-    QVERIFY(delegate.outline(1500, QRect(0, 0, 69, 43)).isEmpty());
+    QVERIFY(delegate.outline(lastUnknownKind + 1, QRect(0, 0, 69, 43)).isEmpty());
 }
 
 void tst_ViewDelegate::shapeCoversTheWholeImage_data()

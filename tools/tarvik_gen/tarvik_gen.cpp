@@ -64,6 +64,10 @@ bool reportDamage(const ReadDamage& damage)
         if (!item.report.refusedTypes.isEmpty())
             fail(QStringLiteral("%1 (%2): values of type %3 left out.")
                      .arg(item.id, escapedForTerminal(item.name), item.report.refusedTypes.join(QStringLiteral(", "))));
+        if (item.report.unknownElements > 0)
+            fail(QStringLiteral("%1 (%2): %3 element(s) of kinds this version does not know: kept, left out of the code.")
+                     .arg(item.id, escapedForTerminal(item.name))
+                     .arg(item.report.unknownElements));
     }
     return !damage.damagedIds().isEmpty();
 }
