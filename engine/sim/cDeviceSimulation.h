@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +46,8 @@ public:
     // The simulation of a platform's chip, or null with the reason in Russian: the platform has
     // no chip, no simulator of ours drives it, or its program is not installed.
     static std::unique_ptr<cDeviceSimulation> create(const PlatformChip& chip, QString* error);
+    // The pins whose level the simulator of chip lets an input set ("B0", "E1"), in order.
+    static QStringList drivablePins(const PlatformChip& chip);
 
     ~cDeviceSimulation() override = default;
 
