@@ -122,6 +122,13 @@ bool cQemuSimulation::start(const QString& firmware, const SimulationOptions& op
         setErrorString(tr("Нет прошивки %1: соберите устройство.").arg(firmware));
         return false;
     }
+    // QEMU would take any other file as a raw image and run its bytes as code.
+    QFile elf(firmware);
+    if (!elf.open(QIODevice::ReadOnly) || elf.read(4) != QByteArray("\x7f" "ELF", 4)) {
+        setErrorString(tr("Файл %1 — не прошивка в формате ELF: соберите устройство заново.").arg(firmware));
+        return false;
+    }
+    elf.close();
     // A folder of known name: QEMU's options would read a comma in the project's path as theirs.
     m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("tarvik-qemu-XXXXXX")));
     const QString copy = m_folder->filePath(QStringLiteral("firmware.elf"));
