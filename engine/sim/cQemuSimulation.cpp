@@ -102,13 +102,13 @@ QStringList cQemuSimulation::buttonPins()
 
 QStringList cQemuSimulation::arguments(const QString& firmware, const QString& socket) const
 {
-    // -S: the firmware waits until the ports are known, so none of its writes goes unread.
+    // -S: the firmware waits until the ports are known, so none of its outputs goes unread.
     return {QStringLiteral("-M"), chip().machine, QStringLiteral("-nographic"), QStringLiteral("-monitor"),
             QStringLiteral("none"), QStringLiteral("-serial"), QStringLiteral("stdio"), QStringLiteral("-icount"),
             QStringLiteral("shift=%1,sleep=off").arg(kIcountShift), QStringLiteral("-qmp"),
             QStringLiteral("unix:%1,server=on,wait=off").arg(socket), QStringLiteral("-S"), QStringLiteral("-trace"),
             QStringLiteral("systick_timer_tick"), QStringLiteral("-trace"), QStringLiteral("systick_write"),
-            QStringLiteral("-trace"), QStringLiteral("pl061_write"), QStringLiteral("-trace"),
+            QStringLiteral("-trace"), QStringLiteral("pl061_set_output"), QStringLiteral("-trace"),
             QStringLiteral("pl011_write"), QStringLiteral("-kernel"), firmware};
 }
 
@@ -142,6 +142,9 @@ bool cQemuSimulation::start(const QString& firmware, const SimulationOptions& op
                      [](const ScheduledPin& a, const ScheduledPin& b) { return a.seconds < b.seconds; });
     m_trace = std::make_unique<QemuTraceReader>(chip().clockHz);
     m_errors.clear();
+    m_ports.clear();
+    m_directions.clear();
+    m_directionReads = 0;
     m_endMessage.clear();
     m_end = End::Failed;
     m_ending = m_paused = m_started = m_uartOpen = false;
@@ -185,8 +188,11 @@ void cQemuSimulation::connected()
             portsFound();
         for (const QString& port : ports)
             m_qmp->execute(QStringLiteral("qom-get"), {{"path", QString(port + QStringLiteral("/pl061[0]"))}, {"property", "addr"}},
-                           [this, port, left](const QJsonObject& address) {
-                               m_trace->addPort(port, quint32(address.value(QStringLiteral("return")).toVariant().toULongLong()));
+                           [this, port, left](const QJsonObject& answer) {
+                               const auto address = quint32(answer.value(QStringLiteral("return")).toVariant().toULongLong());
+                               m_trace->addPort(port, address);
+                               if (!QemuTraceReader::portLetter(address).isEmpty())
+                                   m_ports.append({QemuTraceReader::portLetter(address), address});
                                if (--*left == 0)
                                    portsFound();
                            });
@@ -228,10 +234,10 @@ void cQemuSimulation::readTrace()
             applyScheduled();
             break;
         case Kind::Pin:
+            // A level on a pin not known as an output: its port's directions have changed.
+            if (!(m_directions.value(change.pin.left(1)) >> change.pin.mid(1).toInt() & 1))
+                readDirections();
             emit pinChanged(change.ns, change.pin, change.value);
-            break;
-        case Kind::Direction:
-            emit directionChanged(change.ns, change.pin, change.value);
             break;
         case Kind::Uart:
             emit uartReceived(change.ns, change.bytes);
@@ -342,8 +348,28 @@ int cQemuSimulation::exceptionFromRegisters(const QString& text)
     return match.hasMatch() ? int(match.captured(1).toUInt(nullptr, 16) & 0x1ff) : -1;
 }
 
+void cQemuSimulation::readDirections()
+{
+    // One round of reads at a time; GPIODIR is 0x400 into each port.
+    if (m_directionReads > 0 || m_ending)
+        return;
+    for (const auto& port : m_ports) {
+        ++m_directionReads;
+        m_qmp->human(QStringLiteral("xp /1xb 0x%1").arg(port.second + 0x400, 0, 16), [this, letter = port.first](const QString& text) {
+            --m_directionReads;
+            const QByteArray bytes = memoryFromMonitor(text);
+            const int mask = bytes.isEmpty() ? 0 : quint8(bytes.at(0));
+            if (!m_ending && mask != m_directions.value(letter)) {
+                m_directions.insert(letter, mask);
+                emit directionChanged(simulatedNs(), letter, mask);
+            }
+        });
+    }
+}
+
 void cQemuSimulation::poll()
 {
+    readDirections();
     // The runtime handles only the SysTick (15); any other exception stops in the default
     // handler, and the tick with it (it cannot preempt), so simulated time no longer passes.
     m_qmp->human(QStringLiteral("info registers"), [this](const QString& text) {

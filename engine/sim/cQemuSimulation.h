@@ -14,10 +14,10 @@ class QmpClient;
 class cContainedProcess;
 
 // A Stellaris chip (the LM3S6965) on qemu-system-arm: UART0 on its standard input and output,
-// pins, directions and UART bytes from its trace of the GPIO ports, UART and SysTick (times on its
+// output levels and UART bytes from its trace of the GPIO ports, UART and SysTick (times on its
 // deterministic virtual clock, -icount), and commands through its QMP socket: the board's
-// buttons as the keys QEMU maps to them, memory through the monitor's "xp", pause and resume to
-// pace it. QEMU's GPIO inputs other than the buttons, and its ADC, cannot be driven from outside.
+// buttons as the keys QEMU maps to them, memory and the ports' directions through the monitor's
+// "xp", pause and resume to pace it. QEMU's GPIO inputs other than the buttons, and its ADC, cannot be driven from outside.
 class cQemuSimulation : public cDeviceSimulation
 {
     Q_OBJECT
@@ -52,6 +52,7 @@ private:
     void applyScheduled();
     void pace();
     void poll();
+    void readDirections();
     void endWith(End end, const QString& message);
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void processFailed(QProcess::ProcessError error);
@@ -69,6 +70,9 @@ private:
     QElapsedTimer m_wall;      // since the pace last changed
     qint64 m_paceFromNs = 0;
     QList<ScheduledPin> m_scheduled;
+    QList<QPair<QString, quint32>> m_ports; // letter and address of each GPIO port
+    QHash<QString, int> m_directions;       // the last GPIODIR read of each port
+    int m_directionReads = 0;               // asked and not yet answered
     QByteArray m_errors;       // QEMU's own messages, bounded
     End m_end = End::Failed;
     QString m_endMessage;

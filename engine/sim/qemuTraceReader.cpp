@@ -3,8 +3,6 @@
 namespace {
 
 const int kLongestLine = 1 << 16;
-const quint32 kGpioData = 0x3fc; // offsets up to here are GPIODATA, bits 9..2 the mask
-const quint32 kGpioDir = 0x400;
 const quint32 kUartData = 0x00;
 const quint32 kUartIbrd = 0x24;
 const quint32 kUartFbrd = 0x28;
@@ -55,7 +53,7 @@ void QemuTraceReader::addPort(const QString& path, quint32 address)
 {
     const QString letter = portLetter(address);
     if (!letter.isEmpty())
-        m_ports.insert(path.toUtf8(), Port{letter});
+        m_ports.insert(path.toUtf8(), letter);
 }
 
 qint64 QemuTraceReader::nowNs() const
@@ -105,11 +103,8 @@ void QemuTraceReader::line(const QByteArray& text, QVector<Change>* out)
     } else if (text.startsWith("systick_write ")) {
         if (number(text, "addr", &offset) && offset == 0x4 && number(text, "data", &value))
             m_reload = value & 0xffffff;
-    } else if (text.startsWith("pl061_write ")) {
-        const int space = text.indexOf(' ', 12);
-        auto port = m_ports.find(text.mid(12, space - 12));
-        if (port != m_ports.end() && number(text, "offset", &offset) && number(text, "value", &value))
-            gpioWrite(*port, offset, value, out);
+    } else if (text.startsWith("pl061_set_output ")) {
+        output(text, out);
     } else if (text.startsWith("pl011_write ")) {
         if (number(text, "addr", &offset) && number(text, "value", &value))
             uartWrite(offset, value, out);
@@ -118,30 +113,19 @@ void QemuTraceReader::line(const QByteArray& text, QVector<Change>* out)
     }
 }
 
-void QemuTraceReader::gpioWrite(Port& port, quint32 offset, quint32 value, QVector<Change>* out)
+void QemuTraceReader::output(const QByteArray& text, QVector<Change>* out)
 {
-    const qint64 ns = nowNs();
-    if (offset == kGpioDir) {
-        const quint32 before = port.dir;
-        if ((value & 0xff) == before)
-            return; // firmware that sets its directions in every pass changes nothing
-        port.dir = value & 0xff;
-        out->append(change(Change::Kind::Direction, ns, port.letter, int(port.dir)));
-        // A pin that has just become an output drives the level its data register holds.
-        for (int bit = 0; bit < 8; ++bit)
-            if ((port.dir & ~before) >> bit & 1)
-                out->append(change(Change::Kind::Pin, ns, port.letter + QString::number(bit), int(port.data >> bit & 1)));
+    // "pl061_set_output /machine/unattached/device[9] setting output 0 to 1"
+    const QList<QByteArray> words = text.split(' ');
+    if (words.size() != 7 || words.at(2) != "setting" || words.at(5) != "to")
         return;
-    }
-    if (offset > kGpioData)
-        return; // DEN, AFSEL and the like set the port up
-    const quint32 mask = offset >> 2 & 0xff;
-    const quint32 data = (port.data & ~mask) | (value & mask);
-    const quint32 changed = (data ^ port.data) & port.dir;
-    port.data = data;
-    for (int bit = 0; bit < 8; ++bit)
-        if (changed >> bit & 1)
-            out->append(change(Change::Kind::Pin, ns, port.letter + QString::number(bit), int(data >> bit & 1)));
+    const auto port = m_ports.constFind(words.at(1));
+    bool bitOk = false;
+    bool levelOk = false;
+    const int bit = words.at(4).toInt(&bitOk);
+    const int level = words.at(6).toInt(&levelOk);
+    if (port != m_ports.cend() && bitOk && levelOk && bit >= 0 && bit < 8)
+        out->append(change(Change::Kind::Pin, nowNs(), *port + QString::number(bit), level ? 1 : 0));
 }
 
 void QemuTraceReader::uartWrite(quint32 offset, quint32 value, QVector<Change>* out)

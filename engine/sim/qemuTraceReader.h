@@ -6,19 +6,21 @@
 #include <QVector>
 
 // What QEMU's trace of an LM3S chip says, line by line (the "-trace" events of its SysTick, GPIO
-// ports and UART), as the changes a board shows: output levels and directions of the ports, bytes
-// UART0 sent, its baud rate. Times are the SysTick's expiries (QEMU's virtual clock) times its
-// period, so they are the same at any speed. No QEMU here: the text goes in, the changes come out.
+// ports' output lines and UART), as the changes a board shows: output levels, bytes UART0 sent,
+// its baud rate. Times are the SysTick's expiries (QEMU's virtual clock) times its period, so they
+// are the same at any speed. A port's output lines are traced only when they change: a trace of
+// its register writes would be one line for every pass of a loop that sets its outputs. No QEMU
+// here: the text goes in, the changes come out.
 class QemuTraceReader
 {
 public:
     struct Change
     {
-        enum class Kind { Tick, Pin, Direction, Uart, Baud, Message };
+        enum class Kind { Tick, Pin, Uart, Baud, Message };
         Kind kind = Kind::Tick;
         qint64 ns = 0;
-        QString pin;      // "B0" for Pin; "B" for Direction
-        int value = 0;    // the level, the direction mask or the baud rate
+        QString pin;      // "B0"
+        int value = 0;    // the level or the baud rate
         QByteArray bytes; // Uart: what was sent; Message: a line that is not a trace event
     };
 
@@ -37,18 +39,12 @@ public:
     static int baudRate(qint64 clockHz, quint32 ibrd, quint32 fbrd);
 
 private:
-    struct Port
-    {
-        QString letter;
-        quint32 data = 0;
-        quint32 dir = 0;
-    };
     void line(const QByteArray& text, QVector<Change>* out);
-    void gpioWrite(Port& port, quint32 offset, quint32 value, QVector<Change>* out);
+    void output(const QByteArray& text, QVector<Change>* out);
     void uartWrite(quint32 offset, quint32 value, QVector<Change>* out);
 
     qint64 m_clockHz;
-    QHash<QByteArray, Port> m_ports;
+    QHash<QByteArray, QString> m_ports; // QOM path -> letter
     QByteArray m_pending;
     int m_ticks = 0;
     quint32 m_reload = 0;

@@ -6,7 +6,7 @@
 
 namespace {
 
-const int kRetryMs = 10;
+const int kRetryMs = 2; // QEMU makes its socket some 20 ms after it starts
 const int kAnswerMs = 5000;   // QEMU answers in well under a millisecond when it is alive
 const int kLongestLine = 1 << 20;
 
@@ -87,7 +87,7 @@ void QmpClient::human(const QString& commandLine, std::function<void(const QStri
 {
     execute(QStringLiteral("human-monitor-command"), {{QStringLiteral("command-line"), commandLine}},
             [done = std::move(done)](const QJsonObject& answer) {
-                if (done && answer.value(QStringLiteral("return")).isString())
+                if (done)
                     done(answer.value(QStringLiteral("return")).toString());
             });
 }

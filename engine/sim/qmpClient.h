@@ -27,7 +27,7 @@ public:
     bool isReady() const { return m_ready; }
     // Queued until the greeting is answered; done gets {"return": ...} or {"error": ...}.
     void execute(const QString& command, const QJsonObject& arguments = QJsonObject(), Answer done = Answer());
-    // A human monitor command; done gets its text, or nothing when QEMU refused it.
+    // A human monitor command; done gets its text, empty when QEMU refused it.
     void human(const QString& commandLine, std::function<void(const QString& text)> done);
     // Commands sent and not yet answered.
     int pending() const { return m_answers.size(); }

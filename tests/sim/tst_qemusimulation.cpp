@@ -120,7 +120,7 @@ private slots:
         QVERIFY(run.ready);
         QCOMPARE(sim->simulatedNs(), 1100 * ms);
         QCOMPARE(run.directions.value(QStringLiteral("B")), 0x01);
-        QCOMPARE(run.pins, (QStringList{"B0=0@0", "B0=1@0", "B0=0@250", "B0=1@500", "B0=0@750", "B0=1@1000"}));
+        QCOMPARE(run.pins, (QStringList{"B0=1@0", "B0=0@250", "B0=1@500", "B0=0@750", "B0=1@1000"}));
         QCOMPARE(run.uart, QByteArray("PB0 1\nPB0 0\nPB0 1\nPB0 0\nPB0 1\n"));
         QCOMPARE(run.bauds, QList<int>{115200});
     }

@@ -1,5 +1,5 @@
 // What the LM3S's QEMU says, read without QEMU: its trace lines (as QEMU 7.2 prints them) as pin,
-// direction, UART and baud changes at their simulated times, and its monitor's answers.
+// UART and baud changes at their simulated times, and its monitor's answers.
 #include "sim/cQemuSimulation.h"
 #include "sim/qemuTraceReader.h"
 
@@ -30,10 +30,9 @@ QByteArray ticks(int count)
     return lines;
 }
 
-QByteArray gpio(quint32 offset, quint32 value)
+QByteArray output(int line, int level, const QByteArray& port = portB)
 {
-    return "pl061_write " + portB + " offset 0x" + QByteArray::number(offset, 16) + " value 0x" +
-           QByteArray::number(value, 16) + '\n';
+    return "pl061_set_output " + port + " setting output " + QByteArray::number(line) + " to " + QByteArray::number(level) + '\n';
 }
 
 QByteArray uart(quint32 address, quint32 value)
@@ -78,31 +77,23 @@ private slots:
         QCOMPARE(QemuTraceReader::portLetter(address), letter);
     }
 
-    // Only outputs change pins; the address's mask says which bits a write touches; a pin made
-    // an output shows the level its register holds; setting the same directions again is silent.
-    void outputsFollowMaskedWrites()
+    // Each output line's change at the tick it came after, named by its port and line.
+    void outputLinesAtTheirTicks()
     {
         QemuTraceReader trace = reader();
-        QVector<Change> said = trace.feed(gpio(0x3fc, 0x04) + gpio(0x400, 0x05));
-        QCOMPARE(said.first().kind, Kind::Direction);
-        QCOMPARE(said.first().pin, QStringLiteral("B"));
-        QCOMPARE(said.first().value, 0x05);
-        QCOMPARE(pins(said), (QStringList{"B0=0@0", "B2=1@0"}));
-        said = trace.feed(ticks(3) + gpio(0x004, 0x01) + gpio(0x400, 0x05) + gpio(0x3fc, 0xff) + ticks(2) +
-                          gpio(0x010, 0x00) + gpio(0x51c, 0xff));
-        QCOMPARE(pins(said), (QStringList{"B0=1@3", "B2=0@5"}));
-        for (const Change& change : said)
-            QVERIFY(change.kind != Kind::Direction);
-        // PB2, made an output again after it was an input, drives what its register held.
-        said = trace.feed(gpio(0x400, 0x01) + gpio(0x010, 0x04) + gpio(0x400, 0x05));
-        QCOMPARE(pins(said), (QStringList{"B2=1@5"}));
+        trace.addPort(QStringLiteral("/machine/unattached/device[12]"), 0x40024000);
+        const QVector<Change> said = trace.feed(output(0, 1) + ticks(3) + output(7, 1) + output(0, 0) + ticks(2) +
+                                                output(2, 1, "/machine/unattached/device[12]"));
+        QCOMPARE(pins(said), (QStringList{"B0=1@0", "B7=1@3", "B0=0@3", "E2=1@5"}));
     }
 
-    // A port the reader was not told of, and text that is not a trace event.
+    // A port the reader was not told of, a line the ports do not have, a line cut short, and
+    // text that is not a trace event.
     void unknownPortsAndMessages()
     {
         QemuTraceReader trace = reader();
-        const QVector<Change> said = trace.feed("pl061_write /machine/unattached/device[99] offset 0x400 value 0xff\n"
+        const QVector<Change> said = trace.feed(output(0, 1, "/machine/unattached/device[99]") + output(8, 1) +
+                                                "pl061_set_output " + portB + " setting output 0 to\n"
                                                 "Timer with period zero, disabling\n");
         QCOMPARE(said.size(), 1);
         QCOMPARE(said.first().kind, Kind::Message);
@@ -113,11 +104,11 @@ private slots:
     void linesAcrossReads()
     {
         QemuTraceReader trace = reader();
-        const QByteArray text = ticks(250) + gpio(0x400, 0x01) + gpio(0x3fc, 0x01);
+        const QByteArray text = ticks(250) + output(0, 1) + output(1, 1);
         QVector<Change> said;
         for (int at = 0; at < text.size(); at += 7)
             said += trace.feed(text.mid(at, 7));
-        QCOMPARE(pins(said), (QStringList{"B0=0@250", "B0=1@250"}));
+        QCOMPARE(pins(said), (QStringList{"B0=1@250", "B1=1@250"}));
         QCOMPARE(trace.ticks(), 250);
         QCOMPARE(trace.nowNs(), 250 * ms);
     }
@@ -126,8 +117,8 @@ private slots:
     void boundStopsTheChanges()
     {
         QemuTraceReader trace = reader();
-        const QVector<Change> said = trace.feed(gpio(0x400, 0x01) + ticks(10) + gpio(0x3fc, 0x01) + uart(0, 'x'), 10 * ms);
-        QCOMPARE(pins(said), (QStringList{"B0=0@0"}));
+        const QVector<Change> said = trace.feed(output(0, 1) + ticks(10) + output(0, 0) + uart(0, 'x'), 10 * ms);
+        QCOMPARE(pins(said), (QStringList{"B0=1@0"}));
         QCOMPARE(said.last().kind, Kind::Tick);
         QCOMPARE(said.last().ns, 10 * ms);
     }

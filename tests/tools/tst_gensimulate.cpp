@@ -162,7 +162,6 @@ private slots:
     // light (red 3 s, green 2.5 s, yellow 0.5 s, red again) and the LM3S's blinking PB0.
     void vcdHoldsTheToggles_data()
     {
-        using Changes = QList<QPair<qint64, int>>;
         QTest::addColumn<QString>("project");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<PinChanges>("expected"); // times in ms
@@ -176,7 +175,7 @@ private slots:
         QTest::newRow("LM3S6965") << "lm3sEcho" << QStringList{"--time", "0.3", "--pin", "E0=0@0.125"}
                                   << PinChanges{{"PE0", {{125, 0}}}} << QByteArray("#300000000\n");
         QTest::newRow("LM3S6965 output") << "lm3sBlink" << QStringList{"--time", "0.8"}
-                                         << PinChanges{{"PB0", {{0, 0}, {0, 1}, {250, 0}, {500, 1}, {750, 0}}}}
+                                         << PinChanges{{"PB0", {{0, 1}, {250, 0}, {500, 1}, {750, 0}}}}
                                          << QByteArray("#800000000\n");
     }
 
