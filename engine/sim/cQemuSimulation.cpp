@@ -20,6 +20,8 @@ const int kConnectMs = 10000;
 const int kPaceMs = 2;
 const int kPollMs = 100;
 const int kIcountShift = 4; // 16 ns an instruction: 62.5 million a second, near the chip's own
+const qint64 kTickMissingNs = 100000000;
+const int kAsleepMs = 1000;
 
 // The key QEMU's lm3s6965evb wires to each button's pin, as QEMU numbers keys (0x80: extended).
 int buttonKey(const QString& pin)
@@ -150,6 +152,8 @@ bool cQemuSimulation::start(const QString& firmware, const SimulationOptions& op
     m_ending = m_paused = m_started = m_uartOpen = false;
     m_uartWaiting = options.uartIn;
     m_paceFromNs = 0;
+    m_lastVirtualNs = -1;
+    m_stillSince.invalidate();
     resetTime();
     const QString socket = m_folder->filePath(QStringLiteral("qmp"));
     launch(arguments(copy, socket));
@@ -367,20 +371,57 @@ void cQemuSimulation::readDirections()
     }
 }
 
+QString cQemuSimulation::crashMessage(int exception) const
+{
+    // The runtime handles only the SysTick (15); any other exception stops in its default
+    // handler for good, where every later look at the registers finds it.
+    if (exception <= 0 || exception == 15)
+        return QString();
+    static const char* const names[] = {"", "", "NMI", "HardFault", "MemManage", "BusFault", "UsageFault"};
+    const QString name = exception < 7 ? QString::fromLatin1(names[exception]) : tr("прерывание %1").arg(exception - 16);
+    return tr("Микросхема %1 в симуляторе остановилась с ошибкой (%2): программа перешла по неверному адресу или "
+              "выполнила недопустимую команду.").arg(chip().name, name);
+}
+
 void cQemuSimulation::poll()
 {
     readDirections();
-    // The runtime handles only the SysTick (15); any other exception stops in the default
-    // handler, and the tick with it (it cannot preempt), so simulated time no longer passes.
     m_qmp->human(QStringLiteral("info registers"), [this](const QString& text) {
-        const int exception = exceptionFromRegisters(text);
-        if (m_ending || exception <= 0 || exception == 15)
-            return;
-        static const char* const names[] = {"", "", "NMI", "HardFault", "MemManage", "BusFault", "UsageFault"};
-        const QString name = exception < 7 ? QString::fromLatin1(names[exception]) : tr("прерывание %1").arg(exception - 16);
-        endWith(End::Crashed, tr("Микросхема %1 в симуляторе остановилась с ошибкой (%2): программа перешла по неверному "
-                                 "адресу или выполнила недопустимую команду.").arg(chip().name, name));
+        const QString crash = crashMessage(exceptionFromRegisters(text));
+        if (!m_ending && !crash.isEmpty())
+            endWith(End::Crashed, crash);
     });
+    m_qmp->execute(QStringLiteral("query-replay"), QJsonObject(), [this](const QJsonObject& answer) {
+        const QJsonObject replay = answer.value(QStringLiteral("return")).toObject();
+        if (replay.contains(QStringLiteral("icount")))
+            virtualClock(replay.value(QStringLiteral("icount")).toVariant().toLongLong() << kIcountShift);
+    });
+}
+
+void cQemuSimulation::virtualClock(qint64 ns)
+{
+    if (m_ending)
+        return;
+    // Times come from the SysTick; a firmware that stopped it still has QEMU's own clock.
+    if (ns > m_trace->nowNs() + kTickMissingNs) {
+        reachTime(ns);
+        const qint64 bound = m_options.seconds > 0 ? qint64(m_options.seconds * 1e9 + 0.5) : 0;
+        if (bound > 0 && ns >= bound) {
+            reachTime(bound);
+            endWith(End::Time, QString());
+            return;
+        }
+    }
+    // Unpaced, a clock that stands still is a core asleep with nothing left to wake it.
+    const bool still = m_options.speed == SimulationOptions::Speed::Fastest && ns == m_lastVirtualNs;
+    m_lastVirtualNs = ns;
+    if (!still)
+        m_stillSince.invalidate();
+    else if (!m_stillSince.isValid())
+        m_stillSince.start();
+    else if (m_stillSince.elapsed() > kAsleepMs)
+        endWith(End::Sleep, tr("Микросхема %1 уснула, и её больше ничто не разбудит: SysTick и прерывания выключены.")
+                                .arg(chip().name));
 }
 
 void cQemuSimulation::stop()
@@ -397,7 +438,18 @@ void cQemuSimulation::endWith(End end, const QString& message)
     m_endMessage = message;
     m_paceTimer->stop();
     m_pollTimer->stop();
-    if (m_qmp->isReady()) {
+    if (m_qmp->isReady() && end == End::Time) {
+        // A crash just before the time was up must not pass for a run that went well.
+        m_qmp->execute(QStringLiteral("stop"));
+        m_qmp->human(QStringLiteral("info registers"), [this](const QString& text) {
+            const QString crash = crashMessage(exceptionFromRegisters(text));
+            if (!crash.isEmpty()) {
+                m_end = End::Crashed;
+                m_endMessage = crash;
+            }
+            m_qmp->execute(QStringLiteral("quit"));
+        });
+    } else if (m_qmp->isReady()) {
         m_qmp->execute(QStringLiteral("stop"));
         m_qmp->execute(QStringLiteral("quit"));
     } else {

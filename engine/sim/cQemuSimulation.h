@@ -52,6 +52,8 @@ private:
     void applyScheduled();
     void pace();
     void poll();
+    void virtualClock(qint64 ns);
+    QString crashMessage(int exception) const;
     void readDirections();
     void endWith(End end, const QString& message);
     void processFinished(int exitCode, QProcess::ExitStatus status);
@@ -69,6 +71,8 @@ private:
     QTimer* m_pollTimer;
     QElapsedTimer m_wall;      // since the pace last changed
     qint64 m_paceFromNs = 0;
+    qint64 m_lastVirtualNs = -1;
+    QElapsedTimer m_stillSince; // since QEMU's clock last moved, unpaced
     QList<ScheduledPin> m_scheduled;
     QList<QPair<QString, quint32>> m_ports; // letter and address of each GPIO port
     QHash<QString, int> m_directions;       // the last GPIODIR read of each port

@@ -79,6 +79,14 @@ void lm3sCrash(cProject& project)
     program(project, QStringLiteral("Сбой"), {QStringLiteral("__asm__ volatile(\"udf #0\");")}, cortex);
 }
 
+void lm3sNoTick(cProject& project, bool sleep)
+{
+    program(project, QStringLiteral("Без тика"),
+            {QStringLiteral("static int done; if (!done) { done = 1; *(volatile unsigned int*)0xE000E010u = 0u;"
+                            " printf(\"off\\n\"); }") + (sleep ? QStringLiteral(" __asm__ volatile(\"wfi\");") : QString())},
+            cortex);
+}
+
 QString buildFirmware(const cProject& project, const QString& folder, QString* problems)
 {
     const QList<CheckUnit> units = deviceCheckUnits(project, nullptr);

@@ -26,6 +26,9 @@ void lm3sBlink(cProject& project);
 void lm3sEcho(cProject& project);
 // Executes an undefined instruction.
 void lm3sCrash(cProject& project);
+// Turns the SysTick off, prints "off" and runs on; with sleep, then waits for an interrupt that
+// nothing will raise.
+void lm3sNoTick(cProject& project, bool sleep);
 
 // Builds the only device as "Собрать" does into folder; the ELF's path, or empty with the
 // problems in *problems.

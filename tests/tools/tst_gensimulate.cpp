@@ -85,6 +85,8 @@ class tst_GenSimulate : public QObject
             simProjects::lm3sEcho(project);
         else if (name == QLatin1String("lm3sCrash"))
             simProjects::lm3sCrash(project);
+        else if (name == QLatin1String("lm3sNoTick") || name == QLatin1String("lm3sSleep"))
+            simProjects::lm3sNoTick(project, name == QLatin1String("lm3sSleep"));
         else
             simProjects::broken(project);
         QString reason;
@@ -137,6 +139,14 @@ private slots:
                                         << 0 << QByteArray("level 1\nlevel 0\nlevel 1\n") << QString();
         QTest::newRow("LM3S: a crash") << "lm3sCrash" << QStringList{"--time", "1"} << 4 << QByteArray()
                                        << QString("остановилась с ошибкой (HardFault)");
+        // Over before QEMU is first looked at: the crash is found all the same.
+        QTest::newRow("LM3S: a crash just before the end") << "lm3sCrash" << QStringList{"--time", "0.01"} << 4 << QByteArray()
+                                                           << QString("остановилась с ошибкой (HardFault)");
+        // Without the SysTick, QEMU's own clock says when the time is up, or that it stands still.
+        QTest::newRow("LM3S: the tick turned off") << "lm3sNoTick" << QStringList{"--time", "0.5"} << 0 << QByteArray("off\n")
+                                                   << QString();
+        QTest::newRow("LM3S: asleep for good") << "lm3sSleep" << QStringList{"--time", "0.5"} << 4 << QByteArray("off\n")
+                                               << QString("уснула");
         QTest::newRow("LM3S: a pin QEMU cannot drive") << "lm3sEcho" << QStringList{"--pin", "B0=1@0"} << 2 << QByteArray()
                                                        << QString("E0 E1 E2 E3 F1");
     }
