@@ -283,7 +283,12 @@ void cQemuSimulation::setPin(const QString& pin, int level)
 
 void cQemuSimulation::key(const QString& pin, bool down)
 {
+    // QEMU takes no input while it waits for the wall clock: it runs the moment the key needs.
+    if (m_paused)
+        m_qmp->execute(QStringLiteral("cont"));
     m_qmp->execute(QStringLiteral("input-send-event"), {{"events", QJsonArray{keyEvent(buttonKey(pin), down)}}});
+    if (m_paused)
+        m_qmp->execute(QStringLiteral("stop"));
 }
 
 void cQemuSimulation::setAdc(int channel, double)

@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(run.bauds, QList<int>{115200});
     }
 
-    // A button held and let go, bytes sent while it runs, and registers read through the monitor.
+    // A button held and let go (also while QEMU is paced), bytes sent while it runs, and
+    // registers read through the monitor.
     void inputsWhileItRuns()
     {
         Recorder run;
@@ -137,6 +138,8 @@ private slots:
         QVERIFY(sim->start(m_firmware.value(QStringLiteral("echo")), options));
         QTRY_VERIFY_WITH_TIMEOUT(run.uart.contains("got A\n"), 10000);
         QVERIFY2(run.uart.startsWith("level 1\n"), run.uart.constData());
+        // At a hundredth QEMU waits for the wall clock nearly all the time: keys must still land.
+        sim->setSpeed(SimulationOptions::Speed::Hundredth);
         sim->setPin(QStringLiteral("E0"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(run.uart.contains("level 0\n"), 10000);
         sim->setPin(QStringLiteral("E0"), 1);
