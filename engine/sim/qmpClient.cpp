@@ -117,9 +117,8 @@ void QmpClient::readLines()
                     send(request.first, request.second);
                 emit ready();
             });
-        } else if (object.contains(QStringLiteral("event"))) {
-            emit event(object.value(QStringLiteral("event")).toString(), object.value(QStringLiteral("data")).toObject());
-        } else if (!object.isEmpty()) {
+        } else if (!object.isEmpty() && !object.contains(QStringLiteral("event"))) {
+            // Events (STOP, RESUME ...) say what the answers already said.
             answer(object);
         }
         if (!m_socket->isOpen())

@@ -36,7 +36,6 @@ signals:
     void ready();
     // The socket never came, closed, or the oldest command went unanswered for too long.
     void lost(const QString& why);
-    void event(const QString& name, const QJsonObject& data);
 
 private:
     void tryConnect();

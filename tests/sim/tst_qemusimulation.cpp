@@ -261,7 +261,7 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("said");
         QTest::newRow("missing") << QByteArray() << "соберите устройство";
-        QTest::newRow("not an ELF") << QByteArray("\x00\x00\x01\x20 raw image", 16) << "не прошивка в формате ELF";
+        QTest::newRow("not an ELF") << QByteArray::fromHex("00000120") + QByteArray(" raw image") << "не прошивка в формате ELF";
     }
 
     void firmwareIsChecked()
