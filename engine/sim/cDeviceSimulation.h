@@ -71,7 +71,7 @@ public:
 signals:
     void ready(qint64 clockHz);
     void pinChanged(qint64 ns, const QString& pin, int level);
-    // Bits set in mask are outputs of port ("B", "C", "D").
+    // Bits set in mask are outputs of port ("B", "C", "D" on the AVR, "A".."G" on the LM3S).
     void directionChanged(qint64 ns, const QString& port, int mask);
     void uartReceived(qint64 ns, const QByteArray& bytes);
     void memoryRead(quint32 address, const QByteArray& bytes);
