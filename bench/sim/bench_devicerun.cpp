@@ -8,7 +8,8 @@
 // The same for the LM3S6965 on qemu-system-arm, in rounds, the window's run and the bare
 // qemu-system-arm on the same firmware taking turns, medians printed: first byte shown after
 // the build, unpaced speed (simulated seconds per wall second; the bare QEMU's simulated time is
-// read from what the firmware prints), the longest stall. "--lm3s" runs only that part.
+// read from what the firmware prints), the longest stall; then the longest stall with printf in a
+// loop, as much UART as QEMU's chip sends. "--lm3s" runs only that part.
 // Run from the repository root (the platform catalogue is read from etc/) with HOME set to a
 // scratch folder; QT_QPA_PLATFORM=offscreen works.
 #include "documents/cProject.h"
@@ -158,6 +159,28 @@ int benchLm3s(const QString& folder)
     std::printf("| unpaced, docks shown | %.2f simulated s/s; bare qemu-system-arm %.2f (%.2f x) |\n", median(windowSpeed),
                 median(bareSpeed), median(windowSpeed) / median(bareSpeed));
     std::printf("| longest event-loop stall, unpaced | %.0f ms |\n", median(stalls));
+
+    // As much UART as QEMU's chip sends: printf in a loop.
+    if (speedProject(window, cortex, QStringLiteral("printf(\"hello world %u\\n\", SYS_TICK_MS);"),
+                     QDir(folder).filePath(QStringLiteral("поток-lm3s.xml"))).isEmpty())
+        return 1;
+    tools->runAction()->trigger();
+    spin([&] { return tools->isRunning() && !tools->monitor()->text().isEmpty(); }, 60000, nullptr);
+    QVector<double> floodStalls, rates;
+    for (int round = 0; round < rounds; ++round) {
+        qint64 stall = 0;
+        qint64 bytes = 0;
+        const auto counted = QObject::connect(tools->simulation(), &cDeviceSimulation::uartReceived,
+                                              [&](qint64, const QByteArray& got) { bytes += got.size(); });
+        const qint64 wall = spin([] { return false; }, 1000, &stall);
+        QObject::disconnect(counted);
+        floodStalls << stall;
+        rates << bytes / 1e6 / (wall / 1e3);
+    }
+    tools->stop();
+    spin([&] { return !tools->isRunning(); }, 5000, nullptr);
+    std::printf("| longest event-loop stall with the UART flooded | %.0f ms (%.2f MB/s of UART shown) |\n", median(floodStalls),
+                median(rates));
     return 0;
 }
 
