@@ -88,6 +88,11 @@ cQemuSimulation::cQemuSimulation(const PlatformChip& chip, const QString& progra
             m_process->stopTree();
         }
     });
+    // QEMU's end says why it ended; one that only closed its socket is let go of after a while.
+    connect(m_qmp, &QmpClient::closed, this, [this] {
+        if (m_running && !m_stopTimer->isActive())
+            m_stopTimer->start(kStopGraceMs);
+    });
 }
 
 cQemuSimulation::~cQemuSimulation()

@@ -30,7 +30,7 @@ QmpClient::QmpClient(QObject* parent)
     connect(m_socket, &QLocalSocket::disconnected, this, [this] {
         if (m_ready) {
             m_ready = false;
-            emit lost(tr("QEMU закрыл соединение"));
+            emit closed();
         }
     });
     connect(m_socket, &QLocalSocket::errorOccurred, this, [this] {

@@ -34,8 +34,10 @@ public:
 
 signals:
     void ready();
-    // The socket never came, closed, or the oldest command went unanswered for too long.
+    // The socket never came, or the oldest command went unanswered for too long.
     void lost(const QString& why);
+    // QEMU closed the socket, as it does when it ends.
+    void closed();
 
 private:
     void tryConnect();

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 namespace {
 
 const qint64 ms = 1000000;
@@ -233,6 +235,29 @@ private slots:
         QCOMPARE(int(run.end), end);
         QVERIFY2(run.message.contains(said), qPrintable(run.message));
         QTRY_COMPARE(childProcesses(), before);
+    }
+
+    // QEMU killed while it runs: its end is said as QEMU's own, not as a silence of its socket.
+    void killedSimulatorIsSaid()
+    {
+        Recorder run;
+        std::unique_ptr<cDeviceSimulation> sim = simulation(&run);
+        QVERIFY(sim);
+        QVERIFY(sim->start(m_firmware.value(QStringLiteral("blink")), SimulationOptions()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.ready && !run.pins.isEmpty(), 10000);
+        // The supervisor is the child; QEMU is its child.
+        qint64 qemu = 0;
+        for (const QString& child : childProcesses()) {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(child));
+            if (children.open(QIODevice::ReadOnly))
+                qemu = children.readAll().trimmed().split(' ').value(0).toLongLong();
+        }
+        QVERIFY(qemu > 0);
+        QVERIFY(QFile::exists(QStringLiteral("/proc/%1").arg(qemu)));
+        QVERIFY(::kill(pid_t(qemu), SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(run.finished, 10000);
+        QCOMPARE(int(run.end), int(cDeviceSimulation::End::Failed));
+        QVERIFY2(run.message.contains(QStringLiteral("аварийно завершился")), qPrintable(run.message));
     }
 
     // A "QEMU" that never opens its socket is reported and ended, not waited on for ever.
