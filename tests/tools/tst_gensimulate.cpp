@@ -131,11 +131,13 @@ private slots:
                                         << QString("no device");
         QTest::newRow("--vcd alone") << "echo" << QStringList{"--vcd", "x.vcd"} << 2 << QByteArray() << QString("--simulate");
         // The LM3S6965 on QEMU: its UART, the board's "up" button (low while pressed), a fault.
+        // QEMU takes a scheduled input once the run is seen to have reached its time, a few
+        // simulated milliseconds late: the inputs stand well apart.
         QTest::newRow("LM3S: an output") << "lm3sBlink" << QStringList{"--time", "0.6"} << 0
                                          << QByteArray("PB0 1\nPB0 0\nPB0 1\n") << QString();
         QTest::newRow("LM3S: UART text in and out") << "lm3sEcho" << QStringList{"--time", "0.1", "--uart-in", "Hi"} << 0
                                                     << QByteArray("level 1\ngot H\ngot i\n") << QString();
-        QTest::newRow("LM3S: a button") << "lm3sEcho" << QStringList{"--time", "1", "--pin", "E0=0@0.2", "--pin", "E0=1@0.6"}
+        QTest::newRow("LM3S: a button") << "lm3sEcho" << QStringList{"--time", "2", "--pin", "E0=0@0.5", "--pin", "E0=1@1.2"}
                                         << 0 << QByteArray("level 1\nlevel 0\nlevel 1\n") << QString();
         QTest::newRow("LM3S: a crash") << "lm3sCrash" << QStringList{"--time", "1"} << 4 << QByteArray()
                                        << QString("остановилась с ошибкой (HardFault)");
