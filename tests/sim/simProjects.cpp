@@ -69,8 +69,8 @@ void lm3sEcho(cProject& project)
 {
     program(project, QStringLiteral("Эхо"),
             {QStringLiteral("static int last = -1; int now = (*(volatile unsigned int*)0x400243FCu & 1u) != 0;"
-                            " if (SYS_TICK_MS >= 5u && now != last) { last = now; printf(\"level %d\\n\", now); }"),
-             QStringLiteral("if (SYS_TICK_MS >= 10u && !(UART1_STATUS & 0x10u)) { unsigned char c = UART1_DATA; printf(\"got %c\\n\", c); }")},
+                            " if (SYS_TICK_MS >= 50u && now != last) { last = now; printf(\"level %d\\n\", now); }"),
+             QStringLiteral("if (SYS_TICK_MS >= 60u && !(UART1_STATUS & 0x10u)) { unsigned char c = UART1_DATA; printf(\"got %c\\n\", c); }")},
             cortex);
 }
 

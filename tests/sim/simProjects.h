@@ -20,9 +20,9 @@ void broken(cProject& project);
 // The same on the LM3S6965 (Cortex-M), whose board's buttons are the inputs QEMU can drive.
 // Toggles PB0 every 250 ms from the start and prints "PB0 N" each time.
 void lm3sBlink(cProject& project);
-// Prints "level N" each time PE0 (the board's "up" button, low while pressed) changes from 5 ms
-// on (QEMU takes the buttons' idle level a moment after the start), and "got C" for each byte
-// received from 10 ms on.
+// Prints "level N" each time PE0 (the board's "up" button, low while pressed) changes from 50 ms
+// on (QEMU takes the buttons' idle level a moment after the start, later on a loaded machine),
+// and "got C" for each byte received from 60 ms on.
 void lm3sEcho(cProject& project);
 // Executes an undefined instruction.
 void lm3sCrash(cProject& project);

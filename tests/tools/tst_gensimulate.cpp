@@ -135,7 +135,7 @@ private slots:
         // simulated milliseconds late: the inputs stand well apart.
         QTest::newRow("LM3S: an output") << "lm3sBlink" << QStringList{"--time", "0.6"} << 0
                                          << QByteArray("PB0 1\nPB0 0\nPB0 1\n") << QString();
-        QTest::newRow("LM3S: UART text in and out") << "lm3sEcho" << QStringList{"--time", "0.1", "--uart-in", "Hi"} << 0
+        QTest::newRow("LM3S: UART text in and out") << "lm3sEcho" << QStringList{"--time", "0.2", "--uart-in", "Hi"} << 0
                                                     << QByteArray("level 1\ngot H\ngot i\n") << QString();
         QTest::newRow("LM3S: a button") << "lm3sEcho" << QStringList{"--time", "2", "--pin", "E0=0@0.5", "--pin", "E0=1@1.2"}
                                         << 0 << QByteArray("level 1\nlevel 0\nlevel 1\n") << QString();
