@@ -237,9 +237,21 @@ private slots:
         QTRY_COMPARE(childProcesses(), before);
     }
 
-    // QEMU killed while it runs: its end is said as QEMU's own, not as a silence of its socket.
-    void killedSimulatorIsSaid()
+    // QEMU killed while it runs is said by its own end, not as a silence of its socket; QEMU that
+    // stops answering (here: stopped by a signal) is said and ended, and nothing is left.
+    void simulatorGoneOrHung_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("killed") << int(SIGKILL) << "аварийно завершился";
+        QTest::newRow("hung") << int(SIGSTOP) << "не отвечает";
+    }
+
+    void simulatorGoneOrHung()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, said);
+        const QStringList before = childProcesses();
         Recorder run;
         std::unique_ptr<cDeviceSimulation> sim = simulation(&run);
         QVERIFY(sim);
@@ -249,15 +261,16 @@ private slots:
         qint64 qemu = 0;
         for (const QString& child : childProcesses()) {
             QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(child));
-            if (children.open(QIODevice::ReadOnly))
+            if (!before.contains(child) && children.open(QIODevice::ReadOnly))
                 qemu = children.readAll().trimmed().split(' ').value(0).toLongLong();
         }
         QVERIFY(qemu > 0);
-        QVERIFY(QFile::exists(QStringLiteral("/proc/%1").arg(qemu)));
-        QVERIFY(::kill(pid_t(qemu), SIGKILL) == 0);
-        QTRY_VERIFY_WITH_TIMEOUT(run.finished, 10000);
+        QVERIFY(::kill(pid_t(qemu), signal) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(run.finished, 15000);
         QCOMPARE(int(run.end), int(cDeviceSimulation::End::Failed));
-        QVERIFY2(run.message.contains(QStringLiteral("аварийно завершился")), qPrintable(run.message));
+        QVERIFY2(run.message.contains(said), qPrintable(run.message));
+        QVERIFY(!sim->isRunning());
+        QTRY_COMPARE(childProcesses(), before);
     }
 
     // A "QEMU" that never opens its socket is reported and ended, not waited on for ever.
