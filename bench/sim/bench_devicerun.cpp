@@ -5,6 +5,11 @@
 //    firmware, in simulated seconds per wall second, measured one after the other in this run;
 //  - the editor's longest event-loop stall during that run, and with 1 MB/s of UART from a
 //    stand-in simulator (fake_avrsim.py, found as tarvik_avrsim through PATH).
+// The same for the LM3S6965 on qemu-system-arm, in rounds, the window's run and the bare
+// qemu-system-arm on the same firmware taking turns, medians printed: first byte shown after
+// the build, unpaced speed (simulated seconds per wall second; the bare QEMU's simulated time is
+// read from what the firmware prints), the longest stall; then the longest stall with printf in a
+// loop, as much UART as QEMU's chip sends. "--lm3s" runs only that part.
 // Run from the repository root (the platform catalogue is read from etc/) with HOME set to a
 // scratch folder; QT_QPA_PLATFORM=offscreen works.
 #include "documents/cProject.h"
@@ -27,12 +32,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
 const QString avr = QStringLiteral("МК 8 бит (AVR-класс)");
+const QString cortex = QStringLiteral("МК 32 бит (Cortex-M)");
 
 // Runs the event loop until done() or the time is up, recording the longest gap between two
 // turns of a 1 ms timer.
@@ -55,6 +62,128 @@ qint64 spin(const std::function<bool()>& done, int limitMs, qint64* longestStall
     return clock.elapsed();
 }
 
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// A saved project of one device whose program prints the millisecond count and toggles PB0
+// every millisecond; its file name, or empty.
+QString speedProject(cMainWindow& window, const QString& platform, const QString& action, const QString& file)
+{
+    window.setupProject(1, QStringLiteral("Скорость"), {platform});
+    QStandardItem* programs = driver::descendantOfKind(window.hostModel()->deviceItem(platform), PROGRAMS);
+    driver::pressAdd(&window, programs);
+    driver::appendAction(driver::currentAlgEditor(&window), 0, QString(), action);
+    QString reason;
+    if (!window.writeProject(file, &reason)) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return QString();
+    }
+    window.project()->setFileName(file);
+    return file;
+}
+
+// Wall ms the bare QEMU takes until the firmware has printed the count simulatedMs.
+qint64 bareQemu(const QString& firmware, int simulatedMs)
+{
+    QProcess qemu;
+    QElapsedTimer clock;
+    clock.start();
+    qemu.start(QStringLiteral("qemu-system-arm"), {"-M", "lm3s6965evb", "-nographic", "-monitor", "none", "-serial", "stdio",
+                                                   "-icount", "shift=4,sleep=off", "-kernel", firmware});
+    QByteArray out;
+    const QByteArray wanted = '\n' + QByteArray::number(simulatedMs) + '\n';
+    while (qemu.state() != QProcess::NotRunning && !out.contains(wanted) && clock.elapsed() < 60000) {
+        qemu.waitForReadyRead(100);
+        out = out.right(64) + qemu.readAllStandardOutput();
+    }
+    const qint64 wall = clock.elapsed();
+    qemu.kill();
+    qemu.waitForFinished();
+    return wall;
+}
+
+int benchLm3s(const QString& folder)
+{
+    cMainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    const QString file = speedProject(window, cortex,
+                                      QStringLiteral("static unsigned int next; if (!next) GPIOB_MODE = 1u; if ((int)(SYS_TICK_MS"
+                                                     " - next) >= 0) { next += 1u; printf(\"%u\\n\", next); GPIOB_OUT ^= 1u; }"),
+                                      QDir(folder).filePath(QStringLiteral("скорость-lm3s.xml")));
+    if (file.isEmpty())
+        return 1;
+    auto* tools = window.findChild<DeviceRunTools*>();
+    for (QDockWidget* dock : {tools->boardDock(), tools->monitorDock(), tools->signalsDock()})
+        dock->show();
+    tools->speedActions().at(0)->trigger();
+    QElapsedTimer clock;
+    qint64 builtAt = -1;
+    QObject::connect(window.projectCheck(), &cProjectCheck::finished, [&] { builtAt = clock.elapsed(); });
+    const QString firmware =
+        QDir(file + QStringLiteral(".build/") + cProjectCheck::folderName(cortex)).filePath(QStringLiteral("firmware.elf"));
+    const int rounds = 5;
+    const int simulatedMs = 3000;
+    QVector<double> firstByte, firstByteBuilt, windowSpeed, bareSpeed, stalls;
+    for (int round = 0; round <= rounds; ++round) {
+        clock.start();
+        builtAt = -1;
+        tools->runAction()->trigger();
+        spin([&] { return !tools->monitor()->text().isEmpty(); }, 60000, nullptr);
+        if (tools->monitor()->text().isEmpty())
+            return std::fprintf(stderr, "nothing shown: %s\n", qPrintable(tools->monitor()->status())), 1;
+        const qint64 shown = clock.elapsed();
+        qint64 stall = 0;
+        const qint64 startNs = tools->simulation()->simulatedNs();
+        const qint64 wall = spin([] { return false; }, 2000, &stall);
+        const double speed = (tools->simulation()->simulatedNs() - startNs) / 1e9 / (wall / 1e3);
+        tools->stop();
+        spin([&] { return !tools->isRunning(); }, 5000, nullptr);
+        const double bare = simulatedMs / double(bareQemu(firmware, simulatedMs));
+        if (round == 0)
+            continue; // the first build is not "a built device"
+        firstByte << shown;
+        firstByteBuilt << shown - builtAt;
+        windowSpeed << speed;
+        bareSpeed << bare;
+        stalls << stall;
+        std::printf("LM3S round %d: first byte %lld ms (%lld after the build), %.2f vs bare %.2f simulated s/s, stall %lld ms\n",
+                    round, shown, shown - builtAt, speed, bare, stall);
+    }
+    std::printf("\nLM3S6965 on qemu-system-arm, medians of %d interleaved rounds:\n", rounds);
+    std::printf("| first UART byte shown after the action | %.0f ms (%.0f ms after the build) |\n", median(firstByte),
+                median(firstByteBuilt));
+    std::printf("| unpaced, docks shown | %.2f simulated s/s; bare qemu-system-arm %.2f (%.2f x) |\n", median(windowSpeed),
+                median(bareSpeed), median(windowSpeed) / median(bareSpeed));
+    std::printf("| longest event-loop stall, unpaced | %.0f ms |\n", median(stalls));
+
+    // As much UART as QEMU's chip sends: printf in a loop.
+    if (speedProject(window, cortex, QStringLiteral("printf(\"hello world %u\\n\", SYS_TICK_MS);"),
+                     QDir(folder).filePath(QStringLiteral("поток-lm3s.xml"))).isEmpty())
+        return 1;
+    tools->runAction()->trigger();
+    spin([&] { return tools->isRunning() && !tools->monitor()->text().isEmpty(); }, 60000, nullptr);
+    QVector<double> floodStalls, rates;
+    for (int round = 0; round < rounds; ++round) {
+        qint64 stall = 0;
+        qint64 bytes = 0;
+        const auto counted = QObject::connect(tools->simulation(), &cDeviceSimulation::uartReceived,
+                                              [&](qint64, const QByteArray& got) { bytes += got.size(); });
+        const qint64 wall = spin([] { return false; }, 1000, &stall);
+        QObject::disconnect(counted);
+        floodStalls << stall;
+        rates << bytes / 1e6 / (wall / 1e3);
+    }
+    tools->stop();
+    spin([&] { return !tools->isRunning(); }, 5000, nullptr);
+    std::printf("| longest event-loop stall with the UART flooded | %.0f ms (%.2f MB/s of UART shown) |\n", median(floodStalls),
+                median(rates));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +194,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     qputenv("PATH", QByteArray(TARVIK_AVRSIM_DIR) + ':' + qgetenv("PATH"));
     QTemporaryDir dir;
+    if (app.arguments().contains(QStringLiteral("--lm3s")))
+        return benchLm3s(dir.path());
+    if (const int failed = benchLm3s(dir.path()))
+        return failed;
     cMainWindow window;
     window.resize(1400, 900);
     window.show();

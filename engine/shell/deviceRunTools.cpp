@@ -247,6 +247,13 @@ void DeviceRunTools::run(const QString& device, const QString& firmware, const C
     m_board = std::make_unique<cBoardState>(chip);
     m_board->attach(simulation);
     m_boardView->setBoard(m_board.get());
+    // The dock's first width is the window's guess: room for the whole board when it can have it.
+    if (auto* scroll = qobject_cast<QScrollArea*>(m_boardDock->widget())) {
+        const int whole = m_boardView->sizeHint().width() + 2 * scroll->frameWidth()
+                          + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (m_boardDock->isVisible() && !m_boardDock->isFloating() && scroll->width() < whole)
+            m_window->resizeDocks({m_boardDock}, {whole}, Qt::Horizontal);
+    }
     m_store = std::make_unique<cSignalStore>();
     m_recorder = std::make_unique<cSignalRecorder>(simulation, m_store.get());
     connect(m_board.get(), &cBoardState::inputGiven, m_recorder.get(), &cSignalRecorder::inputSet);

@@ -1,9 +1,11 @@
 #include "cDeviceSimulation.h"
 
 #include "cAvrSimulation.h"
+#include "cQemuSimulation.h"
 #include "simulatorProgram.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 std::unique_ptr<cDeviceSimulation> cDeviceSimulation::create(const PlatformChip& chip, QString* error)
 {
@@ -20,8 +22,32 @@ std::unique_ptr<cDeviceSimulation> cDeviceSimulation::create(const PlatformChip&
         }
         return std::make_unique<cAvrSimulation>(chip, program);
     }
+    if (chip.simulator == QLatin1String("qemu-system-arm")) {
+        const QString program = QStandardPaths::findExecutable(chip.simulator);
+        if (program.isEmpty()) {
+            *error = QCoreApplication::translate("cDeviceSimulation",
+                                                 "Не найден симулятор %1 для %2. Установите пакет Debian: %3.")
+                         .arg(chip.simulator, chip.name, chip.packages.join(QLatin1Char(' ')));
+            return nullptr;
+        }
+        return std::make_unique<cQemuSimulation>(chip, program);
+    }
     *error = QCoreApplication::translate("cDeviceSimulation", "Микросхему %1 пока нельзя запустить: симулятор %2 не "
                                                               "поддерживается.")
                  .arg(chip.name, chip.simulator);
     return nullptr;
+}
+
+QStringList cDeviceSimulation::drivablePins(const PlatformChip& chip)
+{
+    if (chip.simulator == QLatin1String("qemu-system-arm"))
+        return cQemuSimulation::buttonPins();
+    QStringList pins;
+    if (chip.simulator != QLatin1String("tarvik_avrsim"))
+        return pins;
+    // PC7 is not bonded out on the ATmega328P.
+    for (const QChar port : {QLatin1Char('B'), QLatin1Char('C'), QLatin1Char('D')})
+        for (int bit = 0; bit < (port == QLatin1Char('C') ? 7 : 8); ++bit)
+            pins << port + QString::number(bit);
+    return pins;
 }

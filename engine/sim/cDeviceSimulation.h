@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -47,6 +48,8 @@ public:
     // The simulation of a platform's chip, or null with the reason in Russian: the platform has
     // no chip, no simulator of ours drives it, or its program is not installed.
     static std::unique_ptr<cDeviceSimulation> create(const PlatformChip& chip, QString* error);
+    // The pins whose level the simulator of chip lets an input set ("B0", "E1"), in order.
+    static QStringList drivablePins(const PlatformChip& chip);
 
     ~cDeviceSimulation() override = default;
 
@@ -78,7 +81,7 @@ public:
 signals:
     void ready(qint64 clockHz);
     void pinChanged(qint64 ns, const QString& pin, int level);
-    // Bits set in mask are outputs of port ("B", "C", "D").
+    // Bits set in mask are outputs of port ("B", "C", "D" on the AVR, "A".."G" on the LM3S).
     void directionChanged(qint64 ns, const QString& port, int mask);
     void uartReceived(qint64 ns, const QByteArray& bytes);
     void memoryRead(quint32 address, const QByteArray& bytes);

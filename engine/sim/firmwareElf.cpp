@@ -339,6 +339,14 @@ bool readLines(const QByteArray& bytes, const Section& section, FirmwareElf* elf
         if (!all.has(length))
             return fail(error, QStringLiteral("line table longer than its section"));
         Reader unit{data, all.pos, all.pos + length};
+        // The C library's own units may be of a newer DWARF than the firmware's code (newlib's
+        // are DWARF 5): they hold no element, so they are passed over, not refused.
+        Reader peek = unit;
+        const quint16 version = peek.u16();
+        if (peek.ok && (version < 2 || version > 4)) {
+            all.pos += length;
+            continue;
+        }
         if (!readLineUnit(unit, elf, error))
             return false;
         all.pos += length;

@@ -1,21 +1,22 @@
 #include "cBoardView.h"
 
+#include "boardPicture.h"
 #include "sim/cBoardState.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
-const int kCell = 30; // one pin's column
 const int kMargin = 10;
 const int kSliderRow = 26;
 const int kFrameMs = 16;
-const int kAnalogFirst = 14; // A0 follows D0..D13
 
 } // namespace
 
@@ -27,11 +28,15 @@ cBoardView::cBoardView(QWidget* parent) : QWidget(parent), m_frame(new QTimer(th
     setToolTip(tr("Выходы — светодиоды, входы — переключатели: щелчок меняет уровень на входе"));
 }
 
+cBoardView::~cBoardView() = default;
+
 void cBoardView::setBoard(cBoardState* board)
 {
     if (m_board)
         m_board->disconnect(this);
     m_board = board;
+    m_held = -1;
+    m_picture = board ? BoardPicture::forBoard(board->board()) : nullptr;
     if (board)
         connect(board, &cBoardState::changed, this, [this] {
             if (!m_frame->isActive())
@@ -46,18 +51,21 @@ void cBoardView::rebuildSliders()
 {
     qDeleteAll(m_sliders);
     m_sliders.clear();
-    if (!m_board)
+    if (!m_board || !m_picture)
         return;
+    const double most = m_board->adcMaxVolts();
     for (int adc = 0; adc < m_board->adcCount(); ++adc) {
         auto* row = new QWidget(this);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* slider = new QSlider(Qt::Horizontal, row);
-        slider->setRange(0, 500);
+        slider->setRange(0, int(most * 100));
         slider->setObjectName(QStringLiteral("adc%1").arg(adc));
         auto* volts = new QLabel(tr("%1 В").arg(0.0, 0, 'f', 2), row);
         volts->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("5.00 В")) + 4);
-        layout->addWidget(new QLabel(QStringLiteral("A%1").arg(adc), row));
+        auto* label = new QLabel(m_board->adcLabel(adc), row);
+        label->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("ADC0")) + 4);
+        layout->addWidget(label);
         layout->addWidget(slider, 1);
         layout->addWidget(volts);
         connect(slider, &QSlider::valueChanged, this, [this, adc, volts](int value) {
@@ -65,7 +73,10 @@ void cBoardView::rebuildSliders()
             if (m_board)
                 m_board->setVolts(adc, value / 100.0);
         });
-        row->setToolTip(tr("Напряжение на аналоговом входе A%1 (0–5 В)").arg(adc));
+        const QString fixed = m_board->adcFixed();
+        row->setEnabled(fixed.isEmpty());
+        row->setToolTip(fixed.isEmpty() ? tr("Напряжение на аналоговом входе %1 (0–%2 В)").arg(m_board->adcLabel(adc)).arg(most)
+                                        : tr("Аналоговый вход %1. %2").arg(m_board->adcLabel(adc), fixed));
         row->show();
         m_sliders << row;
     }
@@ -74,12 +85,13 @@ void cBoardView::rebuildSliders()
 
 QRect cBoardView::boardRect() const
 {
-    const int columns = 14;
-    return QRect(kMargin, kMargin, columns * kCell + 2 * kMargin, 4 * kCell);
+    return m_picture ? QRect(QPoint(kMargin, kMargin), m_picture->size()) : QRect();
 }
 
 QSize cBoardView::sizeHint() const
 {
+    if (!m_picture)
+        return QSize(300, 100);
     const QRect board = boardRect();
     return QSize(board.right() + kMargin, board.bottom() + kMargin + (m_sliders.size() + 1) / 2 * kSliderRow);
 }
@@ -91,27 +103,30 @@ QSize cBoardView::minimumSizeHint() const
 
 QRect cBoardView::pinRect(int index) const
 {
-    const QRect board = boardRect();
-    const int size = kCell - 10;
-    if (index < kAnalogFirst) {
-        // The digital header along the top edge, D13 at the left as on the board.
-        const int column = 13 - index;
-        return QRect(board.left() + kMargin + column * kCell + 5, board.top() + 22, size, size);
-    }
-    const int column = index - kAnalogFirst + 8;
-    return QRect(board.left() + kMargin + column * kCell + 5, board.bottom() - 22 - size, size, size);
+    if (!m_board || !m_picture)
+        return QRect();
+    return m_picture->pinRect(*m_board, index).translated(boardRect().topLeft());
 }
 
 QRect cBoardView::boardLedRect() const
 {
-    const QRect board = boardRect();
-    return QRect(board.left() + kMargin + 6, board.top() + 2 * kCell - 8, 16, 16);
+    if (!m_board || !m_picture)
+        return QRect();
+    return m_picture->ledRect(*m_board).translated(boardRect().topLeft());
+}
+
+int cBoardView::pinAt(const QPoint& pos) const
+{
+    for (int i = 0; m_board && i < m_board->pins().size(); ++i)
+        if (pinRect(i).contains(pos))
+            return i;
+    return -1;
 }
 
 void cBoardView::placeSliders()
 {
     const QRect board = boardRect();
-    const int width = (board.width()) / 2;
+    const int width = board.width() / 2;
     for (int i = 0; i < m_sliders.size(); ++i)
         m_sliders.at(i)->setGeometry(board.left() + (i % 2) * width, board.bottom() + kMargin / 2 + (i / 2) * kSliderRow,
                                      width - kMargin, kSliderRow - 4);
@@ -123,64 +138,71 @@ void cBoardView::resizeEvent(QResizeEvent* event)
     placeSliders();
 }
 
+QString cBoardView::pinToolTip(int index) const
+{
+    const cBoardState::Pin& pin = m_board->pins().at(index);
+    const QString chipPin = QStringLiteral("P") + pin.chipPin;
+    switch (pin.kind) {
+    case cBoardState::Pin::Kind::Button:
+        return tr("Кнопка «%1» (%2): пока она нажата, на выводе низкий уровень").arg(pin.label, chipPin);
+    case cBoardState::Pin::Kind::Led:
+        return tr("Светодиод %1 платы (%2): горит, пока на выходе высокий уровень").arg(pin.label, chipPin);
+    case cBoardState::Pin::Kind::Header:
+        break;
+    }
+    const QString name = pin.label == chipPin ? pin.label : tr("%1 (%2)").arg(pin.label, chipPin);
+    if (pin.output)
+        return tr("%1 — выход: светодиод горит, пока на нём высокий уровень").arg(name);
+    if (!pin.fixed.isEmpty())
+        return tr("%1 — вход. %2").arg(name, pin.fixed);
+    return tr("%1 — вход: щелчок меняет его уровень").arg(name);
+}
+
+bool cBoardView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_board) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int pin = pinAt(help->pos());
+        if (pin >= 0) {
+            QToolTip::showText(help->globalPos(), pinToolTip(pin), this, pinRect(pin));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void cBoardView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_board || m_board->pins().isEmpty()) {
+    if (!m_board || !m_picture) {
         painter.drawText(rect(), Qt::AlignCenter, tr("Для этого устройства нет картинки платы"));
         return;
     }
-    const QRect board = boardRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x00, 0x6e, 0x7a));
-    painter.drawRoundedRect(board, 8, 8);
-    painter.setBrush(QColor(0x22, 0x22, 0x22));
-    painter.drawRect(QRect(board.center().x() - 60, board.center().y() - 14, 120, 28));
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(board.center().x() - 60, board.center().y() - 14, 120, 28), Qt::AlignCenter, QStringLiteral("ATmega328P"));
-    const QVector<cBoardState::Pin>& pins = m_board->pins();
-    for (int i = 0; i < pins.size(); ++i) {
-        const cBoardState::Pin& pin = pins.at(i);
-        const QRect r = pinRect(i);
-        const bool top = i < kAnalogFirst;
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(r.left() - 6, top ? board.top() + 2 : r.bottom() + 2, r.width() + 12, 18), Qt::AlignCenter,
-                         pin.label);
-        if (pin.output) {
-            painter.setPen(QPen(QColor(0x30, 0x10, 0x10), 1));
-            painter.setBrush(pin.level ? QColor(0xff, 0x30, 0x20) : QColor(0x55, 0x18, 0x18));
-            painter.drawEllipse(r);
-            continue;
-        }
-        // A switch: the knob to the right and green while the input is high.
-        const QRect track = r.adjusted(0, r.height() / 4, 0, -r.height() / 4);
-        painter.setPen(QPen(QColor(0x10, 0x30, 0x30), 1));
-        painter.setBrush(pin.level ? QColor(0x4c, 0xc0, 0x50) : QColor(0xb0, 0xb8, 0xb8));
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        painter.setBrush(Qt::white);
-        const int knob = track.height();
-        painter.drawEllipse(QRect(pin.level ? track.right() - knob + 1 : track.left(), track.top(), knob, knob));
-    }
-    const int led = m_board->boardLed();
-    if (led >= 0) {
-        const bool lit = pins.at(led).output && pins.at(led).level;
-        painter.setPen(QPen(QColor(0x40, 0x30, 0x00), 1));
-        painter.setBrush(lit ? QColor(0xff, 0xb0, 0x00) : QColor(0x60, 0x48, 0x10));
-        painter.drawRect(boardLedRect());
-        painter.setPen(Qt::white);
-        painter.drawText(boardLedRect().translated(20, 0).adjusted(0, 0, 20, 0), Qt::AlignVCenter, QStringLiteral("L"));
-    }
+    painter.translate(boardRect().topLeft());
+    m_picture->paint(painter, *m_board);
 }
 
 void cBoardView::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_board)
+    const int pin = event->button() == Qt::LeftButton ? pinAt(event->pos()) : -1;
+    if (pin < 0) {
+        QWidget::mousePressEvent(event);
         return;
-    for (int i = 0; i < m_board->pins().size(); ++i)
-        if (pinRect(i).contains(event->pos())) {
-            m_board->toggleInput(i);
-            return;
-        }
-    QWidget::mousePressEvent(event);
+    }
+    if (m_board->pins().at(pin).kind == cBoardState::Pin::Kind::Button) {
+        m_held = pin;
+        m_board->holdButton(pin, true);
+    } else {
+        m_board->toggleInput(pin);
+    }
+}
+
+void cBoardView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_held >= 0 && m_board && event->button() == Qt::LeftButton) {
+        m_board->holdButton(std::exchange(m_held, -1), false);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }

@@ -1,6 +1,6 @@
-// "Запустить на устройстве" in the window, on the real simulator: the firmware's UART in
+// "Запустить на устройстве" in the window, on the real simulators: the firmware's UART in
 // "Монитор порта", a line sent back, its numbers on the plotter, the rate it set, "Стоп" leaving
-// no process, and a missing simulator said.
+// no process, and a missing simulator said; the LM3S6965's board on QEMU.
 #include "shellFixture.h"
 #include "sim/simProjects.h"
 
@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -53,6 +54,7 @@ class tst_DeviceRun : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    bool m_avr = false;
 
     QString saved(const QString& name, void (*make)(cProject&))
     {
@@ -86,14 +88,15 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY2(QDir::homePath().contains(QLatin1String("testhome")), "run through ctest");
-        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty())
-            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
+        m_avr = !QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty();
         QVERIFY(m_dir.isValid());
         qputenv("PATH", QByteArray(TARVIK_AVRSIM_DIR) + ':' + qgetenv("PATH"));
     }
 
     void monitorShowsAndSends()
     {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
         const QStringList before = childProcesses();
         DeviceRunTools* tools = nullptr;
         std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("эхо"), simProjects::echo), &tools);
@@ -123,6 +126,8 @@ private slots:
     // "a:i b:2i" lines: two curves named a and b, b twice a at every point, over simulated time.
     void plotterShowsNumbers()
     {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
         DeviceRunTools* tools = nullptr;
         std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("счёт"), simProjects::counter), &tools);
         QVERIFY(window);
@@ -147,6 +152,8 @@ private slots:
     // from 5.5 s, red again at 6 s; one LED at a time; the board's "L" stays dark.
     void trafficLightOnTheBoard()
     {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
         DeviceRunTools* tools = nullptr;
         // A copy: the build goes beside the project file.
         const QString light = m_dir.filePath(QStringLiteral("traffic_light.xml"));
@@ -203,6 +210,8 @@ private slots:
     // A click on D8's switch raises PB0, which the firmware reads and reports; another lowers it.
     void switchClickedChangesWhatItPrints()
     {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
         DeviceRunTools* tools = nullptr;
         std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("кнопка"), simProjects::echo), &tools);
         QVERIFY(window);
@@ -226,6 +235,8 @@ private slots:
     // some 10 ms of the chip's time (real time would be 1000 ms); the choice stays for the next run.
     void slowSpeedWhileRunning()
     {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
         DeviceRunTools* tools = nullptr;
         std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("медленно"), simProjects::counter), &tools);
         QVERIFY(window);
@@ -368,6 +379,8 @@ private slots:
 
     void missingSimulatorIsSaid()
     {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", "/usr/bin:/bin");
         DeviceRunTools* tools = nullptr;
@@ -377,6 +390,78 @@ private slots:
         qputenv("PATH", path);
         QVERIFY(!tools->isRunning());
         QVERIFY(tools->runAction()->isEnabled());
+    }
+
+    // The LM3S6965 on QEMU, on its EK-LM3S6965 board: PB0's LED follows the firmware's blinking
+    // (250 ms each way), the STATUS LED stays dark, and "Стоп" leaves no process.
+    void lm3sLedsFollow()
+    {
+        if (!lm3sTools())
+            QSKIP("the Cortex-M toolchain or QEMU is not installed (Debian gcc-arm-none-eabi qemu-system-arm)");
+        const QStringList before = childProcesses();
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("мигание"), simProjects::lm3sBlink), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->board() && tools->isRunning(), 60000);
+        cBoardState* board = tools->board();
+        QCOMPARE(board->board(), cBoardState::Board::StellarisEvaluation);
+        const auto lit = [board] {
+            QStringList on;
+            for (const cBoardState::Pin& pin : board->pins())
+                if (pin.output && pin.level)
+                    on << pin.label;
+            return on;
+        };
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList{"PB0"}, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringList(), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text().startsWith(QStringLiteral("PB0 1\nPB0 0\n")), 5000);
+        QCOMPARE(tools->monitor()->baudText(), QStringLiteral("115200 бод"));
+        cBoardView* view = tools->boardView();
+        QVERIFY(view->isVisible() && view->visibleRegion().contains(view->pinRect(board->indexOf(QStringLiteral("B0"))).center()));
+        QVERIFY(view->visibleRegion().contains(view->boardLedRect().center()));
+        tools->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+        QTRY_COMPARE(childProcesses(), before);
+    }
+
+    // The board's "up" button held with the mouse holds PE0 low, which the firmware reports; let
+    // go, it is high again. What QEMU cannot set stays as it is and says why: PB3's switch and
+    // the ADC's sliders.
+    void lm3sButtonChangesWhatItPrints()
+    {
+        if (!lm3sTools())
+            QSKIP("the Cortex-M toolchain or QEMU is not installed (Debian gcc-arm-none-eabi qemu-system-arm)");
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("кнопки"), simProjects::lm3sEcho), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text() == QStringLiteral("level 1\n"), 60000);
+        cBoardView* view = tools->boardView();
+        cBoardState* board = tools->board();
+        const int up = board->indexOf(QStringLiteral("E0"));
+        QCOMPARE(board->pins().at(up).kind, cBoardState::Pin::Kind::Button);
+        QVERIFY(view->visibleRegion().contains(view->pinRect(up).center()));
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(up).center());
+        QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 1\nlevel 0\n"), 5000);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(up).center());
+        QTRY_COMPARE_WITH_TIMEOUT(tools->monitor()->text(), QStringLiteral("level 1\nlevel 0\nlevel 1\n"), 5000);
+        const int pb3 = board->indexOf(QStringLiteral("B3"));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->pinRect(pb3).center());
+        QCOMPARE(board->pins().at(pb3).level, 0);
+        QVERIFY(board->pins().at(pb3).fixed.contains(QStringLiteral("QEMU")));
+        auto* adc = view->findChild<QSlider*>(QStringLiteral("adc0"));
+        QVERIFY(adc && !adc->isEnabled());
+        QVERIFY(adc->parentWidget()->toolTip().contains(QStringLiteral("QEMU")));
+        tools->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+    }
+
+private:
+    static bool lm3sTools()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty()
+               && !QStandardPaths::findExecutable(QStringLiteral("qemu-system-arm")).isEmpty();
     }
 };
 

@@ -18,10 +18,11 @@ namespace simProjects {
 namespace {
 
 const QString avr = QStringLiteral("МК 8 бит (AVR-класс)");
+const QString cortex = QStringLiteral("МК 32 бит (Cortex-M)");
 
-void program(cProject& project, const QString& name, const QStringList& actions)
+void program(cProject& project, const QString& name, const QStringList& actions, const QString& platform = avr)
 {
-    setUp(project, {avr});
+    setUp(project, {platform});
     cAlgDocument* document = addFunction(project, 0, name, PROGRAM);
     vpl::cAlgModel& d = *document->algorithmModel();
     for (const QString& code : actions)
@@ -63,6 +64,36 @@ void crash(cProject& project)
 void broken(cProject& project)
 {
     program(project, QStringLiteral("Ошибка"), {QStringLiteral("no_such_function_here(1);")});
+}
+
+void lm3sBlink(cProject& project)
+{
+    program(project, QStringLiteral("Мигание"),
+            {QStringLiteral("static unsigned int next; if (!next) GPIOB_MODE = 1u; if ((int)(SYS_TICK_MS - next) >= 0) {"
+                            " next += 250u; GPIOB_OUT = GPIOB_OUT ^ 1u; printf(\"PB0 %u\\n\", GPIOB_OUT & 1u); }")},
+            cortex);
+}
+
+void lm3sEcho(cProject& project)
+{
+    program(project, QStringLiteral("Эхо"),
+            {QStringLiteral("static int last = -1; int now = (*(volatile unsigned int*)0x400243FCu & 1u) != 0;"
+                            " if (SYS_TICK_MS >= 50u && now != last) { last = now; printf(\"level %d\\n\", now); }"),
+             QStringLiteral("if (SYS_TICK_MS >= 60u && !(UART1_STATUS & 0x10u)) { unsigned char c = UART1_DATA; printf(\"got %c\\n\", c); }")},
+            cortex);
+}
+
+void lm3sCrash(cProject& project)
+{
+    program(project, QStringLiteral("Сбой"), {QStringLiteral("__asm__ volatile(\"udf #0\");")}, cortex);
+}
+
+void lm3sNoTick(cProject& project, bool sleep)
+{
+    program(project, QStringLiteral("Без тика"),
+            {QStringLiteral("static int done; if (!done) { done = 1; *(volatile unsigned int*)0xE000E010u = 0u;"
+                            " printf(\"off\\n\"); }") + (sleep ? QStringLiteral(" __asm__ volatile(\"wfi\");") : QString())},
+            cortex);
 }
 
 QString buildFirmware(const cProject& project, const QString& folder, QString* problems)

@@ -4,7 +4,7 @@
 
 class cProject;
 
-// Small AVR projects whose firmware shows one thing each on the simulated chip, built from
+// Small projects whose firmware shows one thing each on the simulated chip, built from
 // diagrams through the project's own operations.
 namespace simProjects {
 
@@ -18,6 +18,19 @@ void twoWaits(cProject& project);
 void crash(cProject& project);
 // An action the compiler refuses.
 void broken(cProject& project);
+
+// The same on the LM3S6965 (Cortex-M), whose board's buttons are the inputs QEMU can drive.
+// Toggles PB0 every 250 ms from the start and prints "PB0 N" each time.
+void lm3sBlink(cProject& project);
+// Prints "level N" each time PE0 (the board's "up" button, low while pressed) changes from 50 ms
+// on (QEMU takes the buttons' idle level a moment after the start, later on a loaded machine),
+// and "got C" for each byte received from 60 ms on.
+void lm3sEcho(cProject& project);
+// Executes an undefined instruction.
+void lm3sCrash(cProject& project);
+// Turns the SysTick off, prints "off" and runs on; with sleep, then waits for an interrupt that
+// nothing will raise.
+void lm3sNoTick(cProject& project, bool sleep);
 
 // Builds the only device as "Собрать" does into folder; the ELF's path, or empty with the
 // problems in *problems.

@@ -91,6 +91,41 @@ private slots:
         }
     }
 
+    // The Cortex-M firmware too: its C library's line tables are DWARF 5, which the reader passes
+    // over, and the program's action is found from an address of its code.
+    void cortexFirmware()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+            QSKIP("the Cortex-M toolchain is not installed (Debian gcc-arm-none-eabi libnewlib-arm-none-eabi)");
+        cProject blink;
+        simProjects::lm3sBlink(blink);
+        QString problems;
+        const QString firmware = simProjects::buildFirmware(blink, m_dir.filePath(QStringLiteral("cortex")), &problems);
+        QVERIFY2(!firmware.isEmpty(), qPrintable(problems));
+        FirmwareElf elf;
+        QString error;
+        QVERIFY2(readFirmwareElf(firmware, &elf, &error), qPrintable(error));
+        QCOMPARE(elf.machine, quint16(40));
+        const CheckUnit unit = deviceCheckUnits(blink, nullptr).value(0);
+        cFirmwareCodeMap map;
+        map.build(elf, unit);
+        QVERIFY(!map.elementCode().isEmpty());
+        int found = 0;
+        const QStringList text = unit.text.split(QLatin1Char('\n'));
+        for (int i = 0; i + 1 < elf.rows.size(); ++i) {
+            const FirmwareElf::Row& row = elf.rows.at(i);
+            if (row.endSequence || elf.rows.at(i + 1).address <= row.address || elf.files.value(row.file) != QLatin1String("unit.c")
+                || !text.value(row.line - 1).contains(QLatin1String("next += 250u")))
+                continue;
+            const UnitPlace place = map.placeAt(row.address);
+            QCOMPARE(place.itemName, QStringLiteral("Мигание"));
+            QVERIFY(!place.elementPath.isEmpty());
+            ++found;
+        }
+        QVERIFY(found > 0);
+        QVERIFY(map.placeAt(elf.symbols.value(QStringLiteral("main")).value & ~1u).elementPath.isEmpty());
+    }
+
     void outsideElements_data()
     {
         QTest::addColumn<QString>("symbol");

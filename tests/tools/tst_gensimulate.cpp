@@ -57,6 +57,10 @@ const qint64 ms = 1000000;
 
 } // namespace
 
+// Each pin's changes: (time, level).
+using PinChanges = QMap<QString, QList<QPair<qint64, int>>>;
+Q_DECLARE_METATYPE(PinChanges)
+
 class tst_GenSimulate : public QObject
 {
     Q_OBJECT
@@ -75,6 +79,14 @@ class tst_GenSimulate : public QObject
             simProjects::echo(project);
         else if (name == QLatin1String("crash"))
             simProjects::crash(project);
+        else if (name == QLatin1String("lm3sBlink"))
+            simProjects::lm3sBlink(project);
+        else if (name == QLatin1String("lm3sEcho"))
+            simProjects::lm3sEcho(project);
+        else if (name == QLatin1String("lm3sCrash"))
+            simProjects::lm3sCrash(project);
+        else if (name == QLatin1String("lm3sNoTick") || name == QLatin1String("lm3sSleep"))
+            simProjects::lm3sNoTick(project, name == QLatin1String("lm3sSleep"));
         else
             simProjects::broken(project);
         QString reason;
@@ -84,11 +96,18 @@ class tst_GenSimulate : public QObject
     }
 
 private slots:
+    // The tools a project's chip needs, or a skip.
+    static bool toolsFor(const QString& project)
+    {
+        if (project.startsWith(QLatin1String("lm3s")))
+            return !QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty()
+                   && !QStandardPaths::findExecutable(QStringLiteral("qemu-system-arm")).isEmpty();
+        return !QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty();
+    }
+
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty())
-            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
     }
 
     void simulate_data()
@@ -111,6 +130,27 @@ private slots:
         QTest::newRow("no such device") << "echo" << QStringList{"--device", "нет"} << 1 << QByteArray()
                                         << QString("no device");
         QTest::newRow("--vcd alone") << "echo" << QStringList{"--vcd", "x.vcd"} << 2 << QByteArray() << QString("--simulate");
+        // The LM3S6965 on QEMU: its UART, the board's "up" button (low while pressed), a fault.
+        // QEMU takes a scheduled input once the run is seen to have reached its time, a few
+        // simulated milliseconds late: the inputs stand well apart.
+        QTest::newRow("LM3S: an output") << "lm3sBlink" << QStringList{"--time", "0.6"} << 0
+                                         << QByteArray("PB0 1\nPB0 0\nPB0 1\n") << QString();
+        QTest::newRow("LM3S: UART text in and out") << "lm3sEcho" << QStringList{"--time", "0.2", "--uart-in", "Hi"} << 0
+                                                    << QByteArray("level 1\ngot H\ngot i\n") << QString();
+        QTest::newRow("LM3S: a button") << "lm3sEcho" << QStringList{"--time", "2", "--pin", "E0=0@0.5", "--pin", "E0=1@1.2"}
+                                        << 0 << QByteArray("level 1\nlevel 0\nlevel 1\n") << QString();
+        QTest::newRow("LM3S: a crash") << "lm3sCrash" << QStringList{"--time", "1"} << 4 << QByteArray()
+                                       << QString("остановилась с ошибкой (HardFault)");
+        // Over before QEMU is first looked at: the crash is found all the same.
+        QTest::newRow("LM3S: a crash just before the end") << "lm3sCrash" << QStringList{"--time", "0.01"} << 4 << QByteArray()
+                                                           << QString("остановилась с ошибкой (HardFault)");
+        // Without the SysTick, QEMU's own clock says when the time is up, or that it stands still.
+        QTest::newRow("LM3S: the tick turned off") << "lm3sNoTick" << QStringList{"--time", "0.5"} << 0 << QByteArray("off\n")
+                                                   << QString();
+        QTest::newRow("LM3S: asleep for good") << "lm3sSleep" << QStringList{"--time", "0.5"} << 4 << QByteArray("off\n")
+                                               << QString("уснула");
+        QTest::newRow("LM3S: a pin QEMU cannot drive") << "lm3sEcho" << QStringList{"--pin", "B0=1@0"} << 2 << QByteArray()
+                                                       << QString("E0 E1 E2 E3 F1");
     }
 
     void simulate()
@@ -120,6 +160,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QByteArray, out);
         QFETCH(QString, err);
+        if (!toolsFor(project))
+            QSKIP("the chip's toolchain or simulator is not installed");
         if (!arguments.contains(QLatin1String("--vcd")))
             arguments.prepend(QStringLiteral("--simulate"));
         const GenRun run = runGen(QStringLiteral(TARVIK_GEN_PATH), arguments << projectFile(project));
@@ -128,50 +170,84 @@ private slots:
         QVERIFY2(QString::fromUtf8(run.err).contains(err), run.err.constData());
     }
 
-    // The example's light in the VCD: red 3 s, green 2.5 s, yellow 0.5 s, red again, at the
-    // simulated times; an input given appears at its time too.
+    // Outputs in the VCD at their simulated times, and an input given at its time: the example's
+    // light (red 3 s, green 2.5 s, yellow 0.5 s, red again) and the LM3S's blinking PB0.
+    void vcdHoldsTheToggles_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<PinChanges>("expected"); // times in ms
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("ATmega328P") << "light" << QStringList{"--time", "6.6", "--pin", "D2=1@1.25"}
+                                    << PinChanges{{"PB0", {{0, 0}, {0, 1}, {3000, 0}, {6000, 1}}},
+                                                              {"PB2", {{0, 0}, {3000, 1}, {5500, 0}}},
+                                                              {"PB1", {{0, 0}, {5500, 1}, {6000, 0}}},
+                                                              {"PD2", {{1250, 1}}}}
+                                    << QByteArray("#6600000000\n");
+        QTest::newRow("LM3S6965") << "lm3sEcho" << QStringList{"--time", "0.3", "--pin", "E0=0@0.125"}
+                                  << PinChanges{{"PE0", {{125, 0}}}} << QByteArray("#300000000\n");
+        QTest::newRow("LM3S6965 output") << "lm3sBlink" << QStringList{"--time", "0.8"}
+                                         << PinChanges{{"PB0", {{0, 1}, {250, 0}, {500, 1}, {750, 0}}}}
+                                         << QByteArray("#800000000\n");
+    }
+
     void vcdHoldsTheToggles()
     {
-        const QString vcd = m_dir.filePath(QStringLiteral("light.vcd"));
+        QFETCH(QString, project);
+        QFETCH(QStringList, arguments);
+        QFETCH(PinChanges, expected);
+        QFETCH(QByteArray, end);
+        if (!toolsFor(project))
+            QSKIP("the chip's toolchain or simulator is not installed");
+        const QString vcd = m_dir.filePath(project + QStringLiteral(".vcd"));
         const GenRun run = runGen(QStringLiteral(TARVIK_GEN_PATH),
-                                  {"--simulate", "--time", "6.6", "--vcd", vcd, "--pin", "D2=1@1.25", projectFile("light")});
+                                  QStringList{"--simulate", "--vcd", vcd} + arguments + QStringList{projectFile(project)});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const QMap<QString, QList<QPair<qint64, int>>> changes = readVcd(vcd);
-        const auto levels = [&](const QString& pin, const QList<QPair<qint64, int>>& expected) {
-            const QList<QPair<qint64, int>> got = changes.value(pin);
-            if (got.size() != expected.size())
-                return false;
-            for (int i = 0; i < got.size(); ++i)
-                if (got.at(i).second != expected.at(i).second || qAbs(got.at(i).first - expected.at(i).first * ms) > 2 * ms)
-                    return false;
-            return true;
-        };
-        QVERIFY(levels(QStringLiteral("PB0"), {{0, 0}, {0, 1}, {3000, 0}, {6000, 1}}));
-        QVERIFY(levels(QStringLiteral("PB2"), {{0, 0}, {3000, 1}, {5500, 0}}));
-        QVERIFY(levels(QStringLiteral("PB1"), {{0, 0}, {5500, 1}, {6000, 0}}));
-        QCOMPARE(changes.value(QStringLiteral("PD2")), (QList<QPair<qint64, int>>{{1250 * ms, 1}}));
+        for (auto pin = expected.cbegin(); pin != expected.cend(); ++pin) {
+            const QList<QPair<qint64, int>> got = changes.value(pin.key());
+            QStringList seen;
+            for (const auto& change : got)
+                seen << QStringLiteral("%1@%2").arg(change.second).arg(change.first);
+            QVERIFY2(got.size() == pin.value().size(), qPrintable(pin.key() + QLatin1Char(' ') + seen.join(QLatin1Char(' '))));
+            for (int i = 0; i < got.size(); ++i) {
+                QVERIFY2(got.at(i).second == pin.value().at(i).second, qPrintable(pin.key()));
+                QVERIFY2(qAbs(got.at(i).first - pin.value().at(i).first * ms) <= 2 * ms,
+                         qPrintable(QStringLiteral("%1 at %2 ns").arg(pin.key()).arg(got.at(i).first)));
+            }
+        }
         QFile file(vcd);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().endsWith("#6600000000\n"));
+        QVERIFY(file.readAll().endsWith(end));
     }
 
     // Without the simulator (a copy of the tool away from the build tree, nothing in PATH): exit 3
     // and the packages to install.
+    void missingSimulator_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QByteArray>("packages");
+        QTest::newRow("ATmega328P") << "light" << QByteArray("simavr libsimavr-dev libelf-dev");
+        QTest::newRow("LM3S6965") << "lm3sBlink" << QByteArray("Установите пакет Debian: qemu-system-arm");
+    }
+
     void missingSimulator()
     {
+        QFETCH(QString, project);
+        QFETCH(QByteArray, packages);
         const QString copy = m_dir.filePath(QStringLiteral("alone/tarvik_gen"));
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("alone"))));
-        QVERIFY(QFile::copy(QStringLiteral(TARVIK_GEN_PATH), copy));
+        QVERIFY(QFile::exists(copy) || QFile::copy(QStringLiteral(TARVIK_GEN_PATH), copy));
         QProcess gen;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("alone")));
         gen.setProcessEnvironment(environment);
         gen.start(copy, {"--simulate", "--platforms", QFileInfo(QStringLiteral("etc/platforms.xml")).absoluteFilePath(),
-                         projectFile("light")});
+                         projectFile(project)});
         QVERIFY(gen.waitForFinished(60000));
         const QByteArray err = gen.readAllStandardError();
         QVERIFY2(gen.exitCode() == 3, err.constData());
-        QVERIFY2(err.contains("simavr libsimavr-dev libelf-dev"), err.constData());
+        QVERIFY2(err.contains(packages), err.constData());
         QVERIFY(gen.readAllStandardOutput().isEmpty());
     }
 };

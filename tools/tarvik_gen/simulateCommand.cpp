@@ -29,19 +29,21 @@ int said(const QString& message, int code)
     return code;
 }
 
-// --time and --pin; 0 or the usage failure reported.
-int readRequest(const SimulateRequest& request, SimulationOptions* options)
+// --time and --pin for chip; 0 or the usage failure reported.
+int readRequest(const SimulateRequest& request, const PlatformChip& chip, SimulationOptions* options)
 {
     bool ok = true;
     options->seconds = request.time.isEmpty() ? 10 : request.time.toDouble(&ok);
     if (!ok || options->seconds <= 0 || options->seconds > 24 * 3600)
         return said(QStringLiteral("--time: expected a number of seconds above 0."), 2);
-    static const QRegularExpression pin(QStringLiteral("^([BCD][0-7])=([01])@([0-9]+(\\.[0-9]+)?)$"));
+    static const QRegularExpression pin(QStringLiteral("^([A-G][0-7])=([01])@([0-9]+(\\.[0-9]+)?)$"));
+    const QStringList drivable = cDeviceSimulation::drivablePins(chip);
     for (const QString& text : request.pins) {
         const QRegularExpressionMatch match = pin.match(text);
-        if (!match.hasMatch() || match.captured(1) == QLatin1String("C7"))
-            return said(QStringLiteral("--pin \"%1\": expected NAME=LEVEL@SECONDS, e.g. B0=1@0.5 (pins B0-B7, C0-C6, "
-                                       "D0-D7).").arg(text), 2);
+        if (!match.hasMatch() || !drivable.contains(match.captured(1)))
+            return said(QStringLiteral("--pin \"%1\": expected NAME=LEVEL@SECONDS, e.g. %2=1@0.5 (pins of %3: %4).")
+                            .arg(text, drivable.value(0, QStringLiteral("B0")), chip.name, drivable.join(QLatin1Char(' '))),
+                        2);
         options->pins << ScheduledPin{match.captured(1), match.captured(2).toInt(), match.captured(3).toDouble()};
     }
     options->uartIn = request.uartIn.toUtf8();
@@ -103,13 +105,13 @@ int endCode(cDeviceSimulation::End end, const QString& message)
 
 int simulateDevice(const cProject& project, const SimulateRequest& request, bool verbose)
 {
-    SimulationOptions options;
-    if (const int wrong = readRequest(request, &options))
-        return wrong;
     const QString device = chosenDevice(project, request.device);
     if (device.isEmpty())
         return 1;
     const PlatformChip chip = platformToolchain(device).chip;
+    SimulationOptions options;
+    if (const int wrong = readRequest(request, chip, &options))
+        return wrong;
     QString error;
     std::unique_ptr<cDeviceSimulation> simulation = cDeviceSimulation::create(chip, &error);
     if (!simulation)
