@@ -146,7 +146,7 @@ int benchLm3s(const QString& folder)
         if (round == 0)
             continue; // the first build is not "a built device"
         firstByte << shown;
-        firstByteBuilt << shown - builtAt;
+        firstByteBuilt << (builtAt < 0 ? shown : shown - builtAt); // an unchanged device is not built again
         windowSpeed << speed;
         bareSpeed << bare;
         stalls << stall;
@@ -154,7 +154,7 @@ int benchLm3s(const QString& folder)
                     round, shown, shown - builtAt, speed, bare, stall);
     }
     std::printf("\nLM3S6965 on qemu-system-arm, medians of %d interleaved rounds:\n", rounds);
-    std::printf("| first UART byte shown after the action | %.0f ms (%.0f ms after the build) |\n", median(firstByte),
+    std::printf("| first UART byte shown after the action on a built device | %.0f ms (%.0f ms after the build, if one ran) |\n", median(firstByte),
                 median(firstByteBuilt));
     std::printf("| unpaced, docks shown | %.2f simulated s/s; bare qemu-system-arm %.2f (%.2f x) |\n", median(windowSpeed),
                 median(bareSpeed), median(windowSpeed) / median(bareSpeed));
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     window.project()->setFileName(file);
     auto* tools = window.findChild<DeviceRunTools*>();
 
-    // Once to build, once measured ("on a built device": the action builds again, as "Собрать").
+    // Once to build, once measured on the built device (which the action does not build again).
     qint64 stall = 0;
     QElapsedTimer clock;
     qint64 builtAt = -1;
@@ -227,7 +227,9 @@ int main(int argc, char** argv)
         if (tools->monitor()->text().isEmpty())
             return std::fprintf(stderr, "nothing shown: %s\n", qPrintable(tools->monitor()->status())), 1;
         const qint64 shown = clock.elapsed();
-        if (round == 1)
+        if (round == 1 && builtAt < 0)
+            std::printf("first UART byte shown: %lld ms after the action (the firmware was up to date)\n", shown);
+        else if (round == 1)
             std::printf("first UART byte shown: %lld ms after the action (%lld ms after the build)\n", shown,
                         shown - builtAt);
         tools->stop();

@@ -9,6 +9,8 @@
 #include "sim/cFirmwareCodeMap.h"
 #include "sim/firmwareElf.h"
 #include "check/cProjectCheck.h"
+#include "check/checkSnapshot.h"
+#include "check/deviceChecks.h"
 #include "documents/cProject.h"
 #include "project/platformCatalogue.h"
 #include "sim/cBoardState.h"
@@ -23,6 +25,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QDebug>
 #include <QInputDialog>
 #include <QMenu>
@@ -190,6 +193,8 @@ void DeviceRunTools::start()
                                                                        tr("Устройство:"), devices, 0, false, &ok);
     if (!ok)
         return;
+    if (runIfBuilt(device))
+        return;
     m_device = device;
     m_window->buildFirmware();
     // No build began (an unsaved project says why in the status bar).
@@ -199,11 +204,42 @@ void DeviceRunTools::start()
     }
     m_monitor->clear();
     m_monitor->setStatus(tr("Сборка «%1»…").arg(device));
+    showDocks();
+    updateActions();
+}
+
+void DeviceRunTools::showDocks()
+{
     for (QDockWidget* dock : {m_signalsDock, m_monitorDock, m_boardDock}) {
         dock->show();
         dock->raise();
     }
-    updateActions();
+}
+
+QString DeviceRunTools::unitKey(const CheckUnit& unit)
+{
+    return QStringList{unit.toolchain.compiler, unit.toolchain.flags.join(QLatin1Char(' ')),
+                       unit.toolchain.linkFlags.join(QLatin1Char(' ')), unit.text}
+        .join(QLatin1Char('\n'));
+}
+
+// As an IDE does: the firmware is built again only when what it is made from changed (or its file
+// did), so a second run of an unchanged device starts at once.
+bool DeviceRunTools::runIfBuilt(const QString& device)
+{
+    const auto built = m_built.constFind(device);
+    if (built == m_built.constEnd() || QFileInfo(built->firmware).lastModified() != built->stamp)
+        return false;
+    for (const CheckUnit& unit : prepareCheck(deviceCheckSnapshots(*m_window->project(), device)).units) {
+        if (unit.device != device || unitKey(unit) != built->unitKey)
+            continue;
+        m_monitor->clear();
+        showDocks();
+        run(device, built->firmware, unit);
+        updateActions();
+        return true;
+    }
+    return false;
 }
 
 void DeviceRunTools::built(bool cancelled)
@@ -223,7 +259,9 @@ void DeviceRunTools::built(bool cancelled)
             unit = built;
     for (const FirmwareImage& image : m_window->projectCheck()->images())
         if (image.device == device && !image.files.isEmpty()) {
-            run(device, QDir(image.folder).filePath(image.files.first()), unit);
+            const QString firmware = QDir(image.folder).filePath(image.files.first());
+            m_built.insert(device, Built{unitKey(unit), firmware, QFileInfo(firmware).lastModified()});
+            run(device, firmware, unit);
             return;
         }
     m_monitor->setStatus(tr("Прошивка «%1» не собрана: ошибки в «Проблемы»").arg(device));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -82,4 +84,16 @@ private:
     std::unique_ptr<cSignalRecorder> m_recorder;
     std::unique_ptr<DeviceRunWatch> m_watch; // follows m_simulation
     QString m_device; // waiting for its build; empty when nothing waits
+    // The firmware the last build made for a device, and what it was made from: a device whose
+    // unit and firmware file are still those runs at once, without building again.
+    struct Built
+    {
+        QString unitKey;
+        QString firmware;
+        QDateTime stamp;
+    };
+    QHash<QString, Built> m_built;
+    static QString unitKey(const CheckUnit& unit);
+    bool runIfBuilt(const QString& device);
+    void showDocks();
 };

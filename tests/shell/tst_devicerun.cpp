@@ -4,6 +4,7 @@
 #include "shellFixture.h"
 #include "sim/simProjects.h"
 
+#include "check/cProjectCheck.h"
 #include "documents/cProject.h"
 #include "projectfile/projectFileWriter.h"
 #include "shell/cMainWindow.h"
@@ -11,8 +12,10 @@
 #include "shell/deviceRunTools.h"
 #include "shell/deviceRunWatch.h"
 #include "shell/runTools.h"
+#include "codegen/generatorFixture.h"
 #include "documents/cAlgDocument.h"
 #include "editors/cAlgEditor.h"
+#include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
 #include "run/cItemRun.h"
 #include "sim/cBoardState.h"
@@ -121,6 +124,42 @@ private slots:
         QVERIFY2(monitor->status().startsWith(QStringLiteral("Устройство остановлено")), qPrintable(monitor->status()));
         QVERIFY(tools->runAction()->isEnabled());
         QTRY_COMPARE(childProcesses(), before);
+    }
+
+    // A second run of an unchanged device starts at once from the firmware already built; an
+    // edit of its diagram builds it again, and the firmware runs the edit.
+    void unchangedDeviceRunsWithoutBuilding()
+    {
+        if (!m_avr)
+            QSKIP("the AVR toolchain is not installed (Debian gcc-avr avr-libc)");
+        DeviceRunTools* tools = nullptr;
+        std::unique_ptr<cMainWindow> window = started(saved(QStringLiteral("снова"), simProjects::echo), &tools);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->isRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text().contains(QStringLiteral("level 0\n")), 10000);
+        tools->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+
+        tools->runAction()->trigger();
+        QVERIFY(!window->projectCheck()->isRunning());
+        QVERIFY(tools->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text().contains(QStringLiteral("level 0\n")), 10000);
+        tools->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
+
+        cAlgDocument* program = nullptr;
+        for (cItemDocument* document : window->project()->documents())
+            if (auto* diagram = qobject_cast<cAlgDocument*>(document))
+                program = diagram;
+        QVERIFY(program);
+        vpl::cAlgModel& d = *program->algorithmModel();
+        appendAction(d, branchAt(d, 0), 0, QString(),
+                     QStringLiteral("static bool said; if (!said) { said = true; printf(\"edited\\n\"); }"));
+        tools->runAction()->trigger();
+        QVERIFY(window->projectCheck()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(tools->monitor()->text().contains(QStringLiteral("edited\n")), 60000);
+        tools->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools->isRunning(), 5000);
     }
 
     // "a:i b:2i" lines: two curves named a and b, b twice a at every point, over simulated time.
