@@ -20,6 +20,7 @@
 #include "shell/projectDriver.h"
 #include "check/cProjectCheck.h"
 #include "sim/cDeviceSimulation.h"
+#include "sim_view/cBoardView.h"
 #include "sim_view/cSerialMonitor.h"
 
 #include <QAction>
@@ -27,12 +28,14 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <functional>
 
@@ -104,6 +107,23 @@ qint64 bareQemu(const QString& firmware, int simulatedMs)
     qemu.waitForFinished();
     return wall;
 }
+
+// Notes the wall time of every paint of the widget it watches.
+class PaintTimes : public QObject
+{
+public:
+    PaintTimes(const QElapsedTimer* clock, QVector<qint64>* times) : m_clock(clock), m_times(times) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            *m_times << m_clock->nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer* m_clock;
+    QVector<qint64>* m_times;
+};
 
 int benchLm3s(const QString& folder)
 {
@@ -264,6 +284,44 @@ int main(int argc, char** argv)
     const double bareSpeed = seconds / (bareClock.elapsed() / 1e3);
     std::printf("unpaced: %.2f simulated s per s in the window, %.2f bare tarvik_avrsim (%.2f x)\n", windowSpeed, bareSpeed,
                 windowSpeed / bareSpeed);
+
+    // At "Реальное время": from a pin's change on the chip to the board painted with it. The chip's
+    // clock is paced to the wall clock, so a change at simulated time t belongs at start + t; the
+    // start is the earliest (arrival - t) seen, which makes the figure a bound from below.
+    {
+        auto* board = tools->boardDock()->findChild<cBoardView*>();
+        QElapsedTimer wallClock;
+        QVector<qint64> paints;
+        QVector<QPair<qint64, qint64>> changes; // simulated ns, arrival in wall ns
+        PaintTimes painted(&wallClock, &paints);
+        board->installEventFilter(&painted);
+        tools->speedActions().at(1)->trigger();
+        wallClock.start();
+        tools->runAction()->trigger();
+        spin([&] { return tools->isRunning(); }, 60000, nullptr);
+        QObject::connect(tools->simulation(), &cDeviceSimulation::pinChanged,
+                         [&](qint64 ns, const QString&, int) { changes << qMakePair(ns, wallClock.nsecsElapsed()); });
+        spin([] { return false; }, 3000, nullptr);
+        tools->stop();
+        spin([&] { return !tools->isRunning(); }, 5000, nullptr);
+        board->removeEventFilter(&painted);
+        qint64 start = std::numeric_limits<qint64>::max();
+        for (const auto& change : changes)
+            start = std::min(start, change.second - change.first);
+        QVector<double> shownMs;
+        for (const auto& change : changes) {
+            const qint64 due = start + change.first;
+            const auto paint = std::lower_bound(paints.cbegin(), paints.cend(), change.second);
+            if (paint != paints.cend())
+                shownMs << (*paint - due) / 1e6;
+        }
+        std::sort(shownMs.begin(), shownMs.end());
+        if (shownMs.isEmpty())
+            return std::fprintf(stderr, "no pin change was painted\n"), 1;
+        std::printf("pin change to the board painted, at real time: median %.1f ms, 99th percentile %.1f ms, longest %.1f ms "
+                    "(%d changes)\n",
+                    shownMs.at(shownMs.size() / 2), shownMs.at(shownMs.size() * 99 / 100), shownMs.last(), int(shownMs.size()));
+    }
 
     // 1 MB/s of UART from the stand-in.
     QFile::link(QStringLiteral(FAKE_AVRSIM), dir.filePath(QStringLiteral("tarvik_avrsim")));

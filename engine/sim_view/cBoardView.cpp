@@ -39,8 +39,15 @@ void cBoardView::setBoard(cBoardState* board)
     m_picture = board ? BoardPicture::forBoard(board->board()) : nullptr;
     if (board)
         connect(board, &cBoardState::changed, this, [this] {
-            if (!m_frame->isActive())
-                m_frame->start();
+            // At most one paint a frame, and a change never waits longer than the rest of one:
+            // after a quiet spell it is painted at once.
+            if (m_frame->isActive())
+                return;
+            const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kFrameMs;
+            if (since >= kFrameMs)
+                update();
+            else
+                m_frame->start(int(kFrameMs - since));
         });
     rebuildSliders();
     updateGeometry();
@@ -173,6 +180,7 @@ bool cBoardView::event(QEvent* event)
 
 void cBoardView::paintEvent(QPaintEvent*)
 {
+    m_sincePaint.start();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_board || !m_picture) {

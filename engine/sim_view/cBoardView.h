@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -47,6 +48,7 @@ private:
     cBoardState* m_board = nullptr;
     std::unique_ptr<BoardPicture> m_picture;
     QTimer* m_frame;
+    QElapsedTimer m_sincePaint;
     QList<QWidget*> m_sliders; // one row (label, slider, volts) per ADC input
     int m_held = -1;           // the button the mouse holds
 };
