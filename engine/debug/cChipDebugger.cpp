@@ -34,6 +34,8 @@ cChipDebugger::cChipDebugger(QObject* parent)
     , m_process(new cContainedProcess(this))
     , m_stopTimer(new QTimer(this))
 {
+    qRegisterMetaType<WatchEntry>();
+    qRegisterMetaType<DebugStop>();
     m_stopTimer->setSingleShot(true);
     connect(m_stopTimer, &QTimer::timeout, m_process, &cContainedProcess::stopTree);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &cChipDebugger::readOutput);
@@ -66,6 +68,15 @@ QString cChipDebugger::debuggerProgram(const PlatformChip& chip)
 QString cChipDebugger::debuggerPackage(const PlatformChip& chip)
 {
     return chip.runtime == QLatin1String("atmega328p") ? QStringLiteral("gdb-avr") : QStringLiteral("gdb-multiarch");
+}
+
+QStringList cChipDebugger::debugFlags(const QStringList& flags)
+{
+    QStringList out;
+    for (const QString& flag : flags)
+        if (!(flag.startsWith(QLatin1String("-O")) && flag.size() <= 3))
+            out << flag;
+    return out << QStringLiteral("-Og");
 }
 
 int cChipDebugger::breakpointLimit(const PlatformChip& chip)
@@ -479,6 +490,14 @@ void cChipDebugger::writeValue(const WatchEntry& entry, const QString& value)
         emit writeFailed(tr("%1 нет среди переменных этой остановки.").arg(entry.name));
         return;
     }
+    // QEMU's gdb server writes memory only: a device register would keep its value.
+    if (entry.group == WatchEntry::Group::Platform && entry.expression.startsWith(QLatin1String("*("))
+        && m_chip.runtime != QLatin1String("atmega328p")) {
+        emit writeFailed(tr("%1 — регистр микросхемы, а симулятор %2 даёт отладчику писать только в память. "
+                            "Запишите его действием в диаграмме.")
+                             .arg(entry.name, m_chip.simulator));
+        return;
+    }
     if (!number.match(typed).hasMatch()) {
         emit writeFailed(tr("«%1» не записать в %2: введите число, ИСТИНА или ЛОЖЬ.").arg(value, entry.name));
         return;
@@ -500,6 +519,11 @@ void cChipDebugger::stop()
     m_stopAsked = true;
     if (m_process->state() != QProcess::NotRunning)
         m_process->stopTree();
+}
+
+qint64 cChipDebugger::processId() const
+{
+    return m_process->processId();
 }
 
 void cChipDebugger::fail(const QString& message)

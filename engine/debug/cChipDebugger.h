@@ -27,6 +27,8 @@ struct WatchEntry
     bool changed = false; // since the previous stop
 };
 
+Q_DECLARE_METATYPE(WatchEntry)
+
 // Where the firmware stopped and what the watch held there.
 struct DebugStop
 {
@@ -37,6 +39,7 @@ struct DebugStop
     int line = 0;    // of unit.c; 0 outside it
     QVector<WatchEntry> watch;
 };
+Q_DECLARE_METATYPE(DebugStop)
 
 // The firmware on a simulated chip driven through gdb's machine interface (GDB/MI): gdb runs as
 // a contained child connected to the simulator's gdb server. Breakpoints go on elements, a step
@@ -57,6 +60,9 @@ public:
     static QString debuggerPackage(const PlatformChip& chip);
     // Breakpoints the chip's simulator keeps at once.
     static int breakpointLimit(const PlatformChip& chip);
+    // The compiler flags of a firmware built to be debugged: optimised for debugging (-Og), so
+    // that each element's code stays on its own lines and in their order.
+    static QStringList debugFlags(const QStringList& flags);
     // Another program instead of the chip's gdb (a test's missing one).
     void setProgram(const QString& program) { m_program = program; }
 
@@ -78,6 +84,7 @@ public:
     void stop();
 
     State state() const { return m_state; }
+    qint64 processId() const; // gdb's, 0 when it is not running
     const DebugMap& map() const { return m_map; }
 
 signals:

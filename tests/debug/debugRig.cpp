@@ -12,7 +12,7 @@
 #include "sim/cAvrSimulation.h"
 #include "sim/simulatorProgram.h"
 #include "vpl/cAlgModel.h"
-#include "../sim/simProjects.h"
+#include "check/cProjectCheck.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -90,12 +90,17 @@ bool DebugRig::start()
     QTemporaryDir folder;
     folder.setAutoRemove(false);
     m_folder = folder.path();
-    QString problems;
-    m_firmware = simProjects::buildFirmware(m_project, m_folder, &problems);
-    if (m_firmware.isEmpty()) {
-        m_why = QStringLiteral("build failed: ") + problems;
+    QList<CheckUnit> units = deviceCheckUnits(m_project, nullptr);
+    for (CheckUnit& built : units)
+        built.toolchain.flags = cChipDebugger::debugFlags(built.toolchain.flags);
+    cProjectCheck build;
+    QSignalSpy finished(&build, &cProjectCheck::finished);
+    build.startBuild(units, m_folder);
+    if (!finished.wait(120000) || build.images().size() != 1) {
+        m_why = QStringLiteral("build failed: ") + describe(build.problems());
         return false;
     }
+    m_firmware = QDir(build.images().first().folder).filePath(QStringLiteral("firmware.elf"));
     m_port = freePort();
     if (isAvr()) {
         m_simulation = std::make_unique<cAvrSimulation>(
