@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <algorithm>
@@ -79,6 +80,12 @@ QStringList cChipDebugger::debugFlags(const QStringList& flags)
     return out << QStringLiteral("-Og");
 }
 
+int cChipDebugger::freePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
 int cChipDebugger::breakpointLimit(const PlatformChip& chip)
 {
     // simavr keeps 32 breakpoints and watchpoints together; QEMU's are software ones, but what is
@@ -99,6 +106,7 @@ void cChipDebugger::start(const PlatformChip& chip, const QString& firmware, con
     m_lastValues.clear();
     m_globalValues.clear();
     m_registers.clear();
+    m_current = DebugStop();
     m_stopAsked = false;
     m_resyncing = m_syncAgain = m_pauseAsked = false;
     const QString program = m_program.isEmpty() ? debuggerProgram(chip) : m_program;
@@ -454,6 +462,12 @@ void cChipDebugger::step()
         return;
     m_state = State::Stepping;
     m_steps = 0;
+    if (m_current.reason == DebugStop::Reason::Reset) {
+        // The start-up code has no lines to step by: it runs to main, whose lines lead to the elements.
+        send("-break-insert -t main");
+        send("-exec-continue", [this](const MiRecord& reply) { runReply(reply); });
+        return;
+    }
     send("-exec-step", [this](const MiRecord& reply) { runReply(reply); });
 }
 

@@ -63,6 +63,8 @@ public:
     // The compiler flags of a firmware built to be debugged: optimised for debugging (-Og), so
     // that each element's code stays on its own lines and in their order.
     static QStringList debugFlags(const QStringList& flags);
+    // A TCP port of localhost free at the moment, for a simulator's gdb server; 0 when none.
+    static int freePort();
     // Another program instead of the chip's gdb (a test's missing one).
     void setProgram(const QString& program) { m_program = program; }
 
