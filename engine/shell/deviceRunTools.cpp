@@ -208,7 +208,19 @@ void DeviceRunTools::built(bool cancelled)
     m_monitor->setStatus(tr("Прошивка «%1» не собрана: ошибки в «Проблемы»").arg(device));
 }
 
-void DeviceRunTools::run(const QString& device, const QString& firmware)
+void DeviceRunTools::runWithGdb(const QString& device, const QString& firmware, int gdbPort)
+{
+    if (isRunning() || !m_device.isEmpty())
+        return;
+    m_monitor->clear();
+    for (QDockWidget* dock : {m_signalsDock, m_monitorDock, m_boardDock}) {
+        dock->show();
+        dock->raise();
+    }
+    run(device, firmware, gdbPort);
+}
+
+void DeviceRunTools::run(const QString& device, const QString& firmware, int gdbPort)
 {
     const PlatformChip chip = platformToolchain(device).chip;
     QString error;
@@ -240,6 +252,7 @@ void DeviceRunTools::run(const QString& device, const QString& firmware)
             [this](cDeviceSimulation::End end, qint64, const QString& message) { ended(int(end), message); });
     SimulationOptions options;
     options.speed = SimulationOptions::Speed(chosenSpeed());
+    options.gdbPort = gdbPort;
     if (!simulation->start(firmware, options)) {
         m_monitor->setStatus(simulation->errorString());
         return;

@@ -221,8 +221,7 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
             || parser.isSet(o.build) || parser.isSet(o.render))
             return fail(QStringLiteral("--run goes with --item, --arg, --trace, --timeout and --verbose only."), UsageError);
     } else if (parser.isSet(o.arg) || parser.isSet(o.timeout) || (parser.isSet(o.trace) && !parser.isSet(o.simulate))) {
-        return fail(QStringLiteral("--arg, --trace and --timeout go with --run only (--trace also with --simulate)."),
-                    UsageError);
+        return fail(QStringLiteral("--arg, --trace and --timeout go with --run only."), UsageError);
     }
     const int modes = int(parser.isSet(o.device)) + int(parser.isSet(o.item)) + int(parser.isSet(o.list))
                       + int(parser.isSet(o.render));
