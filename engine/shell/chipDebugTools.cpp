@@ -101,6 +101,7 @@ ChipDebugTools::ChipDebugTools(cMainWindow* window, RunTools* run, DeviceRunTool
     });
     connect(m_debugger, &cChipDebugger::finished, this, &ChipDebugTools::updateActions);
     connect(run->variablesPanel(), &cVariablesPanel::valueEdited, this, &ChipDebugTools::writeTyped);
+    connect(window->project(), &cProject::projectSetUp, this, &ChipDebugTools::updateActions);
     updateActions();
 }
 
