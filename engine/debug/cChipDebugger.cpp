@@ -493,9 +493,9 @@ void cChipDebugger::writeValue(const WatchEntry& entry, const QString& value)
     static const QRegularExpression number(
         QStringLiteral("^[-+]?(0[xX][0-9a-fA-F]+|[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?)$"));
     QString typed = value.trimmed();
-    if (typed == QLatin1String("ИСТИНА") || typed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    if (typed == QStringLiteral("ИСТИНА") || typed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         typed = QStringLiteral("1");
-    else if (typed == QLatin1String("ЛОЖЬ") || typed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    else if (typed == QStringLiteral("ЛОЖЬ") || typed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         typed = QStringLiteral("0");
     const bool shown = std::any_of(m_current.watch.cbegin(), m_current.watch.cend(), [&](const WatchEntry& e) {
         return e.group == entry.group && e.expression == entry.expression;

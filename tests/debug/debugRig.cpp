@@ -25,7 +25,8 @@ using namespace checkFixture;
 
 namespace {
 
-void buildProgram(cProject& project, const QString& platform, const QString& dir, const QString& out)
+void buildProgram(cProject& project, const QString& platform, const QString& dir, const QString& out, int passActions,
+                  int idleActions)
 {
     setUp(project, {platform});
     cAlgDocument* document = addFunction(project, 0, QStringLiteral("Счёт"), PROGRAM);
@@ -50,11 +51,22 @@ void buildProgram(cProject& project, const QString& platform, const QString& dir
         setExpression(c, QString(), QString::number(i));
         appendAction(d, c, 0, names.at(i), codes.at(i).arg(o));
     }
+    for (int i = 0; i < passActions; ++i)
+        appendAction(d, first, 0, QStringLiteral("Ещё %1").arg(i + 1), QStringLiteral("%1 = %1 ^ 0x80;").arg(o));
+    if (idleActions > 0) {
+        cAlgDocument* idle = addFunction(project, 0, QStringLiteral("Запас"));
+        vpl::cAlgModel& f = *idle->algorithmModel();
+        for (int i = 0; i < idleActions; ++i)
+            appendAction(f, branchAt(f, 0), 0, QStringLiteral("Запас %1").arg(i + 1), QStringLiteral("%1 = %1 ^ 0x40;").arg(o));
+    }
 }
 
 } // namespace
 
-DebugRig::DebugRig(const QString& platform) : m_platform(platform) {}
+DebugRig::DebugRig(const QString& platform, int passActions, int idleActions)
+    : m_platform(platform), m_passActions(passActions), m_idleActions(idleActions)
+{
+}
 
 DebugRig::~DebugRig()
 {
@@ -81,7 +93,8 @@ int DebugRig::freePort()
 
 bool DebugRig::start()
 {
-    buildProgram(m_project, m_platform, isAvr() ? QStringLiteral("DIR_B") : QStringLiteral("GPIOB_MODE"), outName());
+    buildProgram(m_project, m_platform, isAvr() ? QStringLiteral("DIR_B") : QStringLiteral("GPIOB_MODE"), outName(),
+                 m_passActions, m_idleActions);
     QStandardItem* device = deviceItems(m_project.model()).value(0);
     const DeviceSource source = deviceSource(m_project, device);
     const CheckUnit unit = CheckUnit::make(m_project, device->text(), source);

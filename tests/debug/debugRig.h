@@ -16,7 +16,9 @@
 class DebugRig
 {
 public:
-    explicit DebugRig(const QString& platform);
+    // passActions: more actions at the end of every pass; idleActions: a function of that many
+    // actions that nothing calls (breakpoints that cost without stopping). For the benchmark.
+    explicit DebugRig(const QString& platform, int passActions = 0, int idleActions = 0);
     ~DebugRig();
 
     // Builds and starts the simulator; false with why().
@@ -39,6 +41,8 @@ public:
 
 private:
     QString m_platform;
+    int m_passActions = 0;
+    int m_idleActions = 0;
     cProject m_project;
     PlatformChip m_chip;
     DebugMap m_map;

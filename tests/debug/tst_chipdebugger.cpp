@@ -189,6 +189,10 @@ void tst_chipdebugger::writtenValueReachesTheChip()
     // Memory: the runtime's millisecond count, read back at the next stop.
     const WatchEntry* ticks = entryNamed(stop, QStringLiteral("SYS_TICK_MS"));
     QVERIFY(ticks);
+    // The diagrams' truth values are numbers to the chip.
+    debugger.writeValue(*ticks, QStringLiteral("ИСТИНА"));
+    QVERIFY(written.wait(5000));
+    QCOMPARE(written.last().at(1).toString(), QStringLiteral("1"));
     debugger.writeValue(*ticks, QStringLiteral("40000"));
     QVERIFY(written.wait(5000));
     QCOMPARE(written.last().at(1).toString(), QStringLiteral("40000"));
