@@ -19,7 +19,6 @@ Q_LOGGING_CATEGORY(miLog, "tarvik.debug.mi", QtWarningMsg)
 
 const int kLongestLine = 4 << 20;
 const int kErrorsKept = 4096;
-const int kStopGraceMs = 1000;
 // A step that meets no element in this many lines is shown where it is, as a pause.
 const int kMostLineSteps = 20000;
 
@@ -33,12 +32,9 @@ bool inUnit(const MiValue& frame, const QString& sourceName)
 cChipDebugger::cChipDebugger(QObject* parent)
     : QObject(parent)
     , m_process(new cContainedProcess(this))
-    , m_stopTimer(new QTimer(this))
 {
     qRegisterMetaType<WatchEntry>();
     qRegisterMetaType<DebugStop>();
-    m_stopTimer->setSingleShot(true);
-    connect(m_stopTimer, &QTimer::timeout, m_process, &cContainedProcess::stopTree);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &cChipDebugger::readOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, [this] {
         m_errors += m_process->readAllStandardError();
@@ -309,8 +305,9 @@ void cChipDebugger::finishWatch(DebugStop stop, const MiValue& variables, const 
     for (const auto& item : variables.items) {
         WatchEntry entry;
         const QString identifier = item.second.field(QStringLiteral("name"));
-        if (identifier.startsWith(QLatin1String("__")))
-            continue; // the generator's own, such as the branch a diagram is on
+        // The generator's own (the branch a diagram is on), and gdb's "x@entry" values on entry.
+        if (identifier.startsWith(QLatin1String("__")) || identifier.contains(QLatin1Char('@')))
+            continue;
         entry.group = item.second.field(QStringLiteral("arg")) == QLatin1String("1") ? WatchEntry::Group::Parameters
                                                                                        : WatchEntry::Group::Locals;
         entry.name = m_map.shownName(identifier);

@@ -13,7 +13,6 @@
 #include <functional>
 
 class cContainedProcess;
-class QTimer;
 
 // A value the watch shows at a stop.
 struct WatchEntry
@@ -121,7 +120,6 @@ private:
     PlatformChip m_chip;
     DebugMap m_map;
     cContainedProcess* m_process; // a child of this object
-    QTimer* m_stopTimer;
     State m_state = State::Idle;
     QByteArray m_pending;
     qint64 m_nextToken = 1;

@@ -59,9 +59,10 @@ ChipDebugTools::ChipDebugTools(cMainWindow* window, RunTools* run, DeviceRunTool
     , m_check(new cProjectCheck(this))
 {
     m_debug->setObjectName(QStringLiteral("deviceDebugAction"));
-    m_debug->setShortcut(QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_F5));
+    // Not Ctrl+Alt+F5: X takes that to switch consoles.
+    m_debug->setShortcut(QKeySequence(Qt::ALT + Qt::Key_F5));
     m_debug->setToolTip(tr("Собрать прошивку для отладки и запустить её на симуляторе платы: точки останова, "
-                           "шаги по элементам и переменные микросхемы (Ctrl+Alt+F5)"));
+                           "шаги по элементам и переменные микросхемы (Alt+F5)"));
     m_pause->setObjectName(QStringLiteral("devicePauseAction"));
     m_pause->setShortcut(QKeySequence(Qt::Key_Pause));
     m_pause->setToolTip(tr("Остановить прошивку там, где она выполняется (Pause)"));
@@ -262,7 +263,9 @@ void ChipDebugTools::showWatch(const DebugStop& stop)
         const QString title = groupTitle(entry.group);
         if (groups.isEmpty() || groups.last().first != title)
             groups.append({title, {}});
-        groups.last().second.append({entry.name, entry.expression, entry.type, entry.value, entry.changed});
+        // A register read through its address shows by its name; the cast is gdb's business.
+        const QString cName = entry.expression.startsWith(QLatin1String("*(")) ? entry.name : entry.expression;
+        groups.last().second.append({entry.name, cName, entry.type, entry.value, entry.changed});
     }
     cVariablesPanel* panel = m_run->variablesPanel();
     panel->showWatch(groups);
