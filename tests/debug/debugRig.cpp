@@ -142,7 +142,7 @@ void DebugRig::stopSimulator()
 {
     if (m_simulation && m_simulation->isRunning()) {
         m_simulation->stop();
-        QTest::qWaitFor([this] { return !m_simulation->isRunning(); }, 5000);
+        (void)QTest::qWaitFor([this] { return !m_simulation->isRunning(); }, 5000); // simulatorRunning() tells
     }
     if (m_qemu && m_qemu->state() != QProcess::NotRunning) {
         m_qemu->kill();
@@ -174,7 +174,7 @@ DebugStop waitForStop(cChipDebugger& debugger, int timeoutMs)
     };
     const QMetaObject::Connection a = QObject::connect(&debugger, &cChipDebugger::paused, take);
     const QMetaObject::Connection b = QObject::connect(&debugger, &cChipDebugger::connected, take);
-    QTest::qWaitFor([&] { return got || debugger.state() == cChipDebugger::State::Finished; }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return got || debugger.state() == cChipDebugger::State::Finished; }, timeoutMs); // element -1 tells
     QObject::disconnect(a);
     QObject::disconnect(b);
     return stop;
