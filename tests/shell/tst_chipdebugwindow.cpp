@@ -135,6 +135,21 @@ private slots:
         QVERIFY(port->font(cVariablesPanel::ValueColumn).bold());
         QTRY_VERIFY_WITH_TIMEOUT(board->pins().at(board->indexOf(QStringLiteral("B0"))).level == 1, 5000);
 
+        // A value typed into the watch goes to the chip and comes back as the chip has it.
+        QSignalSpy written(chip->debugger(), &cChipDebugger::valueWritten);
+        QTreeWidgetItem* ticks = panel->watchRow(QStringLiteral("Платформа"), QStringLiteral("SYS_TICK_MS"));
+        QVERIFY(ticks);
+        ticks->setText(cVariablesPanel::ValueColumn, QStringLiteral("12345"));
+        QVERIFY(written.wait(5000));
+        QCOMPARE(panel->watchRow(QStringLiteral("Платформа"), QStringLiteral("SYS_TICK_MS"))->text(cVariablesPanel::ValueColumn),
+                 QStringLiteral("12345"));
+        // Text that is no number is refused, and the row shows the chip's value again.
+        panel->watchRow(QStringLiteral("Платформа"), QStringLiteral("SYS_TICK_MS"))
+            ->setText(cVariablesPanel::ValueColumn, QStringLiteral("много"));
+        QTRY_COMPARE(panel->watchRow(QStringLiteral("Платформа"), QStringLiteral("SYS_TICK_MS"))->text(cVariablesPanel::ValueColumn),
+                     QStringLiteral("12345"));
+        QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("введите число")));
+
         // F5 goes round the loop to the breakpoint again.
         run->runAction()->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!chip->isPaused(), 5000);
