@@ -203,6 +203,10 @@ void cChipDebugger::handle(const MiRecord& record)
             fail(tr("Отладчик: %1").arg(record.results.field(QStringLiteral("msg"))));
     } else if (record.kind == MiRecord::Kind::Exec && record.klass == QLatin1String("stopped")) {
         stopped(record);
+    } else if (record.kind == MiRecord::Kind::Notify && record.klass == QLatin1String("thread-group-exited")
+               && m_state != State::Connecting) {
+        // The chip's gdb server went: the simulator ended or dropped the connection.
+        fail(tr("Связь с симулятором микросхемы прервалась: симулятор завершился или закрыл соединение."));
     }
 }
 

@@ -47,6 +47,8 @@ private slots:
     void pauseAndContinue();
     void stopWhilePausedLeavesNoProcess_data() { chips_data(); }
     void stopWhilePausedLeavesNoProcess();
+    void simulatorThatDiesIsSaid_data() { chips_data(); }
+    void simulatorThatDiesIsSaid();
     void breakpointsOverTheLimitAreSaid();
     void missingDebuggerNamesItsPackage_data();
     void missingDebuggerNamesItsPackage();
@@ -272,6 +274,26 @@ void tst_chipdebugger::stopWhilePausedLeavesNoProcess()
     rig.stopSimulator();
     QVERIFY(!rig.simulatorRunning());
     QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(gdb)));
+}
+
+void tst_chipdebugger::simulatorThatDiesIsSaid()
+{
+    QFETCH(QString, platform);
+    DebugRig rig(platform);
+    cChipDebugger debugger;
+    QVERIFY(connect(rig, debugger));
+    QSignalSpy resumed(&debugger, &cChipDebugger::resumed);
+    QSignalSpy failed(&debugger, &cChipDebugger::failed);
+    QSignalSpy finished(&debugger, &cChipDebugger::finished);
+    debugger.resume();
+    QVERIFY(resumed.wait(5000));
+    rig.stopSimulator();
+    // Said while the simulator was being waited for, or later.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(QStringLiteral("симулятор")), qPrintable(message));
+    QCOMPARE(debugger.state(), cChipDebugger::State::Finished);
 }
 
 void tst_chipdebugger::breakpointsOverTheLimitAreSaid()
