@@ -27,6 +27,7 @@ packages=(
   simavr libsimavr-dev libelf-dev    # tarvik_avrsim runs AVR firmware on a simulated ATmega328P
   libxml2-utils                      # xmllint: the test reports of tarvik_gen --test checked against their schemas
   qemu-system-arm                    # runs Cortex-M firmware on the LM3S6965 board (lm3s6965evb) in tests
+  gdb-avr gdb-multiarch              # debug firmware on the simulated chips: AVR, and Cortex-M on QEMU
   gcc-12-locales                     # GCC's Russian messages in "Проблемы" (the cross compilers have none)
 )
 

@@ -285,3 +285,21 @@ UnitPlace CheckUnit::placeAt(int line, int column) const
     }
     return UnitPlace();
 }
+
+QVector<QPair<int, UnitPlace>> CheckUnit::elementStarts() const
+{
+    QList<int> lines = m_marks.keys();
+    std::sort(lines.begin(), lines.end());
+    QVector<bool> seen(m_places.size());
+    QVector<QPair<int, UnitPlace>> starts;
+    for (int line : lines) {
+        for (const Mark& mark : m_marks.value(line)) {
+            if (seen.at(mark.place))
+                continue;
+            seen[mark.place] = true;
+            if (m_places.at(mark.place).elementPath.size() > 1)
+                starts.append({line, m_places.at(mark.place)});
+        }
+    }
+    return starts;
+}

@@ -44,6 +44,9 @@ public:
 
     // The place of a 1-based line and column of text; an empty place outside every function.
     UnitPlace placeAt(int line, int column) const;
+    // Each element with the 1-based line its code begins on, in the order of the text; the
+    // diagrams' titles (functions' heads) are not among them.
+    QVector<QPair<int, UnitPlace>> elementStarts() const;
 
     // Builds the unit from the device's sources; the platform name picks the toolchain.
     static CheckUnit make(const cProject& project, const QString& device, const DeviceSource& source);

@@ -3,6 +3,7 @@
 
 #include "cAboutDialog.h"
 #include "cCodeViewer.h"
+#include "chipDebugTools.h"
 #include "deviceRunTools.h"
 #include "engineInstance.h"
 #include "qtTranslations.h"
@@ -93,7 +94,8 @@ cMainWindow::cMainWindow(QWidget* parent)
     buildCheck();
     runControl = new RunTools(this, editorStack, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
     testControl = new TestTools(this, editorStack, runControl);
-    new DeviceRunTools(this, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
+    auto* deviceRun = new DeviceRunTools(this, findChild<QToolBar*>(QStringLiteral("MainToolBar")));
+    runControl->setChipDebugTools(new ChipDebugTools(this, runControl, deviceRun, findChild<QToolBar*>(QStringLiteral("MainToolBar"))));
 
     qApp->setStyleSheet(readStyleSheets(applicationStyleSheetPaths()));
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -159,4 +160,58 @@ bool cVariablesPanel::isHighlighted(const QString& shownName) const
 {
     const int row = rowOf(shownName);
     return row >= 0 && m_list->topLevelItem(row)->font(ValueColumn).bold();
+}
+
+void cVariablesPanel::showWatch(const QVector<QPair<QString, QVector<WatchRow>>>& groups)
+{
+    const QBrush highlight(QColor(0xff, 0xec, 0xb3));
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    for (const auto& group : groups) {
+        auto* heading = new QTreeWidgetItem(QStringList{group.first});
+        QFont bold = heading->font(ShownNameColumn);
+        bold.setBold(true);
+        heading->setFont(ShownNameColumn, bold);
+        heading->setFlags(Qt::ItemIsEnabled);
+        for (const WatchRow& watched : group.second) {
+            auto* row = new QTreeWidgetItem(heading, QStringList{watched.shownName, watched.cName, watched.type, watched.value});
+            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            row->setToolTip(ValueColumn, tr("Двойной щелчок: записать значение в микросхему"));
+            if (!watched.changed)
+                continue;
+            for (int c = ShownNameColumn; c <= ValueColumn; ++c) {
+                row->setBackground(c, highlight);
+                row->setFont(c, bold);
+            }
+        }
+        m_list->addTopLevelItem(heading);
+        heading->setExpanded(true);
+    }
+    fitColumns();
+    if (!m_watchConnected) {
+        m_watchConnected = true;
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+            if (column == ValueColumn && row->parent())
+                emit valueEdited(row->parent()->text(ShownNameColumn), row->text(ShownNameColumn), row->text(ValueColumn));
+        });
+        // Only the value is typed into; the other columns stay as the chip has them.
+        connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int) {
+            if (row->parent())
+                m_list->editItem(row, ValueColumn);
+        });
+    }
+}
+
+QTreeWidgetItem* cVariablesPanel::watchRow(const QString& group, const QString& shownName) const
+{
+    for (int g = 0; g < m_list->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* heading = m_list->topLevelItem(g);
+        if (heading->text(ShownNameColumn) != group)
+            continue;
+        for (int r = 0; r < heading->childCount(); ++r)
+            if (heading->child(r)->text(ShownNameColumn) == shownName)
+                return heading->child(r);
+    }
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -7,6 +8,7 @@
 class QAction;
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 struct RunVariable;
 
 // The "Переменные" dock: every parameter and variable of the running unit (shown name, C name,
@@ -29,6 +31,26 @@ public:
     void setStepActions(const QList<QAction*>& actions);
     void clear();
 
+    // A watch shown in groups (a chip's: parameters, locals, globals, its registers), each a
+    // heading row with its variables under it; values changed since the last stop highlighted.
+    // Values are editable: valueEdited() says what was typed.
+    struct WatchRow
+    {
+        QString shownName;
+        QString cName;
+        QString type;
+        QString value;
+        bool changed = false;
+    };
+    void showWatch(const QVector<QPair<QString, QVector<WatchRow>>>& groups);
+    // The row of that group and name in the watch, or null.
+    QTreeWidgetItem* watchRow(const QString& group, const QString& shownName) const;
+
+signals:
+    void valueEdited(const QString& group, const QString& shownName, const QString& value);
+
+public:
+
     QTreeWidget* list() const { return m_list; }
     QString caption() const;
     int rowOf(const QString& shownName) const;
@@ -44,4 +66,5 @@ private:
     QTreeWidget* m_list;
     QLabel* m_caption;
     QWidget* m_buttons;
+    bool m_watchConnected = false;
 };

@@ -267,7 +267,16 @@ void DeviceRunTools::built(bool cancelled)
     m_monitor->setStatus(tr("Прошивка «%1» не собрана: ошибки в «Проблемы»").arg(device));
 }
 
-void DeviceRunTools::run(const QString& device, const QString& firmware, const CheckUnit& unit)
+void DeviceRunTools::runWithGdb(const QString& device, const QString& firmware, int gdbPort)
+{
+    if (isRunning() || !m_device.isEmpty())
+        return;
+    m_monitor->clear();
+    showDocks();
+    run(device, firmware, CheckUnit(), gdbPort);
+}
+
+void DeviceRunTools::run(const QString& device, const QString& firmware, const CheckUnit& unit, int gdbPort)
 {
     const PlatformChip chip = platformToolchain(device).chip;
     QString error;
@@ -307,11 +316,14 @@ void DeviceRunTools::run(const QString& device, const QString& firmware, const C
             [this](cDeviceSimulation::End end, qint64, const QString& message) { ended(int(end), message); });
     SimulationOptions options;
     options.speed = SimulationOptions::Speed(chosenSpeed());
+    options.gdbPort = gdbPort;
     if (!simulation->start(firmware, options)) {
         m_monitor->setStatus(simulation->errorString());
         return;
     }
-    startWatch(device, firmware, unit);
+    // Under the debugger its stops frame the element and fill "Переменные".
+    if (!gdbPort)
+        startWatch(device, firmware, unit);
     m_monitor->setStatus(tr("«%1» работает на симуляторе: %2, %3").arg(device, chip.name, chip.board));
     m_window->statusBar()->showMessage(tr("Устройство «%1» запущено на симуляторе").arg(device), statusTimeout);
     updateActions();

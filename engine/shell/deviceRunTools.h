@@ -55,12 +55,15 @@ public:
 
     void start();
     void stop();
+    // Runs a firmware built elsewhere (for debugging) with the chip's gdb server on the port,
+    // the docks showing it as for start().
+    void runWithGdb(const QString& device, const QString& firmware, int gdbPort);
 
 private:
     void buildDock();
     QDockWidget* addDock(const QString& title, const QString& name, QWidget* widget, Qt::DockWidgetArea area);
     void built(bool cancelled);
-    void run(const QString& device, const QString& firmware, const CheckUnit& unit);
+    void run(const QString& device, const QString& firmware, const CheckUnit& unit, int gdbPort = 0);
     void startWatch(const QString& device, const QString& firmware, const CheckUnit& unit);
     void ended(int end, const QString& message);
     void updateActions();

@@ -8,6 +8,7 @@
 #include "project/cProjectModel.h"
 #include "cRunArgumentsDialog.h"
 #include "cVariablesPanel.h"
+#include "chipDebugTools.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "run/cItemRun.h"
@@ -175,6 +176,18 @@ bool RunTools::canStart() const
 
 void RunTools::updateActions()
 {
+    if (m_chip && m_chip->isActive()) {
+        const bool chipPaused = m_chip->isPaused();
+        m_run->setText(tr("Продолжить"));
+        m_run->setToolTip(tr("Продолжить прошивку до точки останова (F5)"));
+        m_run->setEnabled(chipPaused);
+        m_step->setToolTip(tr("Выполнить текущий элемент на микросхеме (F10)"));
+        m_step->setEnabled(chipPaused);
+        m_stop->setEnabled(true);
+        m_back->setEnabled(false);
+        m_forward->setEnabled(false);
+        return;
+    }
     const bool running = m_current && m_current->isRunning();
     const bool paused = running && m_current->isPaused();
     m_run->setText(paused ? tr("Продолжить") : tr("Запустить"));
@@ -207,6 +220,10 @@ cAlgDocument* RunTools::shownDocument(vpl::cAlgView** view) const
 
 void RunTools::runOrContinue()
 {
+    if (m_chip && m_chip->isActive()) {
+        m_chip->resume();
+        return;
+    }
     if (m_current && m_current->isPaused()) {
         clearExecuting();
         m_current->resume();
@@ -219,6 +236,10 @@ void RunTools::runOrContinue()
 
 void RunTools::stepOrStart()
 {
+    if (m_chip && m_chip->isActive()) {
+        m_chip->step();
+        return;
+    }
     if (m_current && m_current->isPaused()) {
         m_current->step();
         updateActions();
@@ -229,6 +250,10 @@ void RunTools::stepOrStart()
 
 void RunTools::stop()
 {
+    if (m_chip && m_chip->isActive()) {
+        m_chip->stop();
+        return;
+    }
     if (m_current && m_current->isRunning())
         m_current->stop();
 }
@@ -537,6 +562,8 @@ void RunTools::showBreakpoints(const QString& itemId)
 
 void RunTools::sendBreakpoints()
 {
+    if (m_chip)
+        m_chip->breakpointsChanged();
     if (!m_current || !m_haveUnit)
         return;
     QSet<int> numbers;

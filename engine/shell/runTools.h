@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+class ChipDebugTools;
 class cAlgDocument;
 class cItemRun;
 class cMainWindow;
@@ -66,6 +67,9 @@ public:
     // "Пошагово" with these arguments, without asking for them: a test case looked at closely.
     void stepWith(const QString& itemId, const QHash<QString, QString>& arguments);
     void addAsTest();
+    // While a firmware is debugged on its chip, F5, F10, F9 and "Стоп" act on it.
+    void setChipDebugTools(ChipDebugTools* chip) { m_chip = chip; }
+    void chipStateChanged() { updateActions(); }
 
 private:
     enum class Start { Run, Step };
@@ -118,4 +122,5 @@ private:
     bool m_lastOutputWhole = true;
     RunResult m_lastResult;
     bool m_lastEnded = false;
+    ChipDebugTools* m_chip = nullptr;
 };

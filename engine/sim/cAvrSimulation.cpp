@@ -78,6 +78,8 @@ QStringList cAvrSimulation::arguments(const QString& firmware, const SimulationO
                           speedWord(options.speed)};
     if (options.seconds > 0)
         arguments << QStringLiteral("--time") << seconds(options.seconds);
+    if (options.gdbPort > 0)
+        arguments << QStringLiteral("--gdb") << QString::number(options.gdbPort);
     for (const ScheduledPin& pin : options.pins)
         arguments << QStringLiteral("--pin")
                   << QStringLiteral("%1=%2@%3").arg(pin.pin).arg(pin.level ? 1 : 0).arg(seconds(pin.seconds));

@@ -27,6 +27,8 @@ struct SimulationOptions
     Speed speed = Speed::Fastest;
     QList<ScheduledPin> pins;
     QByteArray uartIn; // sent to the UART receiver once the firmware enables it
+    // A gdb server on this port of localhost holds the chip at reset until a debugger continues it; 0: none.
+    int gdbPort = 0;
 };
 
 // Firmware running on a device's simulated chip in a child process, whatever simulates it:

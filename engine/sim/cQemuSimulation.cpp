@@ -110,13 +110,16 @@ QStringList cQemuSimulation::buttonPins()
 QStringList cQemuSimulation::arguments(const QString& firmware, const QString& socket) const
 {
     // -S: the firmware waits until the ports are known, so none of its outputs goes unread.
-    return {QStringLiteral("-M"), chip().machine, QStringLiteral("-nographic"), QStringLiteral("-monitor"),
+    const QStringList gdb = m_options.gdbPort > 0 ? QStringList{QStringLiteral("-gdb"), QStringLiteral("tcp:127.0.0.1:%1").arg(m_options.gdbPort)}
+                                                  : QStringList();
+    return QStringList{QStringLiteral("-M"), chip().machine, QStringLiteral("-nographic"), QStringLiteral("-monitor"),
             QStringLiteral("none"), QStringLiteral("-serial"), QStringLiteral("stdio"), QStringLiteral("-icount"),
             QStringLiteral("shift=%1,sleep=off").arg(kIcountShift), QStringLiteral("-qmp"),
             QStringLiteral("unix:%1,server=on,wait=off").arg(socket), QStringLiteral("-S"), QStringLiteral("-trace"),
             QStringLiteral("systick_timer_tick"), QStringLiteral("-trace"), QStringLiteral("systick_write"),
             QStringLiteral("-trace"), QStringLiteral("pl061_set_output"), QStringLiteral("-trace"),
-            QStringLiteral("pl011_write"), QStringLiteral("-kernel"), firmware};
+            QStringLiteral("pl011_write"), QStringLiteral("-kernel"), firmware}
+           + gdb;
 }
 
 bool cQemuSimulation::start(const QString& firmware, const SimulationOptions& options)
@@ -217,8 +220,11 @@ void cQemuSimulation::portsFound()
     for (bool down : {true, false})
         for (const QString& pin : buttonPins())
             events.append(keyEvent(buttonKey(pin), down));
-    m_qmp->execute(QStringLiteral("cont"));
-    m_qmp->execute(QStringLiteral("input-send-event"), {{"events", events}});
+    // Under a debugger the chip starts when the debugger lets it, and no input reaches a stopped QEMU.
+    if (m_options.gdbPort <= 0) {
+        m_qmp->execute(QStringLiteral("cont"));
+        m_qmp->execute(QStringLiteral("input-send-event"), {{"events", events}});
+    }
     m_started = true;
     m_paceFromNs = simulatedNs();
     m_wall.start();
@@ -319,7 +325,8 @@ void cQemuSimulation::setSpeed(SimulationOptions::Speed speed)
 
 void cQemuSimulation::pace()
 {
-    if (!m_started || m_ending)
+    // The debugger holds and lets go of the chip itself.
+    if (!m_started || m_ending || m_options.gdbPort > 0)
         return;
     const double factor = paceFactor(m_options.speed);
     // Ahead of the wall clock it waits, behind it runs; QEMU's clock stops while it waits.
@@ -447,7 +454,9 @@ void cQemuSimulation::virtualClock(qint64 ns)
         }
     }
     // Unpaced, a clock that stands still is a core asleep with nothing left to wake it.
-    const bool still = m_options.speed == SimulationOptions::Speed::Fastest && ns == m_lastVirtualNs;
+    // (A chip a debugger holds stands still too.)
+    const bool still = m_options.speed == SimulationOptions::Speed::Fastest && m_options.gdbPort <= 0
+                       && ns == m_lastVirtualNs;
     m_lastVirtualNs = ns;
     if (!still)
         m_stillSince.invalidate();

@@ -270,7 +270,8 @@ void tst_engine::toolBar()
         {"Сохранить проект как...", false}, {"", true}, {"Отменить", false}, {"Повторить", false},
         {"", true}, {"Сгенерировать код", false}, {"Проверить", false}, {"", true}, {"Запустить", false},
         {"Пошагово", false}, {"Стоп", false}, {"Точка останова", false}, {"", true},
-        {"Запустить на устройстве", false}, {"Стоп", false}, {"", true}, {"О программе", true},
+        {"Запустить на устройстве", false}, {"Стоп", false}, {"Отладить на устройстве", false}, {"Пауза", false},
+        {"", true}, {"О программе", true},
     };
     const QList<QAction*> actions = bar->actions();
     QCOMPARE(actions.size(), int(sizeof expected / sizeof expected[0]));
@@ -285,7 +286,7 @@ void tst_engine::toolBar()
     QVERIFY(actions[8]->isSeparator());
     QVERIFY(actions[11]->isSeparator());
     QVERIFY(actions[16]->isSeparator());
-    QVERIFY(!actions[19]->isSeparator());
+    QVERIFY(!actions[21]->isSeparator());
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));

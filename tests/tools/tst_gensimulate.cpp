@@ -170,6 +170,30 @@ private slots:
         QVERIFY2(QString::fromUtf8(run.err).contains(err), run.err.constData());
     }
 
+    // --trace: the elements the simulated chip comes to, in the order it comes to them, as
+    // --run --trace prints them; the light starts red, sets its port, then counts its time.
+    void traceFollowsTheElements()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("avr-gdb")).isEmpty())
+            QSKIP("avr-gdb is not installed (Debian gdb-avr)");
+        const GenRun run = runGen(QStringLiteral(TARVIK_GEN_PATH),
+                                  {"--simulate", "--trace", "--time", "0.0005", projectFile(QStringLiteral("light"))});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList start{QStringLiteral("PROGRAM__1 11 \"Красный\""), QStringLiteral("FUNCTION__2 6 \"Порт задан?\""),
+                                QStringLiteral("FUNCTION__2 7 \"Записать порт\""), QStringLiteral("FUNCTION__2 9 \"Ветвь 2\""),
+                                QStringLiteral("FUNCTION__2 10 \"Вернуть порт\""), QStringLiteral("FUNCTION__1 1 \"Засечь время\""),
+                                QStringLiteral("FUNCTION__1 2 \"Отсчёт\"")};
+        QVERIFY2(lines.size() > start.size(), run.out.constData());
+        QCOMPARE(lines.mid(0, start.size()), start);
+        // Then the count goes round its loop until the time is up.
+        for (int i = start.size(); i < lines.size(); ++i)
+            QVERIFY2(lines.at(i) == QStringLiteral("FUNCTION__1 4 \"Ветвь 2\"") || lines.at(i) == start.last(),
+                     qPrintable(lines.at(i)));
+        const GenRun alone = runGen(QStringLiteral(TARVIK_GEN_PATH), {"--trace", projectFile(QStringLiteral("light"))});
+        QCOMPARE(alone.exitCode, 2);
+    }
+
     // Outputs in the VCD at their simulated times, and an input given at its time: the example's
     // light (red 3 s, green 2.5 s, yellow 0.5 s, red again) and the LM3S's blinking PB0.
     void vcdHoldsTheToggles_data()

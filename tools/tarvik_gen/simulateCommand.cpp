@@ -8,6 +8,9 @@
 #include "project/cProjectModel.h"
 #include "project/platformCatalogue.h"
 #include "project/projectTree.h"
+#include "debug/cChipDebugger.h"
+#include "debug/debugMap.h"
+#include "documents/deviceSources.h"
 #include "sim/cDeviceSimulation.h"
 #include "sim/cSignalRecorder.h"
 #include "sim/cSignalStore.h"
@@ -18,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardItem>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -66,10 +70,16 @@ QString chosenDevice(const cProject& project, const QString& device)
 }
 
 // Builds into folder; 0 and the ELF, or the exit code with the problems on standard error.
-int build(const cProject& project, const QString& device, const QString& folder, bool verbose, QString* firmware)
+// forDebugging: optimised for stepping, with the element map of the unit in *map.
+int build(const cProject& project, const QString& device, const QString& folder, bool verbose, QString* firmware,
+          DebugMap* map = nullptr)
 {
     QList<CheckProblem> found;
-    const QList<CheckUnit> units = deviceCheckUnits(project, &found, device);
+    QList<CheckUnit> units = deviceCheckUnits(project, &found, device);
+    if (map && units.size() == 1) {
+        units.first().toolchain.flags = cChipDebugger::debugFlags(units.first().toolchain.flags);
+        *map = DebugMap(units.first(), deviceSource(project, project.model()->deviceItem(device)));
+    }
     cProjectCheck check;
     QEventLoop loop;
     QObject::connect(&check, &cProjectCheck::finished, &loop, &QEventLoop::quit);
@@ -101,6 +111,54 @@ int endCode(cDeviceSimulation::End end, const QString& message)
     return said(message, 4);
 }
 
+void printElement(const DebugMap& map, int number)
+{
+    const DebugElement* element = map.element(number);
+    if (!element)
+        return;
+    const QString line = escapedForTerminal(element->itemId) + QLatin1Char(' ') + QString::number(number)
+                         + QLatin1Char(' ') + quotedForTerminal(element->text) + QLatin1Char('\n');
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Steps the firmware element by element until the simulator's time is up.
+int traceOnChip(cDeviceSimulation& simulation, const QString& firmware, const DebugMap& map, SimulationOptions options)
+{
+    cChipDebugger debugger;
+    options.gdbPort = cChipDebugger::freePort();
+    QEventLoop loop;
+    cDeviceSimulation::End end = cDeviceSimulation::End::Failed;
+    QString message;
+    QObject::connect(&simulation, &cDeviceSimulation::ready, &loop, [&] {
+        debugger.start(simulation.chip(), firmware, map, options.gdbPort);
+    });
+    QObject::connect(&debugger, &cChipDebugger::connected, &loop, [&] { debugger.step(); });
+    QObject::connect(&debugger, &cChipDebugger::paused, &loop, [&](const DebugStop& stop) {
+        printElement(map, stop.element);
+        debugger.step();
+    });
+    // The simulator ending at its time also ends gdb's connection: what gdb says then is no failure.
+    QObject::connect(&debugger, &cChipDebugger::failed, &loop, [&](const QString& text) {
+        QTimer::singleShot(2000, &loop, [&, text] {
+            message = text;
+            simulation.stop();
+        });
+    });
+    QObject::connect(&simulation, &cDeviceSimulation::finished, &loop,
+                     [&](cDeviceSimulation::End how, qint64, const QString& text) {
+                         end = how;
+                         if (message.isEmpty())
+                             message = text;
+                         loop.quit();
+                     });
+    if (!simulation.start(firmware, options))
+        return said(simulation.errorString(), 4);
+    loop.exec();
+    debugger.stop();
+    return endCode(end, message);
+}
+
 } // namespace
 
 int simulateDevice(const cProject& project, const SimulateRequest& request, bool verbose)
@@ -120,9 +178,17 @@ int simulateDevice(const cProject& project, const SimulateRequest& request, bool
     QString firmware;
     if (!folder.isValid())
         return said(QStringLiteral("не удалось создать временную папку для сборки"), 1);
-    if (const int failed = build(project, device, folder.path(), verbose, &firmware))
+    DebugMap map;
+    if (const int failed = build(project, device, folder.path(), verbose, &firmware, request.trace ? &map : nullptr))
         return failed;
 
+    if (request.trace) {
+        QObject::connect(simulation.get(), &cDeviceSimulation::uartReceived, [](qint64, const QByteArray& bytes) {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            std::fflush(stdout);
+        });
+        return traceOnChip(*simulation, firmware, map, options);
+    }
     cSignalStore store;
     cSignalRecorder recorder(simulation.get(), &store);
     recorder.schedule(options.pins);

@@ -13,6 +13,7 @@ struct SimulateRequest
     QString vcd;  // file to write; empty for none
     QString uartIn;
     QStringList pins; // NAME=LEVEL@SECONDS
+    bool trace = false; // print each element as the chip comes to it
 };
 
 // "--simulate": builds the device (the only one, or the one named) as "Собрать" does, runs its
@@ -20,4 +21,7 @@ struct SimulateRequest
 // output as they come; problems and the end go to standard error. Exit code: 0 it ran for the
 // time, 1 build errors, 2 a wrong --time or --pin, 3 no simulator or compiler, 4 the simulated chip
 // crashed or stopped (or the simulator failed).
+// With trace, the firmware is built for debugging and stepped element by element through gdb: each
+// element is printed as "ITEM_ID N \"text\"" (N its number in the device's text) before it runs;
+// the UART's bytes go to standard output too.
 int simulateDevice(const cProject& project, const SimulateRequest& request, bool verbose);

@@ -104,7 +104,8 @@ struct Options
     QCommandLineOption arg{QStringLiteral("arg"), QStringLiteral("With --run: the value of an input parameter (shown name)."),
                            QStringLiteral("name=value")};
     QCommandLineOption trace{QStringLiteral("trace"),
-                             QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs.")};
+                             QStringLiteral("With --run: a line \"ID N \"text\"\" before each element runs; with "
+                                            "--simulate: the same for each element the simulated chip comes to.")};
     QCommandLineOption timeout{QStringLiteral("timeout"),
                                QStringLiteral("With --run: the time limit (default 10); with --test: each case's "
                                               "(default 5, and 60 for a program's case on the simulated chip)."),
@@ -225,7 +226,7 @@ int usageProblem(const QCommandLineParser& parser, const Options& o)
         if (parser.isSet(o.device) || parser.isSet(o.list) || parser.isSet(o.output) || parser.isSet(o.check)
             || parser.isSet(o.build) || parser.isSet(o.render))
             return fail(QStringLiteral("--run goes with --item, --arg, --trace, --timeout and --verbose only."), UsageError);
-    } else if (parser.isSet(o.arg) || parser.isSet(o.trace) || parser.isSet(o.timeout)) {
+    } else if (parser.isSet(o.arg) || parser.isSet(o.timeout) || (parser.isSet(o.trace) && !parser.isSet(o.simulate))) {
         return fail(QStringLiteral("--arg, --trace and --timeout go with --run only."), UsageError);
     }
     const int modes = int(parser.isSet(o.device)) + int(parser.isSet(o.item)) + int(parser.isSet(o.list))
@@ -253,8 +254,8 @@ int simulateUsageProblem(const QCommandLineParser& parser, const Options& o)
     if (parser.isSet(o.simulate)) {
         for (const QCommandLineOption* other : {&o.item, &o.list, &o.output, &o.check, &o.build, &o.render, &o.run, &o.flash})
             if (parser.isSet(*other))
-                return fail(QStringLiteral("--simulate goes with --device, --time, --vcd, --uart-in, --pin and "
-                                           "--verbose only."),
+                return fail(QStringLiteral("--simulate goes with --device, --time, --vcd, --uart-in, --pin, --trace "
+                                           "and --verbose only."),
                             UsageError);
     } else if (parser.isSet(o.time) || parser.isSet(o.vcd) || parser.isSet(o.uartIn) || parser.isSet(o.pin)) {
         return fail(QStringLiteral("--time, --vcd, --uart-in and --pin go with --simulate only."), UsageError);
@@ -446,7 +447,7 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("no device \"%1\" in the project (see --list).").arg(parser.value(options.device)));
         return simulateDevice(project, SimulateRequest{parser.value(options.device), parser.value(options.time),
                                                        parser.value(options.vcd), parser.value(options.uartIn),
-                                                       parser.values(options.pin)},
+                                                       parser.values(options.pin), parser.isSet(options.trace)},
                               verbose);
     }
     if (parser.isSet(options.run)) {
