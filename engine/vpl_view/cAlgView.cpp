@@ -24,6 +24,7 @@ bool isLineKind(int kind)
 
 cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
+    , m_layout(*this)
 {
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
@@ -92,6 +93,7 @@ void cAlgView::setAlgModel(cAlgModel* model)
         disconnect(m_model, nullptr, this, nullptr);
     clearCache();
     m_model = model;
+    m_layout.setModel(model);
     if (!model)
         return;
     // modelReset reaches reset() through the base class's own connection.
@@ -108,7 +110,7 @@ void cAlgView::setAlgModel(cAlgModel* model)
     connect(model, &QObject::destroyed, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
-                insertedParents.insert(parent.isValid() ? itemOf(parent) : nullptr);
+                m_layout.noteInsertedInto(parent.isValid() ? itemOf(parent) : nullptr);
                 noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
                 markChanged(parent, 0, -1, first, last);
             });
@@ -196,97 +198,32 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
     return m_geometry.find(item);
 }
 
-// What the geometry shows the running pass, and whether it remembers the metrics meanwhile.
-void cAlgView::notePassGeometry()
-{
-    m_geometry.setPass(inPass && !localPass ? passNumber : 0, inPass && renderGuard);
-}
-
 void cAlgView::clearCache()
 {
     for (auto& kept : elements())
         m_pictures.release(kept.second);
-    elements().clear();
+    m_layout.clear();
     paintIndexValid = false;
-    forgetMetrics();
-    topEntry = nullptr;
-    fullPassDue = true;
-    contentKnown = false;
 }
 
-void cAlgView::forgetMetrics()
-{
-    m_geometry.forgetHeights();
-    m_geometry.forgetWidths();
-    memosKept = false;
-}
-
-// The item and its ancestors render and measure anew in the next local pass.
-void cAlgView::markEdited(const QStandardItem* item)
-{
-    if (inPass)
-        memosKept = false; // the pass ends by starting a new epoch: the marks would be lost
-    for (; item; item = item->parent()) {
-        if (ElementImage* e = entryOf(item)) {
-            e->dirtyMark = editEpoch;
-            e->heightStamp = 0;
-            e->widthStamp = 0;
-        }
-    }
-}
-
-// True when an entry went.
-bool cAlgView::forgetSubtree(const QStandardItem* item)
-{
-    if (!item)
-        return false;
-    bool forgot = false;
-    const auto it = elements().find(item);
-    if (it != elements().end()) {
-        dropFromPaintIndex(item, it->second);
-        m_pictures.release(it->second);
-        elements().erase(it);
-        ++erasedSincePass;
-        if (item->type() == ADDRESS)
-            addressesChanged = true;
-        forgot = true;
-    }
-    for (int c = 0; c < item->columnCount(); ++c) {
-        for (int r = 0; r < item->rowCount(); ++r)
-            forgot = forgetSubtree(item->child(r, c)) || forgot;
-    }
-    return forgot;
-}
-
-// Where the model changes: inside one column of the entry, or anywhere else. `item` is the one
-// whose children or own data change; null for the invisible root.
+// Where the model changes: `item` is the one whose children or own data change; null for the
+// invisible root.
 void cAlgView::noteEdit(const QStandardItem* item)
 {
-    markEdited(item);
-    const QStandardItem* top = item;
-    while (top && top->parent() != topEntry)
-        top = top->parent();
-    if (!topEntry || !top || top == topEntry) {
-        fullPassDue = true;
-        return;
-    }
-    if (dirtyColumn < 0)
-        dirtyColumn = top->column();
-    else if (dirtyColumn != top->column())
-        fullPassDue = true;
+    m_layout.noteEdit(item);
 }
 
 // What the model announces after its changes: the pass is due, and lays out no more than the
 // changes seen since the last one reach.
 void cAlgView::softReset()
 {
-    if (!renderGuard)
+    if (m_layout.rendering())
         return;
     // The model's own itemChanged handler resets before the view sees the dataChanged of the
     // same change: the pass decides, and lays out everything when it has seen no change at all.
-    const bool full = fullPassDue;
+    const bool full = m_layout.wholePassDue();
     reset();
-    fullPassDue = full;
+    m_layout.setWholePassDue(full);
 }
 
 // Called before rows or columns go; a last row or column of -1 means all of them.
@@ -298,24 +235,16 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
     const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
     if (!item)
         return;
-    if (lastRow < 0)
-        lastRow = item->rowCount() - 1;
-    if (lastColumn < 0)
-        lastColumn = item->columnCount() - 1;
-    bool forgot = false;
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-        for (int r = firstRow; r <= lastRow; ++r)
-            forgot = forgetSubtree(item->child(r, c)) || forgot;
-    }
     // The paint index let their things go; a whole pass makes it anew.
-    if (forgot && fullPassDue)
+    if (m_layout.forgetItems(item, firstRow, lastRow, firstColumn, lastColumn)
+        && m_layout.wholePassDue())
         paintIndexValid = false;
 }
 
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.
 void cAlgView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    insertedParents.insert(parent.isValid() ? itemOf(parent) : nullptr);
+    m_layout.noteInsertedInto(parent.isValid() ? itemOf(parent) : nullptr);
     noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
     markChanged(parent, start, end, 0, -1);
     QAbstractItemView::rowsInserted(parent, start, end);
@@ -328,35 +257,8 @@ void cAlgView::markChanged(const QModelIndex& parent, int firstRow, int lastRow,
 {
     if (!m_model || elements().empty())
         return;
-    const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
-    if (!item) {
-        ++renderEpoch;
-        return;
-    }
-    const int rows = qMin(lastRow < 0 ? item->rowCount() - 1 : lastRow, item->rowCount() - 1);
-    const int columns = qMin(lastColumn < 0 ? item->columnCount() - 1 : lastColumn,
-                             item->columnCount() - 1);
-    for (int r = qMax(0, firstRow); r <= rows; ++r) {
-        for (int c = qMax(0, firstColumn); c <= columns; ++c) {
-            const QStandardItem* cell = item->child(r, c);
-            if (!cell)
-                continue;
-            if (ElementImage* e = entryOf(cell)) {
-                e->cleanEpoch = 0;
-                e->dirtyMark = editEpoch;
-                e->heightStamp = 0;
-                e->widthStamp = 0;
-            } else if (!insertedParents.contains(item)) {
-                // Put into a cell no row came for: what stood there may have left without a
-                // word, and only a pass that meets every entry finds its entry.
-                memosKept = false;
-            }
-            for (int cc = 0; cc < cell->columnCount(); ++cc)
-                for (int cr = 0; cr < cell->rowCount(); ++cr)
-                    if (ElementImage* e = entryOf(cell->child(cr, cc)))
-                        e->cleanEpoch = 0;
-        }
-    }
+    m_layout.markChanged(parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem(),
+                         firstRow, lastRow, firstColumn, lastColumn);
 }
 
 void cAlgView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -470,7 +372,7 @@ int cAlgView::verticalOffset() const
 
 void cAlgView::reset()
 {
-    if (!renderGuard)
+    if (m_layout.rendering())
         return;
     hideToolBar();
     // One edit of the model resets the view several times while it works; the pass runs once,
@@ -478,8 +380,7 @@ void cAlgView::reset()
     // Until then the old entries are never read (every reader runs the pass first); the pass
     // reuses their pictures.
     layoutValid = false;
-    fullPassDue = true; // softReset() narrows it down
-    contentKnown = false;
+    m_layout.invalidate();
     layoutTimer.start();
     viewport()->update();
     update();
@@ -488,14 +389,11 @@ void cAlgView::reset()
 void cAlgView::ensureLayout() const
 {
     auto* self = const_cast<cAlgView*>(this);
-    if (layoutValid || inPass || !renderGuard)
+    if (layoutValid || m_layout.inPass() || m_layout.rendering())
         return;
     self->layoutValid = true;
     self->layoutTimer.stop();
-    const int column = fullPassDue ? -1 : dirtyColumn;
-    // Edits made from here on (in the pass, by those it tells) belong to the next one.
-    self->dirtyColumn = -1;
-    self->fullPassDue = false;
+    const int column = self->m_layout.takeDueColumn();
     if (m_model) {
         if (column < 0 || !self->relayoutColumn(column))
             self->relayout(); // ends with updateGeometries()
@@ -518,7 +416,7 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
         markChanged(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(),
                     bottomRight.column());
     else
-        ++renderEpoch;
+        m_layout.renderAllAnew();
     // While a pass is due, asking for an element's rectangle would run it in the middle of an edit.
     if (!layoutValid) {
         viewport()->update();
@@ -540,7 +438,7 @@ void cAlgView::rerender(const QModelIndex& index)
     // selection model reports it as previous after that) must not come back.
     QStandardItem* item = itemOf(index);
     if (item && m_geometry.contains(item))
-        renderElement(item, false);
+        m_layout.renderElement(item, false);
 }
 
 void cAlgView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

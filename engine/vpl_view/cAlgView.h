@@ -1,7 +1,8 @@
 #pragma once
 
 #include "cAlgDelegate.h"
-#include "viewGeometry.h"
+#include "elementSizes.h"
+#include "viewLayout.h"
 #include "viewPaintIndex.h"
 #include "viewPictureCache.h"
 
@@ -31,7 +32,7 @@ class cAlgToolBar;
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
 // elements and their connection lines, and offers the diagram actions in a hover tool bar.
-class cAlgView : public QAbstractItemView
+class cAlgView : public QAbstractItemView, private ElementSizes
 {
     Q_OBJECT
 
@@ -86,20 +87,18 @@ public:
     // The actions of a "Вид" menu: zoom in, zoom out, 100 %, fit to the window.
     QList<QAction*> viewActions() const { return m_viewActions; }
 
-    const int hMargin = 80;
-    const int vMargin = 30;
-    const int hGap = ViewGeometry::hGap;
-    const int vGap = ViewGeometry::vGap;
+    const int hMargin = ViewLayout::hMargin;
+    const int vMargin = ViewLayout::vMargin;
+    const int hGap = ViewLayout::hGap;
+    const int vGap = ViewLayout::vGap;
 
     virtual void setAlgModel(cAlgModel* model);
     virtual void setAlgDelegate(cAlgDelegate* delegate);
     virtual QStyleOptionViewItem itemViewOptions(const QStandardItem* item) const;
-    virtual QStandardItem* resizableChild(QStandardItem* item, int column) const;
     virtual void drawConnections(QStandardItem* item);
     virtual QPoint connectionPoint(const QModelIndex& index, int side) const;
     virtual void drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide);
-    virtual void adjustAfterPlacement();
-    virtual QSize contentSize() const;
+    QSize contentSize() const;
     virtual void drawForkLabels(QPainter* painter);
     virtual void drawFocusFrame(QPainter* painter);
 
@@ -199,38 +198,11 @@ protected:
     // Below minZoom, for a view that only shows (the overview of a large diagram).
     void setLowestZoom(qreal zoom) { m_lowestZoom = zoom; }
 
-    // The layout pass and its steps. relayout() lays out the whole diagram; after an edit inside
-    // one column of the entry, relayoutColumn() lays out that column alone, and says false
-    // (having changed nothing the full pass does not redo) when the edit reached further.
+    // The whole diagram laid out anew; after an edit inside one column of the entry, that column
+    // alone, false (having changed nothing the whole pass does not redo) when the edit reached
+    // further.
     void relayout();
     bool relayoutColumn(int column);
-    bool giveUpColumnPass();
-    bool renderColumns(int column, bool local, QVector<int>& redo, int& deepest);
-    // Branches a column pass grew in place (by column), and the items it rendered anew or moved
-    // there: only those go into the paint index anew.
-    struct GrownBranches
-    {
-        QVector<bool> inPlace;
-        QVector<QStandardItem*> moved;
-    };
-    bool stretchColumns(const QVector<int>& redo, int column, int deepest, bool everyBranch,
-                        GrownBranches& grown);
-    void placeColumns(const QVector<int>& redo, bool local, bool everyBranch,
-                      const QVector<bool>& inPlace);
-    bool growBy(QStandardItem* item, int delta, QVector<QStandardItem*>& moved);
-    bool growFiller(QStandardItem* filler, int delta);
-    void renderElement(QStandardItem* item, bool recursive);
-    bool renderState(QStandardItem* item, QModelIndex& index, QStyle::State& state) const;
-    void renderAnew(QStandardItem* item, ElementImage& e, QModelIndex index, QStyle::State state);
-    QStandardItem* renderWhole(QStandardItem* root);
-    void dropUnmetEntries();
-    void stretchBranches(QStandardItem* entryItem);
-    void recordColumns();
-    void stretchItem(QStandardItem* item, int height);
-    void stretchColumn(QStandardItem* item, int column, int height);
-    void placeTopLevel();
-    void placeItem(QStandardItem* item, const QPoint& pos, const QPoint& cursor, int axisWidth,
-                   bool recursive);
     void selectStructure(QStandardItem* item, bool clearFirst);
     void chooseElement(const QModelIndex& index);
     void openElement(const QModelIndex& index);
@@ -246,10 +218,14 @@ private:
     const ElementImage* entry(const QModelIndex& index) const;
     ElementImage* entry(const QStandardItem* item);
     const ElementImage* entry(const QStandardItem* item) const;
-    int heightOf(const QStandardItem* item) const;
-    int widthOf(const QStandardItem* item) const;
-    void notePassGeometry();
     void ensureLayout() const;
+    // What the layout asks of the view: the elements drawn as pictures.
+    bool canRender() const override { return m_delegate; }
+    bool stateOf(QStandardItem* item, int& state) const override;
+    void render(QStandardItem* item, ElementImage& e, int state) override;
+    bool renderStretched(QStandardItem* item, ElementImage& e, const QSize& size) override;
+    void announce(QStandardItem* item) override { emit updateImage(item); }
+    void release(const QStandardItem* item, ElementImage& e) override;
     ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
                               const ElementImage* shown);
     void drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
@@ -261,12 +237,9 @@ private:
     void checkPictures(const QStyleOptionViewItem& options);
     QStandardItem* itemOf(const QModelIndex& index) const;
     void rerender(const QModelIndex& index);
-    void forgetHeights(const QStandardItem* item);
     void clearCache();
-    void forgetMetrics();
     void forgetItems(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
-    bool forgetSubtree(const QStandardItem* item);
     void noteEdit(const QStandardItem* item);
     void softReset();
     void addToPaintIndex(QStandardItem* item, const QPoint& scroll);
@@ -301,12 +274,9 @@ private:
 
     QPointer<cAlgModel> m_model;
     QPointer<cAlgDelegate> m_delegate;
-    // The entries of removed items are dropped before the items go (see forgetItems); a pass
-    // renders every entry anew and drops those of items it did not meet, reusing the others'
-    // memory.
-    ViewGeometry m_geometry;
+    ViewLayout m_layout;
+    ViewGeometry& m_geometry = m_layout.geometry();
     ViewGeometry::Entries& elements() { return m_geometry.entries(); }
-    ElementImage* entryForRender(const QStandardItem* item) { return m_geometry.make(item); }
     ElementImage* entryOf(const QStandardItem* item) { return m_geometry.current(item); }
     QPoint shownPos(const ElementImage& e) const { return m_geometry.shownPos(e); }
     cAlgToolBar* bar = nullptr;
@@ -319,7 +289,6 @@ private:
     QPersistentModelIndex hovered; // persistent: the model may change before the show timer fires
     // A gap is never current, yet a user who pressed one inserts and pastes there.
     QPersistentModelIndex m_pressedGap;
-    bool renderGuard = true;
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
     bool drawingStraight = false;    // renderDiagram: no raster slices of stretched gaps
     QRect exposed;                   // the area the current paint event repaints
@@ -362,51 +331,6 @@ private:
     ViewPaintIndex paintIndex;
     bool paintIndexValid = false;
 
-    // What the last full pass found of each column of the entry (a branch or a connector with
-    // all it holds), so that an edit inside one column relays out only that column: the others
-    // keep their places as long as the column keeps its widths and height and the tallest
-    // branch stays as tall. Content coordinates.
-    struct TopColumn
-    {
-        QPoint cursor;          // where the entry's placement starts the column
-        int axis = 0;           // the width the column's top is centred in
-        int colWidth = 0;
-        int zeroColWidth = 0;
-        int naturalHeight = 0;  // a branch's height before stretching
-        int height = 0;         // after
-        int elements = 0;       // entries of the column
-        QPoint topPos;          // where the column's top stands
-        // Lines from other columns end here: the top, and the last address of the return line.
-        const QStandardItem* lastAddress = nullptr;
-        QPoint lastAddressPos;
-    };
-    QVector<TopColumn> topColumns;
-    const QStandardItem* topEntry = nullptr; // the entry they describe; null: no column pass
-    int entryElements = 0;                   // entries outside the columns (the entry itself)
-    int deepestBranch = 0;
-    bool placingColumns = false;             // the full pass records the columns' placement
-    const QStandardItem* lastAddressMet = nullptr; // by the running pass, in tree order
-    // Edits seen since the last pass: all within dirtyColumn, unless a full pass is due.
-    int dirtyColumn = -1;
-    quint32 retriedPass = 0; // the column pass that gave up, while the whole pass redoes it
-    bool fullPassDue = true;
-    // Metrics kept from the last pass, valid for what no edit reached since (edits forget those
-    // of the items they reach and their ancestors); a local pass relies on them.
-    bool memosKept = false;
-    bool localPass = false;
-    quint32 editEpoch = 1;       // marks the edits seen since the last pass
-    int erasedSincePass = 0;     // entries dropped since the last pass
-    bool addressesChanged = false; // an address came or went since the last pass
-    QSet<const QStandardItem*> insertedParents; // rows or columns came into them since then
-    void endPass();
-    void forgetMemos(const QStandardItem* item);
-    void markEdited(const QStandardItem* item);
-    void renderLocal(QStandardItem* item);
-    void unstretch(QStandardItem* item);
-    void renderChildren(QStandardItem* item, bool edited);
-    void translateSubtree(QStandardItem* item, const QPoint& delta);
-    mutable QSize knownContent;
-    mutable bool contentKnown = false;
     QVector<const QStandardItem*> paintItems;
     QVector<PaintLine> paintLines;
     QVector<const QStandardItem*> paintForks;
@@ -422,21 +346,18 @@ private:
     void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
                    QStyleOptionViewItem option);
 
-    // Within one layout pass the tree does not change, so the recursive metrics are remembered
-    // until an element they depend on is re-rendered.
-    bool inPass = false;
     QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
     bool passSelection = false;       // anything selected when the pass began
     const QStandardItem* passCurrent = nullptr; // the current item then
     void notePassState();
-    QStyleOptionViewItem baseOptions() const { return inPass ? passOptions : viewOptions(); }
+    QStyleOptionViewItem baseOptions() const
+    {
+        return m_layout.inPass() ? passOptions : viewOptions();
+    }
 
     // Pictures by look (pos unused): those elements show, and those the last pass used.
     ViewPictureCache m_pictures;
-    quint32 passNumber = 1;  // of the last or running pass
     quint32 paintNumber = 1; // of the last or running paint
-    size_t metInPass = 0;    // entries the running pass has rendered so far
-    quint32 renderEpoch = 1; // renewed when what every picture is drawn from changes
     // What every picture depends on besides its look.
     struct PictureBasis
     {

@@ -254,7 +254,7 @@ void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint
 {
     const bool known = e.indexGeneration == paintGeneration;
     e.indexGeneration = paintGeneration;
-    e.indexedPass = passNumber;
+    e.indexedPass = m_layout.passNumber();
     e.indexElement = reindex(paintIndex, ViewPaintIndex::Elements, paintItems, e.indexElement, item,
                              indexedBounds(e, scroll), known);
     if (!known)
@@ -327,7 +327,7 @@ bool cAlgView::shiftLines(const QStandardItem* item, const ElementImage& e)
 
 bool cAlgView::movedRigidly(const ElementImage& e) const
 {
-    return e.shiftPass == passNumber && e.touched != passNumber;
+    return e.shiftPass == m_layout.passNumber() && e.touched != m_layout.passNumber();
 }
 
 // Lines whose targets went or moved while their sources stayed.
@@ -340,7 +340,7 @@ void cAlgView::refreshPendingLines(const QPoint& scroll)
             continue; // its source went, or redid it since
         QStandardItem* source = paintLines.at(number).source;
         ElementImage* e = entryOf(source);
-        if (e && e->indexedPass == passNumber)
+        if (e && e->indexedPass == m_layout.passNumber())
             continue; // redone after the pass placed everything
         if (e && e->indexGeneration == paintGeneration && number >= e->indexLines
             && number < e->indexLines + e->lineCount)
@@ -368,7 +368,7 @@ void cAlgView::dropFromPaintIndex(const QStandardItem* item, ElementImage& e)
 
 bool cAlgView::movedInPass(const ElementImage& e) const
 {
-    return e.touched == passNumber || e.movedPass == passNumber;
+    return e.touched == m_layout.passNumber() || e.movedPass == m_layout.passNumber();
 }
 
 // The things found in tree order: an item's element before those of its children, lines in the
@@ -427,8 +427,7 @@ void cAlgView::ensurePaintIndex()
             QStandardItem* top = root->child(r, c);
             if (!top)
                 continue;
-            if (top == topEntry && (top->rowCount() != 1 || top->columnCount() != topColumns.size()))
-                topEntry = nullptr; // changed without a pass: no column can be laid out alone
+            m_layout.forgetColumnsUnless(top); // changed without a pass: no column alone
             addToPaintIndex(top, scroll);
         }
     }
@@ -715,7 +714,7 @@ void cAlgView::drawRunMarks(QPainter* painter)
 
 void cAlgView::updateGeometries()
 {
-    if (!layoutValid && !inPass && m_model) {
+    if (!layoutValid && !m_layout.inPass() && m_model) {
         ensureLayout(); // the pass ends by coming back here
         return;
     }

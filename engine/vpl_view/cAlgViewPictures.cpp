@@ -73,7 +73,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
     const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
     const int mode = m_model ? m_model->mode() : 0;
     m_pictures.clear();
-    ++renderEpoch;
+    m_layout.renderAllAnew();
     for (auto& kept : elements()) {
         kept.second.picture = nullptr; // the entries keep their copies until rendered anew
     }
@@ -116,12 +116,12 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
     if (shown && shown->picture && shown->look == look)
         return shown->picture;
 
-    if (ElementImage* kept = m_pictures.find(look, passNumber))
+    if (ElementImage* kept = m_pictures.find(look, m_layout.passNumber()))
         return kept;
 
     ElementImage element;
     element.look = look;
-    element.pass = passNumber;
+    element.pass = m_layout.passNumber();
     // A gap is a thin bar down the middle of its column's width, and a stretched one as tall as
     // the column's spare height: its picture holds only the columns the bar (with its frame) can
     // touch. Cut sideways only, so the vertical gradient's pixels stay exactly as drawn in full.
