@@ -3,7 +3,6 @@
 #include "cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "cAlgToolBar.h"
 #include "vpl/algTree.h"
 
 #include <QDragEnterEvent>
@@ -25,24 +24,11 @@ bool isLineKind(int kind)
 cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
     , m_layout(*this)
+    , m_hoverBar(*this)
 {
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
-
-    bar = new cAlgToolBar(tr("Действия"), viewport());
-    bar->setIconSize(QSize(24, 24));
-    bar->setAutoFillBackground(true);
-    bar->installEventFilter(this);
-    bar->hide();
-    connect(bar, &QToolBar::actionTriggered, this, &cAlgView::hideToolBar);
-
-    showTimer.setSingleShot(true);
-    showTimer.setInterval(200);
-    connect(&showTimer, &QTimer::timeout, this, &cAlgView::startTimeout);
-    hideTimer.setSingleShot(true);
-    hideTimer.setInterval(1200);
-    connect(&hideTimer, &QTimer::timeout, this, &cAlgView::stopTimeout);
 
     layoutTimer.setSingleShot(true);
     layoutTimer.setInterval(0);
@@ -64,9 +50,7 @@ cAlgView::cAlgView(QWidget* parent)
 
 cAlgView::~cAlgView()
 {
-    showTimer.stop();
-    hideTimer.stop();
-    hideToolBar();
+    m_hoverBar.cancel();
     clearCache();
 }
 
@@ -82,7 +66,7 @@ cAlgDelegate* cAlgView::algDelegate() const
 
 QToolBar* cAlgView::toolBar() const
 {
-    return bar;
+    return m_hoverBar.toolBar();
 }
 
 void cAlgView::setAlgModel(cAlgModel* model)
@@ -94,6 +78,7 @@ void cAlgView::setAlgModel(cAlgModel* model)
     clearCache();
     m_model = model;
     m_layout.setModel(model);
+    m_hoverBar.setModel(model);
     if (!model)
         return;
     // modelReset reaches reset() through the base class's own connection.
@@ -374,7 +359,7 @@ void cAlgView::reset()
 {
     if (m_layout.rendering())
         return;
-    hideToolBar();
+    m_hoverBar.hide();
     // One edit of the model resets the view several times while it works; the pass runs once,
     // when a geometry question or a paint needs it, or at the next turn of the event loop.
     // Until then the old entries are never read (every reader runs the pass first); the pass

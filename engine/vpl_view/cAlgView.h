@@ -2,6 +2,7 @@
 
 #include "cAlgDelegate.h"
 #include "elementSizes.h"
+#include "viewHoverBar.h"
 #include "viewLayout.h"
 #include "viewPaintIndex.h"
 #include "viewPictureCache.h"
@@ -28,7 +29,6 @@ namespace vpl {
 class cAlgItem;
 class cAlgModel;
 class cAlgDelegate;
-class cAlgToolBar;
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
 // elements and their connection lines, and offers the diagram actions in a hover tool bar.
@@ -147,9 +147,6 @@ public slots:
     virtual void enteredSlot(const QModelIndex& index);
     virtual void clickedSlot(const QModelIndex& index);
     virtual void doubleClickedSlot(const QModelIndex& index);
-    void hideToolBar();
-    void startTimeout();
-    void stopTimeout();
     void created(const vpl::cAlgItem* item);
     void closeEverything();
     // Removes the current element unless it is one the diagram cannot lose; false when nothing went.
@@ -171,7 +168,6 @@ protected slots:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Delete belongs to the diagram while it has the focus, not to a window's shortcut.
     bool event(QEvent* event) override;
     // No element tool tip while the hover bar is up: it would cover the bar's buttons.
@@ -279,14 +275,10 @@ private:
     ViewGeometry::Entries& elements() { return m_geometry.entries(); }
     ElementImage* entryOf(const QStandardItem* item) { return m_geometry.current(item); }
     QPoint shownPos(const ElementImage& e) const { return m_geometry.shownPos(e); }
-    cAlgToolBar* bar = nullptr;
     QPoint mousePos;
     bool layoutValid = false;
     QTimer layoutTimer; // runs a due layout pass at the next turn of the event loop
-    QTimer showTimer;
-    QTimer hideTimer;
-    QPoint toolBarPos;
-    QPersistentModelIndex hovered; // persistent: the model may change before the show timer fires
+    ViewHoverBar m_hoverBar;
     // A gap is never current, yet a user who pressed one inserts and pastes there.
     QPersistentModelIndex m_pressedGap;
     QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn

@@ -67,7 +67,7 @@ void cAlgView::setZoom(qreal zoom, const QPoint& anchor)
     if (qFuzzyCompare(zoom, m_zoom))
         return;
     ensureLayout();
-    hideToolBar();
+    m_hoverBar.hide();
     const QPoint at = anchor.isNull() ? viewport()->rect().center() : anchor;
     // The diagram point under the anchor, in pixels at 100 % from the content's origin.
     const QPointF content = QPointF(at) / m_zoom + QPointF(scrollPosition());

@@ -538,8 +538,7 @@ void tst_ViewInteraction::zoomScalesWhatIsShownAndHit()
     QStandardItem* action = named(shown.model, "action:0");
     shown.hover(shown.centreOf(action));
     shown.view.enteredSlot(action->index());
-    shown.view.startTimeout();
-    QVERIFY(shown.view.toolBar()->isVisible());
+    QTRY_VERIFY(shown.view.toolBar()->isVisible());
     QCOMPARE(shown.view.toolBar()->x(), shown.view.visualRect(action->index()).right() + 1);
 }
 
