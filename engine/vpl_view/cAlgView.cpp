@@ -25,7 +25,9 @@ cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
     , m_layout(*this)
     , m_hoverBar(*this)
+    , m_clipboard(*this)
 {
+    connect(&m_clipboard, &ViewClipboard::refused, this, &cAlgView::refused);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);

@@ -2,6 +2,7 @@
 
 #include "cAlgDelegate.h"
 #include "elementSizes.h"
+#include "viewClipboard.h"
 #include "viewHoverBar.h"
 #include "viewLayout.h"
 #include "viewPaintIndex.h"
@@ -71,8 +72,8 @@ public:
     static constexpr qreal minZoom = 0.1;
     static constexpr qreal maxZoom = 4.0;
     // The C of a fragment for the clipboard's plain text, given by whoever knows how to write it.
-    using FragmentText = std::function<QString(const cAlgModel& fragment)>;
-    void setFragmentText(FragmentText text) { m_fragmentText = std::move(text); }
+    using FragmentText = ViewClipboard::FragmentText;
+    void setFragmentText(FragmentText text) { m_clipboard.setFragmentText(std::move(text)); }
     // Clipboard actions for a menu, children of the owner: copy, cut, paste.
     QList<QAction*> clipboardActions(QObject* owner);
 
@@ -313,9 +314,7 @@ private:
     qreal m_zoom = 1.0;
     qreal m_lowestZoom = minZoom;
     QList<QAction*> m_viewActions;
-    FragmentText m_fragmentText;
-    void refuse(const QString& message);
-    bool copyTo(QStandardItem* item);
+    ViewClipboard m_clipboard;
     void createViewActions();
     QRect toDevice(const QRect& logical) const;
     QRect toLogical(const QRect& device) const;
