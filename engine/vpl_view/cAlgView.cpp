@@ -301,16 +301,14 @@ QPoint cAlgView::elementPos(const QStandardItem* item) const
 QRect cAlgView::visualRect(const QModelIndex& index) const
 {
     const ElementImage* e = entry(index);
-    return e ? toDevice(e->bounds.translated(e->pos)) : QRect();
+    return e ? m_zoom.toDevice(e->bounds.translated(e->pos)) : QRect();
 }
 
 QModelIndex cAlgView::indexAt(const QPoint& point) const
 {
     auto* self = const_cast<cAlgView*>(this);
     self->ensurePaintIndex();
-    const QPoint at = m_zoom == 1.0 ? point
-                                    : QPoint(int(std::floor(point.x() / m_zoom)),
-                                             int(std::floor(point.y() / m_zoom)));
+    const QPoint at = m_zoom.toLogical(point);
     const QRect spot(at + scrollPosition(), QSize(1, 1));
     for (int number : findInOrder(ViewPaintIndex::Elements, spot)) {
         const QStandardItem* item = paintItems.at(number);
@@ -330,8 +328,8 @@ QRegion cAlgView::visualRegionForSelection(const QItemSelection& selection) cons
     QRegion region;
     for (const QModelIndex& index : selection.indexes()) {
         if (const ElementImage* e = entry(index))
-            region += m_zoom == 1.0 ? e->shape.translated(e->pos)
-                                    : QRegion(toDevice(e->bounds.translated(e->pos)));
+            region += m_zoom.factor() == 1.0 ? e->shape.translated(e->pos)
+                                    : QRegion(m_zoom.toDevice(e->bounds.translated(e->pos)));
     }
     return region;
 }

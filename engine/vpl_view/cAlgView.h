@@ -5,6 +5,7 @@
 #include "viewClipboard.h"
 #include "viewHoverBar.h"
 #include "viewLayout.h"
+#include "viewZoom.h"
 #include "viewPaintIndex.h"
 #include "viewPictureCache.h"
 
@@ -68,9 +69,9 @@ public:
 
     // Zoom: the layout and every geometry query above stay at 100 %; what is shown, hit tests
     // and visualRect are scaled. The scroll bars count pixels at 100 %.
-    qreal zoom() const { return m_zoom; }
-    static constexpr qreal minZoom = 0.1;
-    static constexpr qreal maxZoom = 4.0;
+    qreal zoom() const { return m_zoom.factor(); }
+    static constexpr qreal minZoom = ViewZoom::minZoom;
+    static constexpr qreal maxZoom = ViewZoom::maxZoom;
     // The C of a fragment for the clipboard's plain text, given by whoever knows how to write it.
     using FragmentText = ViewClipboard::FragmentText;
     void setFragmentText(FragmentText text) { m_clipboard.setFragmentText(std::move(text)); }
@@ -193,7 +194,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     QStyleOptionViewItem viewOptions() const override;
     // Below minZoom, for a view that only shows (the overview of a large diagram).
-    void setLowestZoom(qreal zoom) { m_lowestZoom = zoom; }
+    void setLowestZoom(qreal zoom) { m_zoom.setLowest(zoom); }
 
     // The whole diagram laid out anew; after an edit inside one column of the entry, that column
     // alone, false (having changed nothing the whole pass does not redo) when the edit reached
@@ -311,13 +312,10 @@ private:
     QList<QPair<QPersistentModelIndex, CoverageMark>> m_coverageMarks;
     void drawCoverageMarks(QPainter* painter);
     void dropEditedMarks(const QModelIndex& topLeft, const QModelIndex& bottomRight);
-    qreal m_zoom = 1.0;
-    qreal m_lowestZoom = minZoom;
+    ViewZoom m_zoom;
     QList<QAction*> m_viewActions;
     ViewClipboard m_clipboard;
     void createViewActions();
-    QRect toDevice(const QRect& logical) const;
-    QRect toLogical(const QRect& device) const;
     void paintZoomed(QPainter& painter, const QRect& wanted);
     ViewPaintIndex paintIndex;
     bool paintIndexValid = false;

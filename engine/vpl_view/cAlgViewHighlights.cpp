@@ -29,8 +29,8 @@ void cAlgView::drawElementHighlights(QPainter* painter)
         const ElementImage* e = highlight.first.isValid() ? entry(QModelIndex(highlight.first)) : nullptr;
         if (!e)
             continue;
-        const QRect box = toDevice(QRect(e->pos, e->bounds.size())).adjusted(-4, -4, 4, 4);
-        if (!exposed.isNull() && !box.intersects(toDevice(exposed)))
+        const QRect box = m_zoom.toDevice(QRect(e->pos, e->bounds.size())).adjusted(-4, -4, 4, 4);
+        if (!exposed.isNull() && !box.intersects(m_zoom.toDevice(exposed)))
             continue;
         QColor fill = highlight.second;
         // Light enough to read the element through, strong enough to tell from its own colours.

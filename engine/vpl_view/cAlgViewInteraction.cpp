@@ -519,8 +519,8 @@ void cAlgView::enteredSlot(const QModelIndex& index)
     const ElementImage* e = entry(index);
     if (!e)
         return;
-    const int right = m_zoom == 1.0 ? e->pos.x() + e->bounds.width()
-                                    : toDevice(e->bounds.translated(e->pos)).right() + 1;
+    const int right = m_zoom.factor() == 1.0 ? e->pos.x() + e->bounds.width()
+                                    : m_zoom.toDevice(e->bounds.translated(e->pos)).right() + 1;
     m_hoverBar.hoverOver(index, QPoint(right, mousePos.y()));
 }
 

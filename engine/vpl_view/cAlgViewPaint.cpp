@@ -448,7 +448,7 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
     if (area.isEmpty())
         return;
     // Scaled, nothing would come out as the picture did: all of it is drawn straight.
-    const int rasterRows = m_zoom == 1.0 && !drawingStraight ? 32767 : 0;
+    const int rasterRows = m_zoom.factor() == 1.0 && !drawingStraight ? 32767 : 0;
     const int first = area.top();
     const int rows = qMin(area.bottom() + 1, rasterRows) - first;
     if (rows > 0 && e.drawnWidth > 0) {
@@ -480,15 +480,15 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
 void cAlgView::paintEvent(QPaintEvent* event)
 {
     ensurePaintIndex();
-    exposed = toLogical(event->rect());
+    exposed = m_zoom.toLogical(event->rect());
     const QRect wanted = exposed.translated(scrollPosition());
     QPainter painter(viewport());
     const QStyleOptionViewItem options = viewOptions();
     ++paintNumber;
-    const QVector<int> shown = m_zoom == 1.0
+    const QVector<int> shown = m_zoom.factor() == 1.0
                                    ? findInOrder(ViewPaintIndex::Elements, wanted)
                                    : QVector<int>();
-    if (m_zoom != 1.0)
+    if (m_zoom.factor() != 1.0)
         paintZoomed(painter, exposed);
     for (int number : shown) {
         const QStandardItem* item = paintItems.at(number);
@@ -719,7 +719,7 @@ void cAlgView::updateGeometries()
         return;
     }
     const QSize content = contentSize();
-    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
+    const QSize port = m_zoom.factor() == 1.0 ? viewport()->size() : viewport()->size() / m_zoom.factor();
     horizontalScrollBar()->setPageStep(port.width());
     horizontalScrollBar()->setRange(0, qMax(0, content.width() - port.width()));
     verticalScrollBar()->setPageStep(port.height());
@@ -736,7 +736,7 @@ void cAlgView::resizeEvent(QResizeEvent*)
 void cAlgView::scrollContentsBy(int dx, int dy)
 {
     m_geometry.scroll(QPoint(dx, dy));
-    if (m_zoom == 1.0)
+    if (m_zoom.factor() == 1.0)
         viewport()->scroll(dx, dy);
     viewport()->update();
 }
@@ -745,7 +745,7 @@ void cAlgView::scrollTo(const QModelIndex& index, ScrollHint)
 {
     // In pixels at 100 %, as the scroll bars count.
     const ElementImage* e = entry(index);
-    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
+    const QSize port = m_zoom.factor() == 1.0 ? viewport()->size() : viewport()->size() / m_zoom.factor();
     // A margin for the focus frame and the run's arrow drawn around the element, when it fits.
     const int margin = 12;
     QRect r = e ? e->bounds.translated(e->pos) : QRect();
