@@ -390,7 +390,7 @@ void cAlgView::ensureLayout() const
 void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QVector<int>& roles)
 {
-    dropEditedMarks(topLeft, bottomRight);
+    m_marks.dropEdited(topLeft, bottomRight);
     if (topLeft == bottomRight)
         noteEdit(itemOf(topLeft));
     else

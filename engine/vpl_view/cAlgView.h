@@ -5,6 +5,7 @@
 #include "viewClipboard.h"
 #include "viewHoverBar.h"
 #include "viewLayout.h"
+#include "viewMarks.h"
 #include "viewZoom.h"
 #include "viewPaintIndex.h"
 #include "viewPictureCache.h"
@@ -107,25 +108,25 @@ public:
     // Marks drawn on elements that a check found faulty (red for errors, orange for warnings),
     // each kept until its element is edited or new marks are set.
     void setProblemMarks(const QList<QPair<QPersistentModelIndex, bool>>& marksWithError);
-    int problemMarkCount() const { return m_problemMarks.size(); }
+    int problemMarkCount() const { return m_marks.problemCount(); }
     // A run's marks: a red dot on each element with a breakpoint, and a frame and arrow on the
     // element about to execute (invalid: none). Only the viewport is repainted for them.
     void setBreakpointMarks(const QList<QPersistentModelIndex>& elements);
-    int breakpointMarkCount() const { return m_breakpointMarks.size(); }
+    int breakpointMarkCount() const { return m_marks.breakpointCount(); }
     void setExecutingElement(const QPersistentModelIndex& element);
     // What test cases reached: a stripe along the element's foot, green for reached, orange for
     // a decision that went one way only, red for never reached; each kept until its element is
     // edited or new marks are set.
-    enum class CoverageMark { Reached, Partly, Missed };
+    using CoverageMark = ViewMarks::Coverage;
     void setCoverageMarks(const QList<QPair<QPersistentModelIndex, CoverageMark>>& marks);
-    int coverageMarkCount() const { return m_coverageMarks.size(); }
-    QPersistentModelIndex executingElement() const { return m_executing; }
+    int coverageMarkCount() const { return m_marks.coverageCount(); }
+    QPersistentModelIndex executingElement() const { return m_marks.executing(); }
     // Elements shown in a colour of their own (a comparison's added, removed and changed ones): a
     // tinted fill and a frame over the element, under the other marks; kept until set anew.
     void setElementHighlights(const QList<QPair<QPersistentModelIndex, QColor>>& highlights);
-    int elementHighlightCount() const { return m_highlights.size(); }
+    int elementHighlightCount() const { return m_marks.highlightCount(); }
     // The colour the element is shown in; invalid when none.
-    QColor elementHighlight(const QModelIndex& index) const;
+    QColor elementHighlight(const QModelIndex& index) const { return m_marks.highlight(index); }
     // Actions added below the diagram actions in an element's context menu (not owned).
     void setContextActions(const QList<QAction*>& actions) { m_contextActions = actions; }
 
@@ -301,17 +302,8 @@ private:
                                            int targetSide)>;
     using TargetVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
                                              int targetSide, const QStandardItem* target)>;
-    QList<QPair<QPersistentModelIndex, bool>> m_problemMarks; // element, whether an error
-    void drawProblemMarks(QPainter* painter);
-    QList<QPair<QPersistentModelIndex, QColor>> m_highlights;
-    void drawElementHighlights(QPainter* painter);
-    QList<QPersistentModelIndex> m_breakpointMarks;
-    QPersistentModelIndex m_executing;
+    ViewMarks m_marks;
     QList<QAction*> m_contextActions;
-    void drawRunMarks(QPainter* painter);
-    QList<QPair<QPersistentModelIndex, CoverageMark>> m_coverageMarks;
-    void drawCoverageMarks(QPainter* painter);
-    void dropEditedMarks(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     ViewZoom m_zoom;
     QList<QAction*> m_viewActions;
     ViewClipboard m_clipboard;

@@ -505,11 +505,10 @@ void cAlgView::paintEvent(QPaintEvent* event)
             painter.drawPixmap(e->pos + e->offset, image);
     }
     drawForkLabels(&painter);
-    drawElementHighlights(&painter);
+    const ViewMarks::Lookup at = [this](const QModelIndex& index) { return entry(index); };
+    m_marks.drawHighlights(&painter, at, m_zoom, exposed);
     drawFocusFrame(&painter);
-    drawCoverageMarks(&painter);
-    drawProblemMarks(&painter);
-    drawRunMarks(&painter);
+    m_marks.drawResults(&painter, at);
 
     if (m_model) {
         // One painter for all lines instead of one per line: the result is the same.
@@ -640,74 +639,6 @@ void cAlgView::drawFocusFrame(QPainter* painter)
     frame.rect = QRect(e->pos - QPoint(1, 1),
                        e->pos + QPoint(size.width(), size.height()));
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, this);
-}
-
-void cAlgView::setProblemMarks(const QList<QPair<QPersistentModelIndex, bool>>& marksWithError)
-{
-    m_problemMarks = marksWithError;
-    viewport()->update();
-}
-
-void cAlgView::drawProblemMarks(QPainter* painter)
-{
-    if (m_problemMarks.isEmpty())
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(Qt::white, 1));
-    for (const auto& mark : qAsConst(m_problemMarks)) {
-        const ElementImage* e = mark.first.isValid() ? entry(QModelIndex(mark.first)) : nullptr;
-        if (!e)
-            continue;
-        painter->setBrush(mark.second ? QColor(0xd3, 0x2f, 0x2f) : QColor(0xf5, 0x7c, 0x00));
-        painter->drawEllipse(QPoint(e->pos.x() + e->bounds.width() - 5, e->pos.y() + 5), 5, 5);
-    }
-    painter->restore();
-}
-
-void cAlgView::setBreakpointMarks(const QList<QPersistentModelIndex>& elements)
-{
-    m_breakpointMarks = elements;
-    viewport()->update();
-}
-
-void cAlgView::setExecutingElement(const QPersistentModelIndex& element)
-{
-    if (element == m_executing)
-        return;
-    m_executing = element;
-    viewport()->update();
-}
-
-void cAlgView::drawRunMarks(QPainter* painter)
-{
-    if (m_breakpointMarks.isEmpty() && !m_executing.isValid())
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    // Top left, where neither the problem marks (top right) nor the executing arrow (outside on
-    // the left) are; inside the element, since its neighbours may stand close on either side.
-    painter->setPen(QPen(Qt::white, 1.5));
-    painter->setBrush(QColor(0xd3, 0x2f, 0x2f));
-    for (const QPersistentModelIndex& mark : qAsConst(m_breakpointMarks)) {
-        const ElementImage* e = mark.isValid() ? entry(QModelIndex(mark)) : nullptr;
-        if (e)
-            painter->drawEllipse(QPoint(e->pos.x() + 7, e->pos.y() + 7), 6, 6);
-    }
-    if (const ElementImage* e = m_executing.isValid() ? entry(QModelIndex(m_executing)) : nullptr) {
-        const QRect r = e->bounds.translated(e->pos).adjusted(-3, -3, 3, 3);
-        painter->setPen(QPen(QColor(0xf9, 0xa8, 0x25), 3));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(r, 4, 4);
-        // An arrow pointing at the element from the left, over any breakpoint dot.
-        const int y = e->pos.y() + qMin(8, e->bounds.height() / 2);
-        const QPolygon arrow({QPoint(r.left() - 14, y - 6), QPoint(r.left() - 2, y),
-                              QPoint(r.left() - 14, y + 6)});
-        painter->setPen(QPen(QColor(0x8d, 0x5a, 0x00), 1));
-        painter->setBrush(QColor(0xfb, 0xc0, 0x2d));
-        painter->drawPolygon(arrow);
-    }
-    painter->restore();
 }
 
 // ---- scrolling -----------------------------------------------------------------------------
