@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     cMainWindow window;
     window.resize(1400, 900);
     window.show();
-    window.setupProject(1, QStringLiteral("Скорость"), {avr});
+    window.setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Скорость"), {avr});
     QStandardItem* programs = driver::descendantOfKind(window.hostModel()->deviceItem(avr), PROGRAMS);
     driver::pressAdd(&window, programs);
     driver::appendAction(driver::currentAlgEditor(&window), 0, QString(),

@@ -95,15 +95,15 @@ public:
     const int hGap = ViewLayout::hGap;
     const int vGap = ViewLayout::vGap;
 
-    virtual void setAlgModel(cAlgModel* model);
-    virtual void setAlgDelegate(cAlgDelegate* delegate);
-    virtual QStyleOptionViewItem itemViewOptions(const QStandardItem* item) const;
-    virtual void drawConnections(QStandardItem* item);
-    virtual QPoint connectionPoint(const QModelIndex& index, int side) const;
-    virtual void drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide);
+    void setAlgModel(cAlgModel* model);
+    void setAlgDelegate(cAlgDelegate* delegate);
+    QStyleOptionViewItem itemViewOptions(const QStandardItem* item) const;
+    void drawConnections(QStandardItem* item);
+    QPoint connectionPoint(const QModelIndex& index, int side) const;
+    void drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide);
     QSize contentSize() const;
-    virtual void drawForkLabels(QPainter* painter);
-    virtual void drawFocusFrame(QPainter* painter);
+    void drawForkLabels(QPainter* painter);
+    void drawFocusFrame(QPainter* painter);
 
     // Marks drawn on elements that a check found faulty (red for errors, orange for warnings),
     // each kept until its element is edited or new marks are set.
@@ -147,9 +147,8 @@ public slots:
     void zoomOut();
     void zoomToFit();
     void reset() override;
+    // The pointer rests on the element: its hover bar is due.
     virtual void enteredSlot(const QModelIndex& index);
-    virtual void clickedSlot(const QModelIndex& index);
-    virtual void doubleClickedSlot(const QModelIndex& index);
     void created(const vpl::cAlgItem* item);
     void closeEverything();
     // Removes the current element unless it is one the diagram cannot lose; false when nothing went.

@@ -504,14 +504,6 @@ void cAlgView::closeEverything()
     emit leaveItems();
 }
 
-void cAlgView::clickedSlot(const QModelIndex&)
-{
-}
-
-void cAlgView::doubleClickedSlot(const QModelIndex&)
-{
-}
-
 // ---- hover tool bar ------------------------------------------------------------------------
 
 void cAlgView::enteredSlot(const QModelIndex& index)

@@ -102,7 +102,7 @@ private:
     PopupSetup popupSetup(const QString& popupClass)
     {
         PopupSetup setup;
-        window->setupProject(1, "П", {platformA});
+        window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
         if (!pressAdd(window, sectionOf(FUNCTIONS)))
             return setup;
         setup.editor = currentAlgEditor(window);
@@ -230,7 +230,7 @@ void tst_desktop::menus()
     // Saving needs a project, in the menu as on the toolbar.
     QVERIFY(!menuAction(window, "Файл", "Сохранить")->isEnabled());
     QVERIFY(!menuAction(window, "Файл", "Закрыть проект")->isEnabled());
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QVERIFY(menuAction(window, "Файл", "Сохранить")->isEnabled());
     QVERIFY(menuAction(window, "Файл", "Сохранить как…")->isEnabled());
     QVERIFY(menuAction(window, "Файл", "Закрыть проект")->isEnabled());
@@ -268,7 +268,7 @@ void tst_desktop::keysOpenDialogs()
     QFETCH(QKeySequence, keys);
     QFETCH(QString, dialogClass);
     QFETCH(bool, withFile);
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     if (withFile)
         QVERIFY(window->writeProject(path("keys.xml")));
     window->noChangesDetectedSlot();
@@ -283,7 +283,7 @@ void tst_desktop::keysOpenDialogs()
 
 void tst_desktop::saveKeyWritesKnownFile()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     const QString file = path("known.xml");
     QVERIFY(window->writeProject(file));
     QVERIFY(window->openProjectFile(file));
@@ -327,7 +327,7 @@ void tst_desktop::fileNames()
 // the next dialogs start where the project now is.
 void tst_desktop::saveAsThroughWindow()
 {
-    window->setupProject(1, "meteo", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "meteo", {platformA});
     QString proposed;
     QString startFolder;
     {
@@ -408,7 +408,7 @@ void tst_desktop::renameInPlace_data()
 void tst_desktop::renameInPlace()
 {
     QFETCH(int, sectionKind);
-    window->setupProject(1, "Старый", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "Старый", {platformA});
     window->noChangesDetectedSlot();
     QStandardItem* item = sectionKind ? pressAdd(window, sectionOf(sectionKind)) : window->hostModel()->root();
     QVERIFY(item);
@@ -436,7 +436,7 @@ void tst_desktop::renameInPlace()
 
 void tst_desktop::renameRefusesEmptyName()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QStandardItem* item = pressAdd(window, sectionOf(FUNCTIONS));
     view(window)->setCurrentIndex(item->index());
     window->renameCurrentItem();
@@ -470,7 +470,7 @@ void tst_desktop::deleteFromKeyboard()
 {
     QFETCH(int, sectionKind);
     QFETCH(bool, removed);
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QStandardItem* item = nullptr;
     QStandardItem* parent = nullptr;
     if (sectionKind == CLASS_INSERTIONS) {
@@ -510,7 +510,7 @@ void tst_desktop::deleteFromKeyboard()
 // With the focus in a diagram the same key removes the current element, as it did before the menu.
 void tst_desktop::deleteKeyInDiagramRemovesElement()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
     cAlgEditor* editor = currentAlgEditor(window);
     QStandardItem* action = appendAction(editor, 0, "шаг", "x = 1;");
@@ -542,7 +542,7 @@ void tst_desktop::deleteKeyInDiagramRemovesElement()
 // element current; F3 and Shift+F3 walk the results round the ends.
 void tst_desktop::findAndStep()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QStandardItem* first = pressAdd(window, sectionOf(FUNCTIONS));
     rename(currentAlgEditor(window), "Нагрев");
     QStandardItem* heat = appendAction(currentAlgEditor(window), 0, "включить", "heater = 1;");
@@ -605,7 +605,7 @@ void tst_desktop::findAndStep()
 
 void tst_desktop::recentProjects()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     for (int i = 0; i < 12; ++i) {
         const QString file = path(QStringLiteral("r%1.xml").arg(i));
         ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, file); });
@@ -624,7 +624,7 @@ void tst_desktop::recentProjects()
     QCOMPARE(shown.last(), QStringLiteral("Очистить список"));
 
     // Choosing one opens it (saved again first, so it differs from what is loaded).
-    window->setupProject(2, "Другое", {});
+    window->setupProject(cProjectModel::ProjectType::Library, "Другое", {});
     window->noChangesDetectedSlot();
     recent->actions().at(3)->trigger();
     QCOMPARE(window->currentProjectFile(), path("r8.xml"));
@@ -643,7 +643,7 @@ void tst_desktop::dockStaysNarrow()
 {
     auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
     cProjectView* tree = view(window);
-    window->setupProject(1, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
+    window->setupProject(cProjectModel::ProjectType::Project, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
                          {platformA});
     QTRY_VERIFY(dock->width() <= window->width() * 2 / 5);
     QVERIFY(editorStack(window)->width() >= window->width() / 2);
@@ -656,18 +656,18 @@ void tst_desktop::dockStaysNarrow()
     // Where the window leaves room for the template's own names (at 860 px even they need the
     // whole 40 %), the dock follows each project's names.
     window->resize(1400, 650);
-    window->setupProject(1, QString(60, QLatin1Char('W')), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QString(60, QLatin1Char('W')), {platformA});
     QTRY_VERIFY(dock->width() > 500);
     QVERIFY(dock->width() <= 1400 * 2 / 5);
     const int wide = dock->width();
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QTRY_VERIFY(dock->width() < wide - 100);
 }
 
 // At the default size the viewer's commands, "Закрыть" included, sit on its bar, not in the overflow.
 void tst_desktop::codeViewerCloseInSight()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
     auto* bar = window->findChild<QToolBar*>("codeViewerToolBar");
     QVERIFY(bar && bar->isVisible());
@@ -823,7 +823,7 @@ void tst_desktop::popupsAcceptFromTheKeyboard()
 // a group with a name of its own keeps it.
 void tst_desktop::caseAndGroupLabels()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
     cAlgEditor* editor = currentAlgEditor(window);
     vpl::cAlgModel* diagram = editor->algorithmModel();
@@ -856,7 +856,7 @@ void tst_desktop::caseAndGroupLabels()
 // Rows with a [+] button are as tall as the others: the button does not eat the rows' spacing.
 void tst_desktop::rowSpacing()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     cProjectView* tree = view(window);
     const int plain = tree->visualRect(descendantOfKind(window->hostModel()->root(), SCHEDULER)->index()).height();
     const int withButton = tree->visualRect(sectionOf(FUNCTIONS)->index()).height();

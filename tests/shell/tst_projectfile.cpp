@@ -193,7 +193,7 @@ void tst_projectfile::cleanup()
 
 void tst_projectfile::emptyProjectDocument()
 {
-    window->setupProject(1, QStringLiteral("Пустой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Пустой"), {platformA});
     const QString file = dir.filePath(QStringLiteral("empty.xml"));
     QVERIFY(window->writeProject(file));
     QVERIFY(!window->isWindowModified());
@@ -216,7 +216,7 @@ void tst_projectfile::emptyProjectDocument()
 
 void tst_projectfile::classElements()
 {
-    window->setupProject(1, QStringLiteral("К"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("К"), {platformA});
     QStandardItem* bare = pressAdd(window, sectionOf(platformA, CLASSES));
     QStandardItem* withMethods = pressAdd(window, sectionOf(platformA, CLASSES));
     pressAdd(window, descendantOfKind(withMethods, CLASS_METHODS));
@@ -245,7 +245,7 @@ void tst_projectfile::classElements()
 
 void tst_projectfile::libraryDocument()
 {
-    window->setupProject(2, QStringLiteral("Либ"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Library, QStringLiteral("Либ"), {platformA});
     pressAdd(window, descendantOfKind(window->hostModel()->root(), FUNCTIONS));
     const QString file = dir.filePath(QStringLiteral("lib.xml"));
     QVERIFY(window->writeProject(file));
@@ -318,7 +318,7 @@ void tst_projectfile::reading()
     QFETCH(QString, rootAfter);
     QFETCH(int, functionsAfter);
 
-    window->setupProject(1, QStringLiteral("Прежний"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Прежний"), {platformA});
     QStandardItem* previous = pressAdd(window, sectionOf(platformA, FUNCTIONS));
     const QString previousId = cProjectModel::itemId(previous);
     window->noChangesDetectedSlot();
@@ -387,7 +387,7 @@ void tst_projectfile::freshIdsKeepTheirEditors()
 // User global variables and class insertions come back, in elements the sections' reader skips.
 void tst_projectfile::variablesAndInsertionsSurvive()
 {
-    window->setupProject(1, QStringLiteral("В"), {platformA, platformB});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("В"), {platformA, platformB});
     QStandardItem* var = pressAdd(window, sectionOf(platformB, GLOBAL_VARS_ROM));
     window->hostModel()->nameChanged(cProjectModel::itemId(var), QStringLiteral("Скорость"));
     QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
@@ -403,7 +403,7 @@ void tst_projectfile::variablesAndInsertionsSurvive()
     QVERIFY2(structure.contains(QStringLiteral("          insertions\n            insertion Вставка 1\n")),
              qPrintable(structure));
 
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QVERIFY(window->readProject(file));
     QStandardItem* rom = sectionOf(platformB, GLOBAL_VARS_ROM);
     QCOMPARE(rom->rowCount(), 1);
@@ -421,7 +421,7 @@ void tst_projectfile::variablesAndInsertionsSurvive()
 // keeps both through saving and opening; one without a type is named in a comment only.
 void tst_projectfile::userVariableTypeSurvives()
 {
-    window->setupProject(1, QStringLiteral("Т"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Т"), {platformA});
     QStandardItem* typed = pressAdd(window, sectionOf(platformA, GLOBAL_VARS_ROM));
     auto* editor = qobject_cast<cVariableEditor*>(editorOf(cProjectModel::itemId(typed)));
     QVERIFY(editor);
@@ -458,7 +458,7 @@ void tst_projectfile::userVariableTypeSurvives()
     // Older readers and files: a variable without a type has the two attributes it always had.
     QCOMPARE(variables.at(1).toElement().attributes().size(), 2);
 
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QVERIFY(window->readProject(file));
     QVERIFY(deviceCodeText(*window->project(), platformA).contains(declarations));
     QStandardItem* reread = sectionOf(platformA, GLOBAL_VARS_ROM)->child(0);
@@ -493,7 +493,7 @@ void tst_projectfile::itemNamedLikePlatform_data()
 void tst_projectfile::itemNamedLikePlatform()
 {
     QFETCH(int, section);
-    window->setupProject(1, QStringLiteral("Имена"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Имена"), {platformA});
     QStandardItem* item = pressAdd(window, sectionOf(platformA, section));
     rename(currentAlgEditor(window), platformA);
     QCOMPARE(item->text(), platformA);
@@ -501,7 +501,7 @@ void tst_projectfile::itemNamedLikePlatform()
 
     const QString file = dir.filePath(QStringLiteral("names.xml"));
     QVERIFY(window->writeProject(file));
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QVERIFY(window->readProject(file));
     const int functions = section == FUNCTIONS ? 2 : 1;
     QCOMPARE(window->hostModel()->functionItems(platformA).size(), functions);
@@ -529,7 +529,7 @@ void tst_projectfile::deleteAndUndo_data()
 void tst_projectfile::deleteAndUndo()
 {
     QFETCH(int, kind);
-    window->setupProject(1, QStringLiteral("Удаление"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Удаление"), {platformA});
     QStandardItem* device = window->hostModel()->deviceItem(platformA);
     QStandardItem* function = pressAdd(window, descendantOfKind(device, FUNCTIONS));
     appendAction(currentAlgEditor(window), 0, QStringLiteral("f"), QStringLiteral("f();"));
@@ -725,7 +725,7 @@ void tst_projectfile::tooLargeRefusedUnread()
 // Names typed, pasted or set by any other way never put a control character into the file.
 void tst_projectfile::namesWellFormed()
 {
-    window->setupProject(1, QStringLiteral("Имя\x01"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Имя\x01"), {platformA});
     QStandardItem* typed = pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("a\x1b[31mb\tc"));
     QCOMPARE(typed->text(), QStringLiteral("a[31mbc"));
@@ -750,7 +750,7 @@ void tst_projectfile::namesWellFormed()
 // A platform's variables carry the hardware's names: their editor shows the name and takes no typing.
 void tst_projectfile::platformVariablesReadOnly()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* platformSection = sectionOf(platformA, GLOBAL_VARS_PLATFORM);
     QStandardItem* variable = descendantOfKind(platformSection, VARIABLE);
     QVERIFY(variable);
@@ -773,7 +773,7 @@ void tst_projectfile::platformVariablesReadOnly()
 // reasons are Russian.
 void tst_projectfile::saveTargets()
 {
-    window->setupProject(1, QStringLiteral("Цели"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Цели"), {platformA});
     QString reason;
     QVERIFY(!window->writeProject(QStringLiteral("/dev/null"), &reason));
     QVERIFY2(reason.contains(QStringLiteral("не обычный файл")), qPrintable(reason));
