@@ -295,15 +295,16 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
     emit currentElementRestored(indexOfPath(current));
 }
 
-void cAlgDocument::setCurrentElementSource(std::function<QModelIndex()> source)
+void cAlgDocument::setCurrentElement(const QModelIndex& element)
 {
-    m_currentSource = std::move(source);
+    m_current = element.model() == m_algorithm ? QPersistentModelIndex(element)
+                                               : QPersistentModelIndex();
 }
 
 cAlgDocument::ElementPath cAlgDocument::currentElementPath() const
 {
     ElementPath path;
-    QModelIndex index = m_currentSource ? m_currentSource() : QModelIndex();
+    QModelIndex index = m_current;
     if (index.model() != m_algorithm)
         return path;
     for (; index.isValid(); index = index.parent())

@@ -8,10 +8,10 @@
 
 #include <QByteArray>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPair>
 #include <QVector>
 
-#include <functional>
 #include <utility>
 
 namespace vpl {
@@ -61,8 +61,9 @@ public:
     QByteArray parametersBytes() const { return m_writtenParameters.bytes; }
     vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
-    // A view tells which element of the diagram is current, so that undo can make it current again.
-    void setCurrentElementSource(std::function<QModelIndex()> source);
+    // A view tells which element of the diagram is current whenever that changes, so that undo
+    // can make it current again; an index of another model counts as none.
+    void setCurrentElement(const QModelIndex& element);
 
     // Element path: (row, column) from the top of the diagram down.
     using ElementPath = QVector<QPair<int, int>>;
@@ -149,7 +150,7 @@ private:
     bool m_baseParametersCreated = false;
     QString m_baseReturnType;
     ElementPath m_currentBefore;
-    std::function<QModelIndex()> m_currentSource;
+    QPersistentModelIndex m_current; // kept by the model across the edits of a step
     // Persistent: they move with their elements while the diagram is edited. Beside each, its
     // path in the state of the last step, to tell an undo where it was.
     QList<QPersistentModelIndex> m_breakpoints;

@@ -136,7 +136,9 @@ cAlgEditor::~cAlgEditor()
     mainModel->disconnect(this);
     paramModel->disconnect(this);
     algDoc->disconnect(this);
-    algDoc->setCurrentElementSource(nullptr);
+    if (QItemSelectionModel* selection = mainView->selectionModel())
+        selection->disconnect(this);
+    algDoc->setCurrentElement(QModelIndex());
 }
 
 bool cAlgEditor::isTypeEnabled() const
@@ -230,7 +232,9 @@ void cAlgEditor::followDocument()
     }
     connect(algDoc, &cAlgDocument::returnTypeChanged, this, &cAlgEditor::showDocumentState);
     connect(algDoc, &cAlgDocument::parametersCreatedChanged, this, &cAlgEditor::showDocumentState);
-    algDoc->setCurrentElementSource([this] { return mainView->currentIndex(); });
+    algDoc->setCurrentElement(mainView->currentIndex());
+    connect(mainView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { algDoc->setCurrentElement(current); });
     connect(algDoc, &cAlgDocument::currentElementRestored, this, [this](const QModelIndex& index) {
         if (!index.isValid())
             return;

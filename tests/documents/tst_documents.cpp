@@ -81,6 +81,7 @@ private slots:
     void stepHoldsWhatChanged();
     void interleavedHistory();
     void documentNeedsNoWidgets();
+    void undoGoesBackToTheElementTold();
     void breakpointsFollowTheirElements();
     void breakpointsSavedOnlyWhenSet();
     void badBreakpointsInFileAreSkipped_data();
@@ -405,6 +406,37 @@ void tst_documents::documentNeedsNoWidgets()
     const QString code = document.generate();
     QVERIFY2(code.startsWith(QStringLiteral("void ")), qPrintable(code));
     QVERIFY(code.contains(QStringLiteral("// Главная")));
+}
+
+// The element a view told the document was current when a step began is made current again by
+// its undo, the one told when it was undone by its redo; an element of the panel counts as none.
+void tst_documents::undoGoesBackToTheElementTold()
+{
+    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QSignalSpy restored(&document, &cAlgDocument::currentElementRestored);
+    const auto lastText = [&restored] {
+        return restored.isEmpty() ? QStringLiteral("(none)")
+                                  : restored.last().at(0).toModelIndex().data(Qt::DisplayRole).toString();
+    };
+    QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
+    QStandardItem* b = insertNamedAction(document, QStringLiteral("B"));
+    QVERIFY(a && b);
+    const QPersistentModelIndex atA = a->index();
+    const QPersistentModelIndex atB = b->index();
+    document.setCurrentElement(atA);
+    QVERIFY(insertNamedAction(document, QStringLiteral("C"))); // above both: their places change
+    document.setCurrentElement(atB);
+    QUndoStack* stack = document.undoStack();
+    stack->undo();
+    QCOMPARE(lastText(), QStringLiteral("A"));
+    stack->redo();
+    QCOMPARE(lastText(), QStringLiteral("B"));
+
+    document.createParameters();
+    document.setCurrentElement(document.parametersModel()->item(0, 0)->index());
+    QVERIFY(insertNamedAction(document, QStringLiteral("D")));
+    stack->undo();
+    QVERIFY(!restored.last().at(0).toModelIndex().isValid());
 }
 
 // A breakpoint stays on its element through edits, their undo and redo, and comes back when the
