@@ -1,9 +1,9 @@
 // The command-line generator: output equal to the editor's export, options, and clean failures.
 #include "vpl/cAlgModel.h"
 #include "project/cProjectItem.h"
-#include "check/checkFixture.h"
+#include "support/checkFixture.h"
 #include "documents/cAlgDocument.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "projectfile/projectFileWriter.h"
 #include "project/cProjectModel.h"
 #include "documents/deviceCode.h"
