@@ -32,9 +32,9 @@ cAlgView::cAlgView(QWidget* parent)
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
 
-    layoutTimer.setSingleShot(true);
-    layoutTimer.setInterval(0);
-    connect(&layoutTimer, &QTimer::timeout, this, [this] { ensureLayout(); });
+    m_layoutTimer.setSingleShot(true);
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, [this] { ensureLayout(); });
 
     horizontalScrollBar()->setRange(0, 0);
     verticalScrollBar()->setRange(0, 0);
@@ -190,7 +190,7 @@ void cAlgView::clearCache()
     for (auto& kept : elements())
         m_pictures.release(kept.second);
     m_layout.clear();
-    paintIndexValid = false;
+    m_paintIndexValid = false;
 }
 
 // Where the model changes: `item` is the one whose children or own data change; null for the
@@ -225,7 +225,7 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
     // The paint index let their things go; a whole pass makes it anew.
     if (m_layout.forgetItems(item, firstRow, lastRow, firstColumn, lastColumn)
         && m_layout.wholePassDue())
-        paintIndexValid = false;
+        m_paintIndexValid = false;
 }
 
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.
@@ -311,7 +311,7 @@ QModelIndex cAlgView::indexAt(const QPoint& point) const
     const QPoint at = m_zoom.toLogical(point);
     const QRect spot(at + scrollPosition(), QSize(1, 1));
     for (int number : findInOrder(ViewPaintIndex::Elements, spot)) {
-        const QStandardItem* item = paintItems.at(number);
+        const QStandardItem* item = m_paintItems.at(number);
         const ElementImage* e = m_geometry.current(item);
         if (!e)
             continue;
@@ -364,9 +364,9 @@ void cAlgView::reset()
     // when a geometry question or a paint needs it, or at the next turn of the event loop.
     // Until then the old entries are never read (every reader runs the pass first); the pass
     // reuses their pictures.
-    layoutValid = false;
+    m_layoutValid = false;
     m_layout.invalidate();
-    layoutTimer.start();
+    m_layoutTimer.start();
     viewport()->update();
     update();
 }
@@ -374,10 +374,10 @@ void cAlgView::reset()
 void cAlgView::ensureLayout() const
 {
     auto* self = const_cast<cAlgView*>(this);
-    if (layoutValid || m_layout.inPass() || m_layout.rendering())
+    if (m_layoutValid || m_layout.inPass() || m_layout.rendering())
         return;
-    self->layoutValid = true;
-    self->layoutTimer.stop();
+    self->m_layoutValid = true;
+    self->m_layoutTimer.stop();
     const int column = self->m_layout.takeDueColumn();
     if (m_model) {
         if (column < 0 || !self->relayoutColumn(column))
@@ -403,7 +403,7 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     else
         m_layout.renderAllAnew();
     // While a pass is due, asking for an element's rectangle would run it in the middle of an edit.
-    if (!layoutValid) {
+    if (!m_layoutValid) {
         viewport()->update();
         return;
     }
@@ -412,7 +412,7 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 
 void cAlgView::rerender(const QModelIndex& index)
 {
-    if (!layoutValid) { // the due pass renders the element in its new state
+    if (!m_layoutValid) { // the due pass renders the element in its new state
         if (const QStandardItem* item = itemOf(index))
             noteEdit(item);
         return;

@@ -259,9 +259,9 @@ private:
     // What a fork's labels cover in the index.
     QRect labelBounds(const ElementImage& e, const QPoint& scroll) const;
     bool movedInPass(const ElementImage& e) const;
-    mutable QFont labelFont; // the font labelReach was measured with
-    mutable QRect labelReach;
-    mutable bool labelMeasured = false;
+    mutable QFont m_labelFont; // the font m_labelReach was measured with
+    mutable QRect m_labelReach;
+    mutable bool m_labelMeasured = false;
     // The paint index's things meeting the rectangle in tree order, whatever order they came in.
     QVector<int> findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const;
     bool picturesCurrent(const QStyleOptionViewItem& options) const;
@@ -277,15 +277,15 @@ private:
     ViewGeometry::Entries& elements() { return m_geometry.entries(); }
     ElementImage* entryOf(const QStandardItem* item) { return m_geometry.current(item); }
     QPoint shownPos(const ElementImage& e) const { return m_geometry.shownPos(e); }
-    QPoint mousePos;
-    bool layoutValid = false;
-    QTimer layoutTimer; // runs a due layout pass at the next turn of the event loop
+    QPoint m_mousePos;
+    bool m_layoutValid = false;
+    QTimer m_layoutTimer; // runs a due layout pass at the next turn of the event loop
     ViewHoverBar m_hoverBar;
     // A gap is never current, yet a user who pressed one inserts and pastes there.
     QPersistentModelIndex m_pressedGap;
-    QPainter* linePainter = nullptr; // the paint event's painter while lines are drawn
-    bool drawingStraight = false;    // renderDiagram: no raster slices of stretched gaps
-    QRect exposed;                   // the area the current paint event repaints
+    QPainter* m_linePainter = nullptr; // the paint event's painter while lines are drawn
+    bool m_drawingStraight = false;    // renderDiagram: no raster slices of stretched gaps
+    QRect m_exposed;                   // the area the current paint event repaints
 
     // What paint and hit tests look up by place, built after a layout pass when first needed.
     struct PaintLine
@@ -308,17 +308,17 @@ private:
     ViewClipboard m_clipboard;
     void createViewActions();
     void paintZoomed(QPainter& painter, const QRect& wanted);
-    ViewPaintIndex paintIndex;
-    bool paintIndexValid = false;
+    ViewPaintIndex m_paintIndex;
+    bool m_paintIndexValid = false;
 
-    QVector<const QStandardItem*> paintItems;
-    QVector<PaintLine> paintLines;
-    QVector<const QStandardItem*> paintForks;
+    QVector<const QStandardItem*> m_paintItems;
+    QVector<PaintLine> m_paintLines;
+    QVector<const QStandardItem*> m_paintForks;
     // The lines ending at an item, by number; numbers of lines since redone elsewhere stay
     // until the index is made anew (a line's own target says whether it still counts).
-    QHash<const QStandardItem*, QVector<int>> incomingLines;
-    QVector<int> pendingLines; // to be redone: their targets went or moved
-    quint32 paintGeneration = 0; // renewed whenever the index is made anew
+    QHash<const QStandardItem*, QVector<int>> m_incomingLines;
+    QVector<int> m_pendingLines; // to be redone: their targets went or moved
+    quint32 m_paintGeneration = 0; // renewed whenever the index is made anew
     QPoint scrollPosition() const;
     void ensurePaintIndex();
     void forEachLink(QStandardItem* item, const LinkVisitor& visit);
@@ -326,18 +326,18 @@ private:
     void paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
                    QStyleOptionViewItem option);
 
-    QStyleOptionViewItem passOptions; // viewOptions(), asked once per pass
-    bool passSelection = false;       // anything selected when the pass began
-    const QStandardItem* passCurrent = nullptr; // the current item then
+    QStyleOptionViewItem m_passOptions; // viewOptions(), asked once per pass
+    bool m_passSelection = false;       // anything selected when the pass began
+    const QStandardItem* m_passCurrent = nullptr; // the current item then
     void notePassState();
     QStyleOptionViewItem baseOptions() const
     {
-        return m_layout.inPass() ? passOptions : viewOptions();
+        return m_layout.inPass() ? m_passOptions : viewOptions();
     }
 
     // Pictures by look (pos unused): those elements show, and those the last pass used.
     ViewPictureCache m_pictures;
-    quint32 paintNumber = 1; // of the last or running paint
+    quint32 m_paintNumber = 1; // of the last or running paint
     // What every picture depends on besides its look.
     struct PictureBasis
     {
@@ -347,7 +347,7 @@ private:
         DelegateSettings settings;
         QPalette palette;
         QFont font;
-    } pictureBasis;
+    } m_pictureBasis;
 };
 
 } // namespace vpl

@@ -513,12 +513,12 @@ void cAlgView::enteredSlot(const QModelIndex& index)
         return;
     const int right = m_zoom.factor() == 1.0 ? e->pos.x() + e->bounds.width()
                                     : m_zoom.toDevice(e->bounds.translated(e->pos)).right() + 1;
-    m_hoverBar.hoverOver(index, QPoint(right, mousePos.y()));
+    m_hoverBar.hoverOver(index, QPoint(right, m_mousePos.y()));
 }
 
 void cAlgView::mouseMoveEvent(QMouseEvent* event)
 {
-    mousePos = event->pos();
+    m_mousePos = event->pos();
     if (m_hoverBar.isShown() && !indexAt(event->pos()).isValid())
         m_hoverBar.pointerLeft();
     QAbstractItemView::mouseMoveEvent(event);

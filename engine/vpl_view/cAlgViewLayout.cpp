@@ -59,9 +59,9 @@ void cAlgView::relayout()
 {
     if (!m_model)
         return;
-    paintIndexValid = false;
-    passOptions = viewOptions();
-    checkPictures(passOptions);
+    m_paintIndexValid = false;
+    m_passOptions = viewOptions();
+    checkPictures(m_passOptions);
     notePassState();
     m_layout.layOut(QPoint(horizontalOffset(), verticalOffset()));
     updateGeometries();
@@ -76,7 +76,7 @@ bool cAlgView::relayoutColumn(int column)
     const QStyleOptionViewItem options = viewOptions();
     if (!picturesCurrent(options))
         return false;
-    passOptions = options;
+    m_passOptions = options;
     notePassState();
     QVector<QStandardItem*> moved;
     bool linesMoved = false;
@@ -84,17 +84,17 @@ bool cAlgView::relayoutColumn(int column)
                                linesMoved))
         return false;
     if (linesMoved)
-        paintIndexValid = false;
-    if (paintIndexValid) {
+        m_paintIndexValid = false;
+    if (m_paintIndexValid) {
         const QPoint scroll = scrollPosition();
         for (QStandardItem* item : qAsConst(moved))
             refreshPaintIndex(item, scroll);
         refreshPendingLines(scroll);
         int live = 0;
         for (int layer = 0; layer < ViewPaintIndex::LayerCount; ++layer)
-            live += paintIndex.count(ViewPaintIndex::Layer(layer));
-        if (paintIndex.removedCount() > live / 2)
-            paintIndexValid = false; // mostly removed things: a fresh index is smaller
+            live += m_paintIndex.count(ViewPaintIndex::Layer(layer));
+        if (m_paintIndex.removedCount() > live / 2)
+            m_paintIndexValid = false; // mostly removed things: a fresh index is smaller
     }
     updateGeometries();
     m_layout.finishPass();
@@ -104,8 +104,8 @@ bool cAlgView::relayoutColumn(int column)
 
 void cAlgView::notePassState()
 {
-    passSelection = selectionModel() && selectionModel()->hasSelection();
-    passCurrent = itemOf(currentIndex());
+    m_passSelection = selectionModel() && selectionModel()->hasSelection();
+    m_passCurrent = itemOf(currentIndex());
 }
 
 // ---- the elements measured as their pictures -----------------------------------------------
@@ -114,13 +114,13 @@ void cAlgView::notePassState()
 // that renders as before needs no model index of its own.
 bool cAlgView::stateOf(QStandardItem* item, int& state) const
 {
-    QStyle::State s = m_layout.inPass() ? passOptions.state : viewOptions().state;
+    QStyle::State s = m_layout.inPass() ? m_passOptions.state : viewOptions().state;
     if (m_layout.inPass()) {
         if (!item->model())
             return false;
-        if (passSelection && selectionModel()->isSelected(item->index()))
+        if (m_passSelection && selectionModel()->isSelected(item->index()))
             s |= QStyle::State_Selected;
-        if (item == passCurrent)
+        if (item == m_passCurrent)
             s |= QStyle::State_HasFocus;
         state = int(s);
         return true;
@@ -156,7 +156,7 @@ void cAlgView::render(QStandardItem* item, ElementImage& e, int state)
     // A new state of the same element (current, selected) mostly covers the same place: the
     // index, built over the whole diagram, stays while the element does not reach beyond it.
     if (!drawn.contains(indexed()) || live != e.live)
-        paintIndexValid = false; // it no longer stands where the index has it
+        m_paintIndexValid = false; // it no longer stands where the index has it
     update();
 }
 

@@ -56,7 +56,7 @@ QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
 
 bool cAlgView::picturesCurrent(const QStyleOptionViewItem& options) const
 {
-    const PictureBasis& b = pictureBasis;
+    const PictureBasis& b = m_pictureBasis;
     const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
     const int mode = m_model ? m_model->mode() : 0;
     return b.delegate == m_delegate && b.model == m_model && b.mode == mode
@@ -69,7 +69,7 @@ void cAlgView::checkPictures(const QStyleOptionViewItem& options)
 {
     if (picturesCurrent(options))
         return;
-    PictureBasis& b = pictureBasis;
+    PictureBasis& b = m_pictureBasis;
     const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
     const int mode = m_model ? m_model->mode() : 0;
     m_pictures.clear();
@@ -136,7 +136,7 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
     element.offset = drawn.topLeft();
     element.drawnWidth = drawn.width();
     if (look.kind == GAP && stretched) {
-        // A stretched gap keeps no picture: it is drawn where it is exposed (see paintLive). Its
+        // A stretched gap keeps no picture: it is drawn where it is m_exposed (see paintLive). Its
         // shape is its rectangle, the clip the delegate leaves for a plain kind.
         element.live = true;
         element.shape = QRegion(option.rect);
@@ -161,7 +161,7 @@ void cAlgView::drawPicture(ElementImage& picture, const QStyleOptionViewItem& op
     picture.shape = painter.clipRegion(); // in the element's coordinates, as it was set
     picture.bounds = picture.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    picture.shownInPaint = paintNumber;
+    picture.shownInPaint = m_paintNumber;
     m_pictures.imageDrawn();
 }
 
@@ -172,7 +172,7 @@ const QPixmap& cAlgView::imageForPaint(ElementImage& e, const QStandardItem* ite
     ElementImage* picture = e.picture;
     if (!picture)
         return e.image;
-    picture->shownInPaint = paintNumber;
+    picture->shownInPaint = m_paintNumber;
     if (!e.image.isNull() || !m_delegate)
         return e.image;
     const QModelIndex index = item->index();
@@ -192,7 +192,7 @@ const QPixmap& cAlgView::imageForPaint(ElementImage& e, const QStandardItem* ite
 // this paint did not show go; the entries let their copies go with them.
 void cAlgView::evictImages()
 {
-    if (!m_pictures.evict(paintNumber))
+    if (!m_pictures.evict(m_paintNumber))
         return;
     for (auto& element : elements()) {
         ElementImage& e = element.second;

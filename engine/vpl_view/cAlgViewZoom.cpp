@@ -97,7 +97,7 @@ void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
     // Elements smaller than a pixel would fall between pixels: each gets at least one.
     QVector<QRect> specks;
     for (int number : findInOrder(ViewPaintIndex::Elements, wanted.translated(scroll))) {
-        const QStandardItem* item = paintItems.at(number);
+        const QStandardItem* item = m_paintItems.at(number);
         const ElementImage* e = entryOf(item);
         const QModelIndex index = item->index();
         if (!e || !index.isValid() || !m_delegate)
