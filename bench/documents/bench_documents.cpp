@@ -128,7 +128,8 @@ QVector<double> undoAlone(int elements)
 
 int undoBench(int elements, int steps)
 {
-    cAlgEditor editor(cAlgEditor::FunctionEditor, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     editor.resize(1280, 900);
     editor.show();
     settle();

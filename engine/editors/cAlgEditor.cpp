@@ -81,18 +81,11 @@ void centreInParent(QWidget* popup)
 
 } // namespace
 
-cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget* parent)
-    : cAlgEditor(new cAlgDocument(type, id, name), parent)
-{
-    algDoc->setParent(this);
-}
-
 cAlgEditor::cAlgEditor(cAlgDocument* document, QWidget* parent)
     : cEditor(document, parent)
     , algDoc(document)
     , mainModel(document->algorithmModel())
     , paramModel(document->parametersModel())
-    , editorType(document->kind())
 {
     setObjectName(QStringLiteral("algEditor"));
     auto* layout = new QVBoxLayout(this);
@@ -139,6 +132,16 @@ cAlgEditor::~cAlgEditor()
     if (QItemSelectionModel* selection = mainView->selectionModel())
         selection->disconnect(this);
     algDoc->setCurrentElement(QModelIndex());
+}
+
+bool cAlgEditor::isProgram() const
+{
+    return algDoc->kind() == cAlgDocument::Program;
+}
+
+bool cAlgEditor::isClass() const
+{
+    return algDoc->kind() == cAlgDocument::Class;
 }
 
 bool cAlgEditor::isTypeEnabled() const
@@ -210,7 +213,7 @@ void cAlgEditor::buildPopups()
     connect(variableEditor, &cVarEditor::commit, this, &cAlgEditor::commitExpressionProp);
     connect(variableEditor, &cVarEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 
-    typeEditor = new cTypeEditor(this, editorType == ClassEditor);
+    typeEditor = new cTypeEditor(this, isClass());
     connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
     connect(typeEditor, &cTypeEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 
@@ -338,11 +341,11 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
         value.initialValue = pendingParamItem->data(vpl::ValueRole);
         value.comment = pendingParamItem->data(vpl::VarNoteRole).toString();
         variableEditor->setValue(value);
-        variableEditor->setCName(panelIdentifiers(paramModel, editorType == ClassEditor).value(pendingParamItem));
+        variableEditor->setCName(panelIdentifiers(paramModel, isClass()).value(pendingParamItem));
         const QPersistentModelIndex edited(pendingParamItem->index());
         variableEditor->setCNameSource([this, edited](const QString& name) {
             const QStandardItem* item = paramModel->itemFromIndex(edited);
-            return item ? panelIdentifiers(paramModel, editorType == ClassEditor, {{item, name}}).value(item) : QString();
+            return item ? panelIdentifiers(paramModel, isClass(), {{item, name}}).value(item) : QString();
         });
         showCentred(variableEditor);
         break;
@@ -371,7 +374,7 @@ void cAlgEditor::commitExpressionProp()
     item->setData(value.initialValue, vpl::ValueRole);
     item->setData(value.comment, vpl::VarNoteRole);
     // A new name can change the identifiers of the variables it now shares a name with.
-    const QHash<const QStandardItem*, QString> ids = panelIdentifiers(paramModel, editorType == ClassEditor);
+    const QHash<const QStandardItem*, QString> ids = panelIdentifiers(paramModel, isClass());
     item->setText(variableLabel(value.name, ids.value(item), value.type, value.initialValue));
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         auto* other = const_cast<QStandardItem*>(it.key());

@@ -24,12 +24,6 @@ const int slideDuration = 250;
 const int panelTop = 35;
 }
 
-cEditor::cEditor(const QString& id, const QString& name, QWidget* parent)
-    : cEditor(new cItemDocument(id, name), parent)
-{
-    itemDocument->setParent(this);
-}
-
 cEditor::cEditor(cItemDocument* document, QWidget* parent)
     : QWidget(parent)
     , editorId(document->id())

@@ -23,8 +23,6 @@ class cEditor : public QWidget
 public:
     // A view of a document someone else owns (the project).
     cEditor(cItemDocument* document, QWidget* parent = nullptr);
-    // An editor with a document of its own, named and numbered as given.
-    cEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
 
     QString id() const;
     cItemDocument* document() const { return itemDocument; }

@@ -143,7 +143,9 @@ void tst_algeditor::expressionThroughView()
     QFETCH(QString, code);
     QFETCH(QString, label);
 
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -193,7 +195,9 @@ void tst_algeditor::variableCommit()
     QFETCH(QString, label);
     QFETCH(QString, otherLabel);
 
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -236,7 +240,8 @@ void tst_algeditor::variableCommit()
 
 void tst_algeditor::variablePopupBlocksUntilAnswered()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -283,7 +288,9 @@ void tst_algeditor::categoryCommit()
     QFETCH(int, chosenIndex);
     QFETCH(int, category);
 
-    cAlgEditor editor(editorType, QStringLiteral("CLASS__1"), QStringLiteral("c"));
+    cAlgDocument editorDocument(editorType, QStringLiteral("CLASS__1"), QStringLiteral("c"));
+
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -306,7 +313,8 @@ void tst_algeditor::categoryCommit()
 
 void tst_algeditor::nameFieldRenamesTitle()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    cAlgEditor editor(&editorDocument);
     editor.setAlgName(QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
     QCOMPARE(editor.algorithmModel()->item(0, 0)->text(), QStringLiteral("Сумма"));
     QSignalSpy names(&editor, &cEditor::nameChanged);
@@ -323,7 +331,8 @@ void tst_algeditor::nameFieldRenamesTitle()
 
 void tst_algeditor::parametersButtonComesBack()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     openPanel(editor);
     auto* btn = editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"));
@@ -346,7 +355,8 @@ void tst_algeditor::parametersButtonComesBack()
 
 void tst_algeditor::saveLayout()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     {
         QDomDocument doc;
         const QDomElement element = saved(editor, doc);
@@ -395,7 +405,9 @@ void tst_algeditor::saveRestoreRoundTrip()
     QFETCH(bool, withParameters);
     QFETCH(QString, returnType);
 
-    cAlgEditor source(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor source(&sourceDocument);
     if (returnType.isEmpty())
         source.setTypeEnabled(false);
     else
@@ -414,7 +426,9 @@ void tst_algeditor::saveRestoreRoundTrip()
     QDomDocument doc;
     const QDomElement first = saved(source, doc);
 
-    cAlgEditor copy(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument copyDocument(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor copy(&copyDocument);
     copy.restore(first);
     QCOMPARE(copy.parametersCreated(), withParameters);
     QCOMPARE(copy.isTypeEnabled(), !returnType.isEmpty());
@@ -436,7 +450,8 @@ void tst_algeditor::saveRestoreRoundTrip()
 
 void tst_algeditor::classEditor()
 {
-    cAlgEditor editor(3, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
+    cAlgDocument editorDocument(cAlgDocument::Class, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
+    cAlgEditor editor(&editorDocument);
     editor.setTypeEnabled(false);
     editor.setParamBtnText(QStringLiteral("Задать переменные класса"));
     showEditor(editor);
@@ -464,7 +479,8 @@ void tst_algeditor::classEditor()
 
 void tst_algeditor::programEditor()
 {
-    cAlgEditor editor(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgDocument editorDocument(cAlgDocument::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     openPanel(editor);
     auto* selector = editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"));
@@ -477,7 +493,8 @@ void tst_algeditor::programEditor()
     QDomDocument doc;
     const QDomElement element = saved(editor, doc);
     QVERIFY(!element.firstChildElement(QStringLiteral("parameters")).firstChildElement(QStringLiteral("type")).isNull());
-    cAlgEditor reopened(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgDocument reopenedDocument(cAlgDocument::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgEditor reopened(&reopenedDocument);
     reopened.restore(element);
     showEditor(reopened);
     openPanel(reopened);
@@ -489,7 +506,8 @@ void tst_algeditor::programEditor()
 
 void tst_algeditor::functionHead()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
+    cAlgEditor editor(&editorDocument);
     editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ЦЕЛ(32)"));
     editor.createPropAlg();
     vpl::cAlgModel* panel = editor.parametersModel();
@@ -505,7 +523,8 @@ void tst_algeditor::functionHead()
 
 void tst_algeditor::deletedElementDropsPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -530,7 +549,8 @@ void tst_algeditor::deletedElementDropsPopup()
 
 void tst_algeditor::clearedPanelDropsPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -553,7 +573,8 @@ void tst_algeditor::clearedPanelDropsPopup()
 
 void tst_algeditor::restoreClosesPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -573,7 +594,8 @@ void tst_algeditor::restoreClosesPopup()
 
 void tst_algeditor::contentChangedContract()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     QSignalSpy changes(&editor, &cEditor::contentChanged);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -624,7 +646,8 @@ void tst_algeditor::contentChangedContract()
 
 void tst_algeditor::resizeRecentresPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -641,7 +664,8 @@ void tst_algeditor::resizeRecentresPopup()
 // redo comes back to where the user was.
 void tst_algeditor::undoBringsBackCurrent()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QUndoStack* stack = editor.algDocument()->undoStack();
@@ -682,7 +706,8 @@ void tst_algeditor::undoBringsBackCurrent()
 // stays selected, on the selection model or painted so.
 void tst_algeditor::undoLeavesOneSelected()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     vpl::cAlgView* view = mainView(editor);
@@ -736,7 +761,8 @@ void tst_algeditor::undoLeavesOneSelected()
 // focus in the name while the view takes the key.
 void tst_algeditor::tabMovesBetweenPopupFields()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
@@ -781,7 +807,8 @@ void tst_algeditor::popupFitsSmallEditor()
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     editor.resize(330, 230);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));

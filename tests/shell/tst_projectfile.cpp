@@ -2,6 +2,7 @@
 #include "projectDriver.h"
 #include "shellFixture.h"
 
+#include "documents/cAlgDocument.h"
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"
 #include "shell/cMainWindow.h"
@@ -39,7 +40,8 @@ QString diagramFixture()
 {
     static QString text;
     if (text.isEmpty()) {
-        cAlgEditor editor(2, QStringLiteral("FUNCTION__99"), QStringLiteral("x"));
+        cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__99"), QStringLiteral("x"));
+        cAlgEditor editor(&editorDocument);
         text = diagramToText(editor.algorithmModel());
     }
     return text;
@@ -55,7 +57,8 @@ QByteArray platformXml(const QString& inner)
 // A new function diagram whose first branch carries the value under a role of its own.
 QString diagramWithValue(const QVariant& value)
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
+    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
+    cAlgEditor editor(&editorDocument);
     editor.algorithmModel()->itemsOfKind(vpl::BRANCH).value(0)->setData(value, Qt::UserRole + 100);
     return diagramToText(editor.algorithmModel());
 }
@@ -351,7 +354,8 @@ void tst_projectfile::reading()
 // without one gets a fresh ID past every kept one. The editor data lands on its item.
 void tst_projectfile::freshIdsKeepTheirEditors()
 {
-    cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
+    cAlgDocument sourceDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
+    cAlgEditor source(&sourceDocument);
     source.algorithmModel()->addBranch(source.algorithmModel()->item(0, 0)->child(0, 2));
     const QString three = diagramToText(source.algorithmModel());
     const QString two = diagramFixture();
@@ -369,7 +373,8 @@ void tst_projectfile::freshIdsKeepTheirEditors()
     QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__6"));
     // Each diagram as read, its title the item's name whatever the file's says.
     const auto named = [](const QString& name, bool threeBranches) {
-        cAlgEditor editor(2, QStringLiteral("FUNCTION__98"), name);
+        cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__98"), name);
+        cAlgEditor editor(&editorDocument);
         if (threeBranches)
             editor.algorithmModel()->addBranch(editor.algorithmModel()->item(0, 0)->child(0, 2));
         return diagramToText(editor.algorithmModel());
