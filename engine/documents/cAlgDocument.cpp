@@ -87,12 +87,25 @@ private:
 
 } // namespace
 
-cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent)
+vpl::cAlgModel::Mode cAlgDocument::panelMode(Kind kind)
+{
+    switch (kind) {
+    case Kind::Class:
+        return vpl::cAlgModel::ClassVariablesMode;
+    case Kind::Program:
+        return vpl::cAlgModel::ProgramParametersMode;
+    case Kind::Function:
+        break;
+    }
+    return vpl::cAlgModel::VariablesMode;
+}
+
+cAlgDocument::cAlgDocument(Kind kind, const QString& id, const QString& name, QObject* parent)
     : cItemDocument(id, name, parent)
     , m_kind(kind)
     , m_algorithm(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
-    , m_parameters(new vpl::cAlgModel(kind, this))
-    , m_typeEnabled(kind != Class)
+    , m_parameters(new vpl::cAlgModel(panelMode(kind), this))
+    , m_typeEnabled(kind != Kind::Class)
     , m_returnType(typeCatalogueRows().isEmpty() ? QString() : typeCatalogueRows().first().second)
 {
     {
@@ -563,7 +576,7 @@ void cAlgDocument::restore(const QDomElement& element)
         syncEntryName();
     }
     restoreBreakpoints(element);
-    putTestCases(m_kind == Function ? TestCase::readList(element) : QVector<TestCase>());
+    putTestCases(m_kind == Kind::Function ? TestCase::readList(element) : QVector<TestCase>());
     refreshBaseline();
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);
@@ -574,7 +587,7 @@ void cAlgDocument::restore(const QDomElement& element)
 FunctionSource cAlgDocument::functionSource() const
 {
     FunctionSource source;
-    const bool returnsNothing = m_kind == Class || isProgram();
+    const bool returnsNothing = m_kind == Kind::Class || isProgram();
     source.returnType = returnsNothing ? QStringLiteral("void") : cTypeForShortLabel(m_returnType);
     source.takesParameters = !isProgram();
     source.name = name();
@@ -585,7 +598,7 @@ FunctionSource cAlgDocument::functionSource() const
 
 QString cAlgDocument::generate()
 {
-    if (m_kind == Class)
+    if (m_kind == Kind::Class)
         return classUnitText({functionSource(), {}});
     return functionUnitText(functionSource());
 }

@@ -27,13 +27,15 @@ class cAlgDocument : public cItemDocument
     Q_OBJECT
 
 public:
-    enum Kind { Function = 2, Class = 3, Program = 4 };
+    enum class Kind { Function, Class, Program };
+    // The mode of the parameters panel of a diagram of the kind.
+    static vpl::cAlgModel::Mode panelMode(Kind kind);
 
-    cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent = nullptr);
+    cAlgDocument(Kind kind, const QString& id, const QString& name, QObject* parent = nullptr);
     ~cAlgDocument() override;
 
-    int kind() const { return m_kind; }
-    bool isProgram() const { return m_kind == Program; }
+    Kind kind() const { return m_kind; }
+    bool isProgram() const { return m_kind == Kind::Program; }
     vpl::cAlgModel* algorithmModel() const { return m_algorithm; }
     vpl::cAlgModel* parametersModel() const { return m_parameters; }
 
@@ -133,7 +135,7 @@ private:
     void setBreakpointPaths(const QList<ElementPath>& paths);
     void dropLostBreakpoints();
 
-    int m_kind;
+    Kind m_kind;
     vpl::cAlgModel* m_algorithm;
     vpl::cAlgModel* m_parameters;
     bool m_typeEnabled = true;

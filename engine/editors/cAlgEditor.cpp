@@ -136,12 +136,12 @@ cAlgEditor::~cAlgEditor()
 
 bool cAlgEditor::isProgram() const
 {
-    return algDoc->kind() == cAlgDocument::Program;
+    return algDoc->kind() == cAlgDocument::Kind::Program;
 }
 
 bool cAlgEditor::isClass() const
 {
-    return algDoc->kind() == cAlgDocument::Class;
+    return algDoc->kind() == cAlgDocument::Kind::Class;
 }
 
 bool cAlgEditor::isTypeEnabled() const

@@ -104,7 +104,7 @@ void tst_documents::randomHistory()
     QFETCH(quint32, seed);
     QFETCH(int, edits);
     cProject::setUndoLimit(1000);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
     QUndoStack* stack = document.undoStack();
     diagram::RandomEditor editor(*document.algorithmModel(), seed);
 
@@ -158,7 +158,7 @@ void tst_documents::namedSteps()
 {
     QFETCH(QString, edit);
     QFETCH(QString, stepName);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     const QByteArray before = savedItem(document);
     if (edit == QLatin1String("type"))
         document.setReturnType(QStringLiteral("ЦЕЛ(16)"));
@@ -246,7 +246,7 @@ void tst_documents::dataSteps_data()
 void tst_documents::dataSteps()
 {
     QFETCH(QString, edit);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     vpl::cAlgModel* model = document.algorithmModel();
     vpl::cAlgModel* panel = document.parametersModel();
     model->addBranch(model->item(0, 0)->child(0, 2));
@@ -301,7 +301,7 @@ void tst_documents::dataSteps()
 // rows, not of a reset.
 void tst_documents::stepHoldsWhatChanged()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     vpl::cAlgModel* model = document.algorithmModel();
     for (int i = 0; i < 300; ++i) {
         const QList<vpl::cAlgItem*> gaps = model->itemsOfKind(vpl::GAP);
@@ -338,7 +338,7 @@ void tst_documents::stepHoldsWhatChanged()
 void tst_documents::interleavedHistory()
 {
     cProject::setUndoLimit(1000);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QUndoStack* stack = document.undoStack();
     diagram::RandomEditor editor(*document.algorithmModel(), 5);
     QRandomGenerator random(8);
@@ -402,7 +402,7 @@ void tst_documents::historyIsCapped()
 void tst_documents::documentNeedsNoWidgets()
 {
     QVERIFY(!qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
-    cAlgDocument document(cAlgDocument::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Главная"));
+    cAlgDocument document(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Главная"));
     const QString code = document.generate();
     QVERIFY2(code.startsWith(QStringLiteral("void ")), qPrintable(code));
     QVERIFY(code.contains(QStringLiteral("// Главная")));
@@ -412,7 +412,7 @@ void tst_documents::documentNeedsNoWidgets()
 // its undo, the one told when it was undone by its redo; an element of the panel counts as none.
 void tst_documents::undoGoesBackToTheElementTold()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QSignalSpy restored(&document, &cAlgDocument::currentElementRestored);
     const auto lastText = [&restored] {
         return restored.isEmpty() ? QStringLiteral("(none)")
@@ -443,7 +443,7 @@ void tst_documents::undoGoesBackToTheElementTold()
 // removal of its element is undone; setting one is no step of the history but an unsaved change.
 void tst_documents::breakpointsFollowTheirElements()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
     QVERIFY(a);
     const int steps = document.undoStack()->count();
@@ -487,7 +487,7 @@ void tst_documents::breakpointsFollowTheirElements()
 // A file without breakpoints keeps its bytes; one with them gives them back on the same elements.
 void tst_documents::breakpointsSavedOnlyWhenSet()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
     QStandardItem* b = insertNamedAction(document, QStringLiteral("B"));
     QVERIFY(a && b);
@@ -500,7 +500,7 @@ void tst_documents::breakpointsSavedOnlyWhenSet()
 
     QDomDocument doc;
     QVERIFY(doc.setContent(marked));
-    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     reread.restore(doc.documentElement());
     QCOMPARE(breakpointTexts(reread), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(savedItem(reread), marked);
@@ -525,7 +525,7 @@ void tst_documents::badBreakpointsInFileAreSkipped()
 {
     QFETCH(QStringList, paths);
     QFETCH(int, kept);
-    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument source(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QStandardItem* a = insertNamedAction(source, QStringLiteral("A"));
     QVERIFY(a && source.toggleBreakpoint(a->index()));
     QDomDocument doc;
@@ -539,7 +539,7 @@ void tst_documents::badBreakpointsInFileAreSkipped()
         mark.setAttribute(QStringLiteral("path"), path == QLatin1String("*") ? goodPath : path);
         list.appendChild(mark);
     }
-    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     reread.restore(doc.documentElement());
     QCOMPARE(reread.breakpoints().size(), kept);
     QCOMPARE(reread.algorithmModel()->itemsOfKind(vpl::ACTION).size(), 1);
@@ -549,13 +549,13 @@ void tst_documents::badBreakpointsInFileAreSkipped()
 // with the name as title, and undo gives back exactly the diagram that was opened.
 void tst_documents::titleFromAFileTakesTheName()
 {
-    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument source(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QVERIFY(insertNamedAction(source, QStringLiteral("A")));
     source.algorithmModel()->item(0, 0)->setText(QStringLiteral("Вход"));
     QDomDocument doc;
     QVERIFY(doc.setContent(savedItem(source)));
 
-    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     reread.restore(doc.documentElement());
     QStandardItem* title = reread.algorithmModel()->item(0, 0);
     QCOMPARE(title->text(), QStringLiteral("f"));

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     app.setStyleSheet(styleSheet());
 
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Расчёт скорости"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Расчёт скорости"));
 
     cAlgEditor editor(&editorDocument);
     editor.setAlgName(editor.id(), QStringLiteral("Расчёт скорости"));

@@ -119,11 +119,11 @@ void tst_algclipboard::copyPasteMatchesHandBuilt()
 {
     QFETCH(Builder, build);
     QFETCH(QString, code);
-    cAlgDocument sourceDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor source(&sourceDocument);
-    cAlgDocument targetDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgDocument targetDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
     cAlgEditor target(&targetDocument);
-    cAlgDocument byHandDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgDocument byHandDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
     cAlgEditor byHand(&byHandDocument);
     // Something below the gap already, so the paste must go between.
     for (cAlgEditor* e : {&target, &byHand})
@@ -155,9 +155,9 @@ void tst_algclipboard::copyPasteMatchesHandBuilt()
 // the end of the algorithm stays with the last branch.
 void tst_algclipboard::pastedBranchGetsFreeName()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
-    cAlgDocument byHandDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgDocument byHandDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
     cAlgEditor byHand(&byHandDocument);
     vpl::cAlgModel* model = editor.algorithmModel();
     vpl::cAlgModel* expected = byHand.algorithmModel();
@@ -179,7 +179,7 @@ void tst_algclipboard::pastedBranchGetsFreeName()
     QCOMPARE(model->snapshot(), expected->snapshot());
 
     // After the last branch, the copy ends the algorithm and the branch before it gets an address.
-    cAlgDocument otherDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgDocument otherDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
     cAlgEditor other(&otherDocument);
     vpl::cAlgModel* last = other.algorithmModel();
     view(other)->setCurrentIndex(branchAt(last, 1)->index());
@@ -203,7 +203,7 @@ void tst_algclipboard::cutUndoRestores_data()
 void tst_algclipboard::cutUndoRestores()
 {
     QFETCH(QString, what);
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     vpl::cAlgModel* model = editor.algorithmModel();
     model->addBranch(branchAt(model, 1));
@@ -237,7 +237,7 @@ void tst_algclipboard::cutUndoRestores()
 // Ctrl+X and Ctrl+V on the diagram move an element; the context menu offers the same.
 void tst_algclipboard::keysAndContextMenu()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     editor.resize(900, 600);
     editor.show();
@@ -337,7 +337,7 @@ void tst_algclipboard::hostileDataRefused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     vpl::cAlgModel* model = editor.algorithmModel();
     editor.algDocument()->commitPendingEdit();
@@ -362,7 +362,7 @@ void tst_algclipboard::hostileDataRefused()
 // clipboard until the test ends it (or a minute has passed).
 int tst_algclipboard::copyInThisProcess()
 {
-    cAlgDocument sourceDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor source(&sourceDocument);
     source.show();
     QStandardItem* fork = buildFork(source.algorithmModel(), firstGap(source.algorithmModel(), 0));
@@ -378,7 +378,7 @@ int tst_algclipboard::copyInThisProcess()
 // branch 2's first gap, and says what it received and the diagram it then has.
 int tst_algclipboard::pasteInThisProcess()
 {
-    cAlgDocument targetDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgDocument targetDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
     cAlgEditor target(&targetDocument);
     target.show();
     target.algorithmModel()->insertAction(firstGap(target.algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);
@@ -474,7 +474,7 @@ void tst_algclipboard::pasteIntoAnotherProcess()
     const QByteArray output = paster.readAllStandardOutput();
     QCOMPARE(lineOf(output, "received"), copied);
 
-    cAlgDocument byHandDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgDocument byHandDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
 
     cAlgEditor byHand(&byHandDocument);
     byHand.algorithmModel()->insertAction(firstGap(byHand.algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);

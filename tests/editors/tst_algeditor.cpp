@@ -24,6 +24,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(cAlgDocument::Kind)
+
 // The algorithm editor: popups over both diagrams, the parameters diagram on demand,
 // the project-file round trip and the generated function head.
 class tst_algeditor : public QObject
@@ -143,7 +145,7 @@ void tst_algeditor::expressionThroughView()
     QFETCH(QString, code);
     QFETCH(QString, label);
 
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
 
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
@@ -195,7 +197,7 @@ void tst_algeditor::variableCommit()
     QFETCH(QString, label);
     QFETCH(QString, otherLabel);
 
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
 
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
@@ -240,7 +242,7 @@ void tst_algeditor::variableCommit()
 
 void tst_algeditor::variablePopupBlocksUntilAnswered()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
@@ -268,27 +270,27 @@ void tst_algeditor::variablePopupBlocksUntilAnswered()
 
 void tst_algeditor::categoryCommit_data()
 {
-    QTest::addColumn<int>("editorType");
+    QTest::addColumn<cAlgDocument::Kind>("kind");
     QTest::addColumn<int>("storedCategory");
     QTest::addColumn<int>("shownIndex");
     QTest::addColumn<int>("chosenIndex");
     QTest::addColumn<int>("category");
-    QTest::newRow("locals to inputs") << 2 << 4 << 3 << 0 << 1;
-    QTest::newRow("temporaries") << 2 << 2 << 1 << 4 << 5;
-    QTest::newRow("class globals") << 3 << 7 << 6 << 6 << 7;
-    QTest::newRow("unknown category shows the first") << 2 << 9 << 0 << 1 << 2;
-    QTest::newRow("nothing chosen") << 2 << 4 << 3 << -1 << 0;
+    QTest::newRow("locals to inputs") << cAlgDocument::Kind::Function << 4 << 3 << 0 << 1;
+    QTest::newRow("temporaries") << cAlgDocument::Kind::Function << 2 << 1 << 4 << 5;
+    QTest::newRow("class globals") << cAlgDocument::Kind::Class << 7 << 6 << 6 << 7;
+    QTest::newRow("unknown category shows the first") << cAlgDocument::Kind::Function << 9 << 0 << 1 << 2;
+    QTest::newRow("nothing chosen") << cAlgDocument::Kind::Function << 4 << 3 << -1 << 0;
 }
 
 void tst_algeditor::categoryCommit()
 {
-    QFETCH(int, editorType);
+    QFETCH(cAlgDocument::Kind, kind);
     QFETCH(int, storedCategory);
     QFETCH(int, shownIndex);
     QFETCH(int, chosenIndex);
     QFETCH(int, category);
 
-    cAlgDocument editorDocument(editorType, QStringLiteral("CLASS__1"), QStringLiteral("c"));
+    cAlgDocument editorDocument(kind, QStringLiteral("CLASS__1"), QStringLiteral("c"));
 
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
@@ -313,7 +315,7 @@ void tst_algeditor::categoryCommit()
 
 void tst_algeditor::nameFieldRenamesTitle()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
     cAlgEditor editor(&editorDocument);
     editor.setAlgName(QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
     QCOMPARE(editor.algorithmModel()->item(0, 0)->text(), QStringLiteral("Сумма"));
@@ -331,7 +333,7 @@ void tst_algeditor::nameFieldRenamesTitle()
 
 void tst_algeditor::parametersButtonComesBack()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     openPanel(editor);
@@ -355,7 +357,7 @@ void tst_algeditor::parametersButtonComesBack()
 
 void tst_algeditor::saveLayout()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     {
         QDomDocument doc;
@@ -390,22 +392,22 @@ void tst_algeditor::saveLayout()
 
 void tst_algeditor::saveRestoreRoundTrip_data()
 {
-    QTest::addColumn<int>("editorType");
+    QTest::addColumn<cAlgDocument::Kind>("kind");
     QTest::addColumn<bool>("withParameters");
     QTest::addColumn<QString>("returnType");
-    QTest::newRow("function with parameters") << 2 << true << QStringLiteral("ЦЕЛ(32)");
-    QTest::newRow("function without parameters") << 2 << false << QStringLiteral("ВЕЩ(64)");
-    QTest::newRow("class with variables") << 3 << true << QString();
-    QTest::newRow("program") << 4 << false << QStringLiteral("ЛОГ(2)");
+    QTest::newRow("function with parameters") << cAlgDocument::Kind::Function << true << QStringLiteral("ЦЕЛ(32)");
+    QTest::newRow("function without parameters") << cAlgDocument::Kind::Function << false << QStringLiteral("ВЕЩ(64)");
+    QTest::newRow("class with variables") << cAlgDocument::Kind::Class << true << QString();
+    QTest::newRow("program") << cAlgDocument::Kind::Program << false << QStringLiteral("ЛОГ(2)");
 }
 
 void tst_algeditor::saveRestoreRoundTrip()
 {
-    QFETCH(int, editorType);
+    QFETCH(cAlgDocument::Kind, kind);
     QFETCH(bool, withParameters);
     QFETCH(QString, returnType);
 
-    cAlgDocument sourceDocument(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(kind, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
 
     cAlgEditor source(&sourceDocument);
     if (returnType.isEmpty())
@@ -426,7 +428,7 @@ void tst_algeditor::saveRestoreRoundTrip()
     QDomDocument doc;
     const QDomElement first = saved(source, doc);
 
-    cAlgDocument copyDocument(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument copyDocument(kind, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
 
     cAlgEditor copy(&copyDocument);
     copy.restore(first);
@@ -450,7 +452,7 @@ void tst_algeditor::saveRestoreRoundTrip()
 
 void tst_algeditor::classEditor()
 {
-    cAlgDocument editorDocument(cAlgDocument::Class, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Class, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
     cAlgEditor editor(&editorDocument);
     editor.setTypeEnabled(false);
     editor.setParamBtnText(QStringLiteral("Задать переменные класса"));
@@ -479,7 +481,7 @@ void tst_algeditor::classEditor()
 
 void tst_algeditor::programEditor()
 {
-    cAlgDocument editorDocument(cAlgDocument::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     openPanel(editor);
@@ -493,7 +495,7 @@ void tst_algeditor::programEditor()
     QDomDocument doc;
     const QDomElement element = saved(editor, doc);
     QVERIFY(!element.firstChildElement(QStringLiteral("parameters")).firstChildElement(QStringLiteral("type")).isNull());
-    cAlgDocument reopenedDocument(cAlgDocument::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgDocument reopenedDocument(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
     cAlgEditor reopened(&reopenedDocument);
     reopened.restore(element);
     showEditor(reopened);
@@ -506,7 +508,7 @@ void tst_algeditor::programEditor()
 
 void tst_algeditor::functionHead()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
     cAlgEditor editor(&editorDocument);
     editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ЦЕЛ(32)"));
     editor.createPropAlg();
@@ -523,7 +525,7 @@ void tst_algeditor::functionHead()
 
 void tst_algeditor::deletedElementDropsPopup()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -549,7 +551,7 @@ void tst_algeditor::deletedElementDropsPopup()
 
 void tst_algeditor::clearedPanelDropsPopup()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
@@ -573,7 +575,7 @@ void tst_algeditor::clearedPanelDropsPopup()
 
 void tst_algeditor::restoreClosesPopup()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -594,7 +596,7 @@ void tst_algeditor::restoreClosesPopup()
 
 void tst_algeditor::contentChangedContract()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     QSignalSpy changes(&editor, &cEditor::contentChanged);
@@ -646,7 +648,7 @@ void tst_algeditor::contentChangedContract()
 
 void tst_algeditor::resizeRecentresPopup()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -664,7 +666,7 @@ void tst_algeditor::resizeRecentresPopup()
 // redo comes back to where the user was.
 void tst_algeditor::undoBringsBackCurrent()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -706,7 +708,7 @@ void tst_algeditor::undoBringsBackCurrent()
 // stays selected, on the selection model or painted so.
 void tst_algeditor::undoLeavesOneSelected()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -761,7 +763,7 @@ void tst_algeditor::undoLeavesOneSelected()
 // focus in the name while the view takes the key.
 void tst_algeditor::tabMovesBetweenPopupFields()
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -807,7 +809,7 @@ void tst_algeditor::popupFitsSmallEditor()
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     cAlgEditor editor(&editorDocument);
     editor.resize(330, 230);
     editor.show();

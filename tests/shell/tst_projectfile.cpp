@@ -40,7 +40,7 @@ QString diagramFixture()
 {
     static QString text;
     if (text.isEmpty()) {
-        cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__99"), QStringLiteral("x"));
+        cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__99"), QStringLiteral("x"));
         cAlgEditor editor(&editorDocument);
         text = diagramToText(editor.algorithmModel());
     }
@@ -57,7 +57,7 @@ QByteArray platformXml(const QString& inner)
 // A new function diagram whose first branch carries the value under a role of its own.
 QString diagramWithValue(const QVariant& value)
 {
-    cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
     cAlgEditor editor(&editorDocument);
     editor.algorithmModel()->itemsOfKind(vpl::BRANCH).value(0)->setData(value, Qt::UserRole + 100);
     return diagramToText(editor.algorithmModel());
@@ -354,7 +354,7 @@ void tst_projectfile::reading()
 // without one gets a fresh ID past every kept one. The editor data lands on its item.
 void tst_projectfile::freshIdsKeepTheirEditors()
 {
-    cAlgDocument sourceDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
+    cAlgDocument sourceDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
     cAlgEditor source(&sourceDocument);
     source.algorithmModel()->addBranch(source.algorithmModel()->item(0, 0)->child(0, 2));
     const QString three = diagramToText(source.algorithmModel());
@@ -373,7 +373,7 @@ void tst_projectfile::freshIdsKeepTheirEditors()
     QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__6"));
     // Each diagram as read, its title the item's name whatever the file's says.
     const auto named = [](const QString& name, bool threeBranches) {
-        cAlgDocument editorDocument(cAlgDocument::Function, QStringLiteral("FUNCTION__98"), name);
+        cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__98"), name);
         cAlgEditor editor(&editorDocument);
         if (threeBranches)
             editor.algorithmModel()->addBranch(editor.algorithmModel()->item(0, 0)->child(0, 2));
