@@ -86,7 +86,6 @@ void cAlgView::setAlgModel(cAlgModel* model)
     // modelReset reaches reset() through the base class's own connection.
     connect(model, &cAlgModel::softReset, this, &cAlgView::softReset);
     connect(model, &cAlgModel::created, this, &cAlgView::created);
-    connect(model, &cAlgModel::closeEverything, this, &cAlgView::closeEverything);
     // The cache holds item pointers: none may outlive its item.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,

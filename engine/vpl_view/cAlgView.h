@@ -131,10 +131,7 @@ public:
     void setContextActions(const QList<QAction*>& actions) { m_contextActions = actions; }
 
 signals:
-    void activatedItem(const QStandardItem* item);
-    void leaveItems();
     void updateImage(QStandardItem* item);
-    void clickedItem(const QStandardItem* item);
     void doubleClickedItem(const QStandardItem* item);
     // A clipboard action that could not be done, with the message the user was shown.
     void refused(const QString& message);
@@ -150,7 +147,6 @@ public slots:
     // The pointer rests on the element: its hover bar is due.
     virtual void enteredSlot(const QModelIndex& index);
     void created(const vpl::cAlgItem* item);
-    void closeEverything();
     // Removes the current element unless it is one the diagram cannot lose; false when nothing went.
     bool removeCurrentElement();
     // The clipboard: the current element with all it holds, or its whole branch from its title.

@@ -39,7 +39,6 @@ void cAlgView::mousePressEvent(QMouseEvent* event)
     if (!index.isValid()) {
         if (selection)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        emit leaveItems();
     } else {
         QStandardItem* item = itemOf(index);
         if (!item)
@@ -48,12 +47,6 @@ void cAlgView::mousePressEvent(QMouseEvent* event)
         if (selection)
             selection->setCurrentIndex(cannotBeCurrent(kind) ? QModelIndex() : QModelIndex(index),
                                        QItemSelectionModel::NoUpdate);
-        if (isCommand(kind)) {
-            emit activatedItem(item);
-            emit clickedItem(item);
-        } else {
-            emit leaveItems();
-        }
         emit clicked(index);
     }
     if (selection) {
@@ -72,7 +65,6 @@ void cAlgView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!index.isValid()) {
         if (selection)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        emit leaveItems();
         return;
     }
     QStandardItem* item = itemOf(index);
@@ -223,7 +215,7 @@ void cAlgView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-// What a press on the element does, from the keyboard: it becomes current and is announced.
+// What a press on the element does, from the keyboard: it becomes current.
 void cAlgView::chooseElement(const QModelIndex& index)
 {
     QStandardItem* item = itemOf(index);
@@ -233,12 +225,6 @@ void cAlgView::chooseElement(const QModelIndex& index)
     m_pressedGap = QPersistentModelIndex();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index);
-    if (isCommand(item->type())) {
-        emit activatedItem(item);
-        emit clickedItem(item);
-    } else {
-        emit leaveItems();
-    }
 }
 
 // What a double press on the element opens: the property panel, or the in-place editor of a
@@ -257,8 +243,6 @@ void cAlgView::openElement(const QModelIndex& index)
             emit doubleClickedItem(item);
         else
             edit(index);
-    } else {
-        emit leaveItems();
     }
 }
 
@@ -493,15 +477,6 @@ void cAlgView::created(const cAlgItem* item)
     if (!index.isValid() || !entry(index) || !selectionModel())
         return;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    if (isCommand(item->type()) || item->type() == INSERTION)
-        emit clickedItem(item);
-    else
-        emit leaveItems();
-}
-
-void cAlgView::closeEverything()
-{
-    emit leaveItems();
 }
 
 // ---- hover tool bar ------------------------------------------------------------------------
