@@ -150,6 +150,16 @@ QStyleOptionViewItem cAlgView::itemViewOptions(const QStandardItem* item) const
     return option;
 }
 
+QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
+{
+    // QStandardItemModel::itemFromIndex would put a new item into an empty cell. Its indexes
+    // carry their parent item.
+    if (!m_model || !index.isValid() || index.model() != m_model)
+        return nullptr;
+    const auto* parent = static_cast<const QStandardItem*>(index.internalPointer());
+    return parent ? parent->child(index.row(), index.column()) : nullptr;
+}
+
 // ---- element cache -------------------------------------------------------------------------
 
 ElementImage* cAlgView::entry(const QModelIndex& index)
@@ -187,7 +197,7 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
 void cAlgView::clearCache()
 {
     for (auto& kept : elements())
-        m_pictures.release(kept.second);
+        m_pictures.cache().release(kept.second);
     m_layout.clear();
     m_paintIndexValid = false;
 }
@@ -263,7 +273,7 @@ int cAlgView::elementCount() const
 int cAlgView::pictureCount() const
 {
     ensureLayout();
-    return m_pictures.count();
+    return m_pictures.cache().count();
 }
 
 bool cAlgView::hasElement(const QModelIndex& index) const

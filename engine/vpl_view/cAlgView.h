@@ -8,7 +8,7 @@
 #include "viewMarks.h"
 #include "viewZoom.h"
 #include "viewPaintIndex.h"
-#include "viewPictureCache.h"
+#include "viewPictures.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -61,7 +61,7 @@ public:
     // Distinct element pictures kept (elements that look alike share one).
     int pictureCount() const;
     // Of those, the ones holding an image: those out of sight let it go once there are many.
-    int imageCount() const { return m_pictures.heldImages(); }
+    int imageCount() const { return m_pictures.cache().heldImages(); }
     int branchHeight(const QStandardItem* item) const;
     int branchWidth(const QStandardItem* item) const;
     int colWidth(const QStandardItem* item, int column) const;
@@ -220,14 +220,8 @@ private:
     bool renderStretched(QStandardItem* item, ElementImage& e, const QSize& size) override;
     void announce(QStandardItem* item) override { emit updateImage(item); }
     void release(const QStandardItem* item, ElementImage& e) override;
-    ElementImage* renderImage(QStyleOptionViewItem option, const QModelIndex& index,
+    ElementImage* renderImage(const QStyleOptionViewItem& option, const QModelIndex& index,
                               const ElementImage* shown);
-    void drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
-                     const QModelIndex& index);
-    const QPixmap& imageForPaint(ElementImage& e, const QStandardItem* item);
-    void evictImages();
-    ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
-                       const QSize& size) const;
     void checkPictures(const QStyleOptionViewItem& options);
     QStandardItem* itemOf(const QModelIndex& index) const;
     void rerender(const QModelIndex& index);
@@ -331,19 +325,7 @@ private:
         return m_layout.inPass() ? m_passOptions : viewOptions();
     }
 
-    // Pictures by look (pos unused): those elements show, and those the last pass used.
-    ViewPictureCache m_pictures;
-    quint32 m_paintNumber = 1; // of the last or running paint
-    // What every picture depends on besides its look.
-    struct PictureBasis
-    {
-        const cAlgDelegate* delegate = nullptr;
-        const cAlgModel* model = nullptr;
-        int mode = 0;
-        DelegateSettings settings;
-        QPalette palette;
-        QFont font;
-    } m_pictureBasis;
+    ViewPictures m_pictures;
 };
 
 } // namespace vpl

@@ -66,7 +66,7 @@ void cAlgView::relayout()
     m_layout.layOut(QPoint(horizontalOffset(), verticalOffset()));
     updateGeometries();
     m_layout.finishPass();
-    m_pictures.dropUnused(m_layout.passNumber());
+    m_pictures.cache().dropUnused(m_layout.passNumber());
 }
 
 bool cAlgView::relayoutColumn(int column)
@@ -74,7 +74,7 @@ bool cAlgView::relayoutColumn(int column)
     if (!m_layout.canLayOutColumn(column))
         return false;
     const QStyleOptionViewItem options = viewOptions();
-    if (!picturesCurrent(options))
+    if (!m_pictures.current(m_delegate, m_model, options))
         return false;
     m_passOptions = options;
     notePassState();
@@ -98,8 +98,21 @@ bool cAlgView::relayoutColumn(int column)
     }
     updateGeometries();
     m_layout.finishPass();
-    m_pictures.dropUnused(m_layout.passNumber());
+    m_pictures.cache().dropUnused(m_layout.passNumber());
     return true;
+}
+
+// Pictures drawn with another delegate, settings, palette or font are not reused.
+void cAlgView::checkPictures(const QStyleOptionViewItem& options)
+{
+    if (m_pictures.renew(m_delegate, m_model, options, elements()))
+        m_layout.renderAllAnew();
+}
+
+ElementImage* cAlgView::renderImage(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                    const ElementImage* shown)
+{
+    return m_pictures.picture(*m_delegate, option, index, shown, m_layout.passNumber());
 }
 
 void cAlgView::notePassState()
@@ -150,7 +163,7 @@ void cAlgView::render(QStandardItem* item, ElementImage& e, int state)
     };
     const QRect drawn = indexed();
     const bool live = e.live;
-    m_pictures.take(e, renderImage(option, index, &e));
+    m_pictures.cache().take(e, renderImage(option, index, &e));
     if (m_layout.inPass())
         return;
     // A new state of the same element (current, selected) mostly covers the same place: the
@@ -167,14 +180,14 @@ bool cAlgView::renderStretched(QStandardItem* item, ElementImage& e, const QSize
         return false;
     QStyleOptionViewItem option = baseOptions();
     option.rect = QRect(QPoint(0, 0), size);
-    m_pictures.take(e, renderImage(option, index, &e));
+    m_pictures.cache().take(e, renderImage(option, index, &e));
     return true;
 }
 
 void cAlgView::release(const QStandardItem* item, ElementImage& e)
 {
     dropFromPaintIndex(item, e);
-    m_pictures.release(e);
+    m_pictures.cache().release(e);
 }
 
 } // namespace vpl

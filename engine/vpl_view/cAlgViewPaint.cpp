@@ -433,7 +433,7 @@ void cAlgView::ensurePaintIndex()
     }
 }
 
-// A stretched gap, drawn into the m_exposed part only. Where a picture of it could be drawn (above
+// A stretched gap, drawn into the exposed part only. Where a picture of it could be drawn (above
 // the raster engine's 32,767 rows), the rows are drawn in the picture's own coordinates, into a
 // buffer that holds only them, so they come out exactly as the picture would show them.
 void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const ElementImage& e,
@@ -484,7 +484,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
     const QRect wanted = m_exposed.translated(scrollPosition());
     QPainter painter(viewport());
     const QStyleOptionViewItem options = viewOptions();
-    ++m_paintNumber;
+    m_pictures.beginPaint();
     const QVector<int> shown = m_zoom.factor() == 1.0
                                    ? findInOrder(ViewPaintIndex::Elements, wanted)
                                    : QVector<int>();
@@ -500,7 +500,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
                 paintLive(&painter, item, *e, options);
             continue;
         }
-        const QPixmap& image = imageForPaint(*e, item);
+        const QPixmap& image = m_pictures.imageForPaint(*e, item, m_delegate, options);
         if (!image.isNull() && m_exposed.intersects(QRect(e->pos + e->offset, image.size())))
             painter.drawPixmap(e->pos + e->offset, image);
     }
@@ -524,7 +524,7 @@ void cAlgView::paintEvent(QPaintEvent* event)
         m_linePainter = nullptr;
     }
     m_exposed = QRect();
-    evictImages();
+    m_pictures.evict(elements());
 }
 
 void cAlgView::drawConnections(QStandardItem* item)
@@ -586,7 +586,7 @@ void cAlgView::drawForkLabels(QPainter* painter)
     const QFontMetrics metrics = painter->fontMetrics();
     const int yesHeight = metrics.boundingRect(yes).height();
     const int noHeight = metrics.boundingRect(no).height();
-    // In a paint only the forks near the m_exposed rectangle, otherwise all.
+    // In a paint only the forks near the exposed rectangle, otherwise all.
     QList<const QStandardItem*> forks;
     if (m_exposed.isNull() || !m_paintIndexValid) {
         for (const cAlgItem* fork : m_model->itemsOfKind(FORK))
