@@ -582,6 +582,7 @@ void cAlgDocument::restore(const QDomElement& element)
         emit returnTypeChanged(m_returnType);
     if (m_parametersCreated != panelBefore)
         emit parametersCreatedChanged(m_parametersCreated);
+    emit restored();
 }
 
 FunctionSource cAlgDocument::functionSource() const

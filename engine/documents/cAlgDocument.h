@@ -124,6 +124,8 @@ signals:
     void currentElementRestored(const QModelIndex& index);
     void breakpointsChanged();
     void testCasesChanged();
+    // The item's saved part was read back into the document (its views show it anew).
+    void restored();
 
 private:
     void record(const QString& stepName);

@@ -235,6 +235,7 @@ void cAlgEditor::followDocument()
     }
     connect(algDoc, &cAlgDocument::returnTypeChanged, this, &cAlgEditor::showDocumentState);
     connect(algDoc, &cAlgDocument::parametersCreatedChanged, this, &cAlgEditor::showDocumentState);
+    connect(algDoc, &cAlgDocument::restored, this, &cAlgEditor::showDocumentState);
     algDoc->setCurrentElement(mainView->currentIndex());
     connect(mainView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { algDoc->setCurrentElement(current); });
@@ -259,12 +260,6 @@ void cAlgEditor::showDocumentState()
     typeSelector->setVisible(algDoc->isTypeEnabled() && !isProgram());
     paramButton->setVisible(!algDoc->parametersCreated() && !isProgram());
     updateBtnGeometry();
-}
-
-void cAlgEditor::restore(const QDomElement& element)
-{
-    cEditor::restore(element);
-    showDocumentState();
 }
 
 void cAlgEditor::setAlgName(QString id, QString name)

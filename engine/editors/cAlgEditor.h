@@ -29,7 +29,6 @@ public:
     cAlgEditor(cAlgDocument* document, QWidget* parent = nullptr);
     ~cAlgEditor() override;
 
-    void restore(const QDomElement& element) override;
     // The diagram, its panel and its head, for writing it into a larger unit.
     FunctionSource functionSource() const;
 

@@ -150,26 +150,6 @@ void cEditor::raisePropertyContainer()
     propertyContainer->raise();
 }
 
-void cEditor::save(QDomDocument& doc, QDomElement& element)
-{
-    itemDocument->save(doc, element);
-}
-
-void cEditor::restore(const QDomElement& element)
-{
-    itemDocument->restore(element);
-}
-
-vpl::LoadReport cEditor::restoreReport() const
-{
-    return itemDocument->restoreReport();
-}
-
-QString cEditor::generate()
-{
-    return itemDocument->generate();
-}
-
 void cEditor::updateWidgetGeometry()
 {
     setPropertyContainerCollapsed(collapsed);

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "vpl/loadReport.h"
-
 #include <QString>
 #include <QWidget>
 
 class cItemDocument;
-class QDomDocument;
-class QDomElement;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -34,16 +30,10 @@ public:
 
     bool isPropertyContainerCollapsed() const { return collapsed; }
 
-    // What the last restore could not take over whole from the saved data.
-    vpl::LoadReport restoreReport() const;
     // For names the user does not own (the hardware's): shown, never edited.
     void setNameReadOnly(bool readOnly);
 
 public slots:
-    virtual void save(QDomDocument& doc, QDomElement& element);
-    virtual void restore(const QDomElement& element);
-    virtual QString generate();
-
     void updateWidgetGeometry();
     void okBtnPressed();
     void nameEditorChanged(QString str);

@@ -96,7 +96,7 @@ private:
     {
         QDomElement element = doc.createElement(QStringLiteral("function"));
         doc.appendChild(element);
-        editor.save(doc, element);
+        editor.document()->save(doc, element);
         return element;
     }
 
@@ -431,7 +431,7 @@ void tst_algeditor::saveRestoreRoundTrip()
     cAlgDocument copyDocument(kind, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
 
     cAlgEditor copy(&copyDocument);
-    copy.restore(first);
+    copy.document()->restore(first);
     QCOMPARE(copy.parametersCreated(), withParameters);
     QCOMPARE(copy.isTypeEnabled(), !returnType.isEmpty());
     if (!returnType.isEmpty())
@@ -447,7 +447,7 @@ void tst_algeditor::saveRestoreRoundTrip()
     QCOMPARE(text(p2), text(p1));
     QCOMPARE(p2.firstChildElement(QStringLiteral("type")).attribute(QStringLiteral("short_type")),
              p1.firstChildElement(QStringLiteral("type")).attribute(QStringLiteral("short_type")));
-    QCOMPARE(copy.generate(), source.generate());
+    QCOMPARE(copy.document()->generate(), source.document()->generate());
 }
 
 void tst_algeditor::classEditor()
@@ -467,8 +467,8 @@ void tst_algeditor::classEditor()
     QVERIFY(!parameters.isNull());
     QVERIFY(!parameters.hasChildNodes());
     // A class is a struct of its variables with its own diagram as a function taking it.
-    QVERIFY2(editor.generate().startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(editor.generate()));
-    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
+    QVERIFY2(editor.document()->generate().startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(editor.document()->generate()));
+    QVERIFY(editor.document()->generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
 
     editor.createPropAlg();
     QCOMPARE(editor.parametersModel()->mode(), 3);
@@ -476,7 +476,7 @@ void tst_algeditor::classEditor()
     const QDomElement parameters2 = saved(editor, doc2).firstChildElement(QStringLiteral("parameters"));
     QCOMPARE(parameters2.childNodes().count(), 1);
     QCOMPARE(parameters2.firstChildElement().tagName(), QStringLiteral("algorithm"));
-    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )")));
+    QVERIFY(editor.document()->generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )")));
 }
 
 void tst_algeditor::programEditor()
@@ -489,7 +489,7 @@ void tst_algeditor::programEditor()
     QVERIFY(!selector->isVisible());
     QVERIFY(!editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->isVisible());
     QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("algEditorPropertiesContainer"))->isVisible());
-    QVERIFY(editor.generate().startsWith(QStringLiteral("void Programma_1(  )  // Программа 1\n{\n")));
+    QVERIFY(editor.document()->generate().startsWith(QStringLiteral("void Programma_1(  )  // Программа 1\n{\n")));
 
     // Its saved "parameters" keeps a type, and reopening still hides the selector.
     QDomDocument doc;
@@ -497,7 +497,7 @@ void tst_algeditor::programEditor()
     QVERIFY(!element.firstChildElement(QStringLiteral("parameters")).firstChildElement(QStringLiteral("type")).isNull());
     cAlgDocument reopenedDocument(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
     cAlgEditor reopened(&reopenedDocument);
-    reopened.restore(element);
+    reopened.document()->restore(element);
     showEditor(reopened);
     openPanel(reopened);
     QVERIFY(!reopened.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->isVisible());
@@ -519,7 +519,7 @@ void tst_algeditor::functionHead()
     cMethodGen reference;
     const QString expected = QStringLiteral("signed int Raschet_skorosti( signed int put_ )  // Расчёт скорости\n{\n")
                              + reference.functionBody(editor.algorithmModel(), panel) + QStringLiteral("\n}\n");
-    QCOMPARE(editor.generate(), expected);
+    QCOMPARE(editor.document()->generate(), expected);
     QVERIFY(expected.contains(QStringLiteral("__branch_switcher")));
 }
 
@@ -586,7 +586,7 @@ void tst_algeditor::restoreClosesPopup()
     QVERIFY(doublePress(mainView(editor), action));
     QVERIFY(popup->isVisible());
 
-    editor.restore(element);
+    editor.document()->restore(element);
     QVERIFY(popup->isHidden());
     popup->okBtnPressed();
     QDomDocument doc2;
@@ -607,7 +607,7 @@ void tst_algeditor::contentChangedContract()
     editor.setTypeEnabled(true);
     QDomDocument doc;
     const QDomElement element = saved(editor, doc);
-    editor.restore(element);
+    editor.document()->restore(element);
     QCOMPARE(changes.count(), 0);
 
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));

@@ -191,15 +191,15 @@ void tst_editor::defaultOperationsOnlyWarn()
     doc.appendChild(element);
 
     QTest::ignoreMessage(QtWarningMsg, "Default implementation of save func does nothing");
-    editor.save(doc, element);
+    editor.document()->save(doc, element);
     QVERIFY(!element.hasChildNodes());
     QVERIFY(!element.hasAttributes());
 
     QTest::ignoreMessage(QtWarningMsg, "Default implementation of restore func does nothing");
-    editor.restore(element);
+    editor.document()->restore(element);
 
     QTest::ignoreMessage(QtWarningMsg, "Default implementation of generate func does nothing");
-    QVERIFY(editor.generate().isEmpty());
+    QVERIFY(editor.document()->generate().isEmpty());
 }
 
 void tst_editor::nameEditorShowsCentredField()

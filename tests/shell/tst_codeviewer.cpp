@@ -1,4 +1,5 @@
 // Device code and the code viewer: the exact device text, one item's code, dismissing, copying, saving.
+#include "documents/cItemDocument.h"
 #include "projectDriver.h"
 #include "shellFixture.h"
 
@@ -123,14 +124,14 @@ void tst_codeviewer::functionsInOrder()
     dropPlatformVariables(platformA);
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("F1"));
-    const QString f1 = currentAlgEditor(window)->generate();
+    const QString f1 = currentAlgEditor(window)->document()->generate();
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("F2"));
-    const QString f2 = currentAlgEditor(window)->generate();
+    const QString f2 = currentAlgEditor(window)->document()->generate();
     // An item without an editor adds nothing.
     window->hostModel()->appendFunction(QStringLiteral("F3"), QString(), sectionOf(platformA, FUNCTIONS));
     pressAdd(window, sectionOf(platformA, PROGRAMS));
-    const QString p = currentAlgEditor(window)->generate();
+    const QString p = currentAlgEditor(window)->document()->generate();
     QVERIFY(f1.contains(QStringLiteral("// F1")) && f2.contains(QStringLiteral("// F2")));
 
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
@@ -142,7 +143,7 @@ void tst_codeviewer::singleItem()
 {
     window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* fn = pressAdd(window, sectionOf(platformA, FUNCTIONS));
-    const QString code = currentAlgEditor(window)->generate();
+    const QString code = currentAlgEditor(window)->document()->generate();
     window->generateItem(fn->index());
     QCOMPARE(shownText(), code);
     QVERIFY(!shownText().contains(QStringLiteral("#include")));

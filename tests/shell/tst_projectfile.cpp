@@ -1,4 +1,5 @@
 // The project file: what the writer produces, how the reader takes good and bad files apart.
+#include "documents/cItemDocument.h"
 #include "projectDriver.h"
 #include "shellFixture.h"
 
@@ -516,7 +517,7 @@ void tst_projectfile::itemNamedLikePlatform()
     // Generating the device finds the device too: every function's code is in its text.
     const QString text = deviceCodeText(*window->project(), platformA);
     for (cProjectItem* fn : window->hostModel()->functionItems(platformA))
-        QVERIFY(text.contains(editorOf(cProjectModel::itemId(fn))->generate()));
+        QVERIFY(text.contains(editorOf(cProjectModel::itemId(fn))->document()->generate()));
     QVERIFY(text.endsWith(QStringLiteral("int main()\n{\n  return 0;\n}\n")));
 }
 
