@@ -6,9 +6,9 @@
 #include "viewHoverBar.h"
 #include "viewLayout.h"
 #include "viewMarks.h"
-#include "viewZoom.h"
 #include "viewPaintIndex.h"
 #include "viewPictures.h"
+#include "viewZoom.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -254,7 +254,6 @@ private:
     mutable bool m_labelMeasured = false;
     // The paint index's things meeting the rectangle in tree order, whatever order they came in.
     QVector<int> findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const;
-    bool picturesCurrent(const QStyleOptionViewItem& options) const;
     void markChanged(const QModelIndex& parent, int firstRow, int lastRow, int firstColumn,
                      int lastColumn);
     void selectByKind(QStandardItem* item, QItemSelection& pending);
