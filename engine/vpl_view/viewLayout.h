@@ -38,8 +38,9 @@ public:
     // Whether the diagram is still one entry with the columns the last whole pass found, and the
     // column one of them.
     bool canLayOutColumn(int column) const;
-    // After an edit inside one column of the entry, that column alone; false (having changed
-    // nothing the whole pass does not redo, and the pass closed) when the edit reached further.
+    // After an edit inside one column of the entry (canLayOutColumn said yes), that column
+    // alone; false (having changed nothing the whole pass does not redo, and the pass closed)
+    // when the edit reached further.
     // `moved`: the subtrees placed anew, whose things in a paint index move; `linesMoved`: lines
     // of other columns ended at what moved, and an index of them is out of date.
     bool layOutColumn(int column, const QPoint& origin, QVector<QStandardItem*>& moved,
