@@ -108,7 +108,7 @@ QVector<double> undoAlone(int elements)
 {
     QVector<double> times;
     QElapsedTimer timer;
-    cAlgDocument alone(cAlgDocument::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("g"));
+    cAlgDocument alone(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("g"));
     grow(*alone.algorithmModel(), elements, 11);
     alone.commitPendingEdit();
     alone.undoStack()->clear();
@@ -128,7 +128,8 @@ QVector<double> undoAlone(int elements)
 
 int undoBench(int elements, int steps)
 {
-    cAlgEditor editor(cAlgEditor::FunctionEditor, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     editor.resize(1280, 900);
     editor.show();
     settle();

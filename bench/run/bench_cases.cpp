@@ -3,8 +3,8 @@
 // with coverage, interleaved; medians. Run from the source tree (it reads etc/platforms.xml).
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "check/checkFixture.h"
-#include "codegen/generatorFixture.h"
+#include "support/checkFixture.h"
+#include "support/generatorFixture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "run/cCaseRun.h"

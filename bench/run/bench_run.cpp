@@ -1,11 +1,11 @@
 // bench_run [passes] [engine passes]: run from the source tree (it reads etc/platforms.xml).
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "check/checkFixture.h"
+#include "support/checkFixture.h"
 #include "documents/deviceCode.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "projectfile/projectFileWriter.h"
 #include "project/projectTree.h"
 #include "run/cItemRun.h"

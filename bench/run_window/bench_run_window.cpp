@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     window.resize(860, 650);
     window.show();
     const QString platform = QStringLiteral("Linux (симуляция)");
-    window.setupProject(1, QStringLiteral("Замер"), {platform});
+    window.setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Замер"), {platform});
     cProjectModel* tree = window.hostModel();
     QStandardItem* functions = nullptr;
     for (QStandardItem* item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     // marked and painted. This includes the child's turn and the pipe between them.
     {
         // A project of its own: the unit holds the whole device, and the diagram above does not build.
-        window.setupProject(1, QStringLiteral("Замер с запуском"), {platform});
+        window.setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Замер с запуском"), {platform});
         QStandardItem* programs = nullptr;
         for (QStandardItem* item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive))
             if (item->type() == PROGRAMS)

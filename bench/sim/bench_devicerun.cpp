@@ -75,7 +75,7 @@ double median(QVector<double> values)
 // every millisecond; its file name, or empty.
 QString speedProject(cMainWindow& window, const QString& platform, const QString& action, const QString& file)
 {
-    window.setupProject(1, QStringLiteral("Скорость"), {platform});
+    window.setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Скорость"), {platform});
     QStandardItem* programs = driver::descendantOfKind(window.hostModel()->deviceItem(platform), PROGRAMS);
     driver::pressAdd(&window, programs);
     driver::appendAction(driver::currentAlgEditor(&window), 0, QString(), action);
@@ -221,7 +221,7 @@ int main(int argc, char** argv)
     cMainWindow window;
     window.resize(1400, 900);
     window.show();
-    window.setupProject(1, QStringLiteral("Скорость"), {avr});
+    window.setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Скорость"), {avr});
     QStandardItem* programs = driver::descendantOfKind(window.hostModel()->deviceItem(avr), PROGRAMS);
     driver::pressAdd(&window, programs);
     driver::appendAction(driver::currentAlgEditor(&window), 0, QString(),

@@ -81,11 +81,10 @@ cNewProjectDialog::cNewProjectDialog(QWidget* parent)
     okButton->setEnabled(false);
 }
 
-int cNewProjectDialog::projectType() const
+cProjectModel::ProjectType cNewProjectDialog::projectType() const
 {
-    const cProjectModel::ProjectType type =
-        libraryRadio->isChecked() ? cProjectModel::ProjectType::Library : cProjectModel::ProjectType::Project;
-    return int(type);
+    return libraryRadio->isChecked() ? cProjectModel::ProjectType::Library
+                                     : cProjectModel::ProjectType::Project;
 }
 
 QString cNewProjectDialog::name() const

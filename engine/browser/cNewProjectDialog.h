@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/cProjectModel.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,7 @@ class cNewProjectDialog : public QDialog
 public:
     explicit cNewProjectDialog(QWidget* parent = nullptr);
 
-    // The chosen cProjectModel::ProjectType as its number (1 project, 2 library).
-    int projectType() const;
+    cProjectModel::ProjectType projectType() const;
     QString name() const;
     QStringList platforms() const; // ticked rows in list order
 

@@ -117,7 +117,7 @@ private:
     {
         Copy copy;
         copy.algorithm = std::make_unique<vpl::cAlgModel>(vpl::cAlgModel::AlgorithmMode);
-        copy.parameters = std::make_unique<vpl::cAlgModel>(diagram.kind);
+        copy.parameters = std::make_unique<vpl::cAlgModel>(cAlgDocument::panelMode(diagram.kind));
         loadBytes(copy.algorithm.get(), diagram.algorithm);
         loadBytes(copy.parameters.get(), diagram.parameters);
         copy.algorithm->moveToThread(user);

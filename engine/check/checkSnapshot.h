@@ -18,7 +18,7 @@ struct DiagramSnapshot
 {
     QString itemId;
     QString itemName;
-    int kind = 0; // cAlgDocument::Kind, which is the panel's mode too
+    cAlgDocument::Kind kind = cAlgDocument::Kind::Function;
     QString name;
     QString returnType;
     bool takesParameters = true;

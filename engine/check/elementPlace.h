@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/cAlgDocument.h"
+
 #include <QHash>
 #include <QPair>
 #include <QString>
@@ -7,7 +9,6 @@
 
 class QAbstractItemModel;
 class QStandardItem;
-class cAlgDocument;
 class cProject;
 
 namespace vpl {
@@ -24,7 +25,7 @@ struct DiagramOwner
 {
     QString id;
     QString name;
-    int kind = 0; // cAlgDocument::Kind
+    cAlgDocument::Kind kind = cAlgDocument::Kind::Function;
     const vpl::cAlgModel* algorithm = nullptr;
     const vpl::cAlgModel* parameters = nullptr;
 };

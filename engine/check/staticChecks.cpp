@@ -120,7 +120,7 @@ private:
     void checkPanelNames()
     {
         const QHash<const QStandardItem*, QString> ids =
-            panelIdentifiers(m_owner.parameters, m_owner.kind == cAlgDocument::Class);
+            panelIdentifiers(m_owner.parameters, m_owner.kind == cAlgDocument::Kind::Class);
         QList<const QStandardItem*> variables = ids.keys();
         std::sort(variables.begin(), variables.end(), [](const QStandardItem* a, const QStandardItem* b) {
             return qMakePair(a->parent()->column(), a->row()) < qMakePair(b->parent()->column(), b->row());

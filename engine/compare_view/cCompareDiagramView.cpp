@@ -14,8 +14,6 @@ cCompareDiagramView::cCompareDiagramView(QWidget* parent)
 
 void cCompareDiagramView::enteredSlot(const QModelIndex&) {}
 
-void cCompareDiagramView::doubleClickedSlot(const QModelIndex&) {}
-
 bool cCompareDiagramView::event(QEvent* event)
 {
     // The diagram view keeps Delete and the clipboard keys for itself; here they are nobody's.

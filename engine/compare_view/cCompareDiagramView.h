@@ -13,7 +13,6 @@ public:
 
 public slots:
     void enteredSlot(const QModelIndex& index) override;
-    void doubleClickedSlot(const QModelIndex& index) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -92,12 +92,25 @@ private:
 
 } // namespace
 
-cAlgDocument::cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent)
+vpl::cAlgModel::Mode cAlgDocument::panelMode(Kind kind)
+{
+    switch (kind) {
+    case Kind::Class:
+        return vpl::cAlgModel::ClassVariablesMode;
+    case Kind::Program:
+        return vpl::cAlgModel::ProgramParametersMode;
+    case Kind::Function:
+        break;
+    }
+    return vpl::cAlgModel::VariablesMode;
+}
+
+cAlgDocument::cAlgDocument(Kind kind, const QString& id, const QString& name, QObject* parent)
     : cItemDocument(id, name, parent)
     , m_kind(kind)
     , m_algorithm(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
-    , m_parameters(new vpl::cAlgModel(kind, this))
-    , m_typeEnabled(kind != Class)
+    , m_parameters(new vpl::cAlgModel(panelMode(kind), this))
+    , m_typeEnabled(kind != Kind::Class)
     , m_returnType(typeCatalogueRows().isEmpty() ? QString() : typeCatalogueRows().first().second)
 {
     {
@@ -300,15 +313,16 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
     emit currentElementRestored(indexOfPath(current));
 }
 
-void cAlgDocument::setCurrentElementSource(std::function<QModelIndex()> source)
+void cAlgDocument::setCurrentElement(const QModelIndex& element)
 {
-    m_currentSource = std::move(source);
+    m_current = element.model() == m_algorithm ? QPersistentModelIndex(element)
+                                               : QPersistentModelIndex();
 }
 
 cAlgDocument::ElementPath cAlgDocument::currentElementPath() const
 {
     ElementPath path;
-    QModelIndex index = m_currentSource ? m_currentSource() : QModelIndex();
+    QModelIndex index = m_current;
     if (index.model() != m_algorithm)
         return path;
     for (; index.isValid(); index = index.parent())
@@ -568,19 +582,20 @@ void cAlgDocument::restore(const QDomElement& element)
         syncEntryName();
     }
     restoreBreakpoints(element);
-    putTestCases(m_kind == Function ? TestCase::readList(element) : QVector<TestCase>());
-    putDeviceTestCases(m_kind == Program ? DeviceTestCase::readList(element) : QVector<DeviceTestCase>());
+    putTestCases(m_kind == Kind::Function ? TestCase::readList(element) : QVector<TestCase>());
+    putDeviceTestCases(m_kind == Kind::Program ? DeviceTestCase::readList(element) : QVector<DeviceTestCase>());
     refreshBaseline();
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);
     if (m_parametersCreated != panelBefore)
         emit parametersCreatedChanged(m_parametersCreated);
+    emit restored();
 }
 
 FunctionSource cAlgDocument::functionSource() const
 {
     FunctionSource source;
-    const bool returnsNothing = m_kind == Class || isProgram();
+    const bool returnsNothing = m_kind == Kind::Class || isProgram();
     source.returnType = returnsNothing ? QStringLiteral("void") : cTypeForShortLabel(m_returnType);
     source.takesParameters = !isProgram();
     source.name = name();
@@ -591,7 +606,7 @@ FunctionSource cAlgDocument::functionSource() const
 
 QString cAlgDocument::generate()
 {
-    if (m_kind == Class)
+    if (m_kind == Kind::Class)
         return classUnitText({functionSource(), {}});
     return functionUnitText(functionSource());
 }

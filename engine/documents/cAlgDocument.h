@@ -9,10 +9,10 @@
 
 #include <QByteArray>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPair>
 #include <QVector>
 
-#include <functional>
 #include <utility>
 
 namespace vpl {
@@ -28,13 +28,15 @@ class cAlgDocument : public cItemDocument
     Q_OBJECT
 
 public:
-    enum Kind { Function = 2, Class = 3, Program = 4 };
+    enum class Kind { Function, Class, Program };
+    // The mode of the parameters panel of a diagram of the kind.
+    static vpl::cAlgModel::Mode panelMode(Kind kind);
 
-    cAlgDocument(int kind, const QString& id, const QString& name, QObject* parent = nullptr);
+    cAlgDocument(Kind kind, const QString& id, const QString& name, QObject* parent = nullptr);
     ~cAlgDocument() override;
 
-    int kind() const { return m_kind; }
-    bool isProgram() const { return m_kind == Program; }
+    Kind kind() const { return m_kind; }
+    bool isProgram() const { return m_kind == Kind::Program; }
     vpl::cAlgModel* algorithmModel() const { return m_algorithm; }
     vpl::cAlgModel* parametersModel() const { return m_parameters; }
 
@@ -62,8 +64,9 @@ public:
     QByteArray parametersBytes() const { return m_writtenParameters.bytes; }
     vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
-    // A view tells which element of the diagram is current, so that undo can make it current again.
-    void setCurrentElementSource(std::function<QModelIndex()> source);
+    // A view tells which element of the diagram is current whenever that changes, so that undo
+    // can make it current again; an index of another model counts as none.
+    void setCurrentElement(const QModelIndex& element);
 
     // Element path: (row, column) from the top of the diagram down.
     using ElementPath = QVector<QPair<int, int>>;
@@ -127,6 +130,8 @@ signals:
     void breakpointsChanged();
     void testCasesChanged();
     void deviceTestCasesChanged();
+    // The item's saved part was read back into the document (its views show it anew).
+    void restored();
 
 private:
     void record(const QString& stepName);
@@ -138,7 +143,7 @@ private:
     void setBreakpointPaths(const QList<ElementPath>& paths);
     void dropLostBreakpoints();
 
-    int m_kind;
+    Kind m_kind;
     vpl::cAlgModel* m_algorithm;
     vpl::cAlgModel* m_parameters;
     bool m_typeEnabled = true;
@@ -155,7 +160,7 @@ private:
     bool m_baseParametersCreated = false;
     QString m_baseReturnType;
     ElementPath m_currentBefore;
-    std::function<QModelIndex()> m_currentSource;
+    QPersistentModelIndex m_current; // kept by the model across the edits of a step
     // Persistent: they move with their elements while the diagram is edited. Beside each, its
     // path in the state of the last step, to tell an undo where it was.
     QList<QPersistentModelIndex> m_breakpoints;

@@ -212,13 +212,13 @@ cItemDocument* cProject::documentFor(const QStandardItem* item)
     switch (cProjectItem::kindOf(item)) {
     case Kind::FUNCTION:
     case Kind::CLASS_METHOD:
-        created = new cAlgDocument(cAlgDocument::Function, id, name, this);
+        created = new cAlgDocument(cAlgDocument::Kind::Function, id, name, this);
         break;
     case Kind::CLASS:
-        created = new cAlgDocument(cAlgDocument::Class, id, name, this);
+        created = new cAlgDocument(cAlgDocument::Kind::Class, id, name, this);
         break;
     case Kind::PROGRAM:
-        created = new cAlgDocument(cAlgDocument::Program, id, name, this);
+        created = new cAlgDocument(cAlgDocument::Kind::Program, id, name, this);
         break;
     case Kind::CLASS_INSERTION:
     case Kind::VARIABLE:

@@ -81,18 +81,11 @@ void centreInParent(QWidget* popup)
 
 } // namespace
 
-cAlgEditor::cAlgEditor(int type, const QString& id, const QString& name, QWidget* parent)
-    : cAlgEditor(new cAlgDocument(type, id, name), parent)
-{
-    algDoc->setParent(this);
-}
-
 cAlgEditor::cAlgEditor(cAlgDocument* document, QWidget* parent)
     : cEditor(document, parent)
     , algDoc(document)
     , mainModel(document->algorithmModel())
     , paramModel(document->parametersModel())
-    , editorType(document->kind())
 {
     setObjectName(QStringLiteral("algEditor"));
     auto* layout = new QVBoxLayout(this);
@@ -137,7 +130,19 @@ cAlgEditor::~cAlgEditor()
     mainModel->disconnect(this);
     paramModel->disconnect(this);
     algDoc->disconnect(this);
-    algDoc->setCurrentElementSource(nullptr);
+    if (QItemSelectionModel* selection = mainView->selectionModel())
+        selection->disconnect(this);
+    algDoc->setCurrentElement(QModelIndex());
+}
+
+bool cAlgEditor::isProgram() const
+{
+    return algDoc->kind() == cAlgDocument::Kind::Program;
+}
+
+bool cAlgEditor::isClass() const
+{
+    return algDoc->kind() == cAlgDocument::Kind::Class;
 }
 
 bool cAlgEditor::isTypeEnabled() const
@@ -209,7 +214,7 @@ void cAlgEditor::buildPopups()
     connect(variableEditor, &cVarEditor::commit, this, &cAlgEditor::commitExpressionProp);
     connect(variableEditor, &cVarEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 
-    typeEditor = new cTypeEditor(this, editorType == ClassEditor);
+    typeEditor = new cTypeEditor(this, isClass());
     connect(typeEditor, &cTypeEditor::commit, this, &cAlgEditor::commitType);
     connect(typeEditor, &cTypeEditor::cancel, this, &cAlgEditor::cancelExpressionProp);
 
@@ -231,7 +236,10 @@ void cAlgEditor::followDocument()
     }
     connect(algDoc, &cAlgDocument::returnTypeChanged, this, &cAlgEditor::showDocumentState);
     connect(algDoc, &cAlgDocument::parametersCreatedChanged, this, &cAlgEditor::showDocumentState);
-    algDoc->setCurrentElementSource([this] { return mainView->currentIndex(); });
+    connect(algDoc, &cAlgDocument::restored, this, &cAlgEditor::showDocumentState);
+    algDoc->setCurrentElement(mainView->currentIndex());
+    connect(mainView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { algDoc->setCurrentElement(current); });
     connect(algDoc, &cAlgDocument::currentElementRestored, this, [this](const QModelIndex& index) {
         if (!index.isValid())
             return;
@@ -253,12 +261,6 @@ void cAlgEditor::showDocumentState()
     typeSelector->setVisible(algDoc->isTypeEnabled() && !isProgram());
     paramButton->setVisible(!algDoc->parametersCreated() && !isProgram());
     updateBtnGeometry();
-}
-
-void cAlgEditor::restore(const QDomElement& element)
-{
-    cEditor::restore(element);
-    showDocumentState();
 }
 
 void cAlgEditor::setAlgName(QString id, QString name)
@@ -335,11 +337,11 @@ void cAlgEditor::algItemActivatedProp(const QStandardItem* item)
         value.initialValue = pendingParamItem->data(vpl::ValueRole);
         value.comment = pendingParamItem->data(vpl::VarNoteRole).toString();
         variableEditor->setValue(value);
-        variableEditor->setCName(panelIdentifiers(paramModel, editorType == ClassEditor).value(pendingParamItem));
+        variableEditor->setCName(panelIdentifiers(paramModel, isClass()).value(pendingParamItem));
         const QPersistentModelIndex edited(pendingParamItem->index());
         variableEditor->setCNameSource([this, edited](const QString& name) {
             const QStandardItem* item = paramModel->itemFromIndex(edited);
-            return item ? panelIdentifiers(paramModel, editorType == ClassEditor, {{item, name}}).value(item) : QString();
+            return item ? panelIdentifiers(paramModel, isClass(), {{item, name}}).value(item) : QString();
         });
         showCentred(variableEditor);
         break;
@@ -368,7 +370,7 @@ void cAlgEditor::commitExpressionProp()
     item->setData(value.initialValue, vpl::ValueRole);
     item->setData(value.comment, vpl::VarNoteRole);
     // A new name can change the identifiers of the variables it now shares a name with.
-    const QHash<const QStandardItem*, QString> ids = panelIdentifiers(paramModel, editorType == ClassEditor);
+    const QHash<const QStandardItem*, QString> ids = panelIdentifiers(paramModel, isClass());
     item->setText(variableLabel(value.name, ids.value(item), value.type, value.initialValue));
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         auto* other = const_cast<QStandardItem*>(it.key());

@@ -26,14 +26,9 @@ class cAlgEditor : public cEditor
     Q_OBJECT
 
 public:
-    enum EditorType { FunctionEditor = 2, ClassEditor = 3, ProgramEditor = 4 };
-
     cAlgEditor(cAlgDocument* document, QWidget* parent = nullptr);
-    // An editor with a document of its own.
-    cAlgEditor(int editorType, const QString& id, const QString& name, QWidget* parent = nullptr);
     ~cAlgEditor() override;
 
-    void restore(const QDomElement& element) override;
     // The diagram, its panel and its head, for writing it into a larger unit.
     FunctionSource functionSource() const;
 
@@ -72,7 +67,8 @@ private:
     void dropPendingItem();
     void dropPendingParamItem();
     void showCentred(QWidget* popup);
-    bool isProgram() const { return editorType == ProgramEditor; }
+    bool isProgram() const;
+    bool isClass() const;
 
     cAlgDocument* algDoc;
     vpl::cAlgView* mainView = nullptr;
@@ -81,7 +77,6 @@ private:
     vpl::cAlgView* paramView = nullptr;
     vpl::cAlgModel* paramModel = nullptr;
     vpl::cAlgDelegate* paramDelegate = nullptr;
-    int editorType;
     cExpEditor* expressionEditor = nullptr;
     cVarEditor* variableEditor = nullptr;
     cTypeEditor* typeEditor = nullptr;

@@ -24,12 +24,6 @@ const int slideDuration = 250;
 const int panelTop = 35;
 }
 
-cEditor::cEditor(const QString& id, const QString& name, QWidget* parent)
-    : cEditor(new cItemDocument(id, name), parent)
-{
-    itemDocument->setParent(this);
-}
-
 cEditor::cEditor(cItemDocument* document, QWidget* parent)
     : QWidget(parent)
     , editorId(document->id())
@@ -159,26 +153,6 @@ int cEditor::foldedPanelWidth() const
 void cEditor::raisePropertyContainer()
 {
     propertyContainer->raise();
-}
-
-void cEditor::save(QDomDocument& doc, QDomElement& element)
-{
-    itemDocument->save(doc, element);
-}
-
-void cEditor::restore(const QDomElement& element)
-{
-    itemDocument->restore(element);
-}
-
-vpl::LoadReport cEditor::restoreReport() const
-{
-    return itemDocument->restoreReport();
-}
-
-QString cEditor::generate()
-{
-    return itemDocument->generate();
 }
 
 void cEditor::updateWidgetGeometry()

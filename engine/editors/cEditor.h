@@ -1,13 +1,9 @@
 #pragma once
 
-#include "vpl/loadReport.h"
-
 #include <QString>
 #include <QWidget>
 
 class cItemDocument;
-class QDomDocument;
-class QDomElement;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,8 +19,6 @@ class cEditor : public QWidget
 public:
     // A view of a document someone else owns (the project).
     cEditor(cItemDocument* document, QWidget* parent = nullptr);
-    // An editor with a document of its own, named and numbered as given.
-    cEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
 
     QString id() const;
     cItemDocument* document() const { return itemDocument; }
@@ -39,16 +33,10 @@ public:
     // out beside it is never hidden under the tab.
     int foldedPanelWidth() const;
 
-    // What the last restore could not take over whole from the saved data.
-    vpl::LoadReport restoreReport() const;
     // For names the user does not own (the hardware's): shown, never edited.
     void setNameReadOnly(bool readOnly);
 
 public slots:
-    virtual void save(QDomDocument& doc, QDomElement& element);
-    virtual void restore(const QDomElement& element);
-    virtual QString generate();
-
     void updateWidgetGeometry();
     void okBtnPressed();
     void nameEditorChanged(QString str);

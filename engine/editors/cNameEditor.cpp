@@ -7,12 +7,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-cNameEditor::cNameEditor(const QString& id, const QString& name, QWidget* parent)
-    : cNameEditor(new cItemDocument(id, name), parent)
-{
-    document()->setParent(this);
-}
-
 cNameEditor::cNameEditor(cItemDocument* document, QWidget* parent)
     : cEditor(document, parent)
 {

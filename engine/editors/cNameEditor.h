@@ -11,7 +11,6 @@ class cNameEditor : public cEditor
 
 public:
     cNameEditor(cItemDocument* document, QWidget* parent = nullptr);
-    cNameEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
 
 protected:
     // Inserts a widget below the name field.

@@ -7,12 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-cVariableEditor::cVariableEditor(const QString& id, const QString& name, QWidget* parent)
-    : cVariableEditor(new cItemDocument(id, name), parent)
-{
-    document()->setParent(this);
-}
-
 cVariableEditor::cVariableEditor(cItemDocument* document, QWidget* parent)
     : cNameEditor(document, parent)
 {

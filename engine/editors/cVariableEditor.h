@@ -15,7 +15,6 @@ class cVariableEditor : public cNameEditor
 
 public:
     cVariableEditor(cItemDocument* document, QWidget* parent = nullptr);
-    cVariableEditor(const QString& id, const QString& name, QWidget* parent = nullptr);
 
     // Platform variables are typed by the catalogue; only the user's own offer the popup.
     void setTypeEditable(bool editable);

@@ -166,9 +166,6 @@ void cMainWindow::buildToolBar()
     saveAsAction->setEnabled(false);
     buildUndoActions(toolBar);
     toolBar->addSeparator();
-    QAction* codeAction = toolBar->addAction(QIcon(QStringLiteral(":/icon/codegen.ico")), tr("Сгенерировать код"));
-    connect(codeAction, &QAction::triggered, this, &cMainWindow::generateCode);
-    codeAction->setEnabled(false);
 
     // Pushes the about button to the far end.
     QWidget* spacer = new QWidget(toolBar);
@@ -326,11 +323,6 @@ void cMainWindow::projectFileNameChanged(QString fn)
     if (readOnlyOpen)
         title += tr(" (только чтение)");
     setWindowTitle(title);
-}
-
-void cMainWindow::generateCode()
-{
-    qDebug() << "Generate code request";
 }
 
 void cMainWindow::aboutProgram()

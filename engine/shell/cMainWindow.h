@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/cProjectModel.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -49,7 +51,7 @@ public:
     cProject* project() const { return currentProject; }
     // Installs a new tree of the type given by its number (1 project, 2 library, as the new
     // project dialog answers); every editor is dropped.
-    void setupProject(int type, const QString& name, const QStringList& platforms);
+    void setupProject(cProjectModel::ProjectType type, const QString& name, const QStringList& platforms);
     // The page index and editor of an item ID, created on first use; (-1, null) for IDs without one.
     QPair<int, cEditor*> editorFor(const QString& id);
     // Both return false with a reason for the user; a failed read tells whether the tree was
@@ -102,7 +104,6 @@ public slots:
     void openProject();
     void saveProject();
     void saveProjectAs();
-    void generateCode();
     void aboutProgram();
     void projectItemActivated(QString id);
     void deleteItem(QModelIndex index);

@@ -67,7 +67,7 @@ void cMainWindow::buildCheck()
     menuFor(tr("Сборка"))->addAction(flashTools->action());
     flashTools->action()->setEnabled(false);
     if (auto* toolBar = findChild<QToolBar*>(QStringLiteral("MainToolBar"))) {
-        // Beside "Сгенерировать код", before the spacer that keeps "О программе" at the right.
+        // After the undo actions, before the spacer that keeps "О программе" at the right.
         const QList<QAction*> actions = toolBar->actions();
         toolBar->insertAction(actions.size() >= 2 ? actions.at(actions.size() - 2) : nullptr, checkAction);
     }

@@ -43,9 +43,10 @@ QString projectFileFilter()
 
 } // namespace
 
-void cMainWindow::setupProject(int type, const QString& name, const QStringList& platformNames)
+void cMainWindow::setupProject(cProjectModel::ProjectType type, const QString& name,
+                               const QStringList& platformNames)
 {
-    currentProject->setup(cProjectModel::projectTypeFromNumber(type), name, platformNames);
+    currentProject->setup(type, name, platformNames);
 }
 
 // A fresh tree, from a new project or a file being read: the old editors are views of gone documents.

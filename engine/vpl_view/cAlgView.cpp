@@ -3,7 +3,6 @@
 #include "cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "cAlgToolBar.h"
 #include "vpl/algTree.h"
 
 #include <QDragEnterEvent>
@@ -24,28 +23,18 @@ bool isLineKind(int kind)
 
 cAlgView::cAlgView(QWidget* parent)
     : QAbstractItemView(parent)
+    , m_layout(*this)
+    , m_hoverBar(*this)
+    , m_clipboard(*this)
 {
+    connect(&m_clipboard, &ViewClipboard::refused, this, &cAlgView::refused);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     connect(this, &QAbstractItemView::entered, this, &cAlgView::enteredSlot);
 
-    bar = new cAlgToolBar(tr("Действия"), viewport());
-    bar->setIconSize(QSize(24, 24));
-    bar->setAutoFillBackground(true);
-    bar->installEventFilter(this);
-    bar->hide();
-    connect(bar, &QToolBar::actionTriggered, this, &cAlgView::hideToolBar);
-
-    showTimer.setSingleShot(true);
-    showTimer.setInterval(200);
-    connect(&showTimer, &QTimer::timeout, this, &cAlgView::startTimeout);
-    hideTimer.setSingleShot(true);
-    hideTimer.setInterval(1200);
-    connect(&hideTimer, &QTimer::timeout, this, &cAlgView::stopTimeout);
-
-    layoutTimer.setSingleShot(true);
-    layoutTimer.setInterval(0);
-    connect(&layoutTimer, &QTimer::timeout, this, [this] { ensureLayout(); });
+    m_layoutTimer.setSingleShot(true);
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, [this] { ensureLayout(); });
 
     horizontalScrollBar()->setRange(0, 0);
     verticalScrollBar()->setRange(0, 0);
@@ -63,9 +52,7 @@ cAlgView::cAlgView(QWidget* parent)
 
 cAlgView::~cAlgView()
 {
-    showTimer.stop();
-    hideTimer.stop();
-    hideToolBar();
+    m_hoverBar.cancel();
     clearCache();
 }
 
@@ -81,7 +68,7 @@ cAlgDelegate* cAlgView::algDelegate() const
 
 QToolBar* cAlgView::toolBar() const
 {
-    return bar;
+    return m_hoverBar.toolBar();
 }
 
 void cAlgView::setAlgModel(cAlgModel* model)
@@ -92,12 +79,13 @@ void cAlgView::setAlgModel(cAlgModel* model)
         disconnect(m_model, nullptr, this, nullptr);
     clearCache();
     m_model = model;
+    m_layout.setModel(model);
+    m_hoverBar.setModel(model);
     if (!model)
         return;
     // modelReset reaches reset() through the base class's own connection.
     connect(model, &cAlgModel::softReset, this, &cAlgView::softReset);
     connect(model, &cAlgModel::created, this, &cAlgView::created);
-    connect(model, &cAlgModel::closeEverything, this, &cAlgView::closeEverything);
     // The cache holds item pointers: none may outlive its item.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,
@@ -108,7 +96,7 @@ void cAlgView::setAlgModel(cAlgModel* model)
     connect(model, &QObject::destroyed, this, &cAlgView::clearCache);
     connect(model, &QAbstractItemModel::columnsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
-                insertedParents.insert(parent.isValid() ? itemOf(parent) : nullptr);
+                m_layout.noteInsertedInto(parent.isValid() ? itemOf(parent) : nullptr);
                 noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
                 markChanged(parent, 0, -1, first, last);
             });
@@ -162,6 +150,16 @@ QStyleOptionViewItem cAlgView::itemViewOptions(const QStandardItem* item) const
     return option;
 }
 
+QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
+{
+    // QStandardItemModel::itemFromIndex would put a new item into an empty cell. Its indexes
+    // carry their parent item.
+    if (!m_model || !index.isValid() || index.model() != m_model)
+        return nullptr;
+    const auto* parent = static_cast<const QStandardItem*>(index.internalPointer());
+    return parent ? parent->child(index.row(), index.column()) : nullptr;
+}
+
 // ---- element cache -------------------------------------------------------------------------
 
 ElementImage* cAlgView::entry(const QModelIndex& index)
@@ -196,97 +194,32 @@ const ElementImage* cAlgView::entry(const QStandardItem* item) const
     return m_geometry.find(item);
 }
 
-// What the geometry shows the running pass, and whether it remembers the metrics meanwhile.
-void cAlgView::notePassGeometry()
-{
-    m_geometry.setPass(inPass && !localPass ? passNumber : 0, inPass && renderGuard);
-}
-
 void cAlgView::clearCache()
 {
     for (auto& kept : elements())
-        m_pictures.release(kept.second);
-    elements().clear();
-    paintIndexValid = false;
-    forgetMetrics();
-    topEntry = nullptr;
-    fullPassDue = true;
-    contentKnown = false;
+        m_pictures.cache().release(kept.second);
+    m_layout.clear();
+    m_paintIndexValid = false;
 }
 
-void cAlgView::forgetMetrics()
-{
-    m_geometry.forgetHeights();
-    m_geometry.forgetWidths();
-    memosKept = false;
-}
-
-// The item and its ancestors render and measure anew in the next local pass.
-void cAlgView::markEdited(const QStandardItem* item)
-{
-    if (inPass)
-        memosKept = false; // the pass ends by starting a new epoch: the marks would be lost
-    for (; item; item = item->parent()) {
-        if (ElementImage* e = entryOf(item)) {
-            e->dirtyMark = editEpoch;
-            e->heightStamp = 0;
-            e->widthStamp = 0;
-        }
-    }
-}
-
-// True when an entry went.
-bool cAlgView::forgetSubtree(const QStandardItem* item)
-{
-    if (!item)
-        return false;
-    bool forgot = false;
-    const auto it = elements().find(item);
-    if (it != elements().end()) {
-        dropFromPaintIndex(item, it->second);
-        m_pictures.release(it->second);
-        elements().erase(it);
-        ++erasedSincePass;
-        if (item->type() == ADDRESS)
-            addressesChanged = true;
-        forgot = true;
-    }
-    for (int c = 0; c < item->columnCount(); ++c) {
-        for (int r = 0; r < item->rowCount(); ++r)
-            forgot = forgetSubtree(item->child(r, c)) || forgot;
-    }
-    return forgot;
-}
-
-// Where the model changes: inside one column of the entry, or anywhere else. `item` is the one
-// whose children or own data change; null for the invisible root.
+// Where the model changes: `item` is the one whose children or own data change; null for the
+// invisible root.
 void cAlgView::noteEdit(const QStandardItem* item)
 {
-    markEdited(item);
-    const QStandardItem* top = item;
-    while (top && top->parent() != topEntry)
-        top = top->parent();
-    if (!topEntry || !top || top == topEntry) {
-        fullPassDue = true;
-        return;
-    }
-    if (dirtyColumn < 0)
-        dirtyColumn = top->column();
-    else if (dirtyColumn != top->column())
-        fullPassDue = true;
+    m_layout.noteEdit(item);
 }
 
 // What the model announces after its changes: the pass is due, and lays out no more than the
 // changes seen since the last one reach.
 void cAlgView::softReset()
 {
-    if (!renderGuard)
+    if (m_layout.rendering())
         return;
     // The model's own itemChanged handler resets before the view sees the dataChanged of the
     // same change: the pass decides, and lays out everything when it has seen no change at all.
-    const bool full = fullPassDue;
+    const bool full = m_layout.wholePassDue();
     reset();
-    fullPassDue = full;
+    m_layout.setWholePassDue(full);
 }
 
 // Called before rows or columns go; a last row or column of -1 means all of them.
@@ -298,24 +231,16 @@ void cAlgView::forgetItems(const QModelIndex& parent, int firstRow, int lastRow,
     const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
     if (!item)
         return;
-    if (lastRow < 0)
-        lastRow = item->rowCount() - 1;
-    if (lastColumn < 0)
-        lastColumn = item->columnCount() - 1;
-    bool forgot = false;
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-        for (int r = firstRow; r <= lastRow; ++r)
-            forgot = forgetSubtree(item->child(r, c)) || forgot;
-    }
     // The paint index let their things go; a whole pass makes it anew.
-    if (forgot && fullPassDue)
-        paintIndexValid = false;
+    if (m_layout.forgetItems(item, firstRow, lastRow, firstColumn, lastColumn)
+        && m_layout.wholePassDue())
+        m_paintIndexValid = false;
 }
 
 // Items that come into the tree (new, or moved here) and the loop ends below them render anew.
 void cAlgView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    insertedParents.insert(parent.isValid() ? itemOf(parent) : nullptr);
+    m_layout.noteInsertedInto(parent.isValid() ? itemOf(parent) : nullptr);
     noteEdit(parent.isValid() ? itemOf(parent) : nullptr);
     markChanged(parent, start, end, 0, -1);
     QAbstractItemView::rowsInserted(parent, start, end);
@@ -328,35 +253,8 @@ void cAlgView::markChanged(const QModelIndex& parent, int firstRow, int lastRow,
 {
     if (!m_model || elements().empty())
         return;
-    const QStandardItem* item = parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem();
-    if (!item) {
-        ++renderEpoch;
-        return;
-    }
-    const int rows = qMin(lastRow < 0 ? item->rowCount() - 1 : lastRow, item->rowCount() - 1);
-    const int columns = qMin(lastColumn < 0 ? item->columnCount() - 1 : lastColumn,
-                             item->columnCount() - 1);
-    for (int r = qMax(0, firstRow); r <= rows; ++r) {
-        for (int c = qMax(0, firstColumn); c <= columns; ++c) {
-            const QStandardItem* cell = item->child(r, c);
-            if (!cell)
-                continue;
-            if (ElementImage* e = entryOf(cell)) {
-                e->cleanEpoch = 0;
-                e->dirtyMark = editEpoch;
-                e->heightStamp = 0;
-                e->widthStamp = 0;
-            } else if (!insertedParents.contains(item)) {
-                // Put into a cell no row came for: what stood there may have left without a
-                // word, and only a pass that meets every entry finds its entry.
-                memosKept = false;
-            }
-            for (int cc = 0; cc < cell->columnCount(); ++cc)
-                for (int cr = 0; cr < cell->rowCount(); ++cr)
-                    if (ElementImage* e = entryOf(cell->child(cr, cc)))
-                        e->cleanEpoch = 0;
-        }
-    }
+    m_layout.markChanged(parent.isValid() ? itemOf(parent) : m_model->invisibleRootItem(),
+                         firstRow, lastRow, firstColumn, lastColumn);
 }
 
 void cAlgView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -375,7 +273,7 @@ int cAlgView::elementCount() const
 int cAlgView::pictureCount() const
 {
     ensureLayout();
-    return m_pictures.count();
+    return m_pictures.cache().count();
 }
 
 bool cAlgView::hasElement(const QModelIndex& index) const
@@ -412,19 +310,17 @@ QPoint cAlgView::elementPos(const QStandardItem* item) const
 QRect cAlgView::visualRect(const QModelIndex& index) const
 {
     const ElementImage* e = entry(index);
-    return e ? toDevice(e->bounds.translated(e->pos)) : QRect();
+    return e ? m_zoom.toDevice(e->bounds.translated(e->pos)) : QRect();
 }
 
 QModelIndex cAlgView::indexAt(const QPoint& point) const
 {
     auto* self = const_cast<cAlgView*>(this);
     self->ensurePaintIndex();
-    const QPoint at = m_zoom == 1.0 ? point
-                                    : QPoint(int(std::floor(point.x() / m_zoom)),
-                                             int(std::floor(point.y() / m_zoom)));
+    const QPoint at = m_zoom.toLogical(point);
     const QRect spot(at + scrollPosition(), QSize(1, 1));
     for (int number : findInOrder(ViewPaintIndex::Elements, spot)) {
-        const QStandardItem* item = paintItems.at(number);
+        const QStandardItem* item = m_paintItems.at(number);
         const ElementImage* e = m_geometry.current(item);
         if (!e)
             continue;
@@ -441,8 +337,8 @@ QRegion cAlgView::visualRegionForSelection(const QItemSelection& selection) cons
     QRegion region;
     for (const QModelIndex& index : selection.indexes()) {
         if (const ElementImage* e = entry(index))
-            region += m_zoom == 1.0 ? e->shape.translated(e->pos)
-                                    : QRegion(toDevice(e->bounds.translated(e->pos)));
+            region += m_zoom.factor() == 1.0 ? e->shape.translated(e->pos)
+                                    : QRegion(m_zoom.toDevice(e->bounds.translated(e->pos)));
     }
     return region;
 }
@@ -470,17 +366,16 @@ int cAlgView::verticalOffset() const
 
 void cAlgView::reset()
 {
-    if (!renderGuard)
+    if (m_layout.rendering())
         return;
-    hideToolBar();
+    m_hoverBar.hide();
     // One edit of the model resets the view several times while it works; the pass runs once,
     // when a geometry question or a paint needs it, or at the next turn of the event loop.
     // Until then the old entries are never read (every reader runs the pass first); the pass
     // reuses their pictures.
-    layoutValid = false;
-    fullPassDue = true; // softReset() narrows it down
-    contentKnown = false;
-    layoutTimer.start();
+    m_layoutValid = false;
+    m_layout.invalidate();
+    m_layoutTimer.start();
     viewport()->update();
     update();
 }
@@ -488,14 +383,11 @@ void cAlgView::reset()
 void cAlgView::ensureLayout() const
 {
     auto* self = const_cast<cAlgView*>(this);
-    if (layoutValid || inPass || !renderGuard)
+    if (m_layoutValid || m_layout.inPass() || m_layout.rendering())
         return;
-    self->layoutValid = true;
-    self->layoutTimer.stop();
-    const int column = fullPassDue ? -1 : dirtyColumn;
-    // Edits made from here on (in the pass, by those it tells) belong to the next one.
-    self->dirtyColumn = -1;
-    self->fullPassDue = false;
+    self->m_layoutValid = true;
+    self->m_layoutTimer.stop();
+    const int column = self->m_layout.takeDueColumn();
     if (m_model) {
         if (column < 0 || !self->relayoutColumn(column))
             self->relayout(); // ends with updateGeometries()
@@ -507,7 +399,7 @@ void cAlgView::ensureLayout() const
 void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QVector<int>& roles)
 {
-    dropEditedMarks(topLeft, bottomRight);
+    m_marks.dropEdited(topLeft, bottomRight);
     if (topLeft == bottomRight)
         noteEdit(itemOf(topLeft));
     else
@@ -518,9 +410,9 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
         markChanged(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(),
                     bottomRight.column());
     else
-        ++renderEpoch;
+        m_layout.renderAllAnew();
     // While a pass is due, asking for an element's rectangle would run it in the middle of an edit.
-    if (!layoutValid) {
+    if (!m_layoutValid) {
         viewport()->update();
         return;
     }
@@ -529,7 +421,7 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 
 void cAlgView::rerender(const QModelIndex& index)
 {
-    if (!layoutValid) { // the due pass renders the element in its new state
+    if (!m_layoutValid) { // the due pass renders the element in its new state
         if (const QStandardItem* item = itemOf(index))
             noteEdit(item);
         return;
@@ -540,7 +432,7 @@ void cAlgView::rerender(const QModelIndex& index)
     // selection model reports it as previous after that) must not come back.
     QStandardItem* item = itemOf(index);
     if (item && m_geometry.contains(item))
-        renderElement(item, false);
+        m_layout.renderElement(item, false);
 }
 
 void cAlgView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -1,14 +1,8 @@
-// The diagram view's clipboard: copy, cut and paste of fragments.
+// The diagram view's clipboard actions: copy, cut and paste of what is current.
 #include "cAlgView.h"
-#include "vpl/cAlgFragment.h"
 #include "vpl/cAlgModel.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QStandardItem>
 
 namespace vpl {
 
@@ -27,82 +21,25 @@ QList<QAction*> cAlgView::clipboardActions(QObject* owner)
     QAction* copy = make(tr("Копировать"), QKeySequence::Copy, &cAlgView::copyCurrent);
     QAction* cut = make(tr("Вырезать"), QKeySequence::Cut, &cAlgView::cutCurrent);
     QAction* pasteAction = make(tr("Вставить"), QKeySequence::Paste, &cAlgView::paste);
-    copy->setEnabled(cAlgFragment::copiedItem(item));
-    cut->setEnabled(cAlgFragment::copiedItem(item));
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    pasteAction->setEnabled(place && data && data->hasFormat(cAlgFragment::mimeType()));
+    copy->setEnabled(ViewClipboard::canCopy(item));
+    cut->setEnabled(ViewClipboard::canCopy(item));
+    pasteAction->setEnabled(ViewClipboard::canPaste(place));
     return {copy, cut, pasteAction};
-}
-
-void cAlgView::refuse(const QString& message)
-{
-    // Not modal: the user reads it and goes on; nothing waits for it.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Буфер обмена"), message, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    emit refused(message);
-}
-
-bool cAlgView::copyTo(QStandardItem* item)
-{
-    cAlgFragment fragment;
-    if (!fragment.take(m_model, item)) {
-        refuse(fragment.error());
-        return false;
-    }
-    auto* data = new QMimeData;
-    data->setData(cAlgFragment::mimeType(), fragment.bytes());
-    if (m_fragmentText && fragment.diagram())
-        data->setText(m_fragmentText(*fragment.diagram()));
-    QApplication::clipboard()->setMimeData(data);
-    return true;
 }
 
 bool cAlgView::copyCurrent()
 {
-    if (!m_model)
-        return false;
-    return copyTo(itemOf(currentIndex()));
+    return m_model && m_clipboard.copy(*m_model, itemOf(currentIndex()));
 }
 
 bool cAlgView::cutCurrent()
 {
-    if (!m_model)
-        return false;
-    QStandardItem* item = cAlgFragment::copiedItem(itemOf(currentIndex()));
-    if (!copyTo(item))
-        return false;
-    const QPersistentModelIndex index = item->index();
-    {
-        const cAlgModel::Step step(m_model, tr("вырезание"));
-        m_model->removeElement(item);
-    }
-    if (index.isValid()) {
-        refuse(tr("Скопировано, но не вырезано: без этой ветви диаграмме не обойтись."));
-        return false;
-    }
-    return true;
+    return m_model && m_clipboard.cut(*m_model, itemOf(currentIndex()));
 }
 
 bool cAlgView::paste()
 {
-    if (!m_model)
-        return false;
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    cAlgFragment fragment;
-    if (!data || !data->hasFormat(cAlgFragment::mimeType()) || !fragment.read(data->data(cAlgFragment::mimeType()))) {
-        refuse(fragment.error().isEmpty() ? tr("В буфере обмена нет фрагмента диаграммы, который можно вставить.")
-                                          : fragment.error());
-        return false;
-    }
-    bool placed;
-    {
-        const cAlgModel::Step step(m_model, tr("вставка из буфера"));
-        placed = fragment.pasteInto(m_model, itemOf(insertionPlace()));
-    }
-    if (!placed)
-        refuse(fragment.error());
-    return placed;
+    return m_model && m_clipboard.paste(*m_model, itemOf(insertionPlace()));
 }
 
 } // namespace vpl

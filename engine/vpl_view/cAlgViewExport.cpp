@@ -35,12 +35,12 @@ void cAlgView::renderDiagram(QPainter* painter, const QRect& part)
     painter->setFont(textFont);
     // Elements stand in viewport coordinates: shifted back by the scroll, the diagram starts at 0.
     painter->translate(scroll);
-    const QRect savedExposed = exposed;
-    exposed = area.translated(-scroll);
-    drawingStraight = true;
+    const QRect savedExposed = m_exposed;
+    m_exposed = area.translated(-scroll);
+    m_drawingStraight = true;
     const QStyle::State marks = QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus;
     for (int number : findInOrder(ViewPaintIndex::Elements, area)) {
-        const QStandardItem* item = paintItems.at(number);
+        const QStandardItem* item = m_paintItems.at(number);
         ElementImage* e = entryOf(item);
         const QModelIndex index = item->index();
         if (!e || !index.isValid())
@@ -61,14 +61,14 @@ void cAlgView::renderDiagram(QPainter* painter, const QRect& part)
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
     painter->setBrush(Qt::NoBrush);
-    linePainter = painter;
+    m_linePainter = painter;
     for (int number : findInOrder(ViewPaintIndex::Lines, area)) {
-        const PaintLine& line = paintLines.at(number);
+        const PaintLine& line = m_paintLines.at(number);
         drawConnector(line.from - scroll, line.side, line.to - scroll, line.targetSide);
     }
-    linePainter = nullptr;
-    drawingStraight = false;
-    exposed = savedExposed;
+    m_linePainter = nullptr;
+    m_drawingStraight = false;
+    m_exposed = savedExposed;
     painter->restore();
 }
 

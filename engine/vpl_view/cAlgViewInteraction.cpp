@@ -32,15 +32,13 @@ bool cannotBeCurrent(int kind)
 
 void cAlgView::mousePressEvent(QMouseEvent* event)
 {
-    showTimer.stop();
-    hideToolBar();
+    m_hoverBar.cancel();
     QItemSelectionModel* selection = selectionModel();
     const QPersistentModelIndex index = indexAt(event->pos());
     notePress(index);
     if (!index.isValid()) {
         if (selection)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        emit leaveItems();
     } else {
         QStandardItem* item = itemOf(index);
         if (!item)
@@ -49,12 +47,6 @@ void cAlgView::mousePressEvent(QMouseEvent* event)
         if (selection)
             selection->setCurrentIndex(cannotBeCurrent(kind) ? QModelIndex() : QModelIndex(index),
                                        QItemSelectionModel::NoUpdate);
-        if (isCommand(kind)) {
-            emit activatedItem(item);
-            emit clickedItem(item);
-        } else {
-            emit leaveItems();
-        }
         emit clicked(index);
     }
     if (selection) {
@@ -66,15 +58,13 @@ void cAlgView::mousePressEvent(QMouseEvent* event)
 
 void cAlgView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    showTimer.stop();
-    hideToolBar();
+    m_hoverBar.cancel();
     QItemSelectionModel* selection = selectionModel();
     const QPersistentModelIndex index = indexAt(event->pos());
     notePress(index);
     if (!index.isValid()) {
         if (selection)
             selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        emit leaveItems();
         return;
     }
     QStandardItem* item = itemOf(index);
@@ -225,22 +215,16 @@ void cAlgView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-// What a press on the element does, from the keyboard: it becomes current and is announced.
+// What a press on the element does, from the keyboard: it becomes current.
 void cAlgView::chooseElement(const QModelIndex& index)
 {
     QStandardItem* item = itemOf(index);
     if (!item || !selectionModel())
         return;
-    hideToolBar();
+    m_hoverBar.hide();
     m_pressedGap = QPersistentModelIndex();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index);
-    if (isCommand(item->type())) {
-        emit activatedItem(item);
-        emit clickedItem(item);
-    } else {
-        emit leaveItems();
-    }
 }
 
 // What a double press on the element opens: the property panel, or the in-place editor of a
@@ -259,8 +243,6 @@ void cAlgView::openElement(const QModelIndex& index)
             emit doubleClickedItem(item);
         else
             edit(index);
-    } else {
-        emit leaveItems();
     }
 }
 
@@ -336,8 +318,7 @@ void cAlgView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid() || !m_model)
         return;
-    showTimer.stop();
-    hideToolBar();
+    m_hoverBar.cancel();
     if (!cannotBeCurrent(index.data(ElementKindRole).toInt())) {
         chooseElement(index);
     } else if (selectionModel()) {
@@ -463,17 +444,14 @@ bool cAlgView::removeCurrentElement()
 
 bool cAlgView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && bar && bar->isVisible()) {
+    if (event->type() == QEvent::ToolTip && m_hoverBar.isShown()) {
         event->accept();
         return true;
     }
     // The pointer left the diagram (for the bar, whose own events stop the delay again, or out of
     // the window, where no move follows to hide it): no bar is due, and a shown one goes.
-    if (event->type() == QEvent::Leave) {
-        showTimer.stop();
-        if (bar && bar->isVisible() && !hideTimer.isActive())
-            hideTimer.start();
-    }
+    if (event->type() == QEvent::Leave)
+        m_hoverBar.pointerLeft();
     return QAbstractItemView::viewportEvent(event);
 }
 
@@ -499,122 +477,26 @@ void cAlgView::created(const cAlgItem* item)
     if (!index.isValid() || !entry(index) || !selectionModel())
         return;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    if (isCommand(item->type()) || item->type() == INSERTION)
-        emit clickedItem(item);
-    else
-        emit leaveItems();
-}
-
-void cAlgView::closeEverything()
-{
-    emit leaveItems();
-}
-
-void cAlgView::clickedSlot(const QModelIndex&)
-{
-}
-
-void cAlgView::doubleClickedSlot(const QModelIndex&)
-{
 }
 
 // ---- hover tool bar ------------------------------------------------------------------------
-
-namespace {
-
-// Beside the element on the right, where the pointer is; on its left when the right has no room;
-// above or below it when neither side has; always inside the area and never over the element
-// while there is any room around it.
-QPoint hoverBarPlace(const QRect& element, const QSize& bar, const QPoint& preferred, const QRect& area)
-{
-    const int y = qBound(area.top(), preferred.y(), qMax(area.top(), area.bottom() + 1 - bar.height()));
-    if (preferred.x() + bar.width() <= area.right() + 1)
-        return QPoint(qMax(area.left(), preferred.x()), y);
-    if (element.left() - bar.width() >= area.left())
-        return QPoint(element.left() - bar.width(), y);
-    const int x = qBound(area.left(), element.left(), qMax(area.left(), area.right() + 1 - bar.width()));
-    if (element.bottom() + 1 + bar.height() <= area.bottom() + 1)
-        return QPoint(x, element.bottom() + 1);
-    return QPoint(x, qMax(area.top(), element.top() - bar.height()));
-}
-
-} // namespace
 
 void cAlgView::enteredSlot(const QModelIndex& index)
 {
     const ElementImage* e = entry(index);
     if (!e)
         return;
-    const int right = m_zoom == 1.0 ? e->pos.x() + e->bounds.width()
-                                    : toDevice(e->bounds.translated(e->pos)).right() + 1;
-    toolBarPos = QPoint(right, mousePos.y());
-    hovered = index;
-    showTimer.stop();
-    hideTimer.stop();
-    showTimer.start();
-}
-
-void cAlgView::startTimeout()
-{
-    hideToolBar();
-    if (!bar || !hovered.isValid() || !m_model)
-        return;
-    const QList<QAction*> actions = m_model->createActions(hovered, bar);
-    if (actions.isEmpty())
-        return;
-    bar->setShownActions(actions);
-    bar->adjustSize();
-    bar->move(hoverBarPlace(visualRect(hovered), bar->size(), toolBarPos, viewport()->rect()));
-    bar->show();
-    bar->raise();
-    // The element's tool tip would lie over the bar's buttons.
-    QToolTip::hideText();
-}
-
-void cAlgView::stopTimeout()
-{
-    hideToolBar();
-}
-
-void cAlgView::hideToolBar()
-{
-    if (!bar)
-        return;
-    bar->hide();
-    bar->clearShownActions();
+    const int right = m_zoom.factor() == 1.0 ? e->pos.x() + e->bounds.width()
+                                    : m_zoom.toDevice(e->bounds.translated(e->pos)).right() + 1;
+    m_hoverBar.hoverOver(index, QPoint(right, m_mousePos.y()));
 }
 
 void cAlgView::mouseMoveEvent(QMouseEvent* event)
 {
-    mousePos = event->pos();
-    if (bar && bar->isVisible() && !indexAt(event->pos()).isValid()) {
-        showTimer.stop();
-        if (!hideTimer.isActive())
-            hideTimer.start();
-    }
+    m_mousePos = event->pos();
+    if (m_hoverBar.isShown() && !indexAt(event->pos()).isValid())
+        m_hoverBar.pointerLeft();
     QAbstractItemView::mouseMoveEvent(event);
-}
-
-bool cAlgView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == bar) {
-        // The pointer is on the bar: keep it. Only the pointer's events say so: the bar's own
-        // paints and layouts, which may come late, must not keep it once the pointer has gone.
-        switch (event->type()) {
-        case QEvent::Enter:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::HoverEnter:
-        case QEvent::HoverMove:
-            showTimer.stop();
-            hideTimer.stop();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-    return QAbstractItemView::eventFilter(watched, event);
 }
 
 } // namespace vpl

@@ -156,16 +156,16 @@ QRect cAlgView::lineBounds(const QPoint& from, int side, const QPoint& to, int t
 // letters wide (left, top: minus; right, bottom: plus).
 QRect cAlgView::labelMargins() const
 {
-    if (labelMeasured && labelFont == font())
-        return labelReach;
-    labelMeasured = true;
-    labelFont = font();
-    const QFontMetrics metrics(labelFont);
+    if (m_labelMeasured && m_labelFont == font())
+        return m_labelReach;
+    m_labelMeasured = true;
+    m_labelFont = font();
+    const QFontMetrics metrics(m_labelFont);
     const int labelWidth = qMax(metrics.horizontalAdvance(tr("Да")),
                                 metrics.horizontalAdvance(tr("Нет"))) + 10;
     const int labelHeight = 2 * metrics.height() + 10;
-    labelReach = QRect(QPoint(-labelWidth, -labelHeight), QPoint(labelWidth, labelHeight));
-    return labelReach;
+    m_labelReach = QRect(QPoint(-labelWidth, -labelHeight), QPoint(labelWidth, labelHeight));
+    return m_labelReach;
 }
 
 // What an element covers in the index: its shape and what its picture draws.
@@ -185,15 +185,15 @@ QRect cAlgView::labelBounds(const ElementImage& e, const QPoint& scroll) const
 // The item's lines as new things of the index, numbered one after another.
 void cAlgView::addLines(QStandardItem* item, ElementImage& e, const QPoint& scroll)
 {
-    e.indexLines = paintLines.size();
+    e.indexLines = m_paintLines.size();
     e.lineCount = 0;
     linksOf(item, [&](const QPoint& from, int side, const QPoint& to, int targetSide,
                       const QStandardItem* target) {
         const PaintLine line{from + scroll, side, to + scroll, targetSide, item, target};
-        const int number = paintIndex.add(ViewPaintIndex::Lines,
+        const int number = m_paintIndex.add(ViewPaintIndex::Lines,
                                           lineBounds(line.from, side, line.to, targetSide));
-        paintLines.append(line);
-        incomingLines[target].append(number);
+        m_paintLines.append(line);
+        m_incomingLines[target].append(number);
         ++e.lineCount;
     });
 }
@@ -208,14 +208,14 @@ void cAlgView::addToPaintIndex(QStandardItem* item, const QPoint& scroll)
         ElementImage* e = entryOf(current);
         if (!e)
             continue;
-        e->indexGeneration = paintGeneration;
-        e->indexElement = paintIndex.add(ViewPaintIndex::Elements, indexedBounds(*e, scroll));
-        paintItems.append(current);
+        e->indexGeneration = m_paintGeneration;
+        e->indexElement = m_paintIndex.add(ViewPaintIndex::Elements, indexedBounds(*e, scroll));
+        m_paintItems.append(current);
         addLines(current, *e, scroll);
         e->indexLabel = -1;
         if (current->type() == FORK) {
-            e->indexLabel = paintIndex.add(ViewPaintIndex::Labels, labelBounds(*e, scroll));
-            paintForks.append(current);
+            e->indexLabel = m_paintIndex.add(ViewPaintIndex::Labels, labelBounds(*e, scroll));
+            m_paintForks.append(current);
         }
         for (int c = current->columnCount() - 1; c >= 0; --c)
             for (int r = current->rowCount() - 1; r >= 0; --r)
@@ -232,14 +232,14 @@ void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll)
         ElementImage* e = entryOf(current);
         if (!e)
             continue;
-        const bool known = e->indexGeneration == paintGeneration;
+        const bool known = e->indexGeneration == m_paintGeneration;
         // What a local pass neither rendered nor moved holds nothing it rendered or moved.
         if (known && !movedInPass(*e))
             continue;
         if (known) {
-            const auto ending = incomingLines.constFind(current);
-            if (ending != incomingLines.constEnd())
-                pendingLines += *ending;
+            const auto ending = m_incomingLines.constFind(current);
+            if (ending != m_incomingLines.constEnd())
+                m_pendingLines += *ending;
         }
         refreshElement(current, *e, scroll);
         for (int c = current->columnCount() - 1; c >= 0; --c)
@@ -252,10 +252,10 @@ void cAlgView::refreshPaintIndex(QStandardItem* item, const QPoint& scroll)
 // One element's things where the pass put it: moved under their numbers, or added when new.
 void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint& scroll)
 {
-    const bool known = e.indexGeneration == paintGeneration;
-    e.indexGeneration = paintGeneration;
-    e.indexedPass = passNumber;
-    e.indexElement = reindex(paintIndex, ViewPaintIndex::Elements, paintItems, e.indexElement, item,
+    const bool known = e.indexGeneration == m_paintGeneration;
+    e.indexGeneration = m_paintGeneration;
+    e.indexedPass = m_layout.passNumber();
+    e.indexElement = reindex(m_paintIndex, ViewPaintIndex::Elements, m_paintItems, e.indexElement, item,
                              indexedBounds(e, scroll), known);
     if (!known)
         addLines(item, e, scroll);
@@ -263,7 +263,7 @@ void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint
         refreshLines(item, e, scroll);
 
     e.indexLabel = item->type() != FORK ? -1
-                                        : reindex(paintIndex, ViewPaintIndex::Labels, paintForks, e.indexLabel,
+                                        : reindex(m_paintIndex, ViewPaintIndex::Labels, m_paintForks, e.indexLabel,
                                                   item, labelBounds(e, scroll), known);
 }
 
@@ -277,11 +277,11 @@ void cAlgView::refreshLines(QStandardItem* item, ElementImage& e, const QPoint& 
         lines.append(PaintLine{from + scroll, side, to + scroll, targetSide, item, target});
     });
     const bool sameCount = e.indexLines >= 0 && e.lineCount == lines.size()
-                           && e.indexLines + e.lineCount <= paintLines.size();
+                           && e.indexLines + e.lineCount <= m_paintLines.size();
     if (!sameCount) {
         for (int i = 0; e.indexLines >= 0 && i < e.lineCount; ++i)
-            paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
-        e.indexLines = paintLines.size();
+            m_paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
+        e.indexLines = m_paintLines.size();
         e.lineCount = lines.size();
     }
     for (int i = 0; i < lines.size(); ++i) {
@@ -289,14 +289,14 @@ void cAlgView::refreshLines(QStandardItem* item, ElementImage& e, const QPoint& 
         const QRect bounds = lineBounds(line.from, line.side, line.to, line.targetSide);
         int number = e.indexLines + i;
         if (sameCount) {
-            if (paintLines.at(number).target != line.target)
-                incomingLines[line.target].append(number);
-            paintLines[number] = line;
-            paintIndex.move(ViewPaintIndex::Lines, number, bounds);
+            if (m_paintLines.at(number).target != line.target)
+                m_incomingLines[line.target].append(number);
+            m_paintLines[number] = line;
+            m_paintIndex.move(ViewPaintIndex::Lines, number, bounds);
         } else {
-            number = paintIndex.add(ViewPaintIndex::Lines, bounds);
-            paintLines.append(line);
-            incomingLines[line.target].append(number);
+            number = m_paintIndex.add(ViewPaintIndex::Lines, bounds);
+            m_paintLines.append(line);
+            m_incomingLines[line.target].append(number);
         }
     }
 }
@@ -306,20 +306,20 @@ void cAlgView::refreshLines(QStandardItem* item, ElementImage& e, const QPoint& 
 // that offset. False, changing nothing, otherwise.
 bool cAlgView::shiftLines(const QStandardItem* item, const ElementImage& e)
 {
-    if (!movedRigidly(e) || e.indexLines < 0 || e.indexLines + e.lineCount > paintLines.size())
+    if (!movedRigidly(e) || e.indexLines < 0 || e.indexLines + e.lineCount > m_paintLines.size())
         return false;
     for (int i = e.indexLines; i < e.indexLines + e.lineCount; ++i) {
-        const PaintLine& line = paintLines.at(i);
+        const PaintLine& line = m_paintLines.at(i);
         const ElementImage* target = m_geometry.current(line.target);
-        if (line.source != item || paintIndex.bounds(ViewPaintIndex::Lines, i).isEmpty() || !target
+        if (line.source != item || m_paintIndex.bounds(ViewPaintIndex::Lines, i).isEmpty() || !target
             || !movedRigidly(*target) || target->shift != e.shift)
             return false;
     }
     for (int i = e.indexLines; i < e.indexLines + e.lineCount; ++i) {
-        PaintLine& line = paintLines[i];
+        PaintLine& line = m_paintLines[i];
         line.from += e.shift;
         line.to += e.shift;
-        paintIndex.move(ViewPaintIndex::Lines, i,
+        m_paintIndex.move(ViewPaintIndex::Lines, i,
                         lineBounds(line.from, line.side, line.to, line.targetSide));
     }
     return true;
@@ -327,22 +327,22 @@ bool cAlgView::shiftLines(const QStandardItem* item, const ElementImage& e)
 
 bool cAlgView::movedRigidly(const ElementImage& e) const
 {
-    return e.shiftPass == passNumber && e.touched != passNumber;
+    return e.shiftPass == m_layout.passNumber() && e.touched != m_layout.passNumber();
 }
 
 // Lines whose targets went or moved while their sources stayed.
 void cAlgView::refreshPendingLines(const QPoint& scroll)
 {
-    const QVector<int> pending = std::move(pendingLines);
-    pendingLines.clear();
+    const QVector<int> pending = std::move(m_pendingLines);
+    m_pendingLines.clear();
     for (int number : pending) {
-        if (paintIndex.bounds(ViewPaintIndex::Lines, number).isEmpty())
+        if (m_paintIndex.bounds(ViewPaintIndex::Lines, number).isEmpty())
             continue; // its source went, or redid it since
-        QStandardItem* source = paintLines.at(number).source;
+        QStandardItem* source = m_paintLines.at(number).source;
         ElementImage* e = entryOf(source);
-        if (e && e->indexedPass == passNumber)
+        if (e && e->indexedPass == m_layout.passNumber())
             continue; // redone after the pass placed everything
-        if (e && e->indexGeneration == paintGeneration && number >= e->indexLines
+        if (e && e->indexGeneration == m_paintGeneration && number >= e->indexLines
             && number < e->indexLines + e->lineCount)
             refreshLines(source, *e, scroll);
     }
@@ -350,40 +350,40 @@ void cAlgView::refreshPendingLines(const QPoint& scroll)
 
 void cAlgView::dropFromPaintIndex(const QStandardItem* item, ElementImage& e)
 {
-    if (!paintIndexValid || e.indexGeneration != paintGeneration)
+    if (!m_paintIndexValid || e.indexGeneration != m_paintGeneration)
         return;
     e.indexGeneration = 0;
-    if (owns(paintItems, e.indexElement, item))
-        paintIndex.remove(ViewPaintIndex::Elements, e.indexElement);
+    if (owns(m_paintItems, e.indexElement, item))
+        m_paintIndex.remove(ViewPaintIndex::Elements, e.indexElement);
     for (int i = 0; e.indexLines >= 0 && i < e.lineCount; ++i)
-        paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
-    if (owns(paintForks, e.indexLabel, item))
-        paintIndex.remove(ViewPaintIndex::Labels, e.indexLabel);
-    const auto ending = incomingLines.find(item);
-    if (ending != incomingLines.end()) {
-        pendingLines += *ending;
-        incomingLines.erase(ending);
+        m_paintIndex.remove(ViewPaintIndex::Lines, e.indexLines + i);
+    if (owns(m_paintForks, e.indexLabel, item))
+        m_paintIndex.remove(ViewPaintIndex::Labels, e.indexLabel);
+    const auto ending = m_incomingLines.find(item);
+    if (ending != m_incomingLines.end()) {
+        m_pendingLines += *ending;
+        m_incomingLines.erase(ending);
     }
 }
 
 bool cAlgView::movedInPass(const ElementImage& e) const
 {
-    return e.touched == passNumber || e.movedPass == passNumber;
+    return e.touched == m_layout.passNumber() || e.movedPass == m_layout.passNumber();
 }
 
 // The things found in tree order: an item's element before those of its children, lines in the
 // order of their items, then their own.
 QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rect) const
 {
-    const QVector<int> found = paintIndex.find(layer, rect);
+    const QVector<int> found = m_paintIndex.find(layer, rect);
     const auto owner = [this, layer](int number) -> const QStandardItem* {
         switch (layer) {
         case ViewPaintIndex::Elements:
-            return paintItems.at(number);
+            return m_paintItems.at(number);
         case ViewPaintIndex::Lines:
-            return paintLines.at(number).source;
+            return m_paintLines.at(number).source;
         default:
-            return paintForks.at(number);
+            return m_paintForks.at(number);
         }
     };
     std::vector<TreePath> paths(size_t(found.size()));
@@ -408,16 +408,16 @@ QVector<int> cAlgView::findInOrder(ViewPaintIndex::Layer layer, const QRect& rec
 void cAlgView::ensurePaintIndex()
 {
     ensureLayout();
-    if (paintIndexValid)
+    if (m_paintIndexValid)
         return;
-    paintIndexValid = true;
-    paintIndex.clear();
-    paintItems.clear();
-    paintLines.clear();
-    paintForks.clear();
-    incomingLines.clear();
-    pendingLines.clear();
-    ++paintGeneration;
+    m_paintIndexValid = true;
+    m_paintIndex.clear();
+    m_paintItems.clear();
+    m_paintLines.clear();
+    m_paintForks.clear();
+    m_incomingLines.clear();
+    m_pendingLines.clear();
+    ++m_paintGeneration;
     if (!m_model)
         return;
     const QPoint scroll = scrollPosition();
@@ -427,8 +427,7 @@ void cAlgView::ensurePaintIndex()
             QStandardItem* top = root->child(r, c);
             if (!top)
                 continue;
-            if (top == topEntry && (top->rowCount() != 1 || top->columnCount() != topColumns.size()))
-                topEntry = nullptr; // changed without a pass: no column can be laid out alone
+            m_layout.forgetColumnsUnless(top); // changed without a pass: no column alone
             addToPaintIndex(top, scroll);
         }
     }
@@ -445,11 +444,11 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
         return;
     option.state = QStyle::State(e.look.state);
     option.rect = QRect(QPoint(0, 0), e.look.size);
-    const QRect area = (exposed & e.bounds.translated(e.pos)).translated(-e.pos);
+    const QRect area = (m_exposed & e.bounds.translated(e.pos)).translated(-e.pos);
     if (area.isEmpty())
         return;
     // Scaled, nothing would come out as the picture did: all of it is drawn straight.
-    const int rasterRows = m_zoom == 1.0 && !drawingStraight ? 32767 : 0;
+    const int rasterRows = m_zoom.factor() == 1.0 && !m_drawingStraight ? 32767 : 0;
     const int first = area.top();
     const int rows = qMin(area.bottom() + 1, rasterRows) - first;
     if (rows > 0 && e.drawnWidth > 0) {
@@ -481,52 +480,51 @@ void cAlgView::paintLive(QPainter* painter, const QStandardItem* item, const Ele
 void cAlgView::paintEvent(QPaintEvent* event)
 {
     ensurePaintIndex();
-    exposed = toLogical(event->rect());
-    const QRect wanted = exposed.translated(scrollPosition());
+    m_exposed = m_zoom.toLogical(event->rect());
+    const QRect wanted = m_exposed.translated(scrollPosition());
     QPainter painter(viewport());
     const QStyleOptionViewItem options = viewOptions();
-    ++paintNumber;
-    const QVector<int> shown = m_zoom == 1.0
+    m_pictures.beginPaint();
+    const QVector<int> shown = m_zoom.factor() == 1.0
                                    ? findInOrder(ViewPaintIndex::Elements, wanted)
                                    : QVector<int>();
-    if (m_zoom != 1.0)
-        paintZoomed(painter, exposed);
+    if (m_zoom.factor() != 1.0)
+        paintZoomed(painter, m_exposed);
     for (int number : shown) {
-        const QStandardItem* item = paintItems.at(number);
+        const QStandardItem* item = m_paintItems.at(number);
         ElementImage* e = entryOf(item);
         if (!e)
             continue;
         if (e->live) {
-            if (exposed.intersects(e->bounds.translated(e->pos)))
+            if (m_exposed.intersects(e->bounds.translated(e->pos)))
                 paintLive(&painter, item, *e, options);
             continue;
         }
-        const QPixmap& image = imageForPaint(*e, item);
-        if (!image.isNull() && exposed.intersects(QRect(e->pos + e->offset, image.size())))
+        const QPixmap& image = m_pictures.imageForPaint(*e, item, m_delegate, options);
+        if (!image.isNull() && m_exposed.intersects(QRect(e->pos + e->offset, image.size())))
             painter.drawPixmap(e->pos + e->offset, image);
     }
     drawForkLabels(&painter);
-    drawElementHighlights(&painter);
+    const ViewMarks::Lookup at = [this](const QModelIndex& index) { return entry(index); };
+    m_marks.drawHighlights(&painter, at, m_zoom, m_exposed);
     drawFocusFrame(&painter);
-    drawCoverageMarks(&painter);
-    drawProblemMarks(&painter);
-    drawRunMarks(&painter);
+    m_marks.drawResults(&painter, at);
 
     if (m_model) {
         // One painter for all lines instead of one per line: the result is the same.
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
-        linePainter = &painter;
+        m_linePainter = &painter;
         const QPoint scroll = scrollPosition();
         for (int number : findInOrder(ViewPaintIndex::Lines, wanted)) {
-            const PaintLine& line = paintLines.at(number);
+            const PaintLine& line = m_paintLines.at(number);
             drawConnector(line.from - scroll, line.side, line.to - scroll, line.targetSide);
         }
-        linePainter = nullptr;
+        m_linePainter = nullptr;
     }
-    exposed = QRect();
-    evictImages();
+    m_exposed = QRect();
+    m_pictures.evict(elements());
 }
 
 void cAlgView::drawConnections(QStandardItem* item)
@@ -567,9 +565,9 @@ void cAlgView::drawConnector(const QPoint& from, int side, const QPoint& to, int
     if (line.size() == 1)
         line << QPoint(bx, by) << QPoint(to.x(), by) << to;
 
-    if (linePainter) {
-        if (exposed.intersects(line.boundingRect().adjusted(-1, -1, 1, 1)))
-            linePainter->drawPolyline(line);
+    if (m_linePainter) {
+        if (m_exposed.intersects(line.boundingRect().adjusted(-1, -1, 1, 1)))
+            m_linePainter->drawPolyline(line);
         return;
     }
     QPainter painter(viewport());
@@ -590,13 +588,13 @@ void cAlgView::drawForkLabels(QPainter* painter)
     const int noHeight = metrics.boundingRect(no).height();
     // In a paint only the forks near the exposed rectangle, otherwise all.
     QList<const QStandardItem*> forks;
-    if (exposed.isNull() || !paintIndexValid) {
+    if (m_exposed.isNull() || !m_paintIndexValid) {
         for (const cAlgItem* fork : m_model->itemsOfKind(FORK))
             forks << fork;
     } else {
         for (int number : findInOrder(ViewPaintIndex::Labels,
-                                          exposed.translated(scrollPosition())))
-            forks << paintForks.at(number);
+                                          m_exposed.translated(scrollPosition())))
+            forks << m_paintForks.at(number);
     }
     for (const QStandardItem* fork : qAsConst(forks)) {
         const int yesColumn = m_model->yesColumn(fork);
@@ -643,84 +641,16 @@ void cAlgView::drawFocusFrame(QPainter* painter)
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, this);
 }
 
-void cAlgView::setProblemMarks(const QList<QPair<QPersistentModelIndex, bool>>& marksWithError)
-{
-    m_problemMarks = marksWithError;
-    viewport()->update();
-}
-
-void cAlgView::drawProblemMarks(QPainter* painter)
-{
-    if (m_problemMarks.isEmpty())
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(Qt::white, 1));
-    for (const auto& mark : qAsConst(m_problemMarks)) {
-        const ElementImage* e = mark.first.isValid() ? entry(QModelIndex(mark.first)) : nullptr;
-        if (!e)
-            continue;
-        painter->setBrush(mark.second ? QColor(0xd3, 0x2f, 0x2f) : QColor(0xf5, 0x7c, 0x00));
-        painter->drawEllipse(QPoint(e->pos.x() + e->bounds.width() - 5, e->pos.y() + 5), 5, 5);
-    }
-    painter->restore();
-}
-
-void cAlgView::setBreakpointMarks(const QList<QPersistentModelIndex>& elements)
-{
-    m_breakpointMarks = elements;
-    viewport()->update();
-}
-
-void cAlgView::setExecutingElement(const QPersistentModelIndex& element)
-{
-    if (element == m_executing)
-        return;
-    m_executing = element;
-    viewport()->update();
-}
-
-void cAlgView::drawRunMarks(QPainter* painter)
-{
-    if (m_breakpointMarks.isEmpty() && !m_executing.isValid())
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    // Top left, where neither the problem marks (top right) nor the executing arrow (outside on
-    // the left) are; inside the element, since its neighbours may stand close on either side.
-    painter->setPen(QPen(Qt::white, 1.5));
-    painter->setBrush(QColor(0xd3, 0x2f, 0x2f));
-    for (const QPersistentModelIndex& mark : qAsConst(m_breakpointMarks)) {
-        const ElementImage* e = mark.isValid() ? entry(QModelIndex(mark)) : nullptr;
-        if (e)
-            painter->drawEllipse(QPoint(e->pos.x() + 7, e->pos.y() + 7), 6, 6);
-    }
-    if (const ElementImage* e = m_executing.isValid() ? entry(QModelIndex(m_executing)) : nullptr) {
-        const QRect r = e->bounds.translated(e->pos).adjusted(-3, -3, 3, 3);
-        painter->setPen(QPen(QColor(0xf9, 0xa8, 0x25), 3));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(r, 4, 4);
-        // An arrow pointing at the element from the left, over any breakpoint dot.
-        const int y = e->pos.y() + qMin(8, e->bounds.height() / 2);
-        const QPolygon arrow({QPoint(r.left() - 14, y - 6), QPoint(r.left() - 2, y),
-                              QPoint(r.left() - 14, y + 6)});
-        painter->setPen(QPen(QColor(0x8d, 0x5a, 0x00), 1));
-        painter->setBrush(QColor(0xfb, 0xc0, 0x2d));
-        painter->drawPolygon(arrow);
-    }
-    painter->restore();
-}
-
 // ---- scrolling -----------------------------------------------------------------------------
 
 void cAlgView::updateGeometries()
 {
-    if (!layoutValid && !inPass && m_model) {
+    if (!m_layoutValid && !m_layout.inPass() && m_model) {
         ensureLayout(); // the pass ends by coming back here
         return;
     }
     const QSize content = contentSize();
-    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
+    const QSize port = m_zoom.factor() == 1.0 ? viewport()->size() : viewport()->size() / m_zoom.factor();
     horizontalScrollBar()->setPageStep(port.width());
     horizontalScrollBar()->setRange(0, qMax(0, content.width() - port.width()));
     verticalScrollBar()->setPageStep(port.height());
@@ -737,7 +667,7 @@ void cAlgView::resizeEvent(QResizeEvent*)
 void cAlgView::scrollContentsBy(int dx, int dy)
 {
     m_geometry.scroll(QPoint(dx, dy));
-    if (m_zoom == 1.0)
+    if (m_zoom.factor() == 1.0)
         viewport()->scroll(dx, dy);
     viewport()->update();
 }
@@ -746,7 +676,7 @@ void cAlgView::scrollTo(const QModelIndex& index, ScrollHint)
 {
     // In pixels at 100 %, as the scroll bars count.
     const ElementImage* e = entry(index);
-    const QSize port = m_zoom == 1.0 ? viewport()->size() : viewport()->size() / m_zoom;
+    const QSize port = m_zoom.factor() == 1.0 ? viewport()->size() : viewport()->size() / m_zoom.factor();
     // A margin for the focus frame and the run's arrow drawn around the element, when it fits.
     const int margin = 12;
     QRect r = e ? e->bounds.translated(e->pos) : QRect();

@@ -1,5 +1,5 @@
 // Zoom of the diagram view: the layout stays at 100 %; painting, hit tests and the rectangles
-// the item view places editors by are scaled.
+// the item view places editors by are scaled (see ViewZoom).
 #include "cAlgView.h"
 
 #include "vpl/cAlgItem.h"
@@ -13,14 +13,6 @@
 #include <cmath>
 
 namespace vpl {
-
-namespace {
-
-// The steps Ctrl+= and Ctrl+- go through.
-const qreal zoomSteps[] = {0.1, 0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75,
-                           2.0, 2.5, 3.0, 4.0};
-
-} // namespace
 
 void cAlgView::createViewActions()
 {
@@ -39,41 +31,19 @@ void cAlgView::createViewActions()
     add(tr("По размеру окна"), {}, &cAlgView::zoomToFit);
 }
 
-QRect cAlgView::toDevice(const QRect& logical) const
-{
-    if (m_zoom == 1.0 || logical.isNull())
-        return logical;
-    const int left = int(std::floor(logical.left() * m_zoom));
-    const int top = int(std::floor(logical.top() * m_zoom));
-    const int right = int(std::ceil((logical.right() + 1) * m_zoom)) - 1;
-    const int bottom = int(std::ceil((logical.bottom() + 1) * m_zoom)) - 1;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-QRect cAlgView::toLogical(const QRect& device) const
-{
-    if (m_zoom == 1.0)
-        return device;
-    const int left = int(std::floor(device.left() / m_zoom)) - 1;
-    const int top = int(std::floor(device.top() / m_zoom)) - 1;
-    const int right = int(std::ceil((device.right() + 1) / m_zoom)) + 1;
-    const int bottom = int(std::ceil((device.bottom() + 1) / m_zoom)) + 1;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 void cAlgView::setZoom(qreal zoom, const QPoint& anchor)
 {
-    zoom = qBound(m_lowestZoom, zoom, maxZoom);
-    if (qFuzzyCompare(zoom, m_zoom))
+    zoom = m_zoom.bounded(zoom);
+    if (qFuzzyCompare(zoom, m_zoom.factor()))
         return;
     ensureLayout();
-    hideToolBar();
+    m_hoverBar.hide();
     const QPoint at = anchor.isNull() ? viewport()->rect().center() : anchor;
     // The diagram point under the anchor, in pixels at 100 % from the content's origin.
-    const QPointF content = QPointF(at) / m_zoom + QPointF(scrollPosition());
-    m_zoom = zoom;
+    const QPointF content = QPointF(at) / m_zoom.factor() + QPointF(scrollPosition());
+    m_zoom.set(zoom);
     updateGeometries();
-    const QPointF scroll = content - QPointF(at) / m_zoom;
+    const QPointF scroll = content - QPointF(at) / m_zoom.factor();
     horizontalScrollBar()->setValue(int(std::lround(scroll.x())));
     verticalScrollBar()->setValue(int(std::lround(scroll.y())));
     viewport()->update();
@@ -81,22 +51,14 @@ void cAlgView::setZoom(qreal zoom, const QPoint& anchor)
 
 void cAlgView::zoomIn()
 {
-    for (qreal step : zoomSteps) {
-        if (step > m_zoom + 1e-6) {
-            setZoom(step);
-            return;
-        }
-    }
+    if (const qreal step = m_zoom.stepIn())
+        setZoom(step);
 }
 
 void cAlgView::zoomOut()
 {
-    for (int i = int(std::size(zoomSteps)) - 1; i >= 0; --i) {
-        if (zoomSteps[i] < m_zoom - 1e-6) {
-            setZoom(zoomSteps[i]);
-            return;
-        }
-    }
+    if (const qreal step = m_zoom.stepOut())
+        setZoom(step);
 }
 
 void cAlgView::zoomToFit()
@@ -119,7 +81,7 @@ void cAlgView::wheelEvent(QWheelEvent* event)
     }
     const int steps = event->angleDelta().y() / 120;
     if (steps != 0)
-        setZoom(m_zoom * std::pow(1.25, steps), event->position().toPoint());
+        setZoom(m_zoom.factor() * std::pow(1.25, steps), event->position().toPoint());
     event->accept();
 }
 
@@ -127,14 +89,15 @@ void cAlgView::wheelEvent(QWheelEvent* event)
 // sharp; one too small to read is drawn as a filled outline.
 void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
 {
+    const qreal zoom = m_zoom.factor();
     const QTransform unscaled = painter.transform();
-    painter.scale(m_zoom, m_zoom);
+    painter.scale(zoom, zoom);
     const QStyleOptionViewItem options = viewOptions();
     const QPoint scroll = scrollPosition();
     // Elements smaller than a pixel would fall between pixels: each gets at least one.
     QVector<QRect> specks;
     for (int number : findInOrder(ViewPaintIndex::Elements, wanted.translated(scroll))) {
-        const QStandardItem* item = paintItems.at(number);
+        const QStandardItem* item = m_paintItems.at(number);
         const ElementImage* e = entryOf(item);
         const QModelIndex index = item->index();
         if (!e || !index.isValid() || !m_delegate)
@@ -146,9 +109,9 @@ void cAlgView::paintZoomed(QPainter& painter, const QRect& wanted)
             paintLive(&painter, item, *e, options);
             continue;
         }
-        if (box.height() * m_zoom < 6) {
-            if (box.height() * m_zoom < 1.5 || box.width() * m_zoom < 1.5)
-                specks << QRectF(QPointF(box.topLeft()) * m_zoom, QSizeF(box.size()) * m_zoom).toAlignedRect();
+        if (box.height() * zoom < 6) {
+            if (box.height() * zoom < 1.5 || box.width() * zoom < 1.5)
+                specks << QRectF(QPointF(box.topLeft()) * zoom, QSizeF(box.size()) * zoom).toAlignedRect();
             else
                 painter.fillRect(box, options.palette.color(QPalette::Base).darker(130));
             continue;

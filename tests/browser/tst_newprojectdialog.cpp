@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(offered, (QStringList{"Order", "NoVars", "EmptyGlobal", "", "Twice", "Kept"}));
         for (int row = 0; row < parts.list->count(); ++row)
             QCOMPARE(parts.list->item(row)->checkState(), Qt::Unchecked);
-        QCOMPARE(dialog.projectType(), 1);
+        QCOMPARE(dialog.projectType(), cProjectModel::ProjectType::Project);
         QCOMPARE(dialog.name(), QString("Новый проект"));
         QVERIFY(dialog.platforms().isEmpty());
 
@@ -150,7 +150,7 @@ private slots:
         }
         QCOMPARE(parts.ok->isEnabled(), ok);
         QCOMPARE(parts.list->isEnabled(), listEnabled);
-        QCOMPARE(dialog.projectType(), type);
+        QCOMPARE(int(dialog.projectType()), type);
         QCOMPARE(dialog.name(), name);
         QCOMPARE(parts.name->text(), name);
         QCOMPARE(dialog.platforms(), platforms);

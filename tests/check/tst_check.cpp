@@ -1,6 +1,6 @@
 // Checking devices: the unit is the device text with a map back to elements, the static checks,
 // the compiler's diagnostics placed on the element that caused them, and clean failures.
-#include "checkFixture.h"
+#include "support/checkFixture.h"
 
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
@@ -12,7 +12,7 @@
 #include "documents/deviceCode.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "projectfile/projectFileReader.h"
 #include "project/projectTree.h"
 

@@ -2,7 +2,7 @@
 // another thread are those of the live models when the snapshot was taken, whatever the user
 // does meanwhile; a check whose units are still being made can be cancelled, restarted and
 // destroyed.
-#include "checkFixture.h"
+#include "support/checkFixture.h"
 
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
@@ -14,7 +14,7 @@
 #include "documents/deviceCode.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "projectfile/projectFileReader.h"
 #include "project/projectTree.h"
 

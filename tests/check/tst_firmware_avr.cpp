@@ -1,9 +1,9 @@
 // Firmware built from diagrams as "Собрать" builds it, run on the simulated ATmega328P: what its
 // pins and UART do is what the diagrams say.
 #include "check/cProjectCheck.h"
-#include "check/checkFixture.h"
+#include "support/checkFixture.h"
 #include "check/deviceChecks.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "projectfile/projectFileReader.h"

@@ -1,6 +1,6 @@
 // The walks the generator and the checks share: a diagram's branches, a panel's variables with
 // their categories, and the visit of every element that may stop early.
-#include "generatorFixture.h"
+#include "support/generatorFixture.h"
 
 #include "codegen/diagramWalks.h"
 #include "vpl/cAlgItem.h"

@@ -2,7 +2,7 @@
 
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
-#include "generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "codegen/unitText.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 #include "vpl/cAlgModel.h"
 #include "support/diagramRandomEditor.h"
 #include "support/diagramNotation.h"
-#include "generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "codegen/unitText.h"
 
 #include <QRandomGenerator>

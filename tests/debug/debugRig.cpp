@@ -1,9 +1,9 @@
 #include "debugRig.h"
 
-#include "check/checkFixture.h"
+#include "support/checkFixture.h"
 #include "check/checkUnit.h"
 #include "check/deviceChecks.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/deviceSources.h"
 #include "project/cProjectModel.h"

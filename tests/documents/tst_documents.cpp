@@ -84,6 +84,7 @@ private slots:
     void stepHoldsWhatChanged();
     void interleavedHistory();
     void documentNeedsNoWidgets();
+    void undoGoesBackToTheElementTold();
     void breakpointsFollowTheirElements();
     void breakpointsSavedOnlyWhenSet();
     void badBreakpointsInFileAreSkipped_data();
@@ -106,7 +107,7 @@ void tst_documents::randomHistory()
     QFETCH(quint32, seed);
     QFETCH(int, edits);
     cProject::setUndoLimit(1000);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
     QUndoStack* stack = document.undoStack();
     diagram::RandomEditor editor(*document.algorithmModel(), seed);
 
@@ -158,7 +159,7 @@ void tst_documents::laterVersionElementThroughHistory()
 {
     QFETCH(quint32, seed);
     cProject::setUndoLimit(1000);
-    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
+    cAlgDocument source(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
     vpl::cAlgModel* model = source.algorithmModel();
     vpl::cAlgItem* loop = model->insertLoop(model->itemsOfKind(vpl::GAP).first());
     QVERIFY(loop);
@@ -171,7 +172,7 @@ void tst_documents::laterVersionElementThroughHistory()
         algorithm.removeChild(algorithm.firstChild());
     algorithm.appendChild(doc.createCDATASection(QString::fromLatin1(later)));
 
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Опрос"));
     document.restore(doc.documentElement());
     QCOMPARE(document.restoreReport().unknownElements, 1);
     QVERIFY(!document.restoreReport().damaged);
@@ -211,7 +212,7 @@ void tst_documents::namedSteps()
 {
     QFETCH(QString, edit);
     QFETCH(QString, stepName);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     const QByteArray before = savedItem(document);
     if (edit == QLatin1String("type"))
         document.setReturnType(QStringLiteral("ЦЕЛ(16)"));
@@ -299,7 +300,7 @@ void tst_documents::dataSteps_data()
 void tst_documents::dataSteps()
 {
     QFETCH(QString, edit);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     vpl::cAlgModel* model = document.algorithmModel();
     vpl::cAlgModel* panel = document.parametersModel();
     model->addBranch(model->item(0, 0)->child(0, 2));
@@ -354,7 +355,7 @@ void tst_documents::dataSteps()
 // rows, not of a reset.
 void tst_documents::stepHoldsWhatChanged()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     vpl::cAlgModel* model = document.algorithmModel();
     for (int i = 0; i < 300; ++i) {
         const QList<vpl::cAlgItem*> gaps = model->itemsOfKind(vpl::GAP);
@@ -391,7 +392,7 @@ void tst_documents::stepHoldsWhatChanged()
 void tst_documents::interleavedHistory()
 {
     cProject::setUndoLimit(1000);
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QUndoStack* stack = document.undoStack();
     diagram::RandomEditor editor(*document.algorithmModel(), 5);
     QRandomGenerator random(8);
@@ -455,17 +456,48 @@ void tst_documents::historyIsCapped()
 void tst_documents::documentNeedsNoWidgets()
 {
     QVERIFY(!qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
-    cAlgDocument document(cAlgDocument::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Главная"));
+    cAlgDocument document(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Главная"));
     const QString code = document.generate();
     QVERIFY2(code.startsWith(QStringLiteral("void ")), qPrintable(code));
     QVERIFY(code.contains(QStringLiteral("// Главная")));
+}
+
+// The element a view told the document was current when a step began is made current again by
+// its undo, the one told when it was undone by its redo; an element of the panel counts as none.
+void tst_documents::undoGoesBackToTheElementTold()
+{
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    QSignalSpy restored(&document, &cAlgDocument::currentElementRestored);
+    const auto lastText = [&restored] {
+        return restored.isEmpty() ? QStringLiteral("(none)")
+                                  : restored.last().at(0).toModelIndex().data(Qt::DisplayRole).toString();
+    };
+    QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
+    QStandardItem* b = insertNamedAction(document, QStringLiteral("B"));
+    QVERIFY(a && b);
+    const QPersistentModelIndex atA = a->index();
+    const QPersistentModelIndex atB = b->index();
+    document.setCurrentElement(atA);
+    QVERIFY(insertNamedAction(document, QStringLiteral("C"))); // above both: their places change
+    document.setCurrentElement(atB);
+    QUndoStack* stack = document.undoStack();
+    stack->undo();
+    QCOMPARE(lastText(), QStringLiteral("A"));
+    stack->redo();
+    QCOMPARE(lastText(), QStringLiteral("B"));
+
+    document.createParameters();
+    document.setCurrentElement(document.parametersModel()->item(0, 0)->index());
+    QVERIFY(insertNamedAction(document, QStringLiteral("D")));
+    stack->undo();
+    QVERIFY(!restored.last().at(0).toModelIndex().isValid());
 }
 
 // A breakpoint stays on its element through edits, their undo and redo, and comes back when the
 // removal of its element is undone; setting one is no step of the history but an unsaved change.
 void tst_documents::breakpointsFollowTheirElements()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
     QVERIFY(a);
     const int steps = document.undoStack()->count();
@@ -509,7 +541,7 @@ void tst_documents::breakpointsFollowTheirElements()
 // A file without breakpoints keeps its bytes; one with them gives them back on the same elements.
 void tst_documents::breakpointsSavedOnlyWhenSet()
 {
-    cAlgDocument document(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QStandardItem* a = insertNamedAction(document, QStringLiteral("A"));
     QStandardItem* b = insertNamedAction(document, QStringLiteral("B"));
     QVERIFY(a && b);
@@ -522,7 +554,7 @@ void tst_documents::breakpointsSavedOnlyWhenSet()
 
     QDomDocument doc;
     QVERIFY(doc.setContent(marked));
-    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     reread.restore(doc.documentElement());
     QCOMPARE(breakpointTexts(reread), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(savedItem(reread), marked);
@@ -547,7 +579,7 @@ void tst_documents::badBreakpointsInFileAreSkipped()
 {
     QFETCH(QStringList, paths);
     QFETCH(int, kept);
-    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument source(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QStandardItem* a = insertNamedAction(source, QStringLiteral("A"));
     QVERIFY(a && source.toggleBreakpoint(a->index()));
     QDomDocument doc;
@@ -561,7 +593,7 @@ void tst_documents::badBreakpointsInFileAreSkipped()
         mark.setAttribute(QStringLiteral("path"), path == QLatin1String("*") ? goodPath : path);
         list.appendChild(mark);
     }
-    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     reread.restore(doc.documentElement());
     QCOMPARE(reread.breakpoints().size(), kept);
     QCOMPARE(reread.algorithmModel()->itemsOfKind(vpl::ACTION).size(), 1);
@@ -571,13 +603,13 @@ void tst_documents::badBreakpointsInFileAreSkipped()
 // with the name as title, and undo gives back exactly the diagram that was opened.
 void tst_documents::titleFromAFileTakesTheName()
 {
-    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument source(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     QVERIFY(insertNamedAction(source, QStringLiteral("A")));
     source.algorithmModel()->item(0, 0)->setText(QStringLiteral("Вход"));
     QDomDocument doc;
     QVERIFY(doc.setContent(savedItem(source)));
 
-    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
     reread.restore(doc.documentElement());
     QStandardItem* title = reread.algorithmModel()->item(0, 0);
     QCOMPARE(title->text(), QStringLiteral("f"));

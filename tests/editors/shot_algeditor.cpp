@@ -2,6 +2,8 @@
 //   shot_algeditor <output directory>
 // Writes button.png, panel.png, expression.png, variable.png, category.png and name.png.
 
+#include "documents/cAlgDocument.h"
+#include "documents/cItemDocument.h"
 #include "editors/cAlgEditor.h"
 #include "editors/cNameEditor.h"
 
@@ -45,7 +47,9 @@ int main(int argc, char** argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     app.setStyleSheet(styleSheet());
 
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("Расчёт скорости"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("Расчёт скорости"));
+
+    cAlgEditor editor(&editorDocument);
     editor.setAlgName(editor.id(), QStringLiteral("Расчёт скорости"));
     editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ЦЕЛ(32)"));
     editor.resize(1100, 750);
@@ -86,7 +90,9 @@ int main(int argc, char** argv)
     editor.algItemActivated(action);
     shoot(editor, dir, QStringLiteral("expression.png"));
 
-    cNameEditor names(QStringLiteral("VARIABLE__1"), QStringLiteral("Скорость"));
+    cItemDocument namesDocument(QStringLiteral("VARIABLE__1"), QStringLiteral("Скорость"));
+
+    cNameEditor names(&namesDocument);
     names.resize(1100, 750);
     names.show();
     shoot(names, dir, QStringLiteral("name.png"));

@@ -119,9 +119,12 @@ void tst_algclipboard::copyPasteMatchesHandBuilt()
 {
     QFETCH(Builder, build);
     QFETCH(QString, code);
-    cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
-    cAlgEditor target(2, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
-    cAlgEditor byHand(2, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor source(&sourceDocument);
+    cAlgDocument targetDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgEditor target(&targetDocument);
+    cAlgDocument byHandDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgEditor byHand(&byHandDocument);
     // Something below the gap already, so the paste must go between.
     for (cAlgEditor* e : {&target, &byHand})
         e->algorithmModel()->insertAction(firstGap(e->algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);
@@ -152,8 +155,10 @@ void tst_algclipboard::copyPasteMatchesHandBuilt()
 // the end of the algorithm stays with the last branch.
 void tst_algclipboard::pastedBranchGetsFreeName()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
-    cAlgEditor byHand(2, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
+    cAlgDocument byHandDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgEditor byHand(&byHandDocument);
     vpl::cAlgModel* model = editor.algorithmModel();
     vpl::cAlgModel* expected = byHand.algorithmModel();
     const auto fill = [](vpl::cAlgModel* m, QStandardItem* branch, const QString& target) {
@@ -174,7 +179,8 @@ void tst_algclipboard::pastedBranchGetsFreeName()
     QCOMPARE(model->snapshot(), expected->snapshot());
 
     // After the last branch, the copy ends the algorithm and the branch before it gets an address.
-    cAlgEditor other(2, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgDocument otherDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgEditor other(&otherDocument);
     vpl::cAlgModel* last = other.algorithmModel();
     view(other)->setCurrentIndex(branchAt(last, 1)->index());
     QVERIFY(view(other)->paste());
@@ -197,7 +203,8 @@ void tst_algclipboard::cutUndoRestores_data()
 void tst_algclipboard::cutUndoRestores()
 {
     QFETCH(QString, what);
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     vpl::cAlgModel* model = editor.algorithmModel();
     model->addBranch(branchAt(model, 1));
     QStandardItem* loop = model->insertLoop(firstGap(model, 0));
@@ -230,7 +237,8 @@ void tst_algclipboard::cutUndoRestores()
 // Ctrl+X and Ctrl+V on the diagram move an element; the context menu offers the same.
 void tst_algclipboard::keysAndContextMenu()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     editor.resize(900, 600);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -329,7 +337,8 @@ void tst_algclipboard::hostileDataRefused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     vpl::cAlgModel* model = editor.algorithmModel();
     editor.algDocument()->commitPendingEdit();
     QUndoStack* stack = editor.algDocument()->undoStack();
@@ -353,7 +362,8 @@ void tst_algclipboard::hostileDataRefused()
 // clipboard until the test ends it (or a minute has passed).
 int tst_algclipboard::copyInThisProcess()
 {
-    cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor source(&sourceDocument);
     source.show();
     QStandardItem* fork = buildFork(source.algorithmModel(), firstGap(source.algorithmModel(), 0));
     view(source)->setCurrentIndex(fork->index());
@@ -368,7 +378,8 @@ int tst_algclipboard::copyInThisProcess()
 // branch 2's first gap, and says what it received and the diagram it then has.
 int tst_algclipboard::pasteInThisProcess()
 {
-    cAlgEditor target(2, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgDocument targetDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__2"), QStringLiteral("f"));
+    cAlgEditor target(&targetDocument);
     target.show();
     target.algorithmModel()->insertAction(firstGap(target.algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);
     QElapsedTimer waited;
@@ -463,7 +474,9 @@ void tst_algclipboard::pasteIntoAnotherProcess()
     const QByteArray output = paster.readAllStandardOutput();
     QCOMPARE(lineOf(output, "received"), copied);
 
-    cAlgEditor byHand(2, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+    cAlgDocument byHandDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("f"));
+
+    cAlgEditor byHand(&byHandDocument);
     byHand.algorithmModel()->insertAction(firstGap(byHand.algorithmModel(), 1))->setData(QStringLiteral("z = 0;"), vpl::CodeRole);
     buildFork(byHand.algorithmModel(), firstGap(byHand.algorithmModel(), 1));
     QCOMPARE(lineOf(output, "diagram"), byHand.algorithmModel()->snapshot());

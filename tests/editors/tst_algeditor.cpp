@@ -24,6 +24,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(cAlgDocument::Kind)
+
 // The algorithm editor: popups over both diagrams, the parameters diagram on demand,
 // the project-file round trip and the generated function head.
 class tst_algeditor : public QObject
@@ -94,7 +96,7 @@ private:
     {
         QDomElement element = doc.createElement(QStringLiteral("function"));
         doc.appendChild(element);
-        editor.save(doc, element);
+        editor.document()->save(doc, element);
         return element;
     }
 
@@ -145,7 +147,9 @@ void tst_algeditor::expressionThroughView()
     QFETCH(QString, code);
     QFETCH(QString, label);
 
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -195,7 +199,9 @@ void tst_algeditor::variableCommit()
     QFETCH(QString, label);
     QFETCH(QString, otherLabel);
 
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -238,7 +244,8 @@ void tst_algeditor::variableCommit()
 
 void tst_algeditor::variablePopupBlocksUntilAnswered()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -265,27 +272,29 @@ void tst_algeditor::variablePopupBlocksUntilAnswered()
 
 void tst_algeditor::categoryCommit_data()
 {
-    QTest::addColumn<int>("editorType");
+    QTest::addColumn<cAlgDocument::Kind>("kind");
     QTest::addColumn<int>("storedCategory");
     QTest::addColumn<int>("shownIndex");
     QTest::addColumn<int>("chosenIndex");
     QTest::addColumn<int>("category");
-    QTest::newRow("locals to inputs") << 2 << 4 << 3 << 0 << 1;
-    QTest::newRow("temporaries") << 2 << 2 << 1 << 4 << 5;
-    QTest::newRow("class globals") << 3 << 7 << 6 << 6 << 7;
-    QTest::newRow("unknown category shows the first") << 2 << 9 << 0 << 1 << 2;
-    QTest::newRow("nothing chosen") << 2 << 4 << 3 << -1 << 0;
+    QTest::newRow("locals to inputs") << cAlgDocument::Kind::Function << 4 << 3 << 0 << 1;
+    QTest::newRow("temporaries") << cAlgDocument::Kind::Function << 2 << 1 << 4 << 5;
+    QTest::newRow("class globals") << cAlgDocument::Kind::Class << 7 << 6 << 6 << 7;
+    QTest::newRow("unknown category shows the first") << cAlgDocument::Kind::Function << 9 << 0 << 1 << 2;
+    QTest::newRow("nothing chosen") << cAlgDocument::Kind::Function << 4 << 3 << -1 << 0;
 }
 
 void tst_algeditor::categoryCommit()
 {
-    QFETCH(int, editorType);
+    QFETCH(cAlgDocument::Kind, kind);
     QFETCH(int, storedCategory);
     QFETCH(int, shownIndex);
     QFETCH(int, chosenIndex);
     QFETCH(int, category);
 
-    cAlgEditor editor(editorType, QStringLiteral("CLASS__1"), QStringLiteral("c"));
+    cAlgDocument editorDocument(kind, QStringLiteral("CLASS__1"), QStringLiteral("c"));
+
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -308,7 +317,8 @@ void tst_algeditor::categoryCommit()
 
 void tst_algeditor::nameFieldRenamesTitle()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
+    cAlgEditor editor(&editorDocument);
     editor.setAlgName(QStringLiteral("FUNCTION__4"), QStringLiteral("Сумма"));
     QCOMPARE(editor.algorithmModel()->item(0, 0)->text(), QStringLiteral("Сумма"));
     QSignalSpy names(&editor, &cEditor::nameChanged);
@@ -325,7 +335,8 @@ void tst_algeditor::nameFieldRenamesTitle()
 
 void tst_algeditor::parametersButtonComesBack()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     openPanel(editor);
     auto* btn = editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"));
@@ -348,7 +359,8 @@ void tst_algeditor::parametersButtonComesBack()
 
 void tst_algeditor::saveLayout()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     {
         QDomDocument doc;
         const QDomElement element = saved(editor, doc);
@@ -382,22 +394,24 @@ void tst_algeditor::saveLayout()
 
 void tst_algeditor::saveRestoreRoundTrip_data()
 {
-    QTest::addColumn<int>("editorType");
+    QTest::addColumn<cAlgDocument::Kind>("kind");
     QTest::addColumn<bool>("withParameters");
     QTest::addColumn<QString>("returnType");
-    QTest::newRow("function with parameters") << 2 << true << QStringLiteral("ЦЕЛ(32)");
-    QTest::newRow("function without parameters") << 2 << false << QStringLiteral("ВЕЩ(64)");
-    QTest::newRow("class with variables") << 3 << true << QString();
-    QTest::newRow("program") << 4 << false << QStringLiteral("ЛОГ(2)");
+    QTest::newRow("function with parameters") << cAlgDocument::Kind::Function << true << QStringLiteral("ЦЕЛ(32)");
+    QTest::newRow("function without parameters") << cAlgDocument::Kind::Function << false << QStringLiteral("ВЕЩ(64)");
+    QTest::newRow("class with variables") << cAlgDocument::Kind::Class << true << QString();
+    QTest::newRow("program") << cAlgDocument::Kind::Program << false << QStringLiteral("ЛОГ(2)");
 }
 
 void tst_algeditor::saveRestoreRoundTrip()
 {
-    QFETCH(int, editorType);
+    QFETCH(cAlgDocument::Kind, kind);
     QFETCH(bool, withParameters);
     QFETCH(QString, returnType);
 
-    cAlgEditor source(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument sourceDocument(kind, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor source(&sourceDocument);
     if (returnType.isEmpty())
         source.setTypeEnabled(false);
     else
@@ -416,8 +430,10 @@ void tst_algeditor::saveRestoreRoundTrip()
     QDomDocument doc;
     const QDomElement first = saved(source, doc);
 
-    cAlgEditor copy(editorType, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
-    copy.restore(first);
+    cAlgDocument copyDocument(kind, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cAlgEditor copy(&copyDocument);
+    copy.document()->restore(first);
     QCOMPARE(copy.parametersCreated(), withParameters);
     QCOMPARE(copy.isTypeEnabled(), !returnType.isEmpty());
     if (!returnType.isEmpty())
@@ -433,12 +449,13 @@ void tst_algeditor::saveRestoreRoundTrip()
     QCOMPARE(text(p2), text(p1));
     QCOMPARE(p2.firstChildElement(QStringLiteral("type")).attribute(QStringLiteral("short_type")),
              p1.firstChildElement(QStringLiteral("type")).attribute(QStringLiteral("short_type")));
-    QCOMPARE(copy.generate(), source.generate());
+    QCOMPARE(copy.document()->generate(), source.document()->generate());
 }
 
 void tst_algeditor::classEditor()
 {
-    cAlgEditor editor(3, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Class, QStringLiteral("CLASS__2"), QStringLiteral("Мотор"));
+    cAlgEditor editor(&editorDocument);
     editor.setTypeEnabled(false);
     editor.setParamBtnText(QStringLiteral("Задать переменные класса"));
     showEditor(editor);
@@ -452,8 +469,8 @@ void tst_algeditor::classEditor()
     QVERIFY(!parameters.isNull());
     QVERIFY(!parameters.hasChildNodes());
     // A class is a struct of its variables with its own diagram as a function taking it.
-    QVERIFY2(editor.generate().startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(editor.generate()));
-    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
+    QVERIFY2(editor.document()->generate().startsWith(QStringLiteral("// Класс: Мотор\nstruct Motor\n{\n")), qPrintable(editor.document()->generate()));
+    QVERIFY(editor.document()->generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
 
     editor.createPropAlg();
     QCOMPARE(editor.parametersModel()->mode(), 3);
@@ -461,26 +478,28 @@ void tst_algeditor::classEditor()
     const QDomElement parameters2 = saved(editor, doc2).firstChildElement(QStringLiteral("parameters"));
     QCOMPARE(parameters2.childNodes().count(), 1);
     QCOMPARE(parameters2.firstChildElement().tagName(), QStringLiteral("algorithm"));
-    QVERIFY(editor.generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )")));
+    QVERIFY(editor.document()->generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )")));
 }
 
 void tst_algeditor::programEditor()
 {
-    cAlgEditor editor(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     openPanel(editor);
     auto* selector = editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"));
     QVERIFY(!selector->isVisible());
     QVERIFY(!editor.findChild<QPushButton*>(QStringLiteral("createPropAlgBtn"))->isVisible());
     QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("algEditorPropertiesContainer"))->isVisible());
-    QVERIFY(editor.generate().startsWith(QStringLiteral("void Programma_1(  )  // Программа 1\n{\n")));
+    QVERIFY(editor.document()->generate().startsWith(QStringLiteral("void Programma_1(  )  // Программа 1\n{\n")));
 
     // Its saved "parameters" keeps a type, and reopening still hides the selector.
     QDomDocument doc;
     const QDomElement element = saved(editor, doc);
     QVERIFY(!element.firstChildElement(QStringLiteral("parameters")).firstChildElement(QStringLiteral("type")).isNull());
-    cAlgEditor reopened(4, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
-    reopened.restore(element);
+    cAlgDocument reopenedDocument(cAlgDocument::Kind::Program, QStringLiteral("PROGRAM__1"), QStringLiteral("Программа 1"));
+    cAlgEditor reopened(&reopenedDocument);
+    reopened.document()->restore(element);
     showEditor(reopened);
     openPanel(reopened);
     QVERIFY(!reopened.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->isVisible());
@@ -491,7 +510,8 @@ void tst_algeditor::programEditor()
 
 void tst_algeditor::functionHead()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__3"), QStringLiteral("Расчёт скорости"));
+    cAlgEditor editor(&editorDocument);
     editor.findChild<cTypeSelector*>(QStringLiteral("returnTypeSelector"))->setType(QStringLiteral("ЦЕЛ(32)"));
     editor.createPropAlg();
     vpl::cAlgModel* panel = editor.parametersModel();
@@ -501,13 +521,14 @@ void tst_algeditor::functionHead()
     cMethodGen reference;
     const QString expected = QStringLiteral("signed int Raschet_skorosti( signed int put_ )  // Расчёт скорости\n{\n")
                              + reference.functionBody(editor.algorithmModel(), panel) + QStringLiteral("\n}\n");
-    QCOMPARE(editor.generate(), expected);
+    QCOMPARE(editor.document()->generate(), expected);
     QVERIFY(expected.contains(QStringLiteral("__branch_switcher")));
 }
 
 void tst_algeditor::deletedElementDropsPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -532,7 +553,8 @@ void tst_algeditor::deletedElementDropsPopup()
 
 void tst_algeditor::clearedPanelDropsPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     editor.createPropAlg();
     openPanel(editor);
@@ -555,7 +577,8 @@ void tst_algeditor::clearedPanelDropsPopup()
 
 void tst_algeditor::restoreClosesPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -565,7 +588,7 @@ void tst_algeditor::restoreClosesPopup()
     QVERIFY(doublePress(mainView(editor), action));
     QVERIFY(popup->isVisible());
 
-    editor.restore(element);
+    editor.document()->restore(element);
     QVERIFY(popup->isHidden());
     popup->okBtnPressed();
     QDomDocument doc2;
@@ -575,7 +598,8 @@ void tst_algeditor::restoreClosesPopup()
 
 void tst_algeditor::contentChangedContract()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     QSignalSpy changes(&editor, &cEditor::contentChanged);
     vpl::cAlgModel* model = editor.algorithmModel();
@@ -585,7 +609,7 @@ void tst_algeditor::contentChangedContract()
     editor.setTypeEnabled(true);
     QDomDocument doc;
     const QDomElement element = saved(editor, doc);
-    editor.restore(element);
+    editor.document()->restore(element);
     QCOMPARE(changes.count(), 0);
 
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -626,7 +650,8 @@ void tst_algeditor::contentChangedContract()
 
 void tst_algeditor::resizeRecentresPopup()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QStandardItem* action = model->insertAction(gapOfBranch(model, 0));
@@ -643,7 +668,8 @@ void tst_algeditor::resizeRecentresPopup()
 // redo comes back to where the user was.
 void tst_algeditor::undoBringsBackCurrent()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     QUndoStack* stack = editor.algDocument()->undoStack();
@@ -684,7 +710,8 @@ void tst_algeditor::undoBringsBackCurrent()
 // stays selected, on the selection model or painted so.
 void tst_algeditor::undoLeavesOneSelected()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     vpl::cAlgView* view = mainView(editor);
@@ -738,7 +765,8 @@ void tst_algeditor::undoLeavesOneSelected()
 // focus in the name while the view takes the key.
 void tst_algeditor::tabMovesBetweenPopupFields()
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     showEditor(editor);
     vpl::cAlgModel* model = editor.algorithmModel();
     vpl::cAddAction(model, gapOfBranch(model, 0)->index(), vpl::ACTION).trigger();
@@ -789,7 +817,8 @@ void tst_algeditor::foldedPanelLeavesDiagramInSight_data()
 void tst_algeditor::foldedPanelLeavesDiagramInSight()
 {
     QFETCH(QSize, size);
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&document);
     editor.resize(size);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -813,7 +842,8 @@ void tst_algeditor::popupFitsSmallEditor()
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cAlgEditor editor(&editorDocument);
     editor.resize(330, 230);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));

@@ -1,3 +1,4 @@
+#include "documents/cItemDocument.h"
 #include "editors/cEditor.h"
 #include "editors/cNameEditor.h"
 
@@ -47,7 +48,9 @@ void tst_editor::panelGeometry()
     QFETCH(int, h);
     QFETCH(bool, collapsed);
 
-    cEditor editor(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cItemDocument editorDocument(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+
+    cEditor editor(&editorDocument);
     editor.setPropertyWidget(new QWidget);
     editor.setPropertyContainerCollapsed(collapsed);
     editor.resize(300, 300);
@@ -68,7 +71,8 @@ void tst_editor::panelGeometry()
 
 void tst_editor::gripTogglesAndTooltips()
 {
-    cEditor editor(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cItemDocument editorDocument(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cEditor editor(&editorDocument);
     editor.setPropertyWidget(new QWidget);
     editor.resize(600, 400);
     editor.show();
@@ -94,7 +98,8 @@ void tst_editor::gripTogglesAndTooltips()
 
 void tst_editor::okButtonCollapses()
 {
-    cEditor editor(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cItemDocument editorDocument(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cEditor editor(&editorDocument);
     editor.setPropertyWidget(new QWidget);
     editor.resize(600, 400);
     editor.show();
@@ -110,7 +115,8 @@ void tst_editor::okButtonCollapses()
 
 void tst_editor::noPropertyWidgetNoMovement()
 {
-    cEditor editor(QStringLiteral("VARIABLE__1"), QStringLiteral("v"));
+    cItemDocument editorDocument(QStringLiteral("VARIABLE__1"), QStringLiteral("v"));
+    cEditor editor(&editorDocument);
     editor.resize(600, 400);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -136,7 +142,8 @@ void tst_editor::noPropertyWidgetNoMovement()
 
 void tst_editor::clearedPropertyWidgetHidesPanel()
 {
-    cEditor editor(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cItemDocument editorDocument(QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    cEditor editor(&editorDocument);
     auto* first = new QWidget;
     editor.setPropertyWidget(first);
     editor.resize(600, 400);
@@ -154,7 +161,8 @@ void tst_editor::clearedPropertyWidgetHidesPanel()
 
 void tst_editor::nameEditEmitsOnlyForUserEdits()
 {
-    cEditor editor(QStringLiteral("FUNCTION__7"), QStringLiteral("abc"));
+    cItemDocument editorDocument(QStringLiteral("FUNCTION__7"), QStringLiteral("abc"));
+    cEditor editor(&editorDocument);
     QLineEdit* edit = editor.findChild<QLineEdit*>(QStringLiteral("nodeNameEdit"));
     QVERIFY(edit);
     QCOMPARE(edit->text(), QStringLiteral("abc"));
@@ -176,26 +184,28 @@ void tst_editor::nameEditEmitsOnlyForUserEdits()
 
 void tst_editor::defaultOperationsOnlyWarn()
 {
-    cNameEditor editor(QStringLiteral("CLASS_INSERTION__1"), QStringLiteral("ins"));
+    cItemDocument editorDocument(QStringLiteral("CLASS_INSERTION__1"), QStringLiteral("ins"));
+    cNameEditor editor(&editorDocument);
     QDomDocument doc;
     QDomElement element = doc.createElement(QStringLiteral("item"));
     doc.appendChild(element);
 
     QTest::ignoreMessage(QtWarningMsg, "Default implementation of save func does nothing");
-    editor.save(doc, element);
+    editor.document()->save(doc, element);
     QVERIFY(!element.hasChildNodes());
     QVERIFY(!element.hasAttributes());
 
     QTest::ignoreMessage(QtWarningMsg, "Default implementation of restore func does nothing");
-    editor.restore(element);
+    editor.document()->restore(element);
 
     QTest::ignoreMessage(QtWarningMsg, "Default implementation of generate func does nothing");
-    QVERIFY(editor.generate().isEmpty());
+    QVERIFY(editor.document()->generate().isEmpty());
 }
 
 void tst_editor::nameEditorShowsCentredField()
 {
-    cNameEditor editor(QStringLiteral("VARIABLE__2"), QStringLiteral("Счётчик"));
+    cItemDocument editorDocument(QStringLiteral("VARIABLE__2"), QStringLiteral("Счётчик"));
+    cNameEditor editor(&editorDocument);
     editor.resize(800, 600);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));

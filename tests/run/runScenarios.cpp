@@ -4,10 +4,10 @@
 #include "vpl/cAlgModel.h"
 #include "project/cProjectItem.h"
 #include "project/cProjectModel.h"
-#include "check/checkFixture.h"
+#include "support/checkFixture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "project/projectTree.h"
 
 #include <QStandardItem>

@@ -96,7 +96,7 @@ cAlgEditor* addAlgorithm(cMainWindow* window, QStandardItem* parentSection, cons
 bool trafficLight(cMainWindow* window, const QString& file)
 {
     const QString platform = QStringLiteral("МК 8 бит (AVR-класс)");
-    window->setupProject(1, QStringLiteral("Светофор"), {platform});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Светофор"), {platform});
     QStandardItem* functions = section(window, platform, FUNCTIONS);
 
     const QString delayName = QStringLiteral("Задержка");
@@ -175,7 +175,7 @@ bool trafficLight(cMainWindow* window, const QString& file)
 bool sensorFilter(cMainWindow* window, const QString& file)
 {
     const QString platform = QStringLiteral("МК 32 бит (Cortex-M)");
-    window->setupProject(1, QStringLiteral("Фильтр датчика"), {platform});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Фильтр датчика"), {platform});
 
     const QString averageName = QStringLiteral("Среднее трёх");
     cAlgEditor* average = addAlgorithm(window, section(window, platform, FUNCTIONS), averageName);

@@ -1,4 +1,5 @@
 // Device code and the code viewer: the exact device text, one item's code, dismissing, copying, saving.
+#include "documents/cItemDocument.h"
 #include "projectDriver.h"
 #include "shellFixture.h"
 
@@ -110,7 +111,7 @@ void tst_codeviewer::cleanup()
 
 void tst_codeviewer::emptyDevice()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA, platformB});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA, platformB});
     dropPlatformVariables(platformB);
     window->generateItem(window->hostModel()->deviceItem(platformB)->index());
     QVERIFY(viewer()->isVisible());
@@ -119,18 +120,18 @@ void tst_codeviewer::emptyDevice()
 
 void tst_codeviewer::functionsInOrder()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     dropPlatformVariables(platformA);
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("F1"));
-    const QString f1 = currentAlgEditor(window)->generate();
+    const QString f1 = currentAlgEditor(window)->document()->generate();
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("F2"));
-    const QString f2 = currentAlgEditor(window)->generate();
+    const QString f2 = currentAlgEditor(window)->document()->generate();
     // An item without an editor adds nothing.
     window->hostModel()->appendFunction(QStringLiteral("F3"), QString(), sectionOf(platformA, FUNCTIONS));
     pressAdd(window, sectionOf(platformA, PROGRAMS));
-    const QString p = currentAlgEditor(window)->generate();
+    const QString p = currentAlgEditor(window)->document()->generate();
     QVERIFY(f1.contains(QStringLiteral("// F1")) && f2.contains(QStringLiteral("// F2")));
 
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
@@ -140,9 +141,9 @@ void tst_codeviewer::functionsInOrder()
 
 void tst_codeviewer::singleItem()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* fn = pressAdd(window, sectionOf(platformA, FUNCTIONS));
-    const QString code = currentAlgEditor(window)->generate();
+    const QString code = currentAlgEditor(window)->document()->generate();
     window->generateItem(fn->index());
     QCOMPARE(shownText(), code);
     QVERIFY(!shownText().contains(QStringLiteral("#include")));
@@ -151,7 +152,7 @@ void tst_codeviewer::singleItem()
 
 void tst_codeviewer::notGenerated()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* fn = window->hostModel()->appendFunction(QStringLiteral("f"), QString(), sectionOf(platformA, FUNCTIONS));
     window->generateItem(fn->index());
     window->generateItem(sectionOf(platformA, FUNCTIONS)->index());
@@ -163,7 +164,7 @@ void tst_codeviewer::notGenerated()
 // the functions; one whose type has no C equivalent is named in a comment instead.
 void tst_codeviewer::platformVariables()
 {
-    window->setupProject(1, QStringLiteral("П"), {QStringLiteral("Linux (симуляция)")});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {QStringLiteral("Linux (симуляция)")});
     window->generateItem(window->hostModel()->deviceItem(QStringLiteral("Linux (симуляция)"))->index());
     const QString text = shownText();
     const QString head = QStringLiteral("#include <stdio.h>\n#include <stdbool.h>\n#include <time.h>\n\n\n") + sep
@@ -181,7 +182,7 @@ void tst_codeviewer::platformVariables()
 // "Экспортировать" on a class shows its struct, its own function and its methods.
 void tst_codeviewer::classExport()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
     rename(currentAlgEditor(window), QStringLiteral("Мотор"));
     QStandardItem* methods = descendantOfKind(cls, CLASS_METHODS);
@@ -203,7 +204,7 @@ void tst_codeviewer::classExport()
 
 void tst_codeviewer::viewerGeometry()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QWidget* area = editorStack(window);
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
     QVERIFY(!viewer()->isWindow());
@@ -233,7 +234,7 @@ void tst_codeviewer::dismiss_data()
 void tst_codeviewer::dismiss()
 {
     QFETCH(bool, escape);
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
     QVERIFY(viewer()->isVisible());
     if (escape) {
@@ -251,7 +252,7 @@ void tst_codeviewer::dismiss()
 
 void tst_codeviewer::copyAll()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
     QApplication::clipboard()->clear();
     viewerAction("copyAllAction")->trigger();
@@ -260,7 +261,7 @@ void tst_codeviewer::copyAll()
 
 void tst_codeviewer::saveAsCFile()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
     const QString typed = dir.filePath(QStringLiteral("device"));
     QString suggested;

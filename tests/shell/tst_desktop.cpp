@@ -103,7 +103,7 @@ private:
     PopupSetup popupSetup(const QString& popupClass)
     {
         PopupSetup setup;
-        window->setupProject(1, "П", {platformA});
+        window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
         if (!pressAdd(window, sectionOf(FUNCTIONS)))
             return setup;
         setup.editor = currentAlgEditor(window);
@@ -234,7 +234,7 @@ void tst_desktop::menus()
     // Saving needs a project, in the menu as on the toolbar.
     QVERIFY(!menuAction(window, "Файл", "Сохранить")->isEnabled());
     QVERIFY(!menuAction(window, "Файл", "Закрыть проект")->isEnabled());
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QVERIFY(menuAction(window, "Файл", "Сохранить")->isEnabled());
     QVERIFY(menuAction(window, "Файл", "Сохранить как…")->isEnabled());
     QVERIFY(menuAction(window, "Файл", "Закрыть проект")->isEnabled());
@@ -272,7 +272,7 @@ void tst_desktop::keysOpenDialogs()
     QFETCH(QKeySequence, keys);
     QFETCH(QString, dialogClass);
     QFETCH(bool, withFile);
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     if (withFile)
         QVERIFY(window->writeProject(path("keys.xml")));
     window->noChangesDetectedSlot();
@@ -287,7 +287,7 @@ void tst_desktop::keysOpenDialogs()
 
 void tst_desktop::saveKeyWritesKnownFile()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     const QString file = path("known.xml");
     QVERIFY(window->writeProject(file));
     QVERIFY(window->openProjectFile(file));
@@ -331,7 +331,7 @@ void tst_desktop::fileNames()
 // the next dialogs start where the project now is.
 void tst_desktop::saveAsThroughWindow()
 {
-    window->setupProject(1, "meteo", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "meteo", {platformA});
     QString proposed;
     QString startFolder;
     {
@@ -461,7 +461,7 @@ void tst_desktop::renameInPlace_data()
 void tst_desktop::renameInPlace()
 {
     QFETCH(int, sectionKind);
-    window->setupProject(1, "Старый", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "Старый", {platformA});
     window->noChangesDetectedSlot();
     QStandardItem* item = sectionKind ? pressAdd(window, sectionOf(sectionKind)) : window->hostModel()->root();
     QVERIFY(item);
@@ -489,7 +489,7 @@ void tst_desktop::renameInPlace()
 
 void tst_desktop::renameRefusesEmptyName()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QStandardItem* item = pressAdd(window, sectionOf(FUNCTIONS));
     view(window)->setCurrentIndex(item->index());
     window->renameCurrentItem();
@@ -523,7 +523,7 @@ void tst_desktop::deleteFromKeyboard()
 {
     QFETCH(int, sectionKind);
     QFETCH(bool, removed);
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QStandardItem* item = nullptr;
     QStandardItem* parent = nullptr;
     if (sectionKind == CLASS_INSERTIONS) {
@@ -563,7 +563,7 @@ void tst_desktop::deleteFromKeyboard()
 // With the focus in a diagram the same key removes the current element, as it did before the menu.
 void tst_desktop::deleteKeyInDiagramRemovesElement()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
     cAlgEditor* editor = currentAlgEditor(window);
     QStandardItem* action = appendAction(editor, 0, "шаг", "x = 1;");
@@ -595,7 +595,7 @@ void tst_desktop::deleteKeyInDiagramRemovesElement()
 // element current; F3 and Shift+F3 walk the results round the ends.
 void tst_desktop::findAndStep()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QStandardItem* first = pressAdd(window, sectionOf(FUNCTIONS));
     rename(currentAlgEditor(window), "Нагрев");
     QStandardItem* heat = appendAction(currentAlgEditor(window), 0, "включить", "heater = 1;");
@@ -658,7 +658,7 @@ void tst_desktop::findAndStep()
 
 void tst_desktop::recentProjects()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     for (int i = 0; i < 12; ++i) {
         const QString file = path(QStringLiteral("r%1.xml").arg(i));
         ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, file); });
@@ -677,7 +677,7 @@ void tst_desktop::recentProjects()
     QCOMPARE(shown.last(), QStringLiteral("Очистить список"));
 
     // Choosing one opens it (saved again first, so it differs from what is loaded).
-    window->setupProject(2, "Другое", {});
+    window->setupProject(cProjectModel::ProjectType::Library, "Другое", {});
     window->noChangesDetectedSlot();
     recent->actions().at(3)->trigger();
     QCOMPARE(window->currentProjectFile(), path("r8.xml"));
@@ -696,7 +696,7 @@ void tst_desktop::dockStaysNarrow()
 {
     auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
     cProjectView* tree = view(window);
-    window->setupProject(1, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
+    window->setupProject(cProjectModel::ProjectType::Project, QString(8, QLatin1Char('W')) + QString(20, QChar(0x0429)) + " очень длинное имя проекта",
                          {platformA});
     QTRY_VERIFY(dock->width() <= window->width() / 2);
     QVERIFY(editorStack(window)->width() >= window->width() / 2);
@@ -708,11 +708,11 @@ void tst_desktop::dockStaysNarrow()
 
     // Where the window leaves room, the dock follows each project's names.
     window->resize(1400, 650);
-    window->setupProject(1, QString(60, QLatin1Char('W')), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QString(60, QLatin1Char('W')), {platformA});
     QTRY_VERIFY(dock->width() > 500);
     QVERIFY(dock->width() <= 1400 / 2);
     const int wide = dock->width();
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QTRY_VERIFY(dock->width() < wide - 100);
 }
 
@@ -722,7 +722,7 @@ void tst_desktop::dockFollowsTheWindow()
 {
     auto* dock = window->findChild<QDockWidget*>("projectDockWidget");
     cProjectView* tree = view(window);
-    window->setupProject(1, QStringLiteral("Проект"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Проект"), {platformA});
     const auto namesFit = [&] { return tree->viewport()->width() >= tree->contentWidth(); };
     QTRY_VERIFY2(namesFit(), qPrintable(QStringLiteral("%1 < %2").arg(tree->viewport()->width()).arg(tree->contentWidth())));
     const int fitting = dock->width();
@@ -765,21 +765,21 @@ void tst_desktop::dockFollowsTheWindow()
     QTRY_VERIFY(dock->width() <= 300);
     window->resize(1500, 950);
     QTRY_COMPARE(dock->width(), dragged);
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QTest::qWait(50);
     QCOMPARE(dock->width(), dragged);
     delete window;
     window = shownWindow(1500, 950);
     QVERIFY(window);
     dock = window->findChild<QDockWidget*>("projectDockWidget");
-    window->setupProject(1, QStringLiteral("Третий"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Третий"), {platformA});
     QTRY_COMPARE(dock->width(), dragged);
 }
 
 // At the default size the viewer's commands, "Закрыть" included, sit on its bar, not in the overflow.
 void tst_desktop::codeViewerCloseInSight()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     window->generateItem(window->hostModel()->deviceItem(platformA)->index());
     auto* bar = window->findChild<QToolBar*>("codeViewerToolBar");
     QVERIFY(bar && bar->isVisible());
@@ -935,7 +935,7 @@ void tst_desktop::popupsAcceptFromTheKeyboard()
 // a group with a name of its own keeps it.
 void tst_desktop::caseAndGroupLabels()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     QVERIFY(pressAdd(window, sectionOf(FUNCTIONS)));
     cAlgEditor* editor = currentAlgEditor(window);
     vpl::cAlgModel* diagram = editor->algorithmModel();
@@ -968,7 +968,7 @@ void tst_desktop::caseAndGroupLabels()
 // Rows with a [+] button are as tall as the others: the button does not eat the rows' spacing.
 void tst_desktop::rowSpacing()
 {
-    window->setupProject(1, "П", {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, "П", {platformA});
     cProjectView* tree = view(window);
     const int plain = tree->visualRect(descendantOfKind(window->hostModel()->root(), SCHEDULER)->index()).height();
     const int withButton = tree->visualRect(sectionOf(FUNCTIONS)->index()).height();

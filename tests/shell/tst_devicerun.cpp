@@ -12,7 +12,7 @@
 #include "shell/deviceRunTools.h"
 #include "shell/deviceRunWatch.h"
 #include "shell/runTools.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "documents/cAlgDocument.h"
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgModel.h"

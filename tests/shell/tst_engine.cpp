@@ -268,7 +268,7 @@ void tst_engine::toolBar()
     const Entry expected[] = {
         {"Новый проект", true}, {"", true}, {"Открыть проект", true}, {"Сохранить проект", false},
         {"Сохранить проект как...", false}, {"", true}, {"Отменить", false}, {"Повторить", false},
-        {"", true}, {"Сгенерировать код", false}, {"Проверить", false}, {"", true}, {"Запустить", false},
+        {"", true}, {"Проверить", false}, {"", true}, {"Запустить", false},
         {"Пошагово", false}, {"Стоп", false}, {"Точка останова", false}, {"", true},
         {"Запустить на устройстве", false}, {"Стоп", false}, {"Отладить на устройстве", false}, {"Пауза", false},
         {"", true}, {"О программе", true},
@@ -284,17 +284,17 @@ void tst_engine::toolBar()
     QVERIFY(actions[1]->isSeparator());
     QVERIFY(actions[5]->isSeparator());
     QVERIFY(actions[8]->isSeparator());
-    QVERIFY(actions[11]->isSeparator());
-    QVERIFY(actions[16]->isSeparator());
-    QVERIFY(!actions[21]->isSeparator());
+    QVERIFY(actions[10]->isSeparator());
+    QVERIFY(actions[15]->isSeparator());
+    QVERIFY(!actions[20]->isSeparator()); // the spacer
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QWidget* about = bar->widgetForAction(actions.last());
-    QWidget* codegen = bar->widgetForAction(actions[9]);
+    QWidget* check = bar->widgetForAction(actions[9]);
     // The spacer pushes the about button to the far end.
     QVERIFY(bar->width() - about->geometry().right() < 16);
-    QVERIFY(about->geometry().left() - codegen->geometry().right() > bar->width() / 2);
+    QVERIFY(about->geometry().left() - check->geometry().right() > bar->width() / 2);
 }
 
 void tst_engine::dockStackAndCodeViewer()

@@ -107,9 +107,9 @@ bool tst_openfile::startHolder(QProcess& holder, const QString& fileName)
 QString tst_openfile::savedProject(const QString& name, const QString& projectName)
 {
     const QString file = dir.filePath(name);
-    window->setupProject(1, projectName, {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, projectName, {platformA});
     window->writeProject(file);
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     window->project()->markSaved();
     return file;
 }

@@ -63,7 +63,7 @@ QAction* buildMenuAction(cMainWindow* window, const QString& text)
 // A function whose fork has no condition, in a project of one device; returns the fork.
 QStandardItem* faultyFunction(cMainWindow* window, const QString& project)
 {
-    window->setupProject(1, project, {linux});
+    window->setupProject(cProjectModel::ProjectType::Project, project, {linux});
     QStandardItem* functions = descendantOfKind(window->hostModel()->deviceItem(linux), FUNCTIONS);
     if (!pressAdd(window, functions))
         return nullptr;
@@ -102,7 +102,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(900, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Сборка"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Сборка"), {linux});
         QStandardItem* programs = descendantOfKind(window->hostModel()->deviceItem(linux), PROGRAMS);
         QVERIFY(pressAdd(window.get(), programs));
         setBranchTarget(currentAlgEditor(window.get()), 0, QStringLiteral("Ветвь 2"));
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QString, message);
         std::unique_ptr<cMainWindow> window(shownWindow(900, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Проверка"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Проверка"), {linux});
         QStandardItem* functions = descendantOfKind(window->hostModel()->deviceItem(linux), FUNCTIONS);
         QStandardItem* item = pressAdd(window.get(), functions);
         QVERIFY(item);

@@ -1,7 +1,9 @@
 // The project file: what the writer produces, how the reader takes good and bad files apart.
+#include "documents/cItemDocument.h"
 #include "projectDriver.h"
 #include "shellFixture.h"
 
+#include "documents/cAlgDocument.h"
 #include "editors/cAlgEditor.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
@@ -41,7 +43,8 @@ QString diagramFixture()
 {
     static QString text;
     if (text.isEmpty()) {
-        cAlgEditor editor(2, QStringLiteral("FUNCTION__99"), QStringLiteral("x"));
+        cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__99"), QStringLiteral("x"));
+        cAlgEditor editor(&editorDocument);
         text = diagramToText(editor.algorithmModel());
     }
     return text;
@@ -57,7 +60,8 @@ QByteArray platformXml(const QString& inner)
 // A new function diagram whose first branch carries the value under a role of its own.
 QString diagramWithValue(const QVariant& value)
 {
-    cAlgEditor editor(2, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
+    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__98"), QStringLiteral("v"));
+    cAlgEditor editor(&editorDocument);
     editor.algorithmModel()->itemsOfKind(vpl::BRANCH).value(0)->setData(value, Qt::UserRole + 100);
     return diagramToText(editor.algorithmModel());
 }
@@ -212,7 +216,7 @@ void tst_projectfile::cleanup()
 
 void tst_projectfile::emptyProjectDocument()
 {
-    window->setupProject(1, QStringLiteral("Пустой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Пустой"), {platformA});
     const QString file = dir.filePath(QStringLiteral("empty.xml"));
     QVERIFY(window->writeProject(file));
     QVERIFY(!window->isWindowModified());
@@ -235,7 +239,7 @@ void tst_projectfile::emptyProjectDocument()
 
 void tst_projectfile::classElements()
 {
-    window->setupProject(1, QStringLiteral("К"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("К"), {platformA});
     QStandardItem* bare = pressAdd(window, sectionOf(platformA, CLASSES));
     QStandardItem* withMethods = pressAdd(window, sectionOf(platformA, CLASSES));
     pressAdd(window, descendantOfKind(withMethods, CLASS_METHODS));
@@ -264,7 +268,7 @@ void tst_projectfile::classElements()
 
 void tst_projectfile::libraryDocument()
 {
-    window->setupProject(2, QStringLiteral("Либ"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Library, QStringLiteral("Либ"), {platformA});
     pressAdd(window, descendantOfKind(window->hostModel()->root(), FUNCTIONS));
     const QString file = dir.filePath(QStringLiteral("lib.xml"));
     QVERIFY(window->writeProject(file));
@@ -337,7 +341,7 @@ void tst_projectfile::reading()
     QFETCH(QString, rootAfter);
     QFETCH(int, functionsAfter);
 
-    window->setupProject(1, QStringLiteral("Прежний"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Прежний"), {platformA});
     QStandardItem* previous = pressAdd(window, sectionOf(platformA, FUNCTIONS));
     const QString previousId = cProjectModel::itemId(previous);
     window->noChangesDetectedSlot();
@@ -370,7 +374,8 @@ void tst_projectfile::reading()
 // without one gets a fresh ID past every kept one. The editor data lands on its item.
 void tst_projectfile::freshIdsKeepTheirEditors()
 {
-    cAlgEditor source(2, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
+    cAlgDocument sourceDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("s"));
+    cAlgEditor source(&sourceDocument);
     source.algorithmModel()->addBranch(source.algorithmModel()->item(0, 0)->child(0, 2));
     const QString three = diagramToText(source.algorithmModel());
     const QString two = diagramFixture();
@@ -388,7 +393,8 @@ void tst_projectfile::freshIdsKeepTheirEditors()
     QCOMPARE(cProjectModel::itemId(items[2]), QStringLiteral("FUNCTION__6"));
     // Each diagram as read, its title the item's name whatever the file's says.
     const auto named = [](const QString& name, bool threeBranches) {
-        cAlgEditor editor(2, QStringLiteral("FUNCTION__98"), name);
+        cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__98"), name);
+        cAlgEditor editor(&editorDocument);
         if (threeBranches)
             editor.algorithmModel()->addBranch(editor.algorithmModel()->item(0, 0)->child(0, 2));
         return diagramToText(editor.algorithmModel());
@@ -406,7 +412,7 @@ void tst_projectfile::freshIdsKeepTheirEditors()
 // User global variables and class insertions come back, in elements the sections' reader skips.
 void tst_projectfile::variablesAndInsertionsSurvive()
 {
-    window->setupProject(1, QStringLiteral("В"), {platformA, platformB});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("В"), {platformA, platformB});
     QStandardItem* var = pressAdd(window, sectionOf(platformB, GLOBAL_VARS_ROM));
     window->hostModel()->nameChanged(cProjectModel::itemId(var), QStringLiteral("Скорость"));
     QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
@@ -422,7 +428,7 @@ void tst_projectfile::variablesAndInsertionsSurvive()
     QVERIFY2(structure.contains(QStringLiteral("          insertions\n            insertion Вставка 1\n")),
              qPrintable(structure));
 
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QVERIFY(window->readProject(file));
     QStandardItem* rom = sectionOf(platformB, GLOBAL_VARS_ROM);
     QCOMPARE(rom->rowCount(), 1);
@@ -440,7 +446,7 @@ void tst_projectfile::variablesAndInsertionsSurvive()
 // keeps both through saving and opening; one without a type is named in a comment only.
 void tst_projectfile::userVariableTypeSurvives()
 {
-    window->setupProject(1, QStringLiteral("Т"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Т"), {platformA});
     QStandardItem* typed = pressAdd(window, sectionOf(platformA, GLOBAL_VARS_ROM));
     auto* editor = qobject_cast<cVariableEditor*>(editorOf(cProjectModel::itemId(typed)));
     QVERIFY(editor);
@@ -477,7 +483,7 @@ void tst_projectfile::userVariableTypeSurvives()
     // Older readers and files: a variable without a type has the two attributes it always had.
     QCOMPARE(variables.at(1).toElement().attributes().size(), 2);
 
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QVERIFY(window->readProject(file));
     QVERIFY(deviceCodeText(*window->project(), platformA).contains(declarations));
     QStandardItem* reread = sectionOf(platformA, GLOBAL_VARS_ROM)->child(0);
@@ -512,7 +518,7 @@ void tst_projectfile::itemNamedLikePlatform_data()
 void tst_projectfile::itemNamedLikePlatform()
 {
     QFETCH(int, section);
-    window->setupProject(1, QStringLiteral("Имена"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Имена"), {platformA});
     QStandardItem* item = pressAdd(window, sectionOf(platformA, section));
     rename(currentAlgEditor(window), platformA);
     QCOMPARE(item->text(), platformA);
@@ -520,7 +526,7 @@ void tst_projectfile::itemNamedLikePlatform()
 
     const QString file = dir.filePath(QStringLiteral("names.xml"));
     QVERIFY(window->writeProject(file));
-    window->setupProject(1, QStringLiteral("Другой"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Другой"), {platformA});
     QVERIFY(window->readProject(file));
     const int functions = section == FUNCTIONS ? 2 : 1;
     QCOMPARE(window->hostModel()->functionItems(platformA).size(), functions);
@@ -530,7 +536,7 @@ void tst_projectfile::itemNamedLikePlatform()
     // Generating the device finds the device too: every function's code is in its text.
     const QString text = deviceCodeText(*window->project(), platformA);
     for (cProjectItem* fn : window->hostModel()->functionItems(platformA))
-        QVERIFY(text.contains(editorOf(cProjectModel::itemId(fn))->generate()));
+        QVERIFY(text.contains(editorOf(cProjectModel::itemId(fn))->document()->generate()));
     QVERIFY(text.endsWith(QStringLiteral("int main()\n{\n  return 0;\n}\n")));
 }
 
@@ -548,7 +554,7 @@ void tst_projectfile::deleteAndUndo_data()
 void tst_projectfile::deleteAndUndo()
 {
     QFETCH(int, kind);
-    window->setupProject(1, QStringLiteral("Удаление"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Удаление"), {platformA});
     QStandardItem* device = window->hostModel()->deviceItem(platformA);
     QStandardItem* function = pressAdd(window, descendantOfKind(device, FUNCTIONS));
     appendAction(currentAlgEditor(window), 0, QStringLiteral("f"), QStringLiteral("f();"));
@@ -792,7 +798,7 @@ void tst_projectfile::tooLargeRefusedUnread()
 // Names typed, pasted or set by any other way never put a control character into the file.
 void tst_projectfile::namesWellFormed()
 {
-    window->setupProject(1, QStringLiteral("Имя\x01"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Имя\x01"), {platformA});
     QStandardItem* typed = pressAdd(window, sectionOf(platformA, FUNCTIONS));
     rename(currentAlgEditor(window), QStringLiteral("a\x1b[31mb\tc"));
     QCOMPARE(typed->text(), QStringLiteral("a[31mbc"));
@@ -817,7 +823,7 @@ void tst_projectfile::namesWellFormed()
 // A platform's variables carry the hardware's names: their editor shows the name and takes no typing.
 void tst_projectfile::platformVariablesReadOnly()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* platformSection = sectionOf(platformA, GLOBAL_VARS_PLATFORM);
     QStandardItem* variable = descendantOfKind(platformSection, VARIABLE);
     QVERIFY(variable);
@@ -840,7 +846,7 @@ void tst_projectfile::platformVariablesReadOnly()
 // reasons are Russian.
 void tst_projectfile::saveTargets()
 {
-    window->setupProject(1, QStringLiteral("Цели"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Цели"), {platformA});
     QString reason;
     QVERIFY(!window->writeProject(QStringLiteral("/dev/null"), &reason));
     QVERIFY2(reason.contains(QStringLiteral("не обычный файл")), qPrintable(reason));

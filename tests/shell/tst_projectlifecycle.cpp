@@ -162,7 +162,7 @@ void tst_projectlifecycle::endToEnd()
     QVERIFY(!saved.isEmpty());
 
     // Something else in between, so the open really rebuilds everything.
-    window->setupProject(2, QStringLiteral("Другое"), {});
+    window->setupProject(cProjectModel::ProjectType::Library, QStringLiteral("Другое"), {});
     window->noChangesDetectedSlot();
     {
         ModalHandler handler([&](QWidget* m) { return acceptFileDialog(m, file); });
@@ -213,7 +213,7 @@ void tst_projectlifecycle::newProjectState()
 void tst_projectlifecycle::setupWidensTree()
 {
     const QString longName = QString(12, QLatin1Char('W')) + QStringLiteral(" очень длинное имя проекта для проверки");
-    window->setupProject(1, longName, {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, longName, {platformA});
     cProjectView* tree = view(window);
     QTRY_VERIFY(!tree->horizontalScrollBar()->isVisible());
     QVERIFY(tree->width() > 200);
@@ -238,7 +238,7 @@ void tst_projectlifecycle::dispatch()
     QFETCH(bool, typeShown);
     QFETCH(QString, paramText);
 
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* item = pressAdd(window, sectionOf(platformA, sectionKind));
     QVERIFY(item);
     const QString id = cProjectModel::itemId(item);
@@ -278,7 +278,7 @@ void tst_projectlifecycle::dispatch()
 
 void tst_projectlifecycle::activationChangesNothing()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* section = sectionOf(platformA, FUNCTIONS);
     QStandardItem* f1 = window->hostModel()->appendFunction(QStringLiteral("f1"), QString(), section);
     QStandardItem* f2 = window->hostModel()->appendFunction(QStringLiteral("f1"), QString(), sectionOf(platformA, PROGRAMS));
@@ -308,7 +308,7 @@ void tst_projectlifecycle::deleteItems_data()
 void tst_projectlifecycle::deleteItems()
 {
     QFETCH(int, kind);
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     QStandardItem* cls = pressAdd(window, sectionOf(platformA, CLASSES));
     QStandardItem* m1 = pressAdd(window, descendantOfKind(cls, CLASS_METHODS));
     QStandardItem* m2 = pressAdd(window, descendantOfKind(cls, CLASS_METHODS));
@@ -359,7 +359,7 @@ void tst_projectlifecycle::editsMarkChanged_data()
 void tst_projectlifecycle::editsMarkChanged()
 {
     QFETCH(QString, edit);
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     const bool nameItem = edit == QLatin1String("variable name");
     QStandardItem* item = pressAdd(window, sectionOf(platformA, nameItem ? GLOBAL_VARS_ROM : FUNCTIONS));
     cAlgEditor* alg = currentAlgEditor(window);
@@ -419,7 +419,7 @@ void tst_projectlifecycle::savingQuestion()
     QFETCH(QString, file);
     QFETCH(bool, proceeds);
 
-    window->setupProject(1, QStringLiteral("Текущий"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Текущий"), {platformA});
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     const QString good = path(QStringLiteral("question.xml"));
     QFile::remove(good);
@@ -495,7 +495,7 @@ void tst_projectlifecycle::savingQuestion()
 // The mark follows the history: back at the saved step it goes, one step on it comes back.
 void tst_projectlifecycle::markFollowsUndo()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     QVERIFY(window->writeProject(path(QStringLiteral("mark.xml"))));
     QVERIFY(!window->isWindowModified());
@@ -519,7 +519,7 @@ void tst_projectlifecycle::markFollowsUndo()
 
 void tst_projectlifecycle::saveWithoutFileAsksName()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     ModalHandler handler([](QWidget* m) { return rejectDialog(m); });
     window->saveProject();
     QCOMPARE(handler.handled, 1);
@@ -528,7 +528,7 @@ void tst_projectlifecycle::saveWithoutFileAsksName()
 
 void tst_projectlifecycle::failedSaveIsReported()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     // A folder the dialog accepts but where no file can be made, even by root.
     const QString bad = QStringLiteral("/proc/tarvik-test-project.xml");
     {
@@ -569,7 +569,7 @@ void tst_projectlifecycle::failedOpenIsReported()
     QFETCH(bool, rebuilt);
     const QString good = path(QStringLiteral("good.xml"));
     const QString broken = path(QStringLiteral("broken.xml"));
-    window->setupProject(1, QStringLiteral("Хороший"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Хороший"), {platformA});
     QVERIFY(window->writeProject(good));
     QVERIFY(writeFile(broken, content));
     {
@@ -604,7 +604,7 @@ void tst_projectlifecycle::failedOpenIsReported()
 // A write that cannot complete (a full disk) leaves the previous file as it was.
 void tst_projectlifecycle::fullDiskKeepsOldFile()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     const QString file = path(QStringLiteral("full.xml"));
     QVERIFY(window->writeProject(file));
     const QByteArray before = readFile(file);
@@ -632,7 +632,7 @@ void tst_projectlifecycle::fullDiskKeepsOldFile()
 // One message after opening names every item whose diagram was damaged; the project is open.
 void tst_projectlifecycle::damageShownAfterOpening()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     pressAdd(window, sectionOf(platformA, FUNCTIONS));
     pressAdd(window, sectionOf(platformA, PROGRAMS));
@@ -667,7 +667,7 @@ void tst_projectlifecycle::damageShownAfterOpening()
 // Saving over a read-only project file says so and offers another file; the old one stays.
 void tst_projectlifecycle::readOnlyFileOffersSaveAs()
 {
-    window->setupProject(1, QStringLiteral("П"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     const QString file = path(QStringLiteral("locked.xml"));
     QVERIFY(window->writeProject(file));
     {

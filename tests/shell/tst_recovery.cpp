@@ -44,7 +44,7 @@ int runChild(const QString& expectedFile, const QString& originalFile)
     cMainWindow window;
     window.resize(900, 650);
     window.show();
-    window.setupProject(1, QStringLiteral("Авария"), {platformA});
+    window.setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Авария"), {platformA});
     window.project()->setFileName(originalFile);
     pressAdd(&window, section(&window, FUNCTIONS));
     appendAction(currentAlgEditor(&window), 0, QStringLiteral("a"), QStringLiteral("a = 1;"));
@@ -220,7 +220,7 @@ void tst_recovery::cleanCloseLeavesNothing()
     QScopedPointer<cMainWindow> window(new cMainWindow);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.data()));
-    window->setupProject(1, QStringLiteral("Чисто"), {platformA});
+    window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Чисто"), {platformA});
     QTRY_VERIFY_WITH_TIMEOUT(window->recoveryStore()->hasCopy(), 5000);
     // Never over the user's file: the copy lives in its own folder.
     QVERIFY(window->recoveryStore()->copyPath().startsWith(cRecoveryStore::directory()));

@@ -158,7 +158,7 @@ private slots:
             QVERIFY2(toolAction(window.get(), key.first->text()), qPrintable(key.first->text()));
         }
 
-        window->setupProject(1, QStringLiteral("Меню"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Меню"), {linux});
         QVERIFY(!tools->runAction()->isEnabled()); // nothing runnable is current
         QStandardItem* device = window->hostModel()->deviceItem(linux);
         QVERIFY(pressAdd(window.get(), descendantOfKind(device, FUNCTIONS)));
@@ -178,7 +178,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Сумма"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Сумма"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         RunTools* tools = window->runTools();
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, value);
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Ввод"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Ввод"), {linux});
         QVERIFY(addSumFunction(window.get()).body);
         RunTools* tools = window->runTools();
         tools->runAction()->trigger();
@@ -250,7 +250,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Шаги"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Шаги"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         RunTools* tools = window->runTools();
@@ -328,7 +328,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Останов"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Останов"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         RunTools* tools = window->runTools();
@@ -367,7 +367,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Бесконечно"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Бесконечно"), {linux});
         QStandardItem* programs = descendantOfKind(window->hostModel()->deviceItem(linux), PROGRAMS);
         QVERIFY(pressAdd(window.get(), programs));
         cAlgEditor* editor = currentAlgEditor(window.get());
@@ -397,7 +397,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Ввод"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Ввод"), {linux});
         QStandardItem* programs = descendantOfKind(window->hostModel()->deviceItem(linux), PROGRAMS);
         QVERIFY(pressAdd(window.get(), programs));
         cAlgEditor* editor = currentAlgEditor(window.get());
@@ -436,7 +436,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Деление"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Деление"), {linux});
         QStandardItem* functions = descendantOfKind(window->hostModel()->deviceItem(linux), FUNCTIONS);
         QVERIFY(pressAdd(window.get(), functions));
         cAlgEditor* editor = currentAlgEditor(window.get());
@@ -462,7 +462,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Сломано"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Сломано"), {linux});
         QStandardItem* programs = descendantOfKind(window->hostModel()->deviceItem(linux), PROGRAMS);
         QVERIFY(pressAdd(window.get(), programs));
         cAlgEditor* editor = currentAlgEditor(window.get());
@@ -485,7 +485,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(860, 650));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Файл"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Файл"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         QTemporaryDir dir;

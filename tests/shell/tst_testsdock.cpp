@@ -110,7 +110,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(1000, 700));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Тесты"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Тесты"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         cTestsPanel* panel = window->testTools()->panel();
@@ -152,7 +152,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(1000, 700));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Тесты"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Тесты"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         TestTools* tools = window->testTools();
@@ -195,7 +195,7 @@ private slots:
     {
         std::unique_ptr<cMainWindow> window(shownWindow(1000, 700));
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("Тесты"), {linux});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("Тесты"), {linux});
         const SumFunction f = addSumFunction(window.get());
         QVERIFY(f.body);
         RunTools* run = window->runTools();

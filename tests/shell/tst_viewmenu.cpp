@@ -64,7 +64,7 @@ private slots:
     {
         window = shownWindow(1100, 750);
         QVERIFY(window);
-        window->setupProject(1, QStringLiteral("П"), {platformA});
+        window->setupProject(cProjectModel::ProjectType::Project, QStringLiteral("П"), {platformA});
     }
     void cleanup()
     {

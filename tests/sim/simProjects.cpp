@@ -1,9 +1,9 @@
 #include "simProjects.h"
 
 #include "check/cProjectCheck.h"
-#include "check/checkFixture.h"
+#include "support/checkFixture.h"
 #include "check/deviceChecks.h"
-#include "codegen/generatorFixture.h"
+#include "support/generatorFixture.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
 #include "vpl/cAlgModel.h"

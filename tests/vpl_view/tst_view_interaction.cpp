@@ -39,10 +39,7 @@ struct Shown
         exposed = QTest::qWaitForWindowExposed(&view);
         // A fresh press ends whatever pointer state an earlier double press left behind.
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, emptySpot());
-        QObject::connect(&view, &cAlgView::activatedItem, [this] { signalsSeen << "activatedItem"; });
-        QObject::connect(&view, &cAlgView::clickedItem, [this] { signalsSeen << "clickedItem"; });
         QObject::connect(&view, &cAlgView::doubleClickedItem, [this] { signalsSeen << "doubleClickedItem"; });
-        QObject::connect(&view, &cAlgView::leaveItems, [this] { signalsSeen << "leaveItems"; });
         QObject::connect(&view, &QAbstractItemView::clicked, [this] { signalsSeen << "clicked"; });
         QObject::connect(&view, &QAbstractItemView::doubleClicked, [this] { signalsSeen << "doubleClicked"; });
     }
@@ -109,7 +106,7 @@ void tst_ViewInteraction::pressOnGapLeavesNoCurrent()
     shown.signalsSeen.clear();
     QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(shown.firstGap()));
     QVERIFY(!shown.view.currentIndex().isValid());
-    QCOMPARE(shown.signalsSeen, QStringList({"leaveItems", "clicked"}));
+    QCOMPARE(shown.signalsSeen, QStringList({"clicked"}));
     QVERIFY(shown.view.selectionModel()->selectedIndexes().isEmpty());
 }
 
@@ -119,7 +116,7 @@ void tst_ViewInteraction::pressOnEmptySpace()
     shown.view.setCurrentIndex(shown.model.itemsOfKind(BRANCH).at(0)->index());
     QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.emptySpot());
     QVERIFY(!shown.view.currentIndex().isValid());
-    QCOMPARE(shown.signalsSeen, QStringList({"leaveItems"}));
+    QCOMPARE(shown.signalsSeen, QStringList({}));
 }
 
 void tst_ViewInteraction::pressOnActionMakesItCurrent()
@@ -128,7 +125,7 @@ void tst_ViewInteraction::pressOnActionMakesItCurrent()
     cAlgItem* action = shown.addAction();
     shown.signalsSeen.clear();
     QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(action));
-    QCOMPARE(shown.signalsSeen, QStringList({"activatedItem", "clickedItem", "clicked"}));
+    QCOMPARE(shown.signalsSeen, QStringList({"clicked"}));
     QCOMPARE(shown.view.currentIndex(), action->index());
     QVERIFY(shown.view.selectionModel()->selectedIndexes().isEmpty());
 }
@@ -176,11 +173,10 @@ void tst_ViewInteraction::insertionDoublePressVersusCreation()
     Shown shown;
     shown.signalsSeen.clear();
     cAlgItem* insertion = shown.model.insertInsertion(shown.firstGap());
-    QCOMPARE(shown.signalsSeen, QStringList({"clickedItem"}));
+    QCOMPARE(shown.signalsSeen, QStringList({}));
     QCOMPARE(shown.view.currentIndex(), insertion->index());
     shown.signalsSeen.clear();
     QTest::mouseDClick(shown.view.viewport(), Qt::LeftButton, {}, shown.centreOf(insertion));
-    QVERIFY(shown.signalsSeen.contains("leaveItems"));
     QVERIFY(!shown.signalsSeen.contains("doubleClickedItem"));
 }
 
@@ -311,7 +307,7 @@ void tst_ViewInteraction::keyboardOpensAndAnnounces()
                                                  QItemSelectionModel::NoUpdate);
     shown.signalsSeen.clear();
     QTest::keyClick(&shown.view, Qt::Key_Down);
-    QCOMPARE(shown.signalsSeen, QStringList({"activatedItem", "clickedItem"}));
+    QCOMPARE(shown.signalsSeen, QStringList({}));
     QTest::keyClick(&shown.view, Qt::Key_Return);
     QCOMPARE(reported, named(shown.model, "fork:0"));
 
@@ -538,8 +534,7 @@ void tst_ViewInteraction::zoomScalesWhatIsShownAndHit()
     QStandardItem* action = named(shown.model, "action:0");
     shown.hover(shown.centreOf(action));
     shown.view.enteredSlot(action->index());
-    shown.view.startTimeout();
-    QVERIFY(shown.view.toolBar()->isVisible());
+    QTRY_VERIFY(shown.view.toolBar()->isVisible());
     QCOMPARE(shown.view.toolBar()->x(), shown.view.visualRect(action->index()).right() + 1);
 }
 
@@ -671,7 +666,7 @@ void tst_ViewInteraction::closeEverythingLeavesItems()
 {
     Shown shown;
     emit shown.model.closeEverything();
-    QCOMPARE(shown.signalsSeen, QStringList({"leaveItems"}));
+    QCOMPARE(shown.signalsSeen, QStringList({}));
 }
 
 void tst_ViewInteraction::toolBarOffersTheElementsActions()
@@ -805,7 +800,7 @@ void tst_ViewInteraction::toolBarActionEditsAndHides()
     QCOMPARE(shown.model.itemsOfKind(ACTION).size(), 1);
     QVERIFY(!bar->isVisible());
     QCOMPARE(shown.view.currentIndex(), shown.model.itemsOfKind(ACTION).at(0)->index());
-    QCOMPARE(shown.signalsSeen, QStringList({"clickedItem"}));
+    QCOMPARE(shown.signalsSeen, QStringList({}));
     QVERIFY(shown.view.hasElement(shown.model.itemsOfKind(ACTION).at(0)->index()));
 }
 

@@ -216,7 +216,7 @@ void tst_ViewLayout::shorterBranchGrowsItsFiller()
     const QList<cAlgItem*> branches = shown.model.itemsOfKind(BRANCH);
     QCOMPARE(view.branchHeight(branches.at(0)), view.branchHeight(branches.at(1)));
     // The second branch is [gap*, exit]: its only gap took the whole difference.
-    QStandardItem* filler = view.resizableChild(branches.at(1), 0);
+    QStandardItem* filler = ViewLayout::resizableChild(branches.at(1), 0);
     QVERIFY(filler);
     QCOMPARE(view.elementSize(filler).height(),
              view.branchHeight(branches.at(0)) - view.elementSize(branches.at(1)).height() - 10

@@ -8,7 +8,7 @@
 #include "check/deviceChecks.h"
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
-#include "codegen/generatorFixture.h"
+#include "generatorFixture.h"
 #include "project/projectTree.h"
 
 #include <QSignalSpy>

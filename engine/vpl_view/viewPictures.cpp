@@ -1,8 +1,5 @@
-// Element pictures: drawn through the delegate once per look and kept while an element's look
-// stays the same, so a layout pass redraws only the elements an edit changed.
-#include "cAlgView.h"
+#include "viewPictures.h"
 
-#include "cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 
@@ -44,49 +41,41 @@ bool sameSettings(const DelegateSettings& a, const DelegateSettings& b)
 
 } // namespace
 
-QStandardItem* cAlgView::itemOf(const QModelIndex& index) const
+bool ViewPictures::current(const cAlgDelegate* delegate, const cAlgModel* model,
+                           const QStyleOptionViewItem& options) const
 {
-    // QStandardItemModel::itemFromIndex would put a new item into an empty cell. Its indexes
-    // carry their parent item.
-    if (!m_model || !index.isValid() || index.model() != m_model)
-        return nullptr;
-    const auto* parent = static_cast<const QStandardItem*>(index.internalPointer());
-    return parent ? parent->child(index.row(), index.column()) : nullptr;
-}
-
-bool cAlgView::picturesCurrent(const QStyleOptionViewItem& options) const
-{
-    const PictureBasis& b = pictureBasis;
-    const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
-    const int mode = m_model ? m_model->mode() : 0;
-    return b.delegate == m_delegate && b.model == m_model && b.mode == mode
+    const Basis& b = m_basis;
+    const DelegateSettings settings = delegate ? delegate->settings() : DelegateSettings();
+    const int mode = model ? model->mode() : 0;
+    return b.delegate == delegate && b.model == model && b.mode == mode
            && sameSettings(b.settings, settings) && b.palette == options.palette
            && b.font == options.font;
 }
 
-// Pictures drawn with another delegate, settings, palette or font are not reused.
-void cAlgView::checkPictures(const QStyleOptionViewItem& options)
+bool ViewPictures::renew(const cAlgDelegate* delegate, const cAlgModel* model,
+                         const QStyleOptionViewItem& options, ViewGeometry::Entries& entries)
 {
-    if (picturesCurrent(options))
-        return;
-    PictureBasis& b = pictureBasis;
-    const DelegateSettings settings = m_delegate ? m_delegate->settings() : DelegateSettings();
-    const int mode = m_model ? m_model->mode() : 0;
-    m_pictures.clear();
-    ++renderEpoch;
-    for (auto& kept : elements()) {
+    if (current(delegate, model, options))
+        return false;
+    Basis& b = m_basis;
+    const DelegateSettings settings = delegate ? delegate->settings() : DelegateSettings();
+    const int mode = model ? model->mode() : 0;
+    m_cache.clear();
+    for (auto& kept : entries) {
         kept.second.picture = nullptr; // the entries keep their copies until rendered anew
     }
-    b.delegate = m_delegate;
-    b.model = m_model;
+    b.delegate = delegate;
+    b.model = model;
     b.mode = mode;
     b.settings = settings;
     b.palette = options.palette;
     b.font = options.font;
+    return true;
 }
 
-ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelIndex& index,
-                             const QSize& size) const
+namespace {
+
+ElementLook lookOf(const QStyleOptionViewItem& option, const QModelIndex& index, const QSize& size)
 {
     ElementLook look;
     look.kind = index.data(ElementKindRole).toInt();
@@ -100,14 +89,15 @@ ElementLook cAlgView::lookOf(const QStyleOptionViewItem& option, const QModelInd
     return look;
 }
 
-// The picture for the element as the option and the index say, drawn when no element shows
-// it yet; null for an element without size. A picture stays in place until it is dropped, and
-// pictures elements show are never dropped.
-ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelIndex& index,
-                                    const ElementImage* shown)
+} // namespace
+
+// A picture stays in place until it is dropped, and pictures elements show are never dropped.
+ElementImage* ViewPictures::picture(const cAlgDelegate& delegate, QStyleOptionViewItem option,
+                                    const QModelIndex& index, const ElementImage* shown,
+                                    quint32 pass)
 {
     const bool stretched = option.rect.height() > 0; // only a filler is rendered with a height
-    const QSize size = m_delegate->sizeHint(option, index);
+    const QSize size = delegate.sizeHint(option, index);
     if (size.width() <= 0 || size.height() <= 0)
         return nullptr;
     option.rect = QRect(QPoint(0, 0), size);
@@ -116,18 +106,18 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
     if (shown && shown->picture && shown->look == look)
         return shown->picture;
 
-    if (ElementImage* kept = m_pictures.find(look, passNumber))
+    if (ElementImage* kept = m_cache.find(look, pass))
         return kept;
 
     ElementImage element;
     element.look = look;
-    element.pass = passNumber;
+    element.pass = pass;
     // A gap is a thin bar down the middle of its column's width, and a stretched one as tall as
     // the column's spare height: its picture holds only the columns the bar (with its frame) can
     // touch. Cut sideways only, so the vertical gradient's pixels stay exactly as drawn in full.
     QRect drawn(QPoint(0, 0), size);
     if (look.kind == GAP) {
-        const QRectF bar = m_delegate->outline(GAP, drawn).boundingRect();
+        const QRectF bar = delegate.outline(GAP, drawn).boundingRect();
         const int left = qMax(0, int(std::floor(bar.left())) - 1);
         const int right = qMin(size.width() - 1, int(std::ceil(bar.right())) + 1);
         if (left <= right)
@@ -141,15 +131,15 @@ ElementImage* cAlgView::renderImage(QStyleOptionViewItem option, const QModelInd
         element.live = true;
         element.shape = QRegion(option.rect);
         element.bounds = option.rect;
-        return m_pictures.insert(element);
+        return m_cache.insert(element);
     }
-    drawPicture(element, option, index);
-    return m_pictures.insert(element);
+    draw(element, delegate, option, index);
+    return m_cache.insert(element);
 }
 
 // Draws the picture's image as its look and offset say; the option's rectangle is the element's.
-void cAlgView::drawPicture(ElementImage& picture, const QStyleOptionViewItem& option,
-                           const QModelIndex& index)
+void ViewPictures::draw(ElementImage& picture, const cAlgDelegate& delegate,
+                        const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const QSize size = picture.look.size;
     const QRect drawn(picture.offset, QSize(picture.drawnWidth, size.height()));
@@ -157,44 +147,45 @@ void cAlgView::drawPicture(ElementImage& picture, const QStyleOptionViewItem& op
     picture.image.fill(Qt::transparent);
     QPainter painter(&picture.image);
     painter.translate(-drawn.topLeft());
-    m_delegate->paint(&painter, option, index);
+    delegate.paint(&painter, option, index);
     picture.shape = painter.clipRegion(); // in the element's coordinates, as it was set
     picture.bounds = picture.shape.boundingRect();
     painter.end(); // a pixmap copied while painted on is copied deeply
-    picture.shownInPaint = paintNumber;
-    m_pictures.imageDrawn();
+    picture.shownInPaint = m_paintNumber;
+    m_cache.imageDrawn();
 }
 
-// An element's image for a paint: pictures of elements long out of sight are let go (see
-// evictImages) and drawn again when shown.
-const QPixmap& cAlgView::imageForPaint(ElementImage& e, const QStandardItem* item)
+// Pictures of elements long out of sight are let go (see evict) and drawn again when shown.
+const QPixmap& ViewPictures::imageForPaint(ElementImage& e, const QStandardItem* item,
+                                           const cAlgDelegate* delegate,
+                                           const QStyleOptionViewItem& options)
 {
     ElementImage* picture = e.picture;
     if (!picture)
         return e.image;
-    picture->shownInPaint = paintNumber;
-    if (!e.image.isNull() || !m_delegate)
+    picture->shownInPaint = m_paintNumber;
+    if (!e.image.isNull() || !delegate)
         return e.image;
     const QModelIndex index = item->index();
     if (picture->image.isNull() && index.isValid()) {
-        QStyleOptionViewItem option = viewOptions();
+        QStyleOptionViewItem option = options;
         option.state = QStyle::State(picture->look.state);
         option.rect = QRect(QPoint(0, 0), picture->look.size);
         const QRegion shape = picture->shape;
-        drawPicture(*picture, option, index);
+        draw(*picture, *delegate, option, index);
         picture->shape = shape; // the same drawing leaves the same clip; the entries share this one
     }
     e.image = picture->image;
     return e.image;
 }
 
-// After a paint: when more pictures hold images than a few screens show, the images of those
-// this paint did not show go; the entries let their copies go with them.
-void cAlgView::evictImages()
+// When more pictures hold images than a few screens show, the images of those this paint did not
+// show go.
+void ViewPictures::evict(ViewGeometry::Entries& entries)
 {
-    if (!m_pictures.evict(paintNumber))
+    if (!m_cache.evict(m_paintNumber))
         return;
-    for (auto& element : elements()) {
+    for (auto& element : entries) {
         ElementImage& e = element.second;
         if (e.picture && e.picture->image.isNull())
             e.image = QPixmap();
