@@ -1,6 +1,7 @@
 #include "cAlgDocument.h"
 
 #include "diagramText.h"
+#include "writtenSpans.h"
 
 #include "codegen/typeCatalogue.h"
 #include "vpl/cAlgModel.h"
@@ -205,10 +206,29 @@ qint64 cAlgDocument::Change::size() const
     return algorithm.size() + parameters.size() + (typeBefore.size() + typeAfter.size()) * 2;
 }
 
+QByteArray cAlgDocument::algorithmBytes() const
+{
+    if (m_numbersStale) {
+        writtenSpans::renumber(m_writtenAlgorithm.bytes, m_writtenAlgorithm.spans);
+        writtenSpans::renumber(m_writtenParameters.bytes, m_writtenParameters.spans);
+        m_numbersStale = false;
+    }
+    return m_writtenAlgorithm.bytes;
+}
+
+QByteArray cAlgDocument::parametersBytes() const
+{
+    algorithmBytes();
+    return m_writtenParameters.bytes;
+}
+
 void cAlgDocument::refreshBaseline()
 {
+    m_numbersStale = false;
     m_writtenAlgorithm = cDiagramChange::write(m_algorithm);
     m_writtenParameters = cDiagramChange::write(m_parameters);
+    m_algorithm->clearTouched();
+    m_parameters->clearTouched();
     m_baseParametersCreated = m_parametersCreated;
     m_baseReturnType = m_returnType;
 }
@@ -217,17 +237,15 @@ void cAlgDocument::record(const QString& stepName)
 {
     if (m_silent)
         return;
-    cDiagramChange::Written algorithm = cDiagramChange::write(m_algorithm);
-    cDiagramChange::Written parameters = cDiagramChange::write(m_parameters);
+    // From what the edit touched: the rest of the diagram is neither written nor compared.
     Change change;
-    change.algorithm = cDiagramChange::between(m_writtenAlgorithm, algorithm);
-    change.parameters = cDiagramChange::between(m_writtenParameters, parameters);
+    change.algorithm = cDiagramChange::recorded(m_algorithm, m_writtenAlgorithm);
+    change.parameters = cDiagramChange::recorded(m_parameters, m_writtenParameters);
+    m_numbersStale = true;
     change.parametersBefore = m_baseParametersCreated;
     change.parametersAfter = m_parametersCreated;
     change.typeBefore = m_baseReturnType;
     change.typeAfter = m_returnType;
-    m_writtenAlgorithm = std::move(algorithm);
-    m_writtenParameters = std::move(parameters);
     m_baseParametersCreated = m_parametersCreated;
     m_baseReturnType = m_returnType;
     if (change.algorithm.isEmpty() && change.parameters.isEmpty()
@@ -280,6 +298,9 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
         // The writing of what is shown now, put together from the one before and the step's parts.
         m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
         m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
+        m_algorithm->clearTouched();
+        m_parameters->clearTouched();
+        m_numbersStale = true;
         m_baseParametersCreated = m_parametersCreated;
         m_baseReturnType = m_returnType;
     } else {

@@ -1,5 +1,7 @@
 #include "cDiagramChange.h"
 
+#include "writtenSpans.h"
+
 #include "vpl/itemDataCheck.h"
 
 #include <QtEndian>
@@ -237,6 +239,67 @@ cDiagramChange cDiagramChange::between(const Written& before, const Written& aft
     if (before.bytes == after.bytes || before.spans.isEmpty() || after.spans.isEmpty())
         return change;
     Finder(before, after, change.m_parts).compare(0, 0, Path());
+    return change;
+}
+
+namespace {
+
+writtenSpans::Path pathOf(QStandardItem* item)
+{
+    writtenSpans::Path path;
+    for (; item; item = item->parent())
+        path.prepend(qMakePair(item->row(), item->column()));
+    return path;
+}
+
+} // namespace
+
+cDiagramChange cDiagramChange::recorded(cAlgModel* model, Written& written)
+{
+    bool whole = false;
+    const QList<QStandardItem*> touched = model->takeTouched(&whole);
+    const auto everything = [&] {
+        Written after = write(model);
+        cDiagramChange change = between(written, after);
+        written = std::move(after);
+        return change;
+    };
+    if (whole || written.spans.isEmpty())
+        return everything();
+    struct Region
+    {
+        int span;
+        Path path;
+        Written fresh;
+    };
+    QVector<Region> regions;
+    for (QStandardItem* item : touched) {
+        Region region{-1, pathOf(item), {}};
+        region.span = writtenSpans::spanAt(written.spans, region.path);
+        // Untouched tables above it keep it where it was; anything else is no change it traced.
+        if (region.span < 0 || written.spans.at(region.span).kind != item->type())
+            return everything();
+        const QVariant serial = item->data(vpl::SerialRole);
+        region.fresh.bytes = model->snapshotOf(item, region.fresh.spans, serial.isValid() ? serial.toInt() : 0);
+        regions.append(std::move(region));
+    }
+    cDiagramChange change;
+    for (const Region& region : qAsConst(regions)) {
+        const Written before{written.bytes, writtenSpans::subtree(written.spans, region.span)};
+        QVector<Part> parts;
+        Finder(before, region.fresh, parts).compare(0, 0, Path());
+        // The stand-in root's cell is the item: its place in the whole goes in front.
+        for (Part& part : parts) {
+            if (part.path.isEmpty())
+                return everything();
+            part.path = region.path + part.path.mid(1);
+            change.m_parts.append(std::move(part));
+        }
+    }
+    // From the last record to the first, so that the spans still to be replaced stay where they are.
+    std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.span > b.span; });
+    for (const Region& region : qAsConst(regions))
+        writtenSpans::replace(written.bytes, written.spans, region.span, region.fresh.bytes, region.fresh.spans);
     return change;
 }
 

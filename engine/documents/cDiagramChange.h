@@ -25,6 +25,11 @@ public:
     // The parts that differ; none when the two differ in the items' numbers alone, which every
     // writing gives afresh.
     static cDiagramChange between(const Written& before, const Written& after);
+    // What the model's edits since `written` was brought up to date changed, found in the
+    // subtrees they touched alone (the model traces them); `written` is brought up to date the
+    // same way. The same parts as between() the writings before and after, at the cost of the
+    // subtrees touched.
+    static cDiagramChange recorded(vpl::cAlgModel* model, Written& written);
 
     bool isEmpty() const { return m_parts.isEmpty(); }
     // Bytes the change holds.

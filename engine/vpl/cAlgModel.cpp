@@ -12,15 +12,55 @@
 #include <QSet>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace vpl {
 
 using namespace tree;
 
 cAlgModel::cAlgModel(int mode, QObject* parent)
     : QStandardItemModel(parent)
+    , m_trace(this)
     , m_mode(mode)
 {
     connect(this, &QStandardItemModel::itemChanged, this, &cAlgModel::itemChanged);
+    traceChanges();
+}
+
+void cAlgModel::traceChanges()
+{
+    const auto table = [this](const QModelIndex& parent) {
+        // Nothing else comes between Qt's layout change and data change when it places a cell.
+        if (m_cellPlaced)
+            m_trace.touchAll();
+        m_trace.touch(parent.isValid() ? itemFromIndex(parent) : nullptr);
+    };
+    connect(this, &QAbstractItemModel::rowsInserted, this, table);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, table);
+    connect(this, &QAbstractItemModel::columnsInserted, this, table);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, table);
+    connect(this, &QAbstractItemModel::rowsMoved, this, [this] { m_trace.touchAll(); });
+    connect(this, &QAbstractItemModel::columnsMoved, this, [this] { m_trace.touchAll(); });
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_trace.touchAll(); });
+    connect(this, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_cellPlaced)
+            m_trace.touchAll();
+        m_cellPlaced = true;
+    });
+    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& cell) {
+        const bool placed = std::exchange(m_cellPlaced, false);
+        QStandardItem* item = itemFromIndex(cell);
+        m_trace.touch(placed || !item ? itemFromIndex(cell.parent()) : item);
+    });
+}
+
+QList<QStandardItem*> cAlgModel::takeTouched(bool* whole)
+{
+    *whole = m_trace.all() || m_cellPlaced;
+    m_cellPlaced = false;
+    const QList<QStandardItem*> touched = m_trace.take();
+    m_trace.clear();
+    return *whole ? QList<QStandardItem*>() : touched;
 }
 
 cAlgModel::~cAlgModel()
@@ -219,8 +259,8 @@ cAlgItem* cAlgModel::insertBranchCopy(QStandardItem* after, cAlgItem* branch)
         const int row = copiedEnd->row();
         const int column = copiedEnd->column();
         detach(ownEnd);
-        QStandardItem* end = added->takeChild(ownEnd->row(), 0);
-        delete holder->takeChild(row, column);
+        QStandardItem* end = takeCell(added, ownEnd->row(), 0);
+        delete takeCell(holder, row, column);
         holder->setChild(row, column, end);
     }
     if (name != oldName) {
@@ -538,6 +578,16 @@ QByteArray cAlgModel::snapshot()
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     write(stream);
+    return bytes;
+}
+
+QByteArray cAlgModel::snapshotOf(QStandardItem* item, QVector<ItemSpan>& spans, int firstSerial)
+{
+    spans.clear();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    const QSignalBlocker blocker(this);
+    DiagramWriter(stream, &spans).writeSubtree(item, firstSerial);
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include "support/diagramRandomEditor.h"
 
 #include "documents/cDiagramChange.h"
+#include "documents/writtenSpans.h"
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -76,6 +77,8 @@ private slots:
     void historyIsCapped();
     void changeParts_data();
     void changeParts();
+    void recordedFromTouches_data() { changeParts_data(); }
+    void recordedFromTouches();
     void dataSteps_data();
     void dataSteps();
     void stepHoldsWhatChanged();
@@ -226,6 +229,53 @@ void tst_documents::changeParts()
             QCOMPARE(spanLines(rebuilt), spanLines(now));
             QVERIFY(cDiagramChange::between(rebuilt, now).isEmpty());
         }
+    }
+    QVERIFY(changed > 30);
+}
+
+// Recording from the subtrees an edit touched finds the parts a comparison of whole writings
+// finds, and keeps the writing that of the model: random edits, with texts changed between them
+// as popups change them.
+void tst_documents::recordedFromTouches()
+{
+    QFETCH(int, mode);
+    QFETCH(quint32, seed);
+    vpl::cAlgModel model(mode);
+    model.newAlgorithm(mode == vpl::cAlgModel::AlgorithmMode ? 2 : 6);
+    diagram::RandomEditor editor(model, seed);
+    QRandomGenerator random(seed);
+    cDiagramChange::Written kept = cDiagramChange::write(&model);
+    model.clearTouched();
+    int changed = 0;
+    for (int i = 0; i < 150; ++i) {
+        if (model.rowCount() == 0)
+            model.newAlgorithm(6);
+        const cDiagramChange::Written before = kept;
+        QString what = editor.step();
+        if (i % 3 == 0) {
+            const QList<vpl::cAlgItem*> elements = model.itemsOfKind(i % 2 ? vpl::ACTION : vpl::BRANCH);
+            if (!elements.isEmpty()) {
+                vpl::cAlgItem* element = elements.at(int(random.bounded(elements.size())));
+                element->setText(QStringLiteral("t%1").arg(i));
+                what += QStringLiteral(", text of %1").arg(element->type());
+            }
+        }
+        const cDiagramChange change = cDiagramChange::recorded(&model, kept);
+        const cDiagramChange::Written after = cDiagramChange::write(&model);
+        QCOMPARE(spanLines(kept), spanLines(after));
+        // Numbered afresh, the kept bytes are the very bytes of a writing.
+        QByteArray numbered = kept.bytes;
+        writtenSpans::renumber(numbered, kept.spans);
+        QVERIFY2(numbered == after.bytes, qPrintable(what));
+        QCOMPARE(change.isEmpty(), cDiagramChange::between(before, after).isEmpty());
+        if (change.isEmpty())
+            continue;
+        ++changed;
+        QVERIFY2(change.apply(&model, false), qPrintable(what));
+        QVERIFY2(cDiagramChange::between(before, cDiagramChange::write(&model)).isEmpty(), qPrintable(what));
+        QVERIFY2(change.apply(&model, true), qPrintable(what));
+        QVERIFY2(cDiagramChange::between(after, cDiagramChange::write(&model)).isEmpty(), qPrintable(what));
+        model.clearTouched();
     }
     QVERIFY(changed > 30);
 }
