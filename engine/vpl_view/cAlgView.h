@@ -390,6 +390,9 @@ private:
     int dirtyColumn = -1;
     quint32 retriedPass = 0; // the column pass that gave up, while the whole pass redoes it
     bool fullPassDue = true;
+    // Elements whose look alone changed (current, selected) while a pass was due: redrawn after
+    // it, so that an undo's new current element costs no pass over every column.
+    QList<QPersistentModelIndex> m_looksDue;
     // Metrics kept from the last pass, valid for what no edit reached since (edits forget those
     // of the items they reach and their ancestors); a local pass relies on them.
     bool memosKept = false;
