@@ -33,6 +33,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -53,9 +54,19 @@ int elementCount(const cAlgModel& model)
     return bench::countElements(model.invisibleRootItem());
 }
 
+// Grown once for each size and seed, then read from its writing: every insert still repairs the
+// whole diagram, so growing a large one is what a run spends most of its time on.
 void grow(cAlgModel& model, int target, quint32 seed)
 {
+    static QHash<QPair<int, quint32>, QByteArray> grown;
+    const auto key = qMakePair(target, seed);
+    if (grown.contains(key)) {
+        QDataStream in(grown.value(key));
+        model.load(in);
+        return;
+    }
     bench::growDiagram(model, target, seed, bench::countElements);
+    grown.insert(key, model.snapshot());
 }
 
 double median(QVector<double> values)
@@ -117,21 +128,29 @@ QVector<double> undoAlone(int elements)
 // An editor as a user has it: shown at 1280 x 900, its diagram grown to `elements` with no history.
 struct ShownEditor
 {
+    // Grown before the editor shows it, as a project's diagram is read before it is opened (a
+    // view that sees every insert lays out each time).
     explicit ShownEditor(int elements)
-        : editor(cAlgEditor::FunctionEditor, QStringLiteral("FUNCTION__1"), QStringLiteral("f"))
+        : grown(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"))
+        , editor(prepared(grown, elements))
         , document(editor.algDocument())
         , model(document->algorithmModel())
         , view(editor.algorithmView())
     {
-        grow(*model, elements, 11);
-        document->commitPendingEdit();
-        document->undoStack()->clear();
         editor.resize(1280, 900);
         editor.show();
         settle();
         frame = QImage(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         paint(view, frame);
     }
+    static cAlgDocument* prepared(cAlgDocument& document, int elements)
+    {
+        grow(*document.algorithmModel(), elements, 11);
+        document.commitPendingEdit();
+        document.undoStack()->clear();
+        return &document;
+    }
+    cAlgDocument grown;
     cAlgEditor editor;
     cAlgDocument* document;
     cAlgModel* model;

@@ -12,10 +12,11 @@ EditTrace::EditTrace(QStandardItemModel* model)
 
 bool EditTrace::noted(QStandardItem* item) const
 {
-    for (const QPersistentModelIndex& index : m_touched)
-        if (m_model->itemFromIndex(index) == item)
-            return true;
-    return false;
+    const auto at = m_positions.constFind(item);
+    if (at == m_positions.constEnd())
+        return false;
+    const QPersistentModelIndex& index = m_touched.at(*at);
+    return index.isValid() && m_model->itemFromIndex(index) == item;
 }
 
 void EditTrace::touch(QStandardItem* item)
@@ -33,6 +34,7 @@ void EditTrace::touch(QStandardItem* item)
         touchAll();
         return;
     }
+    m_positions.insert(item, m_touched.size());
     m_touched.append(QPersistentModelIndex(item->index()));
 }
 
@@ -43,6 +45,7 @@ QList<QStandardItem*> EditTrace::take()
         if (QStandardItem* item = index.isValid() ? m_model->itemFromIndex(index) : nullptr)
             items.insert(item);
     m_touched.clear();
+    m_positions.clear();
     // An item that went left its trace on a table above it, which is noted too.
     QList<QStandardItem*> outermost;
     for (QStandardItem* item : qAsConst(items)) {
@@ -58,6 +61,7 @@ QList<QStandardItem*> EditTrace::take()
 void EditTrace::clear()
 {
     m_touched.clear();
+    m_positions.clear();
     m_all = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QVector>
@@ -35,6 +36,9 @@ private:
 
     QStandardItemModel* m_model;
     QVector<QPersistentModelIndex> m_touched;
+    // Where each noted item's index is, to find an ancestor among them at once; an entry counts
+    // only while its index still leads to that item (an item that went may leave its address).
+    QHash<QStandardItem*, int> m_positions;
     bool m_all = false;
 };
 
