@@ -295,11 +295,9 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
         renamed = syncEntryName();
     }
     if (whole && !renamed) {
-        // The writing of what is shown now, put together from the one before and the step's parts.
-        m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
-        m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
-        m_algorithm->clearTouched();
-        m_parameters->clearTouched();
+        // The records of what the parts touched, written again; the rest stays as it was.
+        cDiagramChange::followed(m_algorithm, m_writtenAlgorithm);
+        cDiagramChange::followed(m_parameters, m_writtenParameters);
         m_numbersStale = true;
         m_baseParametersCreated = m_parametersCreated;
         m_baseReturnType = m_returnType;

@@ -256,6 +256,16 @@ writtenSpans::Path pathOf(QStandardItem* item)
 
 cDiagramChange cDiagramChange::recorded(cAlgModel* model, Written& written)
 {
+    return traced(model, written, true);
+}
+
+void cDiagramChange::followed(cAlgModel* model, Written& written)
+{
+    traced(model, written, false);
+}
+
+cDiagramChange cDiagramChange::traced(cAlgModel* model, Written& written, bool findParts)
+{
     bool whole = false;
     const QList<QStandardItem*> touched = model->takeTouched(&whole);
     const auto everything = [&] {
@@ -285,6 +295,8 @@ cDiagramChange cDiagramChange::recorded(cAlgModel* model, Written& written)
     }
     cDiagramChange change;
     for (const Region& region : qAsConst(regions)) {
+        if (!findParts)
+            break;
         const Written before{written.bytes, writtenSpans::subtree(written.spans, region.span)};
         QVector<Part> parts;
         Finder(before, region.fresh, parts).compare(0, 0, Path());

@@ -30,6 +30,8 @@ public:
     // same way. The same parts as between() the writings before and after, at the cost of the
     // subtrees touched.
     static cDiagramChange recorded(vpl::cAlgModel* model, Written& written);
+    // The same bringing up to date alone, after the model's changes were parts put back.
+    static void followed(vpl::cAlgModel* model, Written& written);
 
     bool isEmpty() const { return m_parts.isEmpty(); }
     // Bytes the change holds.
@@ -66,6 +68,8 @@ private:
 
     class Finder;
     class Writer;
+
+    static cDiagramChange traced(vpl::cAlgModel* model, Written& written, bool findParts);
 
     bool fits(vpl::cAlgModel* model, const Part& part, const Side& from) const;
 
