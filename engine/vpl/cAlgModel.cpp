@@ -650,12 +650,16 @@ void cAlgModel::finishRestore()
 {
     // What was put back was normal when it was written; only the links and addresses, which are
     // not written, are made again.
+    // The connection run hands the branches and addresses it met to the address map, as in a repair.
+    DiagramLinker::Walk walk;
+    m_walk = &walk;
     QStandardItem* root = invisibleRootItem();
     for (int c = 0; c < root->columnCount(); ++c)
         for (int r = 0; r < root->rowCount(); ++r)
             if (QStandardItem* top = root->child(r, c))
                 buildConnections(top);
     rebuildAddressMap();
+    m_walk = nullptr;
     callReset();
 }
 
