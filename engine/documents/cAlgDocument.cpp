@@ -222,11 +222,14 @@ QByteArray cAlgDocument::parametersBytes() const
     return m_writtenParameters.bytes;
 }
 
-void cAlgDocument::refreshBaseline()
+void cAlgDocument::refreshBaseline(const QByteArray& algorithmRead, const QByteArray& parametersRead)
 {
-    m_numbersStale = false;
-    m_writtenAlgorithm = cDiagramChange::write(m_algorithm);
-    m_writtenParameters = cDiagramChange::write(m_parameters);
+    // Bytes read may number their items otherwise than a writing does.
+    m_numbersStale = !algorithmRead.isEmpty() || !parametersRead.isEmpty();
+    if (algorithmRead.isEmpty() || !cDiagramChange::readBack(m_algorithm, algorithmRead, m_writtenAlgorithm))
+        m_writtenAlgorithm = cDiagramChange::write(m_algorithm);
+    if (parametersRead.isEmpty() || !cDiagramChange::readBack(m_parameters, parametersRead, m_writtenParameters))
+        m_writtenParameters = cDiagramChange::write(m_parameters);
     m_algorithm->clearTouched();
     m_parameters->clearTouched();
     m_baseParametersCreated = m_parametersCreated;
@@ -554,6 +557,15 @@ void cAlgDocument::restore(const QDomElement& element)
     const QString typeBefore = m_returnType;
     const bool panelBefore = m_parametersCreated;
     m_lastRestore = vpl::LoadReport();
+    // The bytes each diagram was read from, when it holds them whole.
+    QByteArray algorithmRead;
+    QByteArray parametersRead;
+    const auto readDiagram = [this](vpl::cAlgModel* model, const QString& text) {
+        QByteArray bytes;
+        const vpl::LoadReport report = diagramFromText(model, text, &bytes);
+        m_lastRestore.add(report);
+        return report.isWhole() ? bytes : QByteArray();
+    };
     {
         const QScopedValueRollback<bool> silent(m_silent, true);
         const QDomElement parameters = element.firstChildElement(QStringLiteral("parameters"));
@@ -569,20 +581,22 @@ void cAlgDocument::restore(const QDomElement& element)
             }
             const QDomElement algorithm = parameters.firstChildElement(QStringLiteral("algorithm"));
             if (!algorithm.isNull())
-                m_lastRestore.add(diagramFromText(m_parameters, algorithm.text()));
+                parametersRead = readDiagram(m_parameters, algorithm.text());
             m_parametersCreated = !algorithm.isNull();
         }
 
         const QDomElement algorithm = element.firstChildElement(QStringLiteral("algorithm"));
         if (!algorithm.isNull())
-            m_lastRestore.add(diagramFromText(m_algorithm, algorithm.text()));
+            algorithmRead = readDiagram(m_algorithm, algorithm.text());
         // The title shows the item's name whatever the file holds; else the first undo would
         // rename it, and give back a diagram that was never there.
         syncEntryName();
     }
     restoreBreakpoints(element);
     putTestCases(m_kind == Function ? TestCase::readList(element) : QVector<TestCase>());
-    refreshBaseline();
+    // A diagram the repair after reading left as it was is the bytes it was read from: the
+    // history's starting point needs no writing of it.
+    refreshBaseline(algorithmRead, parametersRead);
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);
     if (m_parametersCreated != panelBefore)

@@ -124,7 +124,9 @@ signals:
 
 private:
     void record(const QString& stepName);
-    void refreshBaseline();
+    // The writing of both diagrams as they are; bytes a diagram was just read from stand for its
+    // writing when it is still what they hold.
+    void refreshBaseline(const QByteArray& algorithmRead = QByteArray(), const QByteArray& parametersRead = QByteArray());
     bool syncEntryName();
     void onSoftReset();
     void saveBreakpoints(QDomDocument& doc, QDomElement& element) const;

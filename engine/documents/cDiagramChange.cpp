@@ -451,6 +451,64 @@ qint64 recordSpans(const QByteArray& bytes, qint64 at, int parent, int row, int 
 
 } // namespace
 
+namespace {
+
+// Whether the spans from `k` on are the items below `item`, in the order written; `k` moves past them.
+bool sameItems(QStandardItem* item, int self, const QVector<cAlgModel::ItemSpan>& spans, int& k)
+{
+    const cAlgModel::ItemSpan& own = spans.at(self);
+    if (own.rows != item->rowCount() || own.columns != item->columnCount())
+        return false;
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r, c);
+            if (!child)
+                continue;
+            const int at = k++;
+            if (at >= spans.size() || spans.at(at).parent != self || spans.at(at).kind != child->type()
+                || spans.at(at).row != r || spans.at(at).column != c || !sameItems(child, at, spans, k))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool cDiagramChange::readBack(cAlgModel* model, const QByteArray& bytes, Written& written)
+{
+    bool whole = false;
+    if (!model->takeTouched(&whole).isEmpty() || whole)
+        return false;
+    const char* data = bytes.constData();
+    if (bytes.size() < 2 || data[0] != vpl::MODEL_BEGIN)
+        return false;
+    QStandardItem* root = model->invisibleRootItem();
+    QVector<cAlgModel::ItemSpan> spans;
+    cAlgModel::ItemSpan rootSpan;
+    rootSpan.rows = root->rowCount();
+    rootSpan.columns = root->columnCount();
+    spans.append(rootSpan);
+    qint64 at = 1;
+    // The top items come without column marks, down each column in turn, as the writer puts them.
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (root->child(r, c) && (at = recordSpans(bytes, at, 0, r, c, spans)) < 0)
+                return false;
+    if (at != bytes.size() - 1 || data[at] != vpl::MODEL_END)
+        return false;
+    spans[0].end = bytes.size();
+    int k = 1;
+    if (!sameItems(root, 0, spans, k) || k != spans.size())
+        return false;
+    // A writing numbers every item; bytes that lack a number somewhere are not one.
+    for (int i = 1; i < spans.size(); ++i)
+        if (vpl::findRoleEntry(data + spans.at(i).dataBegin, spans.at(i).dataEnd - spans.at(i).dataBegin, vpl::SerialRole).begin < 0)
+            return false;
+    written.bytes = bytes;
+    written.spans = std::move(spans);
+    return true;
+}
+
 // Walks the model along the paths of the parts only: a subtree no part lies in is copied from the
 // old writing, bytes and spans; a cell the part put in is its record.
 class cDiagramChange::Writer

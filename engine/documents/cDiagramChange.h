@@ -21,6 +21,10 @@ public:
         QVector<vpl::cAlgModel::ItemSpan> spans;
     };
     static Written write(vpl::cAlgModel* model);
+    // The writing of a model that has just read these bytes, without writing it: the spans are
+    // found in the bytes and each checked against the model's item. False when the model holds
+    // other items than the bytes, or its trace saw a change since it read them.
+    static bool readBack(vpl::cAlgModel* model, const QByteArray& bytes, Written& written);
 
     // The parts that differ; none when the two differ in the items' numbers alone, which every
     // writing gives afresh.

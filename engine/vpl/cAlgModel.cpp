@@ -620,6 +620,9 @@ void cAlgModel::load(QDataStream& stream)
     const qint64 start = device->isSequential() ? 0 : device->pos();
     DiagramReader reader(device->readAll());
     const bool began = reader.readInto(invisibleRootItem());
+    // What the repair below changes is all that differs from the bytes read.
+    m_trace.clear();
+    m_cellPlaced = false;
     m_lastLoad = reader.result();
     // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
     if (!device->isSequential())

@@ -89,6 +89,8 @@ private slots:
     void badBreakpointsInFileAreSkipped_data();
     void badBreakpointsInFileAreSkipped();
     void titleFromAFileTakesTheName();
+    void readDiagramStartsTheHistory_data();
+    void readDiagramStartsTheHistory();
 };
 
 void tst_documents::randomHistory_data()
@@ -587,6 +589,53 @@ void tst_documents::titleFromAFileTakesTheName()
     reread.undoStack()->undo();
     QCOMPARE(reread.algorithmModel()->item(0, 0)->text(), QStringLiteral("f"));
     QCOMPARE(savedItem(reread), opened);
+}
+
+void tst_documents::readDiagramStartsTheHistory_data()
+{
+    QTest::addColumn<QString>("repair");
+    QTest::newRow("as written") << QString();
+    QTest::newRow("a gap put back after reading") << QStringLiteral("gap");
+    QTest::newRow("an address marked again after reading") << QStringLiteral("address");
+}
+
+// A document read from a file starts its history from the diagram as it holds it: the bytes it
+// keeps are those of a writing of it (the bytes read when the repair after reading changed
+// nothing, a writing when it did), and an edit taken back gives the same file again.
+void tst_documents::readDiagramStartsTheHistory()
+{
+    QFETCH(QString, repair);
+    cAlgDocument source(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    diagram::RandomEditor editor(*source.algorithmModel(), 31);
+    for (int i = 0; i < 40; ++i)
+        editor.step();
+    // What reading makes of such bytes differs from them: in the tree, or in one item's data.
+    if (repair == QLatin1String("gap")) {
+        QStandardItem* gap = source.algorithmModel()->itemsOfKind(vpl::GAP).last();
+        delete gap->parent()->takeChild(gap->row(), gap->column());
+    } else if (repair == QLatin1String("address")) {
+        const QList<vpl::cAlgItem*> addresses = source.algorithmModel()->itemsOfKind(vpl::ADDRESS);
+        QVERIFY(!addresses.isEmpty());
+        // Unheard by the model, which would mark it right again at once.
+        const QSignalBlocker unheard(source.algorithmModel());
+        vpl::setTargetValid(addresses.first(), !addresses.first()->data(vpl::TargetValidRole).toBool());
+    }
+    QDomDocument doc;
+    QVERIFY(doc.setContent(savedItem(source)));
+
+    cAlgDocument reread(cAlgDocument::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    reread.restore(doc.documentElement());
+    QCOMPARE(reread.algorithmBytes(), reread.algorithmModel()->snapshot());
+    QCOMPARE(reread.parametersBytes(), reread.parametersModel()->snapshot());
+    const QByteArray opened = savedItem(reread);
+    diagram::RandomEditor more(*reread.algorithmModel(), 37);
+    while (reread.undoStack()->count() < 3)
+        more.step();
+    QCOMPARE(reread.algorithmBytes(), reread.algorithmModel()->snapshot());
+    while (reread.undoStack()->canUndo())
+        reread.undoStack()->undo();
+    QCOMPARE(savedItem(reread), opened);
+    QCOMPARE(reread.algorithmBytes(), reread.algorithmModel()->snapshot());
 }
 
 QTEST_GUILESS_MAIN(tst_documents)
