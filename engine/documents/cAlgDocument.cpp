@@ -298,9 +298,14 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
         renamed = syncEntryName();
     }
     if (whole && !renamed) {
-        // The records of what the parts touched, written again; the rest stays as it was.
-        cDiagramChange::followed(m_algorithm, m_writtenAlgorithm);
-        cDiagramChange::followed(m_parameters, m_writtenParameters);
+        // The records of what the parts touched written again, or the writing put together from
+        // the one before and the step's parts, whichever costs less.
+        if (!cDiagramChange::followed(m_algorithm, m_writtenAlgorithm))
+            m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
+        if (!cDiagramChange::followed(m_parameters, m_writtenParameters))
+            m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
+        m_algorithm->clearTouched();
+        m_parameters->clearTouched();
         m_numbersStale = true;
         m_baseParametersCreated = m_parametersCreated;
         m_baseReturnType = m_returnType;

@@ -256,19 +256,25 @@ writtenSpans::Path pathOf(QStandardItem* item)
 
 cDiagramChange cDiagramChange::recorded(cAlgModel* model, Written& written)
 {
-    return traced(model, written, true);
+    return traced(model, written, true, nullptr);
 }
 
-void cDiagramChange::followed(cAlgModel* model, Written& written)
+bool cDiagramChange::followed(cAlgModel* model, Written& written)
 {
-    traced(model, written, false);
+    bool done = true;
+    traced(model, written, false, &done);
+    return done;
 }
 
-cDiagramChange cDiagramChange::traced(cAlgModel* model, Written& written, bool findParts)
+cDiagramChange cDiagramChange::traced(cAlgModel* model, Written& written, bool findParts, bool* done)
 {
     bool whole = false;
     const QList<QStandardItem*> touched = model->takeTouched(&whole);
     const auto everything = [&] {
+        if (done) {
+            *done = false;
+            return cDiagramChange();
+        }
         Written after = write(model);
         cDiagramChange change = between(written, after);
         written = std::move(after);
@@ -283,15 +289,27 @@ cDiagramChange cDiagramChange::traced(cAlgModel* model, Written& written, bool f
         Written fresh;
     };
     QVector<Region> regions;
+    qint64 items = 0;
     for (QStandardItem* item : touched) {
         Region region{-1, pathOf(item), {}};
         region.span = writtenSpans::spanAt(written.spans, region.path);
         // Untouched tables above it keep it where it was; anything else is no change it traced.
         if (region.span < 0 || written.spans.at(region.span).kind != item->type())
             return everything();
+        regions.append(std::move(region));
+        items += writtenSpans::afterSubtree(written.spans, regions.last().span) - regions.last().span;
+    }
+    // Writing an item costs some forty times copying its span: a large part of the diagram is
+    // better put together from the parts by the caller.
+    if (done && items * 40 > written.spans.size()) {
+        *done = false;
+        return cDiagramChange();
+    }
+    for (int i = 0; i < regions.size(); ++i) {
+        Region& region = regions[i];
+        QStandardItem* item = touched.at(i);
         const QVariant serial = item->data(vpl::SerialRole);
         region.fresh.bytes = model->snapshotOf(item, region.fresh.spans, serial.isValid() ? serial.toInt() : 0);
-        regions.append(std::move(region));
     }
     cDiagramChange change;
     for (const Region& region : qAsConst(regions)) {

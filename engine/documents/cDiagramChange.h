@@ -34,8 +34,9 @@ public:
     // same way. The same parts as between() the writings before and after, at the cost of the
     // subtrees touched.
     static cDiagramChange recorded(vpl::cAlgModel* model, Written& written);
-    // The same bringing up to date alone, after the model's changes were parts put back.
-    static void followed(vpl::cAlgModel* model, Written& written);
+    // The same bringing up to date alone, after the model's changes were parts put back; false,
+    // changing nothing, when the subtrees touched are so large that rewritten() costs less.
+    static bool followed(vpl::cAlgModel* model, Written& written);
 
     bool isEmpty() const { return m_parts.isEmpty(); }
     // Bytes the change holds.
@@ -73,7 +74,7 @@ private:
     class Finder;
     class Writer;
 
-    static cDiagramChange traced(vpl::cAlgModel* model, Written& written, bool findParts);
+    static cDiagramChange traced(vpl::cAlgModel* model, Written& written, bool findParts, bool* done);
 
     bool fits(vpl::cAlgModel* model, const Part& part, const Side& from) const;
 
