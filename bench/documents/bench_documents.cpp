@@ -1,6 +1,10 @@
 // bench_documents: what the documents and their history cost where a user meets them.
-//   bench_documents undo [ELEMENTS [STEPS]]  undo and redo of one edit on a shown 1280 x 900 editor,
-//                                            with relayout and paint; the history's memory
+//   bench_documents undo [ELEMENTS...]    undo and redo of one edit on a shown 1280 x 900 editor,
+//                                            with relayout and paint; the edit itself; the
+//                                            history's memory (default 1,000, 5,000 and 25,000)
+//   bench_documents instructions ELEMENTS  one edit, its undo and its redo on that editor, for
+//                                            valgrind --tool=callgrind --collect-atstart=no
+//                                            --toggle-collect=benchDocumentEdit (or ...Undo, ...Redo)
 //   bench_documents history [ELEMENTS]     the undo step alone, on a document no view shows
 //   bench_documents list [DIAGRAMS [ELEMENTS]]  tarvik_gen --list against reading, decoding and
 //                                            loading the same diagrams alone
@@ -8,6 +12,7 @@
 //   bench_documents read [FUNCTIONS...]   reading a project of that many small functions (default
 //                                            5,000, 10,000 and 20,000), no window
 // Run from the source tree (the platform catalogue is read from etc/).
+#include "common/diagramGrower.h"
 #include "editors/cAlgEditor.h"
 #include "shell/cMainWindow.h"
 #include "project/cProjectItem.h"
@@ -16,6 +21,7 @@
 #include "documents/cProject.h"
 #include "projectfile/projectFileReader.h"
 #include "projectfile/projectFileWriter.h"
+#include "vpl/cAddAction.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "vpl_view/cAlgView.h"
@@ -27,6 +33,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -44,33 +51,22 @@ QTextStream out(stdout);
 
 int elementCount(const cAlgModel& model)
 {
-    int n = 0;
-    for (int kind : {ACTION, FORK, LOOP, SWITCH, INSERTION})
-        n += model.itemsOfKind(kind).size();
-    return n;
+    return bench::countElements(model.invisibleRootItem());
 }
 
-// Grows a diagram to `target` elements of every kind below random gaps, with a new branch now
-// and then, as users nest them.
+// Grown once for each size and seed, then read from its writing: every insert still repairs the
+// whole diagram, so growing a large one is what a run spends most of its time on.
 void grow(cAlgModel& model, int target, quint32 seed)
 {
-    QRandomGenerator random(seed);
-    while (elementCount(model) < target) {
-        const int pick = int(random.bounded(100));
-        if (pick < 3) {
-            model.addBranch(model.itemsOfKind(BRANCH).first());
-            continue;
-        }
-        const QList<cAlgItem*> gaps = model.itemsOfKind(GAP);
-        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
-        cAlgItem* made = pick < 60 ? model.insertAction(gap)
-                         : pick < 72 ? model.insertFork(gap)
-                         : pick < 82 ? model.insertLoop(gap)
-                         : pick < 88 ? model.insertSwitch(gap)
-                                     : model.insertInsertion(gap);
-        if (made)
-            made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
+    static QHash<QPair<int, quint32>, QByteArray> grown;
+    const auto key = qMakePair(target, seed);
+    if (grown.contains(key)) {
+        QDataStream in(grown.value(key));
+        model.load(in);
+        return;
     }
+    bench::growDiagram(model, target, seed, bench::countElements);
+    grown.insert(key, model.snapshot());
 }
 
 double median(QVector<double> values)
@@ -103,7 +99,13 @@ void paint(cAlgView* view, QImage& frame)
     view->viewport()->render(&frame);
 }
 
-// Undo of one insertion on a document no view shows, 40 times (each followed by its redo).
+// Fewer runs on the large diagrams, where every run costs more than the machine's noise.
+int repeats(int elements)
+{
+    return elements > 5000 ? 15 : 40;
+}
+
+// Undo of one insertion on a document no view shows (each followed by its redo).
 QVector<double> undoAlone(int elements)
 {
     QVector<double> times;
@@ -113,11 +115,8 @@ QVector<double> undoAlone(int elements)
     alone.commitPendingEdit();
     alone.undoStack()->clear();
     const QList<cAlgItem*> gaps = alone.algorithmModel()->itemsOfKind(GAP);
-    {
-        const cAlgModel::Step step(alone.algorithmModel(), QStringLiteral("вставка действия"));
-        alone.algorithmModel()->insertAction(gaps.first());
-    }
-    for (int i = 0; i < 40; ++i) {
+    cAddAction(alone.algorithmModel(), gaps.at(gaps.size() / 2)->index(), ACTION).trigger();
+    for (int i = 0; i < repeats(elements); ++i) {
         timer.start();
         alone.undoStack()->undo();
         times << timer.nsecsElapsed() / 1e6;
@@ -126,67 +125,128 @@ QVector<double> undoAlone(int elements)
     return times;
 }
 
-int undoBench(int elements, int steps)
+// An editor as a user has it: shown at 1280 x 900, its diagram grown to `elements` with no history.
+struct ShownEditor
 {
-    cAlgDocument editorDocument(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
-    cAlgEditor editor(&editorDocument);
-    editor.resize(1280, 900);
-    editor.show();
-    settle();
-    cAlgDocument* document = editor.algDocument();
-    cAlgModel* model = document->algorithmModel();
-    grow(*model, elements, 11);
-    document->commitPendingEdit();
-    document->undoStack()->clear();
-    const qint64 before = cAlgDocument::liveStateBytes();
+    // Grown before the editor shows it, as a project's diagram is read before it is opened (a
+    // view that sees every insert lays out each time).
+    explicit ShownEditor(int elements)
+        : grown(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"))
+        , editor(prepared(grown, elements))
+        , document(editor.algDocument())
+        , model(document->algorithmModel())
+        , view(editor.algorithmView())
+    {
+        editor.resize(1280, 900);
+        editor.show();
+        settle();
+        frame = QImage(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        paint(view, frame);
+    }
+    static cAlgDocument* prepared(cAlgDocument& document, int elements)
+    {
+        grow(*document.algorithmModel(), elements, 11);
+        document.commitPendingEdit();
+        document.undoStack()->clear();
+        return &document;
+    }
+    cAlgDocument grown;
+    cAlgEditor editor;
+    cAlgDocument* document;
+    cAlgModel* model;
+    cAlgView* view;
+    QImage frame;
+};
 
-    cAlgView* view = editor.algorithmView();
-    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    paint(view, frame);
-    QRandomGenerator random(5);
+// A user's insert below the gap through the action the editor offers, recorded as an undo step,
+// laid out and painted. Not inlined, so that callgrind can count each alone.
+extern "C" Q_NEVER_INLINE void benchDocumentEdit(ShownEditor* shown, cAlgItem* gap)
+{
+    cAddAction(shown->model, gap->index(), ACTION).trigger();
+    paint(shown->view, shown->frame);
+}
+
+extern "C" Q_NEVER_INLINE void benchDocumentUndo(ShownEditor* shown)
+{
+    shown->document->undoStack()->undo();
+    paint(shown->view, shown->frame);
+}
+
+extern "C" Q_NEVER_INLINE void benchDocumentRedo(ShownEditor* shown)
+{
+    shown->document->undoStack()->redo();
+    paint(shown->view, shown->frame);
+}
+
+// Gaps anywhere in the diagram, picked once: an insert never drops a gap.
+QVector<cAlgItem*> randomGaps(cAlgModel* model, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QList<cAlgItem*> gaps = model->itemsOfKind(GAP);
+    QVector<cAlgItem*> picked;
+    for (int i = 0; i < count; ++i)
+        picked << gaps.at(int(random.bounded(gaps.size())));
+    return picked;
+}
+
+int undoBench(int elements)
+{
+    const int steps = 20;
+    ShownEditor shown(elements);
+    cAlgDocument* document = shown.document;
+    const qint64 before = cAlgDocument::liveStateBytes();
     // The edits themselves, for comparison: the same insertion with its recording, relayout and paint.
     QVector<double> edits;
-    QElapsedTimer editTimer;
-    for (int i = 0; i < steps; ++i) {
-        const QList<cAlgItem*> gaps = model->itemsOfKind(GAP);
-        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
-        editTimer.start();
-        {
-            const cAlgModel::Step step(model, QStringLiteral("вставка действия"));
-            model->insertAction(gap);
-        }
-        paint(view, frame);
-        edits << editTimer.nsecsElapsed() / 1e6;
+    QElapsedTimer timer;
+    for (cAlgItem* gap : randomGaps(shown.model, steps, 5)) {
+        shown.view->scrollTo(gap->index());
+        paint(shown.view, shown.frame);
+        timer.start();
+        benchDocumentEdit(&shown, gap);
+        edits << timer.nsecsElapsed() / 1e6;
     }
-    paint(view, frame);
     const int count = document->undoStack()->count();
     const qint64 history = cAlgDocument::liveStateBytes() - before;
 
     QVector<double> undos, redos, undoModel;
-    QElapsedTimer timer;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < repeats(elements); ++i) {
         timer.start();
         document->undoStack()->undo();
         undoModel << timer.nsecsElapsed() / 1e6;
-        paint(view, frame);
+        paint(shown.view, shown.frame);
         undos << timer.nsecsElapsed() / 1e6;
         timer.start();
-        document->undoStack()->redo();
-        paint(view, frame);
+        benchDocumentRedo(&shown);
         redos << timer.nsecsElapsed() / 1e6;
     }
     // The same steps on the document alone: what the history itself takes, without the view.
     const QVector<double> bare = undoAlone(elements);
     out << QStringLiteral("undo on a shown 1280 x 900 editor, %1 elements (%2 after the steps):\n")
-               .arg(elements).arg(elementCount(*model));
-    out << QStringLiteral("  undo + relayout + paint %1 ms, redo + relayout + paint %2 ms (medians of 40)\n")
-               .arg(median(undos), 0, 'f', 2).arg(median(redos), 0, 'f', 2);
+               .arg(elements).arg(elementCount(*shown.model));
+    out << QStringLiteral("  undo + relayout + paint %1 ms, redo + relayout + paint %2 ms (medians of %3)\n")
+               .arg(median(undos), 0, 'f', 2).arg(median(redos), 0, 'f', 2).arg(undos.size());
     out << QStringLiteral("  of which the undo step itself %1 ms (the document alone, no view: %2 ms)\n")
                .arg(median(undoModel), 0, 'f', 2).arg(median(bare), 0, 'f', 2);
     out << QStringLiteral("  the edit undone, for comparison: insertion + recording + relayout + paint %1 ms (median of %2)\n")
                .arg(median(edits), 0, 'f', 2).arg(edits.size());
     out << QStringLiteral("  %1 steps of history: %2 MB held by the steps (%3 KB per step)\n")
                .arg(count).arg(history / 1048576.0, 0, 'f', 2).arg(history / 1024.0 / qMax(1, count), 0, 'f', 1);
+    out.flush();
+    return 0;
+}
+
+// One edit, its undo and its redo after one of each to warm up, for callgrind.
+int instructionRun(int elements)
+{
+    ShownEditor shown(elements);
+    const QVector<cAlgItem*> gaps = randomGaps(shown.model, 2, 5);
+    for (cAlgItem* gap : gaps) {
+        shown.view->scrollTo(gap->index());
+        paint(shown.view, shown.frame);
+        benchDocumentEdit(&shown, gap);
+        benchDocumentUndo(&shown);
+        benchDocumentRedo(&shown);
+    }
     return 0;
 }
 
@@ -362,8 +422,15 @@ int main(int argc, char* argv[])
     const QString mode = args.value(0, QStringLiteral("undo"));
     const auto number = [&](int i, int fallback) { return args.size() > i ? args.at(i).toInt() : fallback; };
     int status = 2;
-    if (mode == QLatin1String("undo"))
-        status = undoBench(number(1, 1000), number(2, 200));
+    QList<int> sizes;
+    for (int i = 1; i < args.size(); ++i)
+        sizes << args.at(i).toInt();
+    if (mode == QLatin1String("undo")) {
+        status = 0;
+        for (int elements : sizes.isEmpty() ? QList<int>{1000, 5000, 25000} : sizes)
+            status = qMax(status, undoBench(elements));
+    } else if (mode == QLatin1String("instructions"))
+        status = instructionRun(number(1, 1000));
     else if (mode == QLatin1String("history")) {
         out << QStringLiteral("undo of one insertion on a document alone (no view), %1 elements: %2 ms (median of 40)\n")
                    .arg(number(1, 1000)).arg(median(undoAlone(number(1, 1000))), 0, 'f', 2);

@@ -4,6 +4,8 @@
 // "edit N...": the complete edit, the paint and the memory per element for each size (1000,
 // 5000 and 25000 without sizes); "instructions N": one edit for callgrind to count;
 // "export N...": writing the whole diagram as SVG and as PDF, as "Экспорт изображения…" does.
+#include "common/diagramGrower.h"
+#include "documents/cAlgDocument.h"
 #include "vpl/cAddAction.h"
 #include "vpl_view/cAlgDelegate.h"
 #include "vpl/cAlgItem.h"
@@ -19,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <malloc.h>
@@ -27,66 +30,14 @@ using namespace vpl;
 
 namespace {
 
-int countItems(const QStandardItem* item)
-{
-    int n = 0;
-    for (int c = 0; c < item->columnCount(); ++c)
-        for (int r = 0; r < item->rowCount(); ++r)
-            if (const QStandardItem* child = item->child(r, c))
-                n += 1 + countItems(child);
-    return n;
-}
+using bench::countItems;
 
-// Grows a diagram to about `target` items: new branches now and then, elements of every kind
-// below random gaps, nested as users nest them. The gaps are kept in a list of their own (an
-// insert below a gap never merges or drops one), so that growing stays linear.
+// About `target` items: the shared grower, counting every item.
 void grow(cAlgModel& model, int target, quint32 seed)
 {
-    QRandomGenerator random(seed);
-    model.newAlgorithm(2);
-    cAlgItem* firstBranch = model.itemsOfKind(BRANCH).first();
-    QVector<cAlgItem*> gaps;
-    for (cAlgItem* gap : model.itemsOfKind(GAP))
-        gaps << gap;
-    // Counting the whole tree after every insert would make growing quadratic: the count is
-    // carried along and taken exactly only near the target.
-    int count = countItems(model.invisibleRootItem());
-    while (true) {
-        if (count >= target - 64)
-            count = countItems(model.invisibleRootItem());
-        if (count >= target)
-            break;
-        const int pick = int(random.bounded(100));
-        if (pick < 3) {
-            if (cAlgItem* added = model.addBranch(firstBranch))
-                for (cAlgItem* gap : model.itemsOfKind(GAP, added))
-                    gaps << gap;
-            count += 4;
-            continue;
-        }
-        cAlgItem* gap = gaps.at(int(random.bounded(gaps.size())));
-        cAlgItem* made = nullptr;
-        if (pick < 60)
-            made = model.insertAction(gap);
-        else if (pick < 72)
-            made = model.insertFork(gap);
-        else if (pick < 82)
-            made = model.insertLoop(gap);
-        else if (pick < 88)
-            made = model.insertSwitch(gap);
-        else
-            made = model.insertInsertion(gap);
-        if (!made)
-            continue;
-        made->setText(QStringLiteral("x%1 = y + %2").arg(random.bounded(1000)).arg(random.bounded(10)));
-        for (cAlgItem* inner : model.itemsOfKind(GAP, made))
-            gaps << inner;
-        QStandardItem* parent = made->parent();
-        if (QStandardItem* below = parent ? parent->child(made->row() + 1, made->column()) : nullptr)
-            if (below->type() == GAP)
-                gaps << static_cast<cAlgItem*>(below); // the model holds only its own items
-        count += 2 + countItems(made);
-    }
+    if (!model.item(0, 0))
+        model.newAlgorithm(2);
+    bench::growDiagram(model, target, seed, [](const QStandardItem* item) { return 1 + countItems(item); });
 }
 
 // Large blocks (a tall picture) come from mmap and are not in uordblks.
@@ -119,16 +70,25 @@ void showView(cAlgView& view, cAlgModel& model, cAlgDelegate& delegate)
     QCoreApplication::processEvents();
 }
 
-// A grown diagram in a shown view; the view, declared last, goes first.
+// A grown diagram of a document, in a shown view that tells the document its current element
+// as the editor does; the view, declared last, goes first.
 struct ShownDiagram
 {
     ShownDiagram(int size, quint32 seed)
-        : model(1)
+        : document(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"))
+        , model(*document.algorithmModel())
     {
         grow(model, size, seed);
+        // What the user opens: a diagram with no history yet.
+        document.commitPendingEdit();
+        document.undoStack()->clear();
         showView(view, model, delegate);
+        document.setCurrentElement(view.currentIndex());
+        QObject::connect(view.selectionModel(), &QItemSelectionModel::currentChanged, &document,
+                         [this](const QModelIndex& current) { document.setCurrentElement(current); });
     }
-    cAlgModel model;
+    cAlgDocument document;
+    cAlgModel& model;
     cAlgDelegate delegate;
     cAlgView view;
 };
@@ -139,8 +99,8 @@ void paintViewport(cAlgView& view)
     view.viewport()->repaint();
 }
 
-// A user's insert: the action of the hover tool bar triggered, the model finishing, the view
-// laying out and painting its whole viewport. Not inlined, so callgrind can count it alone
+// A user's insert: the action of the hover tool bar triggered, the model finishing, the
+// document recording it as an undo step, the view laying out and painting its whole viewport. Not inlined, so callgrind can count it alone
 // (--toggle-collect=benchOneEdit).
 void completeEdit(cAlgView& view, cAlgModel& model, cAlgItem* gap)
 {
@@ -170,26 +130,24 @@ QVector<cAlgItem*> editTargets(cAlgModel& model, int count, quint32 seed)
 int editFigures(const QVector<int>& sizes, QTextStream& out)
 {
     const int edits = 15;
-    out << "complete edit (add action triggered -> model -> relayout -> paint of a full viewport),"
+    out << "complete edit (add action triggered -> model -> undo step -> relayout -> paint of a full viewport),"
            " paint of a full viewport, view memory; medians of " << edits << " runs\n";
     for (int size : sizes) {
-        cAlgModel model(1);
-        grow(model, size, 42);
+        ShownDiagram shown(size, 42);
+        cAlgModel& model = shown.model;
+        cAlgView& view = shown.view;
         const int items = countItems(model.invisibleRootItem());
-        cAlgDelegate delegate;
 
-        // Memory: what a shown, laid out and painted view holds, per element.
+        // Memory: what a second shown, laid out and painted view of the diagram holds, per element.
         size_t perElement = 0;
         {
             const size_t before = heapInUse();
-            cAlgView view;
-            showView(view, model, delegate);
-            paintViewport(view);
-            perElement = (heapInUse() - before) / size_t(qMax(1, view.elementCount()));
+            cAlgView other;
+            showView(other, model, shown.delegate);
+            paintViewport(other);
+            perElement = (heapInUse() - before) / size_t(qMax(1, other.elementCount()));
         }
 
-        cAlgView view;
-        showView(view, model, delegate);
         paintViewport(view);
         QVector<double> paints, times;
         for (cAlgItem* gap : editTargets(model, edits, 7)) {

@@ -273,7 +273,7 @@ bool ProjectSnapshot::readFile(const QString& fileName, QByteArray* data, QStrin
         return false;
     }
     errno = 0;
-    *data = file.read(projectXmlLimits::maxFileSize + 1);
+    *data = readProjectBytes(file);
     if (file.error() != QFileDevice::NoError) {
         *reason = tr("Файл не читается: %1.").arg(fileErrorText(file, errno));
         return false;

@@ -1,6 +1,7 @@
 #include "cAlgDocument.h"
 
 #include "diagramText.h"
+#include "writtenSpans.h"
 
 #include "codegen/typeCatalogue.h"
 #include "vpl/cAlgModel.h"
@@ -223,10 +224,32 @@ qint64 cAlgDocument::Change::size() const
     return algorithm.size() + parameters.size() + (typeBefore.size() + typeAfter.size()) * 2;
 }
 
-void cAlgDocument::refreshBaseline()
+QByteArray cAlgDocument::algorithmBytes() const
 {
-    m_writtenAlgorithm = cDiagramChange::write(m_algorithm);
-    m_writtenParameters = cDiagramChange::write(m_parameters);
+    if (m_numbersStale) {
+        writtenSpans::renumber(m_writtenAlgorithm.bytes, m_writtenAlgorithm.spans);
+        writtenSpans::renumber(m_writtenParameters.bytes, m_writtenParameters.spans);
+        m_numbersStale = false;
+    }
+    return m_writtenAlgorithm.bytes;
+}
+
+QByteArray cAlgDocument::parametersBytes() const
+{
+    algorithmBytes();
+    return m_writtenParameters.bytes;
+}
+
+void cAlgDocument::refreshBaseline(const QByteArray& algorithmRead, const QByteArray& parametersRead)
+{
+    // Bytes read may number their items otherwise than a writing does.
+    m_numbersStale = !algorithmRead.isEmpty() || !parametersRead.isEmpty();
+    if (algorithmRead.isEmpty() || !cDiagramChange::readBack(m_algorithm, algorithmRead, m_writtenAlgorithm))
+        m_writtenAlgorithm = cDiagramChange::write(m_algorithm);
+    if (parametersRead.isEmpty() || !cDiagramChange::readBack(m_parameters, parametersRead, m_writtenParameters))
+        m_writtenParameters = cDiagramChange::write(m_parameters);
+    m_algorithm->clearTouched();
+    m_parameters->clearTouched();
     m_baseParametersCreated = m_parametersCreated;
     m_baseReturnType = m_returnType;
 }
@@ -235,17 +258,15 @@ void cAlgDocument::record(const QString& stepName)
 {
     if (m_silent)
         return;
-    cDiagramChange::Written algorithm = cDiagramChange::write(m_algorithm);
-    cDiagramChange::Written parameters = cDiagramChange::write(m_parameters);
+    // From what the edit touched: the rest of the diagram is neither written nor compared.
     Change change;
-    change.algorithm = cDiagramChange::between(m_writtenAlgorithm, algorithm);
-    change.parameters = cDiagramChange::between(m_writtenParameters, parameters);
+    change.algorithm = cDiagramChange::recorded(m_algorithm, m_writtenAlgorithm);
+    change.parameters = cDiagramChange::recorded(m_parameters, m_writtenParameters);
+    m_numbersStale = true;
     change.parametersBefore = m_baseParametersCreated;
     change.parametersAfter = m_parametersCreated;
     change.typeBefore = m_baseReturnType;
     change.typeAfter = m_returnType;
-    m_writtenAlgorithm = std::move(algorithm);
-    m_writtenParameters = std::move(parameters);
     m_baseParametersCreated = m_parametersCreated;
     m_baseReturnType = m_returnType;
     if (change.algorithm.isEmpty() && change.parameters.isEmpty()
@@ -295,9 +316,15 @@ void cAlgDocument::applyChange(const Change& change, bool toAfter, const Element
         renamed = syncEntryName();
     }
     if (whole && !renamed) {
-        // The writing of what is shown now, put together from the one before and the step's parts.
-        m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
-        m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
+        // The records of what the parts touched written again, or the writing put together from
+        // the one before and the step's parts, whichever costs less.
+        if (!cDiagramChange::followed(m_algorithm, m_writtenAlgorithm))
+            m_writtenAlgorithm = change.algorithm.rewritten(m_algorithm, m_writtenAlgorithm, toAfter);
+        if (!cDiagramChange::followed(m_parameters, m_writtenParameters))
+            m_writtenParameters = change.parameters.rewritten(m_parameters, m_writtenParameters, toAfter);
+        m_algorithm->clearTouched();
+        m_parameters->clearTouched();
+        m_numbersStale = true;
         m_baseParametersCreated = m_parametersCreated;
         m_baseReturnType = m_returnType;
     } else {
@@ -555,6 +582,15 @@ void cAlgDocument::restore(const QDomElement& element)
     const QString typeBefore = m_returnType;
     const bool panelBefore = m_parametersCreated;
     m_lastRestore = vpl::LoadReport();
+    // The bytes each diagram was read from, when it holds them whole.
+    QByteArray algorithmRead;
+    QByteArray parametersRead;
+    const auto readDiagram = [this](vpl::cAlgModel* model, const QString& text) {
+        QByteArray bytes;
+        const vpl::LoadReport report = diagramFromText(model, text, &bytes);
+        m_lastRestore.add(report);
+        return report.isWhole() ? bytes : QByteArray();
+    };
     {
         const QScopedValueRollback<bool> silent(m_silent, true);
         const QDomElement parameters = element.firstChildElement(QStringLiteral("parameters"));
@@ -570,13 +606,13 @@ void cAlgDocument::restore(const QDomElement& element)
             }
             const QDomElement algorithm = parameters.firstChildElement(QStringLiteral("algorithm"));
             if (!algorithm.isNull())
-                m_lastRestore.add(diagramFromText(m_parameters, algorithm.text()));
+                parametersRead = readDiagram(m_parameters, algorithm.text());
             m_parametersCreated = !algorithm.isNull();
         }
 
         const QDomElement algorithm = element.firstChildElement(QStringLiteral("algorithm"));
         if (!algorithm.isNull())
-            m_lastRestore.add(diagramFromText(m_algorithm, algorithm.text()));
+            algorithmRead = readDiagram(m_algorithm, algorithm.text());
         // The title shows the item's name whatever the file holds; else the first undo would
         // rename it, and give back a diagram that was never there.
         syncEntryName();
@@ -584,7 +620,9 @@ void cAlgDocument::restore(const QDomElement& element)
     restoreBreakpoints(element);
     putTestCases(m_kind == Kind::Function ? TestCase::readList(element) : QVector<TestCase>());
     putDeviceTestCases(m_kind == Kind::Program ? DeviceTestCase::readList(element) : QVector<DeviceTestCase>());
-    refreshBaseline();
+    // A diagram the repair after reading left as it was is the bytes it was read from: the
+    // history's starting point needs no writing of it.
+    refreshBaseline(algorithmRead, parametersRead);
     if (m_returnType != typeBefore)
         emit returnTypeChanged(m_returnType);
     if (m_parametersCreated != panelBefore)

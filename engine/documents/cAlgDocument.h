@@ -58,10 +58,10 @@ public:
     QString generate() override;
     // The diagram, its panel and its head, for writing it into a larger unit.
     FunctionSource functionSource() const;
-    // The byte form of the diagram and of the panel as last recorded: what the models hold once
-    // pending edits are committed (the items' serial numbers apart). Shared, not copied.
-    QByteArray algorithmBytes() const { return m_writtenAlgorithm.bytes; }
-    QByteArray parametersBytes() const { return m_writtenParameters.bytes; }
+    // The byte form of the diagram and of the panel as last recorded: what writing the models
+    // gives once pending edits are committed. Shared, not copied.
+    QByteArray algorithmBytes() const;
+    QByteArray parametersBytes() const;
     vpl::LoadReport restoreReport() const override { return m_lastRestore; }
 
     // A view tells which element of the diagram is current whenever that changes, so that undo
@@ -135,7 +135,9 @@ signals:
 
 private:
     void record(const QString& stepName);
-    void refreshBaseline();
+    // The writing of both diagrams as they are; bytes a diagram was just read from stand for its
+    // writing when it is still what they hold.
+    void refreshBaseline(const QByteArray& algorithmRead = QByteArray(), const QByteArray& parametersRead = QByteArray());
     bool syncEntryName();
     void onSoftReset();
     void saveBreakpoints(QDomDocument& doc, QDomElement& element) const;
@@ -154,9 +156,12 @@ private:
     bool m_silent = false;
     bool m_pendingEdit = false;
     vpl::LoadReport m_lastRestore;
-    // The document as the last step left it, to find what the next edit changes.
-    cDiagramChange::Written m_writtenAlgorithm;
-    cDiagramChange::Written m_writtenParameters;
+    // The document as the last step left it, to find what the next edit changes. Records put
+    // back or replaced keep the numbers of their own writing: the numbers are made right when
+    // the bytes are asked for, not on every edit.
+    mutable cDiagramChange::Written m_writtenAlgorithm;
+    mutable cDiagramChange::Written m_writtenParameters;
+    mutable bool m_numbersStale = false;
     bool m_baseParametersCreated = false;
     QString m_baseReturnType;
     ElementPath m_currentBefore;

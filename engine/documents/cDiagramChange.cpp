@@ -1,5 +1,7 @@
 #include "cDiagramChange.h"
 
+#include "writtenSpans.h"
+
 #include "vpl/itemDataCheck.h"
 
 #include <QtEndian>
@@ -240,6 +242,97 @@ cDiagramChange cDiagramChange::between(const Written& before, const Written& aft
     return change;
 }
 
+namespace {
+
+writtenSpans::Path pathOf(QStandardItem* item)
+{
+    writtenSpans::Path path;
+    for (; item; item = item->parent())
+        path.prepend(qMakePair(item->row(), item->column()));
+    return path;
+}
+
+} // namespace
+
+cDiagramChange cDiagramChange::recorded(cAlgModel* model, Written& written)
+{
+    return traced(model, written, true, nullptr);
+}
+
+bool cDiagramChange::followed(cAlgModel* model, Written& written)
+{
+    bool done = true;
+    traced(model, written, false, &done);
+    return done;
+}
+
+cDiagramChange cDiagramChange::traced(cAlgModel* model, Written& written, bool findParts, bool* done)
+{
+    bool whole = false;
+    const QList<QStandardItem*> touched = model->takeTouched(&whole);
+    const auto everything = [&] {
+        if (done) {
+            *done = false;
+            return cDiagramChange();
+        }
+        Written after = write(model);
+        cDiagramChange change = between(written, after);
+        written = std::move(after);
+        return change;
+    };
+    if (whole || written.spans.isEmpty())
+        return everything();
+    struct Region
+    {
+        int span;
+        Path path;
+        Written fresh;
+    };
+    QVector<Region> regions;
+    qint64 items = 0;
+    for (QStandardItem* item : touched) {
+        Region region{-1, pathOf(item), {}};
+        region.span = writtenSpans::spanAt(written.spans, region.path);
+        // Untouched tables above it keep it where it was; anything else is no change it traced.
+        if (region.span < 0 || written.spans.at(region.span).kind != item->type())
+            return everything();
+        regions.append(std::move(region));
+        items += writtenSpans::afterSubtree(written.spans, regions.last().span) - regions.last().span;
+    }
+    // Writing an item costs some forty times copying its span: a large part of the diagram is
+    // better put together from the parts by the caller.
+    if (done && items * 40 > written.spans.size()) {
+        *done = false;
+        return cDiagramChange();
+    }
+    for (int i = 0; i < regions.size(); ++i) {
+        Region& region = regions[i];
+        QStandardItem* item = touched.at(i);
+        const QVariant serial = item->data(vpl::SerialRole);
+        region.fresh.bytes = model->snapshotOf(item, region.fresh.spans, serial.isValid() ? serial.toInt() : 0);
+    }
+    cDiagramChange change;
+    for (const Region& region : qAsConst(regions)) {
+        if (!findParts)
+            break;
+        const Written before{written.bytes, writtenSpans::subtree(written.spans, region.span)};
+        QVector<Part> parts;
+        Finder(before, region.fresh, parts).compare(0, 0, Path());
+        // The stand-in root's cell is the item: its place in the whole goes in front.
+        for (Part& part : parts) {
+            if (part.path.isEmpty())
+                return everything();
+            part.path = region.path + part.path.mid(1);
+            change.m_parts.append(std::move(part));
+        }
+    }
+    // From the last record to the first, so that the spans still to be replaced stay where they are.
+    std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.span > b.span; });
+    for (const Region& region : qAsConst(regions))
+        writtenSpans::replace(written.bytes, written.spans, region.span, region.fresh.bytes, region.fresh.spans);
+    return change;
+}
+
 qint64 cDiagramChange::size() const
 {
     qint64 total = 0;
@@ -375,6 +468,64 @@ qint64 recordSpans(const QByteArray& bytes, qint64 at, int parent, int row, int 
 }
 
 } // namespace
+
+namespace {
+
+// Whether the spans from `k` on are the items below `item`, in the order written; `k` moves past them.
+bool sameItems(QStandardItem* item, int self, const QVector<cAlgModel::ItemSpan>& spans, int& k)
+{
+    const cAlgModel::ItemSpan& own = spans.at(self);
+    if (own.rows != item->rowCount() || own.columns != item->columnCount())
+        return false;
+    for (int c = 0; c < item->columnCount(); ++c)
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r, c);
+            if (!child)
+                continue;
+            const int at = k++;
+            if (at >= spans.size() || spans.at(at).parent != self || spans.at(at).kind != child->type()
+                || spans.at(at).row != r || spans.at(at).column != c || !sameItems(child, at, spans, k))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool cDiagramChange::readBack(cAlgModel* model, const QByteArray& bytes, Written& written)
+{
+    bool whole = false;
+    if (!model->takeTouched(&whole).isEmpty() || whole)
+        return false;
+    const char* data = bytes.constData();
+    if (bytes.size() < 2 || data[0] != vpl::MODEL_BEGIN)
+        return false;
+    QStandardItem* root = model->invisibleRootItem();
+    QVector<cAlgModel::ItemSpan> spans;
+    cAlgModel::ItemSpan rootSpan;
+    rootSpan.rows = root->rowCount();
+    rootSpan.columns = root->columnCount();
+    spans.append(rootSpan);
+    qint64 at = 1;
+    // The top items come without column marks, down each column in turn, as the writer puts them.
+    for (int c = 0; c < root->columnCount(); ++c)
+        for (int r = 0; r < root->rowCount(); ++r)
+            if (root->child(r, c) && (at = recordSpans(bytes, at, 0, r, c, spans)) < 0)
+                return false;
+    if (at != bytes.size() - 1 || data[at] != vpl::MODEL_END)
+        return false;
+    spans[0].end = bytes.size();
+    int k = 1;
+    if (!sameItems(root, 0, spans, k) || k != spans.size())
+        return false;
+    // A writing numbers every item; bytes that lack a number somewhere are not one.
+    for (int i = 1; i < spans.size(); ++i)
+        if (vpl::findRoleEntry(data + spans.at(i).dataBegin, spans.at(i).dataEnd - spans.at(i).dataBegin, vpl::SerialRole).begin < 0)
+            return false;
+    written.bytes = bytes;
+    written.spans = std::move(spans);
+    return true;
+}
 
 // Walks the model along the paths of the parts only: a subtree no part lies in is copied from the
 // old writing, bytes and spans; a cell the part put in is its record.

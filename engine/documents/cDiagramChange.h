@@ -21,10 +21,22 @@ public:
         QVector<vpl::cAlgModel::ItemSpan> spans;
     };
     static Written write(vpl::cAlgModel* model);
+    // The writing of a model that has just read these bytes, without writing it: the spans are
+    // found in the bytes and each checked against the model's item. False when the model holds
+    // other items than the bytes, or its trace saw a change since it read them.
+    static bool readBack(vpl::cAlgModel* model, const QByteArray& bytes, Written& written);
 
     // The parts that differ; none when the two differ in the items' numbers alone, which every
     // writing gives afresh.
     static cDiagramChange between(const Written& before, const Written& after);
+    // What the model's edits since `written` was brought up to date changed, found in the
+    // subtrees they touched alone (the model traces them); `written` is brought up to date the
+    // same way. The same parts as between() the writings before and after, at the cost of the
+    // subtrees touched.
+    static cDiagramChange recorded(vpl::cAlgModel* model, Written& written);
+    // The same bringing up to date alone, after the model's changes were parts put back; false,
+    // changing nothing, when the subtrees touched are so large that rewritten() costs less.
+    static bool followed(vpl::cAlgModel* model, Written& written);
 
     bool isEmpty() const { return m_parts.isEmpty(); }
     // Bytes the change holds.
@@ -61,6 +73,8 @@ private:
 
     class Finder;
     class Writer;
+
+    static cDiagramChange traced(vpl::cAlgModel* model, Written& written, bool findParts, bool* done);
 
     bool fits(vpl::cAlgModel* model, const Part& part, const Side& from) const;
 

@@ -19,7 +19,7 @@ QString diagramToText(vpl::cAlgModel* model, bool closeOpen)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text)
+vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text, QByteArray* read)
 {
     // Line breaks and spaces may come from a hand-edited file; anything else outside the alphabet
     // means the text was changed.
@@ -38,5 +38,7 @@ vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text)
     // The text holds one diagram and nothing after it.
     if (!textWhole || !stream.atEnd())
         report.damaged = true;
+    if (read)
+        *read = bytes;
     return report;
 }

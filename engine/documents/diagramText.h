@@ -2,6 +2,7 @@
 
 #include "vpl/loadReport.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace vpl {
@@ -14,4 +15,5 @@ class cAlgModel;
 QString diagramToText(vpl::cAlgModel* model, bool closeOpen = true);
 // Replaces the model's diagram by the one in the text; whatever the model's reader
 // makes of bad data is what the model then holds, and the report says so.
-vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text);
+// `bytes`, when given, receives the decoded bytes the model read.
+vpl::LoadReport diagramFromText(vpl::cAlgModel* model, const QString& text, QByteArray* bytes = nullptr);

@@ -74,7 +74,7 @@ bool ProjectFileReader::read(const QString& fileName)
         return fail(projectFileTooLarge(file.size()));
     errno = 0;
     // Never more than the limit into memory, whatever size the file claims.
-    const QByteArray data = file.read(projectXmlLimits::maxFileSize + 1);
+    const QByteArray data = readProjectBytes(file);
     if (file.error() != QFileDevice::NoError)
         return fail(tr("Файл не читается: %1.").arg(fileErrorText(file, errno)));
     file.close();

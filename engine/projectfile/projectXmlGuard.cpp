@@ -1,6 +1,7 @@
 #include "projectXmlGuard.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <cctype>
@@ -81,6 +82,18 @@ QString projectFileTooLarge(qint64 size)
     return tr("Файл слишком велик (%1 МБ); файл проекта может занимать не больше %2 МБ.")
         .arg(size / (1024 * 1024))
         .arg(projectXmlLimits::maxFileSize / (1024 * 1024));
+}
+
+QByteArray readProjectBytes(QIODevice& file)
+{
+    QByteArray data = file.read(qBound<qint64>(0, file.size(), projectXmlLimits::maxFileSize + 1));
+    while (!file.atEnd() && data.size() <= projectXmlLimits::maxFileSize) {
+        const QByteArray more = file.read(qMin<qint64>(1 << 20, projectXmlLimits::maxFileSize + 1 - data.size()));
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
+    return data;
 }
 
 bool checkProjectXml(const QByteArray& data, QString* reason)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // Bounds of a project file, checked before any DOM is built: the DOM parser recurses per level
 // and expands entities without limit. Real projects stay far below each of them.
 namespace projectXmlLimits {
@@ -23,5 +25,8 @@ QByteArray withoutControlCharacters(const QByteArray& data);
 // is not well-formed, declares entities (the format has none), nests too deep, is too large or
 // holds an attribute longer than maxAttributeLength.
 bool checkProjectXml(const QByteArray& data, QString* reason);
+// What the open file holds, at most maxFileSize + 1 bytes, without a buffer of the limit's size
+// up front (QIODevice::read allocates all it may read): its size first, then what it grew by.
+QByteArray readProjectBytes(QIODevice& file);
 // The reason given for a file above maxFileSize.
 QString projectFileTooLarge(qint64 size);

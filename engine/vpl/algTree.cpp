@@ -1,4 +1,5 @@
 #include "algTree.h"
+#include "cAlgModel.h"
 
 #include <QSet>
 
@@ -122,8 +123,15 @@ void discardCell(QStandardItem* parent, int row, int column)
 {
     if (QStandardItem* cell = parent->child(row, column)) {
         releaseLinks(cell);
-        delete parent->takeChild(row, column);
+        delete takeCell(parent, row, column);
     }
+}
+
+QStandardItem* takeCell(QStandardItem* parent, int row, int column)
+{
+    if (auto* model = qobject_cast<cAlgModel*>(parent->model()))
+        model->noteTouched(parent);
+    return parent->takeChild(row, column);
 }
 
 void releaseLinks(QStandardItem* item)

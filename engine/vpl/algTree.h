@@ -55,6 +55,8 @@ void rewriteColumn(QStandardItem* parent, int column, Edit edit)
 void closeCell(QStandardItem* parent, int row, int column);
 // Destroys the item in a cell and leaves the cell empty (the compaction closes it later).
 void discardCell(QStandardItem* parent, int row, int column);
+// QStandardItem::takeChild, which Qt does without a signal: the model's trace is told.
+QStandardItem* takeCell(QStandardItem* parent, int row, int column);
 
 // Empties the links of every item of the subtree, before it goes or moves: a link drawn to or from
 // a place the subtree left would be stale.

@@ -1,4 +1,6 @@
 #include "cAlgItem.h"
+#include "algTree.h"
+#include "cAlgModel.h"
 
 #include <QCoreApplication>
 #include <QStandardItemModel>
@@ -113,6 +115,14 @@ bool cAlgItem::addLink(int i, cAlgItem* target, int targetSide)
     return true;
 }
 
+void cAlgItem::setData(const QVariant& value, int role)
+{
+    if (role != SerialRole && model() && data(role) != value)
+        if (auto* owner = qobject_cast<cAlgModel*>(model()))
+            owner->noteTouched(this);
+    QStandardItem::setData(value, role);
+}
+
 void cAlgItem::clearLinks(int i)
 {
     if (i < 0 || i >= m_connPoints.size())
@@ -197,7 +207,7 @@ cAlgItem* takeLastChildItem(QStandardItem* item, int column)
 {
     cAlgItem* last = lastChildItem(item, column);
     if (last)
-        item->takeChild(last->row(), column);
+        tree::takeCell(item, last->row(), column);
     return last;
 }
 

@@ -105,6 +105,9 @@ public:
     cAlgItem& operator=(const cAlgItem&) = delete;
 
     int type() const override { return m_kind; }
+    // Tells the model which item's data changed even while its signals are blocked (the
+    // numbering of writing apart), so that what an edit changed is known from the edit.
+    void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
 
     int connPointCount() const { return m_connPoints.size(); }
     ConnPoint connPoint(int i) const;

@@ -12,15 +12,55 @@
 #include <QSet>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace vpl {
 
 using namespace tree;
 
 cAlgModel::cAlgModel(int mode, QObject* parent)
     : QStandardItemModel(parent)
+    , m_trace(this)
     , m_mode(mode)
 {
     connect(this, &QStandardItemModel::itemChanged, this, &cAlgModel::itemChanged);
+    traceChanges();
+}
+
+void cAlgModel::traceChanges()
+{
+    const auto table = [this](const QModelIndex& parent) {
+        // Nothing else comes between Qt's layout change and data change when it places a cell.
+        if (m_cellPlaced)
+            m_trace.touchAll();
+        m_trace.touch(parent.isValid() ? itemFromIndex(parent) : nullptr);
+    };
+    connect(this, &QAbstractItemModel::rowsInserted, this, table);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, table);
+    connect(this, &QAbstractItemModel::columnsInserted, this, table);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, table);
+    connect(this, &QAbstractItemModel::rowsMoved, this, [this] { m_trace.touchAll(); });
+    connect(this, &QAbstractItemModel::columnsMoved, this, [this] { m_trace.touchAll(); });
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_trace.touchAll(); });
+    connect(this, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_cellPlaced)
+            m_trace.touchAll();
+        m_cellPlaced = true;
+    });
+    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& cell) {
+        const bool placed = std::exchange(m_cellPlaced, false);
+        QStandardItem* item = itemFromIndex(cell);
+        m_trace.touch(placed || !item ? itemFromIndex(cell.parent()) : item);
+    });
+}
+
+QList<QStandardItem*> cAlgModel::takeTouched(bool* whole)
+{
+    *whole = m_trace.all() || m_cellPlaced;
+    m_cellPlaced = false;
+    const QList<QStandardItem*> touched = m_trace.take();
+    m_trace.clear();
+    return *whole ? QList<QStandardItem*>() : touched;
 }
 
 cAlgModel::~cAlgModel()
@@ -219,8 +259,8 @@ cAlgItem* cAlgModel::insertBranchCopy(QStandardItem* after, cAlgItem* branch)
         const int row = copiedEnd->row();
         const int column = copiedEnd->column();
         detach(ownEnd);
-        QStandardItem* end = added->takeChild(ownEnd->row(), 0);
-        delete holder->takeChild(row, column);
+        QStandardItem* end = takeCell(added, ownEnd->row(), 0);
+        delete takeCell(holder, row, column);
         holder->setChild(row, column, end);
     }
     if (name != oldName) {
@@ -541,6 +581,16 @@ QByteArray cAlgModel::snapshot()
     return bytes;
 }
 
+QByteArray cAlgModel::snapshotOf(QStandardItem* item, QVector<ItemSpan>& spans, int firstSerial)
+{
+    spans.clear();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    const QSignalBlocker blocker(this);
+    DiagramWriter(stream, &spans).writeSubtree(item, firstSerial);
+    return bytes;
+}
+
 QByteArray cAlgModel::snapshot(QVector<ItemSpan>& spans)
 {
     spans.clear();
@@ -570,6 +620,9 @@ void cAlgModel::load(QDataStream& stream)
     const qint64 start = device->isSequential() ? 0 : device->pos();
     DiagramReader reader(device->readAll());
     const bool began = reader.readInto(invisibleRootItem());
+    // What the repair below changes is all that differs from the bytes read.
+    m_trace.clear();
+    m_cellPlaced = false;
     m_lastLoad = reader.result();
     // Leave the caller's stream just after the diagram, as a reader of the stream itself would.
     if (!device->isSequential())
@@ -600,12 +653,16 @@ void cAlgModel::finishRestore()
 {
     // What was put back was normal when it was written; only the links and addresses, which are
     // not written, are made again.
+    // The connection run hands the branches and addresses it met to the address map, as in a repair.
+    DiagramLinker::Walk walk;
+    m_walk = &walk;
     QStandardItem* root = invisibleRootItem();
     for (int c = 0; c < root->columnCount(); ++c)
         for (int r = 0; r < root->rowCount(); ++r)
             if (QStandardItem* top = root->child(r, c))
                 buildConnections(top);
     rebuildAddressMap();
+    m_walk = nullptr;
     callReset();
 }
 

@@ -3,6 +3,7 @@
 #include "addressMap.h"
 #include "cAlgItem.h"
 #include "diagramLinker.h"
+#include "editTrace.h"
 #include "loadReport.h"
 
 #include <QByteArray>
@@ -120,6 +121,18 @@ public:
     };
     // The same bytes, with the span of every item in the order written (parents before children).
     QByteArray snapshot(QVector<ItemSpan>& spans);
+    // The record of one item of the diagram with all it holds, as snapshot() writes it there, its
+    // items numbered from `firstSerial`. The spans are counted from the record's start, the first
+    // being a stand-in root whose only cell, (0, 0), is the item.
+    QByteArray snapshotOf(QStandardItem* item, QVector<ItemSpan>& spans, int firstSerial);
+
+    // The subtrees every change since the last call touched (rows, columns, an item's data), none
+    // inside another; empty with *whole set when the change may lie anywhere. Starts afresh.
+    QList<QStandardItem*> takeTouched(bool* whole);
+    void clearTouched() { m_trace.clear(); }
+    // A change Qt makes without telling anyone (taking a child out of its cell), or one made
+    // while the model's signals are blocked (numbering branches), noted by whoever makes it.
+    void noteTouched(QStandardItem* item) { m_trace.touch(item); }
 
     // Putting back a part of the diagram as snapshot() wrote it, for undo and redo: the views hear
     // of the rows or columns removed and inserted, as after an edit, not of a reset. Each returns
@@ -198,6 +211,7 @@ private:
     cAlgItem* insertBelowGap(QStandardItem* gap, int kind);
     cAlgItem* placeBelowGap(QStandardItem* gap, cAlgItem* element);
     void connectSubtree(cAlgItem* self, bool whole);
+    void traceChanges();
     void write(QDataStream& stream, QVector<ItemSpan>* spans = nullptr);
 
     LoadReport m_lastLoad;
@@ -206,6 +220,10 @@ private:
     // Set while normalizeAll runs: its connection run hands the branches and addresses it met on.
     DiagramLinker::Walk* m_walk = nullptr;
     AddressMap m_addresses;
+    EditTrace m_trace;
+    // Qt places an item in a cell as a layout change and then a data change of the cell: the
+    // latter then touches the cell's table, not an item's own data.
+    bool m_cellPlaced = false;
     int m_mode;
 };
 

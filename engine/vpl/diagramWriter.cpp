@@ -34,6 +34,26 @@ void DiagramWriter::write(QStandardItem* root)
         (*m_spans)[0].end = m_stream.device()->pos();
 }
 
+void DiagramWriter::writeSubtree(QStandardItem* item, int firstSerial)
+{
+    m_serial = firstSerial;
+    m_stream.setVersion(diagramStreamVersion);
+    if (m_spans) {
+        cAlgModel::ItemSpan root;
+        root.rows = 1;
+        root.columns = 1;
+        root.begin = m_stream.device()->pos();
+        m_spans->append(root);
+    }
+    writeItem(item, m_spans ? 0 : -1);
+    if (m_spans) {
+        cAlgModel::ItemSpan& own = (*m_spans)[1];
+        own.row = 0;
+        own.column = 0;
+        (*m_spans)[0].end = own.end;
+    }
+}
+
 void DiagramWriter::writeItem(QStandardItem* item, int parent)
 {
     item->setData(m_serial++, SerialRole);

@@ -18,6 +18,9 @@ public:
     DiagramWriter(QDataStream& stream, QVector<cAlgModel::ItemSpan>* spans);
     // The whole diagram below the model's invisible root.
     void write(QStandardItem* root);
+    // One item's record with all it holds, numbered from firstSerial; the spans start with a
+    // stand-in root holding the item alone, at (0, 0).
+    void writeSubtree(QStandardItem* item, int firstSerial);
 
 private:
     void writeItem(QStandardItem* item, int parent);

@@ -100,7 +100,7 @@ void ElementRemover::removeGroundedFork(QStandardItem* fork)
     QStandardItem* end = groundedBranchEnd(fork);
     if (end && end->parent()) {
         releaseLinks(end);
-        end = end->parent()->takeChild(end->row(), end->column());
+        end = takeCell(end->parent(), end->row(), end->column());
     }
     const int row = fork->row();
     parent->insertRows(row + 1, 2);

@@ -54,7 +54,7 @@ bool ForkEdits::groundFork(QStandardItem* item)
         return false;
     QList<QStandardItem*> rest;
     for (int r = row + 1; r < parent->rowCount(); ++r)
-        if (QStandardItem* cell = parent->takeChild(r, column))
+        if (QStandardItem* cell = takeCell(parent, r, column))
             rest.append(cell);
     QList<QStandardItem*> cells = takeColumnCells(item, 0);
     // A shorter first column ends in empty cells; its join and last gap are above them.

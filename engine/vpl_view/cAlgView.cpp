@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace vpl {
 
@@ -394,6 +395,8 @@ void cAlgView::ensureLayout() const
     } else {
         self->updateGeometries();
     }
+    for (const QPersistentModelIndex& index : std::exchange(self->m_looksDue, {}))
+        self->rerender(index);
 }
 
 void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -421,9 +424,9 @@ void cAlgView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 
 void cAlgView::rerender(const QModelIndex& index)
 {
-    if (!m_layoutValid) { // the due pass renders the element in its new state
-        if (const QStandardItem* item = itemOf(index))
-            noteEdit(item);
+    if (!m_layoutValid) {
+        if (index.isValid())
+            m_looksDue << QPersistentModelIndex(index);
         return;
     }
     if (!m_model || !index.isValid() || isLineKind(index.data(ElementKindRole).toInt()))

@@ -303,6 +303,9 @@ private:
     QVector<const QStandardItem*> m_paintItems;
     QVector<PaintLine> m_paintLines;
     QVector<const QStandardItem*> m_paintForks;
+    // Elements whose look alone changed (current, selected) while a pass was due: redrawn after
+    // it, so that an undo's new current element costs no pass over every column.
+    QList<QPersistentModelIndex> m_looksDue;
     // The lines ending at an item, by number; numbers of lines since redone elsewhere stay
     // until the index is made anew (a line's own target says whether it still counts).
     QHash<const QStandardItem*, QVector<int>> m_incomingLines;

@@ -4,6 +4,7 @@
 #include "support/diagramRandomEditor.h"
 
 #include "documents/cDiagramChange.h"
+#include "documents/writtenSpans.h"
 
 #include "documents/cAlgDocument.h"
 #include "documents/cProject.h"
@@ -79,6 +80,8 @@ private slots:
     void historyIsCapped();
     void changeParts_data();
     void changeParts();
+    void recordedFromTouches_data() { changeParts_data(); }
+    void recordedFromTouches();
     void dataSteps_data();
     void dataSteps();
     void stepHoldsWhatChanged();
@@ -90,6 +93,8 @@ private slots:
     void badBreakpointsInFileAreSkipped_data();
     void badBreakpointsInFileAreSkipped();
     void titleFromAFileTakesTheName();
+    void readDiagramStartsTheHistory_data();
+    void readDiagramStartsTheHistory();
 };
 
 void tst_documents::randomHistory_data()
@@ -281,6 +286,53 @@ void tst_documents::changeParts()
             QCOMPARE(spanLines(rebuilt), spanLines(now));
             QVERIFY(cDiagramChange::between(rebuilt, now).isEmpty());
         }
+    }
+    QVERIFY(changed > 30);
+}
+
+// Recording from the subtrees an edit touched finds the parts a comparison of whole writings
+// finds, and keeps the writing that of the model: random edits, with texts changed between them
+// as popups change them.
+void tst_documents::recordedFromTouches()
+{
+    QFETCH(int, mode);
+    QFETCH(quint32, seed);
+    vpl::cAlgModel model(mode);
+    model.newAlgorithm(mode == vpl::cAlgModel::AlgorithmMode ? 2 : 6);
+    diagram::RandomEditor editor(model, seed);
+    QRandomGenerator random(seed);
+    cDiagramChange::Written kept = cDiagramChange::write(&model);
+    model.clearTouched();
+    int changed = 0;
+    for (int i = 0; i < 150; ++i) {
+        if (model.rowCount() == 0)
+            model.newAlgorithm(6);
+        const cDiagramChange::Written before = kept;
+        QString what = editor.step();
+        if (i % 3 == 0) {
+            const QList<vpl::cAlgItem*> elements = model.itemsOfKind(i % 2 ? vpl::ACTION : vpl::BRANCH);
+            if (!elements.isEmpty()) {
+                vpl::cAlgItem* element = elements.at(int(random.bounded(elements.size())));
+                element->setText(QStringLiteral("t%1").arg(i));
+                what += QStringLiteral(", text of %1").arg(element->type());
+            }
+        }
+        const cDiagramChange change = cDiagramChange::recorded(&model, kept);
+        const cDiagramChange::Written after = cDiagramChange::write(&model);
+        QCOMPARE(spanLines(kept), spanLines(after));
+        // Numbered afresh, the kept bytes are the very bytes of a writing.
+        QByteArray numbered = kept.bytes;
+        writtenSpans::renumber(numbered, kept.spans);
+        QVERIFY2(numbered == after.bytes, qPrintable(what));
+        QCOMPARE(change.isEmpty(), cDiagramChange::between(before, after).isEmpty());
+        if (change.isEmpty())
+            continue;
+        ++changed;
+        QVERIFY2(change.apply(&model, false), qPrintable(what));
+        QVERIFY2(cDiagramChange::between(before, cDiagramChange::write(&model)).isEmpty(), qPrintable(what));
+        QVERIFY2(change.apply(&model, true), qPrintable(what));
+        QVERIFY2(cDiagramChange::between(after, cDiagramChange::write(&model)).isEmpty(), qPrintable(what));
+        model.clearTouched();
     }
     QVERIFY(changed > 30);
 }
@@ -623,6 +675,53 @@ void tst_documents::titleFromAFileTakesTheName()
     reread.undoStack()->undo();
     QCOMPARE(reread.algorithmModel()->item(0, 0)->text(), QStringLiteral("f"));
     QCOMPARE(savedItem(reread), opened);
+}
+
+void tst_documents::readDiagramStartsTheHistory_data()
+{
+    QTest::addColumn<QString>("repair");
+    QTest::newRow("as written") << QString();
+    QTest::newRow("a gap put back after reading") << QStringLiteral("gap");
+    QTest::newRow("an address marked again after reading") << QStringLiteral("address");
+}
+
+// A document read from a file starts its history from the diagram as it holds it: the bytes it
+// keeps are those of a writing of it (the bytes read when the repair after reading changed
+// nothing, a writing when it did), and an edit taken back gives the same file again.
+void tst_documents::readDiagramStartsTheHistory()
+{
+    QFETCH(QString, repair);
+    cAlgDocument source(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    diagram::RandomEditor editor(*source.algorithmModel(), 31);
+    for (int i = 0; i < 40; ++i)
+        editor.step();
+    // What reading makes of such bytes differs from them: in the tree, or in one item's data.
+    if (repair == QLatin1String("gap")) {
+        QStandardItem* gap = source.algorithmModel()->itemsOfKind(vpl::GAP).last();
+        delete gap->parent()->takeChild(gap->row(), gap->column());
+    } else if (repair == QLatin1String("address")) {
+        const QList<vpl::cAlgItem*> addresses = source.algorithmModel()->itemsOfKind(vpl::ADDRESS);
+        QVERIFY(!addresses.isEmpty());
+        // Unheard by the model, which would mark it right again at once.
+        const QSignalBlocker unheard(source.algorithmModel());
+        vpl::setTargetValid(addresses.first(), !addresses.first()->data(vpl::TargetValidRole).toBool());
+    }
+    QDomDocument doc;
+    QVERIFY(doc.setContent(savedItem(source)));
+
+    cAlgDocument reread(cAlgDocument::Kind::Function, QStringLiteral("FUNCTION__1"), QStringLiteral("f"));
+    reread.restore(doc.documentElement());
+    QCOMPARE(reread.algorithmBytes(), reread.algorithmModel()->snapshot());
+    QCOMPARE(reread.parametersBytes(), reread.parametersModel()->snapshot());
+    const QByteArray opened = savedItem(reread);
+    diagram::RandomEditor more(*reread.algorithmModel(), 37);
+    while (reread.undoStack()->count() < 3)
+        more.step();
+    QCOMPARE(reread.algorithmBytes(), reread.algorithmModel()->snapshot());
+    while (reread.undoStack()->canUndo())
+        reread.undoStack()->undo();
+    QCOMPARE(savedItem(reread), opened);
+    QCOMPARE(reread.algorithmBytes(), reread.algorithmModel()->snapshot());
 }
 
 QTEST_GUILESS_MAIN(tst_documents)

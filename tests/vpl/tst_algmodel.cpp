@@ -1,3 +1,4 @@
+#include "vpl/algTree.h"
 #include "vpl/cAlgItem.h"
 #include "vpl/cAlgModel.h"
 #include "support/diagramInvariants.h"
@@ -105,6 +106,8 @@ private slots:
     void names();
     void untouchedIndexesSurvive();
     void insertRepairsAsTheWholeDiagram();
+    void touchedSubtrees_data();
+    void touchedSubtrees();
 };
 
 void tst_algmodel::newDiagram()
@@ -561,6 +564,58 @@ void tst_algmodel::insertRepairsAsTheWholeDiagram()
             QCOMPARE(linksAndAddresses(model), links);
         }
     }
+}
+
+
+void tst_algmodel::touchedSubtrees_data()
+{
+    QTest::addColumn<QString>("edit");
+    // "branch" and "action": the subtree expected; "whole": anywhere; "": nothing.
+    QTest::addColumn<QString>("touched");
+    QTest::newRow("text") << "text" << "action";
+    QTest::newRow("text, signals blocked") << "blocked text" << "action";
+    QTest::newRow("same text again") << "same text" << "";
+    QTest::newRow("insert below a gap") << "insert" << "branch";
+    QTest::newRow("cell taken without a signal") << "take" << "branch";
+    QTest::newRow("new algorithm") << "new" << "whole";
+}
+
+// What an edit touched is known from the edit: the smallest subtree that holds it, also where Qt
+// or the model itself says nothing to anyone.
+void tst_algmodel::touchedSubtrees()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, touched);
+    cAlgModel model(1);
+    model.makeNewAlgorithm();
+    QStandardItem* branch = model.itemsOfKind(BRANCH).first();
+    cAlgItem* action = model.insertAction(model.itemsOfKind(GAP, branch).first());
+    action->setText(QStringLiteral("a = 1"));
+    bool whole = true;
+    model.takeTouched(&whole);
+
+    if (edit == QLatin1String("text")) {
+        action->setText(QStringLiteral("a = 2"));
+    } else if (edit == QLatin1String("blocked text")) {
+        const QSignalBlocker blocker(&model);
+        action->setText(QStringLiteral("a = 2"));
+    } else if (edit == QLatin1String("same text")) {
+        action->setText(QStringLiteral("a = 1"));
+    } else if (edit == QLatin1String("insert")) {
+        model.insertAction(model.itemsOfKind(GAP, branch).last());
+    } else if (edit == QLatin1String("take")) {
+        delete tree::takeCell(branch, action->row(), action->column());
+    } else {
+        model.makeNewAlgorithm();
+    }
+    const QList<QStandardItem*> found = model.takeTouched(&whole);
+    QCOMPARE(whole, touched == QLatin1String("whole"));
+    const QList<QStandardItem*> expected = touched == QLatin1String("branch") ? QList<QStandardItem*>{branch}
+                                           : touched == QLatin1String("action") ? QList<QStandardItem*>{action}
+                                                                                : QList<QStandardItem*>();
+    QCOMPARE(found, expected);
+    // Taken: the trace starts afresh.
+    QVERIFY(model.takeTouched(&whole).isEmpty() && !whole);
 }
 
 QTEST_MAIN(tst_algmodel)

@@ -119,6 +119,8 @@ private slots:
     void tallStretchedGapIsDrawnEverywhere();
     void imagesOutOfSightGoAndComeBack();
     void currentFarAwayPaintsAsFresh();
+    void lookChangedWhileAPassIsDue_data();
+    void lookChangedWhileAPassIsDue();
 };
 
 void tst_ViewPictures::keptPicturesMatchAFreshView_data()
@@ -549,6 +551,46 @@ void tst_ViewPictures::currentFarAwayPaintsAsFresh()
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(i) + ": " + faults.join("; ")));
     }
     QVERIFY2(view.imageCount() < 200, qPrintable(QString::number(view.imageCount())));
+}
+
+void tst_ViewPictures::lookChangedWhileAPassIsDue_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("select");
+    QTest::newRow("current into the edited column") << 0 << 2 << false;
+    QTest::newRow("current out of the edited column") << 2 << 0 << false;
+    QTest::newRow("selected in another column") << 2 << 0 << true;
+}
+
+// An edit in one column, then (its pass still due, as after an undo) the current element or the
+// selection moves into or out of another: the column pass alone runs, and every element is
+// drawn as a fresh view draws it.
+void tst_ViewPictures::lookChangedWhileAPassIsDue()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, select);
+    cAlgModel model(1);
+    cAlgDelegate delegate;
+    model.newAlgorithm(4);
+    const QList<cAlgItem*> branches = model.itemsOfKind(BRANCH);
+    for (cAlgItem* branch : branches)
+        model.insertAction(model.itemsOfKind(GAP, branch).first())->setText(QStringLiteral("a = 1"));
+    cAlgView view;
+    showWithoutBars(view, QSize(1200, 900), model, delegate);
+    const auto actionOf = [&](int column) { return model.itemsOfKind(ACTION, branches.at(column)).first()->index(); };
+    view.selectionModel()->setCurrentIndex(actionOf(from), QItemSelectionModel::NoUpdate);
+    view.visualRect(model.index(0, 0));
+    view.viewport()->grab();
+
+    model.insertAction(model.itemsOfKind(GAP, branches.at(2)).last())->setText(QStringLiteral("b = 2"));
+    if (select)
+        view.selectionModel()->select(actionOf(to), QItemSelectionModel::Select);
+    else
+        view.selectionModel()->setCurrentIndex(actionOf(to), QItemSelectionModel::NoUpdate);
+    const QStringList faults = differencesFromFresh(view, model, delegate);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 QTEST_MAIN(tst_ViewPictures)
