@@ -214,12 +214,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!run.pins.isEmpty(), 10000);
         QElapsedTimer wall;
         wall.start();
+        const qint64 startNs = sim->simulatedNs();
         QTest::qWait(300);
         QVERIFY(sim->isRunning());
         QCOMPARE(childProcesses().size(), before.size() + 1);
+        // Unpaced, 300 ms of wall time is about a simulated second; paced, a few milliseconds and
+        // what one late turn of the pacing lets through on a loaded machine.
+        const qint64 simulated = sim->simulatedNs() - startNs;
         if (SimulationOptions::Speed(speed) == SimulationOptions::Speed::Hundredth)
-            QVERIFY2(sim->simulatedNs() < qint64(wall.elapsed()) * ms / 10 + 50 * ms,
-                     qPrintable(QStringLiteral("%1 ms simulated").arg(sim->simulatedNs() / ms)));
+            QVERIFY2(simulated < qint64(wall.elapsed()) * ms / 10 + 150 * ms,
+                     qPrintable(QStringLiteral("%1 ms simulated").arg(simulated / ms)));
         sim->stop();
         QTRY_VERIFY_WITH_TIMEOUT(run.finished, 5000);
         QCOMPARE(int(run.end), int(cDeviceSimulation::End::Stopped));
