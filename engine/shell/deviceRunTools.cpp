@@ -296,8 +296,10 @@ void DeviceRunTools::run(const QString& device, const QString& firmware, const C
     m_boardView->setBoard(m_board.get());
     // The dock's first width is the window's guess: room for the whole board when it can have it.
     if (auto* scroll = qobject_cast<QScrollArea*>(m_boardDock->widget())) {
-        const int whole = m_boardView->sizeHint().width() + 2 * scroll->frameWidth()
-                          + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        // At most half the window: the diagram keeps its room, and the board scrolls.
+        const int whole = qMin(m_boardView->sizeHint().width() + 2 * scroll->frameWidth()
+                                   + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                               m_window->width() / 2);
         if (m_boardDock->isVisible() && !m_boardDock->isFloating() && scroll->width() < whole)
             m_window->resizeDocks({m_boardDock}, {whole}, Qt::Horizontal);
     }

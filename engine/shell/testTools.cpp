@@ -177,8 +177,18 @@ void TestTools::buildDock()
 
 void TestTools::revealDock()
 {
-    if (!m_dock->isVisible())
+    if (!m_dock->isVisible()) {
+        // Beside the docks already open below (a run's "Переменные", "Монитор порта") it would
+        // make the window wider than a small screen: it joins them as a tab instead.
+        for (QDockWidget* other : m_window->findChildren<QDockWidget*>()) {
+            if (other != m_dock && other->isVisible() && !other->isFloating()
+                && m_window->dockWidgetArea(other) == m_window->dockWidgetArea(m_dock)) {
+                m_window->tabifyDockWidget(other, m_dock);
+                break;
+            }
+        }
         m_window->resizeDocks({m_dock}, {qMax(170, m_window->height() / 3)}, Qt::Vertical);
+    }
     m_dock->show();
     m_dock->raise();
 }
