@@ -18,7 +18,7 @@ namespace vpl {
 
 using namespace tree;
 
-cAlgModel::cAlgModel(int mode, QObject* parent)
+cAlgModel::cAlgModel(Mode mode, QObject* parent)
     : QStandardItemModel(parent)
     , m_trace(this)
     , m_mode(mode)
@@ -537,7 +537,7 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
     QStandardItem* root = invisibleRootItem();
     DiagramLinker::Walk* walk = m_walk && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
                                      && root->child(0, 0) == self ? m_walk : nullptr;
-    DiagramLinker::connect(self, whole, m_mode == AlgorithmMode, walk);
+    DiagramLinker::connect(self, whole, m_mode == Mode::Algorithm, walk);
 }
 
 void cAlgModel::rebuildAddressMap()

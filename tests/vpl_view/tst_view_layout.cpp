@@ -21,7 +21,7 @@ struct Shown
     cAlgView view;
 
     explicit Shown(int mode = 1)
-        : model(mode)
+        : model(cAlgModel::Mode(mode))
     {
         view.resize(900, 700);
     }
