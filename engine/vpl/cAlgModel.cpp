@@ -439,9 +439,9 @@ QString cAlgModel::lastBranchName() const
     return branches.isEmpty() ? QString() : branches.last()->text();
 }
 
-bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, int side)
+bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, ConnSide side)
 {
-    if (!from.isValid() || !to.isValid() || point < 0 || side < 0 || from.model() != this || to.model() != this)
+    if (!from.isValid() || !to.isValid() || point < 0 || int(side) < 0 || from.model() != this || to.model() != this)
         return false;
     cAlgItem* source = alg(itemFromIndex(from));
     cAlgItem* target = alg(itemFromIndex(to));

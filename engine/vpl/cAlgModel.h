@@ -86,7 +86,7 @@ public:
     void setGrounded(QStandardItem* item, bool ground);
     void removeSubtree(QStandardItem* item);
     void normalizeAll();
-    bool link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, int side);
+    bool link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, ConnSide side);
 
     // Byte format: QDataStream version 19, markers above, QStandardItem's own data records.
     // Reading checks every count and length against the bytes left before Qt's readers see it,

@@ -266,7 +266,7 @@ QStringList linkSet(const QStandardItemModel& model)
                                  .arg(cellPath(item))
                                  .arg(p)
                                  .arg(target ? cellPath(target) : QStringLiteral("gone"))
-                                 .arg(it.value());
+                                 .arg(int(it.value()));
                 }
             }
         }

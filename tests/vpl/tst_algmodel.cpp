@@ -71,7 +71,7 @@ QStringList linksAndAddresses(const cAlgModel& model)
             const ConnPoint point = element->connPoint(i);
             for (auto link = point.links.cbegin(); link != point.links.cend(); ++link)
                 lines << QStringLiteral("%1 #%2 -> %3 side %4").arg(pathOf(item->index())).arg(i)
-                             .arg(pathOf(link.key()->index())).arg(link.value());
+                             .arg(pathOf(link.key()->index())).arg(int(link.value()));
         }
     }
     const auto addresses = model.addresses();

@@ -44,7 +44,7 @@ QStringList linkList(const cAlgModel& model)
                 if (it.key()->model() != &model)
                     continue; // a target out of the diagram; the view skips it
                 const QStandardItem* target = it.key();
-                links << QStringLiteral("%1.%2>%3.%4").arg(nameOf.value(item)).arg(p).arg(nameOf.value(target)).arg(it.value());
+                links << QStringLiteral("%1.%2>%3.%4").arg(nameOf.value(item)).arg(p).arg(nameOf.value(target)).arg(int(it.value()));
             }
         }
     }
