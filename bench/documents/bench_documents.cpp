@@ -289,7 +289,7 @@ double loadAlone(const QString& file)
     const QDomNodeList algorithms = doc.elementsByTagName(QStringLiteral("algorithm"));
     for (int i = 0; i < algorithms.size(); ++i) {
         const QByteArray bytes = QByteArray::fromBase64(algorithms.at(i).toElement().text().toLatin1());
-        cAlgModel model(cAlgModel::AlgorithmMode);
+        cAlgModel model(cAlgModel::Mode::Algorithm);
         QDataStream stream(bytes);
         model.load(stream);
     }

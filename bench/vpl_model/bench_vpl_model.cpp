@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     if (app.arguments().value(1) == QLatin1String("repeat")) {
         const int passes = app.arguments().value(2).toInt();
         const int target = app.arguments().value(3, QStringLiteral("5000")).toInt();
-        cAlgModel model(1);
+        cAlgModel model(cAlgModel::Mode::Algorithm);
         Generator generator(target);
         generator.diagram(model, target);
         QRandomGenerator pick(7);
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         targets = {QByteArray(argv[1]).toInt()};
     for (int target : qAsConst(targets)) {
-        cAlgModel model(1);
+        cAlgModel model(cAlgModel::Mode::Algorithm);
         Generator generator(target);
         generator.diagram(model, target);
         int items = 0;
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
             QDataStream out(&bytes, QIODevice::WriteOnly);
             model.save(out);
         }, repeats);
-        cAlgModel copy(1);
+        cAlgModel copy(cAlgModel::Mode::Algorithm);
         const double load = millis([&] {
             QDataStream in(bytes);
             copy.load(in);

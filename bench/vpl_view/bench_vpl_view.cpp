@@ -355,7 +355,7 @@ int main(int argc, char* argv[])
         paints << (timer.nsecsElapsed() - triggered) / 1e6;
 
         // The same edit on a model that no view shows: what the model itself takes.
-        cAlgModel bare(1);
+        cAlgModel bare(cAlgModel::Mode::Algorithm);
         grow(bare, 1000, 7);
         cAddAction bareAction(&bare, bare.itemsOfKind(GAP).at(editItems / 7)->index(), ACTION);
         timer.restart();

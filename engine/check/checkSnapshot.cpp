@@ -116,7 +116,7 @@ private:
     static Copy read(const DiagramSnapshot& diagram, QThread* user)
     {
         Copy copy;
-        copy.algorithm = std::make_unique<vpl::cAlgModel>(vpl::cAlgModel::AlgorithmMode);
+        copy.algorithm = std::make_unique<vpl::cAlgModel>(vpl::cAlgModel::Mode::Algorithm);
         copy.parameters = std::make_unique<vpl::cAlgModel>(cAlgDocument::panelMode(diagram.kind));
         loadBytes(copy.algorithm.get(), diagram.algorithm);
         loadBytes(copy.parameters.get(), diagram.parameters);

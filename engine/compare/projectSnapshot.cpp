@@ -135,22 +135,22 @@ private:
     bool m_variables;
 };
 
-bool readDiagram(const QString& text, int mode, QVector<DiagramLine>* lines)
+bool readDiagram(const QString& text, vpl::cAlgModel::Mode mode, QVector<DiagramLine>* lines)
 {
     vpl::cAlgModel model(mode);
     const vpl::LoadReport report = diagramFromText(&model, text);
-    DiagramWalk walk(*lines, mode != vpl::cAlgModel::AlgorithmMode);
+    DiagramWalk walk(*lines, mode != vpl::cAlgModel::Mode::Algorithm);
     walk.walkChildren(model.invisibleRootItem(), 0, -1);
     return !report.damaged;
 }
 
-int panelMode(const QString& tag)
+vpl::cAlgModel::Mode panelMode(const QString& tag)
 {
     if (tag == QLatin1String("class"))
-        return vpl::cAlgModel::ClassVariablesMode;
+        return vpl::cAlgModel::Mode::ClassVariables;
     if (tag == QLatin1String("program"))
-        return vpl::cAlgModel::ProgramParametersMode;
-    return vpl::cAlgModel::VariablesMode;
+        return vpl::cAlgModel::Mode::ProgramParameters;
+    return vpl::cAlgModel::Mode::Variables;
 }
 
 void canonical(const QDomNode& node, QString& out)
@@ -225,7 +225,7 @@ private:
         if (!algorithm.isNull()) {
             s.hasData = true;
             s.algorithmText = algorithm.text();
-            whole = readDiagram(s.algorithmText, vpl::cAlgModel::AlgorithmMode, &s.diagram) && whole;
+            whole = readDiagram(s.algorithmText, vpl::cAlgModel::Mode::Algorithm, &s.diagram) && whole;
         }
         if (!whole)
             m_s.damaged << s.id;

@@ -53,8 +53,8 @@ cCompareWindow::cCompareWindow(const ProjectSnapshot& before, const QString& bef
                                const QString& afterTitle, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_diff(before, after)
-    , m_oldModel(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
-    , m_newModel(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
+    , m_oldModel(new vpl::cAlgModel(vpl::cAlgModel::Mode::Algorithm, this))
+    , m_newModel(new vpl::cAlgModel(vpl::cAlgModel::Mode::Algorithm, this))
     , m_oldDelegate(std::make_unique<vpl::cAlgDelegate>())
     , m_newDelegate(std::make_unique<vpl::cAlgDelegate>())
 {

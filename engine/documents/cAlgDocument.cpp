@@ -97,19 +97,19 @@ vpl::cAlgModel::Mode cAlgDocument::panelMode(Kind kind)
 {
     switch (kind) {
     case Kind::Class:
-        return vpl::cAlgModel::ClassVariablesMode;
+        return vpl::cAlgModel::Mode::ClassVariables;
     case Kind::Program:
-        return vpl::cAlgModel::ProgramParametersMode;
+        return vpl::cAlgModel::Mode::ProgramParameters;
     case Kind::Function:
         break;
     }
-    return vpl::cAlgModel::VariablesMode;
+    return vpl::cAlgModel::Mode::Variables;
 }
 
 cAlgDocument::cAlgDocument(Kind kind, const QString& id, const QString& name, QObject* parent)
     : cItemDocument(id, name, parent)
     , m_kind(kind)
-    , m_algorithm(new vpl::cAlgModel(vpl::cAlgModel::AlgorithmMode, this))
+    , m_algorithm(new vpl::cAlgModel(vpl::cAlgModel::Mode::Algorithm, this))
     , m_parameters(new vpl::cAlgModel(panelMode(kind), this))
     , m_typeEnabled(kind != Kind::Class)
     , m_returnType(typeCatalogueRows().isEmpty() ? QString() : typeCatalogueRows().first().second)

@@ -262,7 +262,7 @@ namespace {
 bool addBranchAfterCurrent(vpl::cAlgView* view)
 {
     vpl::cAlgModel* model = view ? view->algModel() : nullptr;
-    if (!model || model->mode() != vpl::cAlgModel::AlgorithmMode || !model->item(0, 0))
+    if (!model || model->mode() != vpl::cAlgModel::Mode::Algorithm || !model->item(0, 0))
         return false;
     QStandardItem* item = model->itemFromIndex(view->currentIndex());
     while (item && item->parent() && item->parent()->type() != vpl::ENTRY)

@@ -32,7 +32,7 @@ QModelIndex branchOf(const QStandardItem* item)
 // Wherever a user looks for it: the title, a branch's title and its end add a branch after it.
 void offerBranch(cAlgModel* model, const QStandardItem* item, QList<QAction*>& actions)
 {
-    if (model->mode() != cAlgModel::AlgorithmMode)
+    if (model->mode() != cAlgModel::Mode::Algorithm)
         return;
     const QModelIndex branch = branchOf(item);
     if (branch.isValid())
@@ -49,19 +49,19 @@ QList<QAction*> ActionFactory::create(cAlgModel* model, const QModelIndex& index
         return actions;
     switch (item->type()) {
     case BRANCH: {
-        if (model->mode() == cAlgModel::VariablesMode || model->mode() == cAlgModel::ClassVariablesMode)
+        if (model->mode() == cAlgModel::Mode::Variables || model->mode() == cAlgModel::Mode::ClassVariables)
             actions.append(withIcon(new cAddAction(model, index, BRANCH), ":/vpl/16x16_branch.png"));
         offerBranch(model, item, actions);
         const QVariant deletable = item->data(BranchDeletableRole);
         // An algorithm keeps at least one branch: deleting the only one would do nothing.
-        const bool only = model->mode() == cAlgModel::AlgorithmMode && model->itemsOfKind(BRANCH).size() < 2;
+        const bool only = model->mode() == cAlgModel::Mode::Algorithm && model->itemsOfKind(BRANCH).size() < 2;
         if (!only && !(deletable.isValid() && !deletable.isNull() && !deletable.toBool()))
             actions.append(withIcon(new cDeleteAction(model, index), ":/vpl/16x16_delete.png"));
         break;
     }
     case GAP:
         actions.append(withIcon(new cAddAction(model, index, ACTION), ":/vpl/16x16_action.png"));
-        if (model->mode() == cAlgModel::AlgorithmMode) {
+        if (model->mode() == cAlgModel::Mode::Algorithm) {
             actions.append(withIcon(new cAddAction(model, index, INSERTION), ":/vpl/16x16_insertion.png"));
             actions.append(withIcon(new cAddAction(model, index, FORK), ":/vpl/16x16_fork.png"));
             actions.append(withIcon(new cAddAction(model, index, LOOP), ":/vpl/16x16_loop.png"));

@@ -13,7 +13,7 @@ cAddAction::cAddAction(cAlgModel* model, const QModelIndex& index, int kind)
     case BRANCH: text = tr("Добавить ветвь алгоритма"); step = tr("добавление ветви"); break;
     case ACTION:
         // In a variable panel the element is a variable.
-        if (model && model->mode() != cAlgModel::AlgorithmMode) {
+        if (model && model->mode() != cAlgModel::Mode::Algorithm) {
             text = tr("Добавить переменную");
             step = tr("вставка переменной");
         } else {

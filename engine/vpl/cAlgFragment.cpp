@@ -171,7 +171,7 @@ QByteArray cAlgFragment::bytes() const
         return result;
     QDataStream out(&result, QIODevice::WriteOnly);
     out.setVersion(diagramStreamVersion);
-    out << fragmentMagic << fragmentVersion << quint8(m_kind) << qint32(m_mode);
+    out << fragmentMagic << fragmentVersion << quint8(m_kind) << qint32(int(m_mode));
     const QByteArray diagram = m_diagram->snapshot();
     out.writeRawData(diagram.constData(), diagram.size());
     return result;
@@ -199,10 +199,10 @@ bool cAlgFragment::read(const QByteArray& bytes)
     in >> magic >> version >> kind >> mode;
     if (in.status() != QDataStream::Ok || magic != fragmentMagic || version != fragmentVersion
         || (kind != quint8(Kind::Element) && kind != quint8(Kind::Branch))
-        || mode < cAlgModel::AlgorithmMode || mode > cAlgModel::ProgramParametersMode)
+        || mode < int(cAlgModel::Mode::Algorithm) || mode > int(cAlgModel::Mode::ProgramParameters))
         return false;
     m_kind = Kind(kind);
-    m_mode = mode;
+    m_mode = cAlgModel::Mode(mode);
     m_diagram = std::make_unique<cAlgModel>(m_mode);
     m_diagram->load(in);
     // Damaged data might be read in part; a fragment is pasted whole or not at all.
@@ -248,7 +248,7 @@ cAlgItem* cAlgFragment::piece() const
     if (m_kind == Kind::Branch)
         return branch;
     // The branch ends in the exit, or in a variable panel in an address.
-    const bool panel = m_mode == cAlgModel::VariablesMode || m_mode == cAlgModel::ClassVariablesMode;
+    const bool panel = m_mode == cAlgModel::Mode::Variables || m_mode == cAlgModel::Mode::ClassVariables;
     if (branch->rowCount() != 4 || !isKind(branch->child(0, 0), GAP) || !isKind(branch->child(2, 0), GAP)
         || !isKind(branch->child(3, 0), panel ? ADDRESS : EXIT))
         return nullptr;

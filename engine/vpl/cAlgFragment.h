@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cAlgModel.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -11,7 +13,6 @@ class QStandardItem;
 namespace vpl {
 
 class cAlgItem;
-class cAlgModel;
 
 // A piece of a diagram on its way through the clipboard: an element with all it holds, or a
 // whole branch. Its bytes are a small header and a diagram of one branch holding the piece, in
@@ -41,7 +42,7 @@ public:
     QByteArray bytes() const;
 
     Kind kind() const { return m_kind; }
-    int mode() const { return m_mode; }
+    cAlgModel::Mode mode() const { return m_mode; }
     QString error() const { return m_error; }
     // The diagram of one branch holding the fragment (for its text). Owned.
     const cAlgModel* diagram() const { return m_diagram.get(); }
@@ -57,7 +58,7 @@ private:
 
     std::unique_ptr<cAlgModel> m_diagram;
     Kind m_kind = Kind::Element;
-    int m_mode = 0;
+    cAlgModel::Mode m_mode = cAlgModel::Mode::Algorithm;
     QString m_error;
 };
 

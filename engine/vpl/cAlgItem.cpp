@@ -13,7 +13,7 @@ namespace vpl {
 
 namespace {
 
-ConnPoint makePoint(int direction, int side)
+ConnPoint makePoint(int direction, ConnSide side)
 {
     ConnPoint point;
     point.direction = direction;
@@ -23,19 +23,19 @@ ConnPoint makePoint(int direction, int side)
 
 QVector<ConnPoint> pointsOfKind(int kind)
 {
-    const ConnPoint inTop = makePoint(DirectionIn, SideTop);
-    const ConnPoint outBottom = makePoint(DirectionOut, SideBottom);
+    const ConnPoint inTop = makePoint(DirectionIn, ConnSide::Top);
+    const ConnPoint outBottom = makePoint(DirectionOut, ConnSide::Bottom);
     switch (kind) {
     case ENTRY:
         return {outBottom};
     case EXIT:
         return {inTop};
     case CONNECTOR:
-        return {makePoint(DirectionIn, SideLeft), makePoint(DirectionOut, SideRight)};
+        return {makePoint(DirectionIn, ConnSide::Left), makePoint(DirectionOut, ConnSide::Right)};
     case FORK:
-        return {inTop, outBottom, makePoint(DirectionOut, SideRight)};
+        return {inTop, outBottom, makePoint(DirectionOut, ConnSide::Right)};
     case JOIN:
-        return {inTop, outBottom, makePoint(DirectionOut, SideLeft), makePoint(DirectionOut, SideRight)};
+        return {inTop, outBottom, makePoint(DirectionOut, ConnSide::Left), makePoint(DirectionOut, ConnSide::Right)};
     case BRANCH:
     case ADDRESS:
     case GAP:
@@ -100,11 +100,11 @@ cAlgItem::~cAlgItem()
         source->forgetTarget(this);
 }
 
-bool cAlgItem::addLink(int i, cAlgItem* target, int targetSide)
+bool cAlgItem::addLink(int i, cAlgItem* target, ConnSide targetSide)
 {
-    if (i < 0 || i >= m_connPoints.size() || !target || !target->model() || targetSide < 0)
+    if (i < 0 || i >= m_connPoints.size() || !target || !target->model() || int(targetSide) < 0)
         return false;
-    QMap<cAlgItem*, int>& links = m_connPoints[i].links;
+    QMap<cAlgItem*, ConnSide>& links = m_connPoints[i].links;
     const auto known = links.find(target);
     if (known != links.end()) {
         known.value() = targetSide;
@@ -127,13 +127,13 @@ void cAlgItem::clearLinks(int i)
 {
     if (i < 0 || i >= m_connPoints.size())
         return;
-    QMap<cAlgItem*, int>& links = m_connPoints[i].links;
+    QMap<cAlgItem*, ConnSide>& links = m_connPoints[i].links;
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         it.key()->dropSource(this);
     links.clear();
 }
 
-bool cAlgItem::hasLink(int i, cAlgItem* target, int targetSide) const
+bool cAlgItem::hasLink(int i, cAlgItem* target, ConnSide targetSide) const
 {
     if (i < 0 || i >= m_connPoints.size())
         return false;
@@ -153,9 +153,9 @@ void cAlgItem::forgetTarget(cAlgItem* target)
         point.links.remove(target);
 }
 
-void cAlgItem::gatherLink(int i, cAlgItem* target, int targetSide)
+void cAlgItem::gatherLink(int i, cAlgItem* target, ConnSide targetSide)
 {
-    if (i < 0 || i >= m_connPoints.size() || !target || targetSide < 0)
+    if (i < 0 || i >= m_connPoints.size() || !target || int(targetSide) < 0)
         return;
     for (GatheredLink& link : m_gathered)
         if (link.point == i && link.target == target) {

@@ -60,7 +60,7 @@ enum ItemRole {
 };
 
 // Sides of an element where lines attach.
-enum ConnSide { SideTop = 0, SideBottom = 1, SideLeft = 2, SideRight = 3 };
+enum class ConnSide { Top = 0, Bottom = 1, Left = 2, Right = 3 };
 // How a connection point is meant; recorded only.
 enum ConnDirection { DirectionIn = 0, DirectionOut = 1 };
 
@@ -69,10 +69,10 @@ class cAlgItem;
 struct ConnPoint
 {
     int direction = DirectionIn;
-    int side = SideTop;
+    ConnSide side = ConnSide::Top;
     // target item -> side of the target where the line ends. A target forgets its sources when it
     // is destroyed, so every target here is alive.
-    QMap<cAlgItem*, int> links;
+    QMap<cAlgItem*, ConnSide> links;
 };
 
 class cAlgItem : public QStandardItem
@@ -112,10 +112,10 @@ public:
     int connPointCount() const { return m_connPoints.size(); }
     ConnPoint connPoint(int i) const;
     // A target outside any model is refused.
-    bool addLink(int i, cAlgItem* target, int targetSide);
+    bool addLink(int i, cAlgItem* target, ConnSide targetSide);
     void clearLinks(int i);
     // Whether point i links to the target with that side.
-    bool hasLink(int i, cAlgItem* target, int targetSide) const;
+    bool hasLink(int i, cAlgItem* target, ConnSide targetSide) const;
     int linkCount(int i) const { return i >= 0 && i < m_connPoints.size() ? m_connPoints.at(i).links.size() : 0; }
 
     // An element of an unknown kind holds its columns as the bytes they were read from (items
@@ -127,7 +127,7 @@ public:
     // A connection run over a whole diagram gathers the links of every point first; committing then
     // replaces each point's links by exactly what was gathered (so links the tree no longer calls for
     // go). Only the model's runs use these.
-    void gatherLink(int i, cAlgItem* target, int targetSide);
+    void gatherLink(int i, cAlgItem* target, ConnSide targetSide);
     void dropGathered(int i);
     void commitGathered();
 
@@ -135,7 +135,7 @@ private:
     struct GatheredLink
     {
         int point;
-        int side;
+        ConnSide side;
         cAlgItem* target;
     };
 

@@ -18,7 +18,7 @@ namespace vpl {
 
 using namespace tree;
 
-cAlgModel::cAlgModel(int mode, QObject* parent)
+cAlgModel::cAlgModel(Mode mode, QObject* parent)
     : QStandardItemModel(parent)
     , m_trace(this)
     , m_mode(mode)
@@ -439,9 +439,9 @@ QString cAlgModel::lastBranchName() const
     return branches.isEmpty() ? QString() : branches.last()->text();
 }
 
-bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, int side)
+bool cAlgModel::link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, ConnSide side)
 {
-    if (!from.isValid() || !to.isValid() || point < 0 || side < 0 || from.model() != this || to.model() != this)
+    if (!from.isValid() || !to.isValid() || point < 0 || int(side) < 0 || from.model() != this || to.model() != this)
         return false;
     cAlgItem* source = alg(itemFromIndex(from));
     cAlgItem* target = alg(itemFromIndex(to));
@@ -537,7 +537,7 @@ void cAlgModel::connectSubtree(cAlgItem* self, bool whole)
     QStandardItem* root = invisibleRootItem();
     DiagramLinker::Walk* walk = m_walk && !self->parent() && root->rowCount() == 1 && root->columnCount() == 1
                                      && root->child(0, 0) == self ? m_walk : nullptr;
-    DiagramLinker::connect(self, whole, m_mode == AlgorithmMode, walk);
+    DiagramLinker::connect(self, whole, m_mode == Mode::Algorithm, walk);
 }
 
 void cAlgModel::rebuildAddressMap()

@@ -39,12 +39,12 @@ class cAlgModel : public QStandardItemModel
 {
     Q_OBJECT
 public:
-    enum Mode { AlgorithmMode = 1, VariablesMode = 2, ClassVariablesMode = 3, ProgramParametersMode = 4 };
+    enum class Mode { Algorithm = 1, Variables = 2, ClassVariables = 3, ProgramParameters = 4 };
 
-    explicit cAlgModel(int mode, QObject* parent = nullptr);
+    explicit cAlgModel(Mode mode, QObject* parent = nullptr);
     ~cAlgModel() override;
 
-    int mode() const { return m_mode; }
+    Mode mode() const { return m_mode; }
 
     // Diagram actions offered for the element at the index. Each call makes new actions and the model
     // keeps no reference to them: they are children of `owner` when one is given, otherwise the caller
@@ -86,7 +86,7 @@ public:
     void setGrounded(QStandardItem* item, bool ground);
     void removeSubtree(QStandardItem* item);
     void normalizeAll();
-    bool link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, int side);
+    bool link(const QPersistentModelIndex& from, int point, const QPersistentModelIndex& to, ConnSide side);
 
     // Byte format: QDataStream version 19, markers above, QStandardItem's own data records.
     // Reading checks every count and length against the bytes left before Qt's readers see it,
@@ -200,7 +200,7 @@ private:
     friend class ElementRemover;
     friend class ForkEdits;
 
-    bool isVariables() const { return m_mode == VariablesMode || m_mode == ClassVariablesMode; }
+    bool isVariables() const { return m_mode == Mode::Variables || m_mode == Mode::ClassVariables; }
     // After an edit: branch numbers settled, the tree repaired, links and addresses made, the
     // views told, and the new element announced.
     void finish(cAlgItem* element);
@@ -224,7 +224,7 @@ private:
     // Qt places an item in a cell as a layout change and then a data change of the cell: the
     // latter then touches the cell's table, not an item's own data.
     bool m_cellPlaced = false;
-    int m_mode;
+    Mode m_mode;
 };
 
 } // namespace vpl

@@ -18,7 +18,7 @@ class LinkRun
 public:
     explicit LinkRun(bool whole) : m_whole(whole) {}
 
-    void add(cAlgItem* from, cAlgItem::Point at, cAlgItem* to, int side)
+    void add(cAlgItem* from, cAlgItem::Point at, cAlgItem* to, ConnSide side)
     {
         const int point = int(at);
         if (m_whole) {
@@ -59,10 +59,10 @@ private:
 void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
 {
     for (int k = 0; k + 1 < addresses.size(); ++k)
-        run.add(addresses.at(k + 1), Point::Out, addresses.at(k), SideBottom);
+        run.add(addresses.at(k + 1), Point::Out, addresses.at(k), ConnSide::Bottom);
     if (!addresses.isEmpty()) {
         if (cAlgItem* branch = alg(ancestorOfKind(addresses.first(), BRANCH)))
-            run.add(addresses.first(), Point::Out, branch, SideTop);
+            run.add(addresses.first(), Point::Out, branch, ConnSide::Top);
     }
 }
 
@@ -70,9 +70,9 @@ void linkReturnLine(LinkRun& run, const QList<cAlgItem*>& addresses)
 void linkBeside(LinkRun& run, cAlgItem* s, cAlgItem* n, int head)
 {
     if (s->type() == head && n->type() == CONNECTOR)
-        run.add(s, Point::In, n, SideLeft);
+        run.add(s, Point::In, n, ConnSide::Left);
     else if (s->type() == CONNECTOR && n->type() == head)
-        run.add(s, Point::Out, n, SideTop);
+        run.add(s, Point::Out, n, ConnSide::Top);
 }
 
 // The links each kind of element makes, from its own connection points and those of its children.
@@ -85,7 +85,7 @@ void linkEntry(LinkRun& run, cAlgItem* it)
             continue;
         cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
         if (c == 0 && s->type() == BRANCH)
-            run.add(it, Point::In, s, SideTop);
+            run.add(it, Point::In, s, ConnSide::Top);
         if (n)
             linkBeside(run, s, n, BRANCH);
     }
@@ -95,7 +95,7 @@ void linkEntry(LinkRun& run, cAlgItem* it)
 void linkStarter(LinkRun& run, cAlgItem* it)
 {
     if (cAlgItem* top = firstChildItem(it, 0))
-        run.add(it, Point::Out, top, SideTop);
+        run.add(it, Point::Out, top, ConnSide::Top);
 }
 
 void linkLoop(LinkRun& run, cAlgItem* it)
@@ -103,7 +103,7 @@ void linkLoop(LinkRun& run, cAlgItem* it)
     cAlgItem* end = lastChildItem(it, 0);
     cAlgItem* next = below(it);
     if (it->parent() && isKind(end, LOOP_END) && next)
-        run.add(end, Point::Out, next, SideTop);
+        run.add(end, Point::Out, next, ConnSide::Top);
     linkStarter(run, it);
 }
 
@@ -113,7 +113,7 @@ void linkStep(LinkRun& run, cAlgItem* it)
     if (cAlgItem* next = below(it)) {
         run.clear(it, Point::Out);
         run.clear(next, Point::In);
-        run.add(it, Point::Out, next, SideTop);
+        run.add(it, Point::Out, next, ConnSide::Top);
     }
 }
 
@@ -122,16 +122,16 @@ void linkFork(LinkRun& run, cAlgItem* it)
     cAlgItem* f0 = firstChildItem(it, 0);
     cAlgItem* f1 = firstChildItem(it, 1);
     if (f0 && f1) {
-        run.add(it, Point::Out, f0, SideTop);
-        run.add(it, Point::Aside, f1, SideTop);
+        run.add(it, Point::Out, f0, ConnSide::Top);
+        run.add(it, Point::Aside, f1, ConnSide::Top);
     }
     if (!it->data(GroundedRole).toBool()) {
         cAlgItem* l0 = lastChildItem(it, 0);
         cAlgItem* l1 = lastChildItem(it, 1);
         if (isKind(l0, JOIN) && isKind(l1, JOIN)) {
-            run.add(l1, Point::Aside, l0, SideRight);
+            run.add(l1, Point::Aside, l0, ConnSide::Right);
             if (cAlgItem* next = below(it))
-                run.add(l0, Point::Out, next, SideTop);
+                run.add(l0, Point::Out, next, ConnSide::Top);
         }
     }
 }
@@ -146,15 +146,15 @@ void linkSwitch(LinkRun& run, cAlgItem* it)
             continue;
         cAlgItem* n = c + 1 < columns ? firstChildItem(it, c + 1) : nullptr;
         if (c == 0 && s->type() == CASE) {
-            run.add(it, Point::Out, s, SideTop);
+            run.add(it, Point::Out, s, ConnSide::Top);
             junction = lastChildItem(s, 0);
             cAlgItem* next = below(it);
             if (junction && next)
-                run.add(junction, Point::Out, next, SideTop);
+                run.add(junction, Point::Out, next, ConnSide::Top);
         }
         if (c > 0 && junction && s->type() == CASE) {
             if (cAlgItem* last = lastChildItem(s, 0)) {
-                run.add(last, Point::Aside, junction, SideRight);
+                run.add(last, Point::Aside, junction, ConnSide::Right);
                 junction = last;
             }
         }

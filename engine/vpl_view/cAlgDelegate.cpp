@@ -24,7 +24,7 @@ const int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 bool isVariablePanel(const cAlgModel* model)
 {
-    return model->mode() == cAlgModel::VariablesMode || model->mode() == cAlgModel::ClassVariablesMode;
+    return model->mode() == cAlgModel::Mode::Variables || model->mode() == cAlgModel::Mode::ClassVariables;
 }
 
 // An element of a kind a later version added is drawn as what it is to this one: a plain box.
@@ -556,7 +556,7 @@ QWidget* cAlgDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const auto* model = qobject_cast<const cAlgModel*>(index.model());
     const int kind = kindOf(index);
     if (kind == ADDRESS) {
-        if (!model || model->mode() != cAlgModel::AlgorithmMode)
+        if (!model || model->mode() != cAlgModel::Mode::Algorithm)
             return nullptr;
         auto* combo = new QComboBox(parent);
         for (const QString& name : model->branchNames()) {

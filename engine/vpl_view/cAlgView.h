@@ -32,6 +32,7 @@ namespace vpl {
 class cAlgItem;
 class cAlgModel;
 class cAlgDelegate;
+enum class ConnSide; // defined in vpl/cAlgItem.h, which this header need not include
 
 // Shows a diagram: lays out every element from the shape of the item tree, paints the rendered
 // elements and their connection lines, and offers the diagram actions in a hover tool bar.
@@ -99,8 +100,8 @@ public:
     void setAlgDelegate(cAlgDelegate* delegate);
     QStyleOptionViewItem itemViewOptions(const QStandardItem* item) const;
     void drawConnections(QStandardItem* item);
-    QPoint connectionPoint(const QModelIndex& index, int side) const;
-    void drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide);
+    QPoint connectionPoint(const QModelIndex& index, ConnSide side) const;
+    void drawConnector(const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide);
     QSize contentSize() const;
     void drawForkLabels(QPainter* painter);
     void drawFocusFrame(QPainter* painter);
@@ -244,7 +245,7 @@ private:
     // The things of an item that goes leave the index; lines that ended there are redone.
     void dropFromPaintIndex(const QStandardItem* item, ElementImage& e);
     QRect indexedBounds(const ElementImage& e, const QPoint& scroll) const;
-    QRect lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const;
+    QRect lineBounds(const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide) const;
     QRect labelMargins() const;
     // What a fork's labels cover in the index.
     QRect labelBounds(const ElementImage& e, const QPoint& scroll) const;
@@ -280,16 +281,16 @@ private:
     struct PaintLine
     {
         QPoint from; // content coordinates
-        int side;
+        ConnSide side;
         QPoint to;
-        int targetSide;
+        ConnSide targetSide;
         QStandardItem* source;
         const QStandardItem* target;
     };
-    using LinkVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
-                                           int targetSide)>;
-    using TargetVisitor = std::function<void(const QPoint& from, int side, const QPoint& to,
-                                             int targetSide, const QStandardItem* target)>;
+    using LinkVisitor = std::function<void(const QPoint& from, ConnSide side, const QPoint& to,
+                                           ConnSide targetSide)>;
+    using TargetVisitor = std::function<void(const QPoint& from, ConnSide side, const QPoint& to,
+                                             ConnSide targetSide, const QStandardItem* target)>;
     ViewMarks m_marks;
     QList<QAction*> m_contextActions;
     ViewZoom m_zoom;

@@ -238,8 +238,8 @@ void cAlgView::openElement(const QModelIndex& index)
     if (isCommand(kind)) {
         emit doubleClickedItem(item);
     } else if (kind == BRANCH || kind == ADDRESS) {
-        const int mode = m_model->mode();
-        if (mode == cAlgModel::VariablesMode || mode == cAlgModel::ClassVariablesMode)
+        const cAlgModel::Mode mode = m_model->mode();
+        if (mode == cAlgModel::Mode::Variables || mode == cAlgModel::Mode::ClassVariables)
             emit doubleClickedItem(item);
         else
             edit(index);

@@ -22,7 +22,7 @@ bool isLineKind(int kind)
     return kind == GAP || kind == CONNECTOR;
 }
 
-QPoint sidePoint(const ElementImage& element, int side)
+QPoint sidePoint(const ElementImage& element, ConnSide side)
 {
     const QRect box = element.bounds;
     const int x = element.pos.x();
@@ -30,13 +30,13 @@ QPoint sidePoint(const ElementImage& element, int side)
     const int w = box.width();
     const int h = box.height();
     switch (side) {
-    case SideTop:
+    case ConnSide::Top:
         return QPoint(x + w / 2, y);
-    case SideBottom:
+    case ConnSide::Bottom:
         return QPoint(x + w / 2, y + h);
-    case SideLeft:
+    case ConnSide::Left:
         return QPoint(x, y + h / 2);
-    case SideRight:
+    case ConnSide::Right:
         return QPoint(x + w, y + h / 2);
     default:
         return QPoint(0, 0);
@@ -45,7 +45,7 @@ QPoint sidePoint(const ElementImage& element, int side)
 
 } // namespace
 
-QPoint cAlgView::connectionPoint(const QModelIndex& index, int side) const
+QPoint cAlgView::connectionPoint(const QModelIndex& index, ConnSide side) const
 {
     const ElementImage* e = entry(index);
     return e ? sidePoint(*e, side) : QPoint(0, 0);
@@ -88,7 +88,7 @@ void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit)
 {
     if (!entry(item))
         return;
-    linksOf(item, [&visit](const QPoint& from, int side, const QPoint& to, int targetSide,
+    linksOf(item, [&visit](const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide,
                            const QStandardItem*) { visit(from, side, to, targetSide); });
     for (int c = 0; c < item->columnCount(); ++c) {
         for (int r = 0; r < item->rowCount(); ++r) {
@@ -101,11 +101,11 @@ void cAlgView::forEachLink(QStandardItem* item, const LinkVisitor& visit)
 namespace {
 
 // What drawConnector can touch for a link, in the coordinates of its end points.
-QRect connectorBounds(const QPoint& from, int side, const QPoint& to, int targetSide, int marginX,
+QRect connectorBounds(const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide, int marginX,
                       int hGap, int vGap)
 {
     QRect box = QRect(from, to).normalized().adjusted(-hGap, -vGap, hGap, vGap);
-    if (side == SideBottom && targetSide == SideTop && from.y() > to.y())
+    if (side == ConnSide::Bottom && targetSide == ConnSide::Top && from.y() > to.y())
         box |= QRect(marginX, to.y() - vGap, 1, from.y() - to.y() + 2 * vGap);
     return box.adjusted(-1, -1, 1, 1);
 }
@@ -147,7 +147,7 @@ int reindex(ViewPaintIndex& index, ViewPaintIndex::Layer layer, Owners& owners, 
 
 } // namespace
 
-QRect cAlgView::lineBounds(const QPoint& from, int side, const QPoint& to, int targetSide) const
+QRect cAlgView::lineBounds(const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide) const
 {
     return connectorBounds(from, side, to, targetSide, hMargin / 2, hGap, vGap);
 }
@@ -187,7 +187,7 @@ void cAlgView::addLines(QStandardItem* item, ElementImage& e, const QPoint& scro
 {
     e.indexLines = m_paintLines.size();
     e.lineCount = 0;
-    linksOf(item, [&](const QPoint& from, int side, const QPoint& to, int targetSide,
+    linksOf(item, [&](const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide,
                       const QStandardItem* target) {
         const PaintLine line{from + scroll, side, to + scroll, targetSide, item, target};
         const int number = m_paintIndex.add(ViewPaintIndex::Lines,
@@ -272,7 +272,7 @@ void cAlgView::refreshElement(QStandardItem* item, ElementImage& e, const QPoint
 void cAlgView::refreshLines(QStandardItem* item, ElementImage& e, const QPoint& scroll)
 {
     QVarLengthArray<PaintLine, 8> lines;
-    linksOf(item, [&](const QPoint& from, int side, const QPoint& to, int targetSide,
+    linksOf(item, [&](const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide,
                       const QStandardItem* target) {
         lines.append(PaintLine{from + scroll, side, to + scroll, targetSide, item, target});
     });
@@ -529,30 +529,30 @@ void cAlgView::paintEvent(QPaintEvent* event)
 
 void cAlgView::drawConnections(QStandardItem* item)
 {
-    forEachLink(item, [this](const QPoint& from, int side, const QPoint& to, int targetSide) {
+    forEachLink(item, [this](const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide) {
         drawConnector(from, side, to, targetSide);
     });
 }
 
-void cAlgView::drawConnector(const QPoint& from, int side, const QPoint& to, int targetSide)
+void cAlgView::drawConnector(const QPoint& from, ConnSide side, const QPoint& to, ConnSide targetSide)
 {
     QPolygon line;
     line << from;
     int bx = from.x();
     int by = from.y();
     switch (side) {
-    case SideTop:
+    case ConnSide::Top:
         by = from.y() - vGap / 2;
         break;
-    case SideLeft:
+    case ConnSide::Left:
         bx = from.x() - hGap / 2;
         break;
-    case SideRight:
+    case ConnSide::Right:
         bx = from.x() + hGap / 2;
         break;
-    case SideBottom:
+    case ConnSide::Bottom:
         by = from.y() + vGap;
-        if (targetSide == SideTop && from.y() > to.y()) {
+        if (targetSide == ConnSide::Top && from.y() > to.y()) {
             // Back up to a higher element: down, left to the margin line, up, across.
             const int lx = hMargin / 2 - horizontalScrollBar()->value();
             line << QPoint(from.x(), by) << QPoint(lx, by) << QPoint(lx, to.y() - vGap / 2)

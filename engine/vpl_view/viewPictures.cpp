@@ -46,7 +46,7 @@ bool ViewPictures::current(const cAlgDelegate* delegate, const cAlgModel* model,
 {
     const Basis& b = m_basis;
     const DelegateSettings settings = delegate ? delegate->settings() : DelegateSettings();
-    const int mode = model ? model->mode() : 0;
+    const int mode = model ? int(model->mode()) : 0;
     return b.delegate == delegate && b.model == model && b.mode == mode
            && sameSettings(b.settings, settings) && b.palette == options.palette
            && b.font == options.font;
@@ -59,7 +59,7 @@ bool ViewPictures::renew(const cAlgDelegate* delegate, const cAlgModel* model,
         return false;
     Basis& b = m_basis;
     const DelegateSettings settings = delegate ? delegate->settings() : DelegateSettings();
-    const int mode = model ? model->mode() : 0;
+    const int mode = model ? int(model->mode()) : 0;
     m_cache.clear();
     for (auto& kept : entries) {
         kept.second.picture = nullptr; // the entries keep their copies until rendered anew

@@ -48,7 +48,7 @@ void tst_DiagramWalks::categoryOfAGroup()
 // Connectors between the branches are no branches.
 void tst_DiagramWalks::branchesLeftToRight()
 {
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(3);
     const QStandardItem* entry = diagramEntry(&diagram);
     QVERIFY(entry);
@@ -59,7 +59,7 @@ void tst_DiagramWalks::branchesLeftToRight()
     QCOMPARE(names.size(), 3);
     QVERIFY(entryBranches(nullptr).isEmpty());
     QVERIFY(!diagramEntry(nullptr));
-    vpl::cAlgModel empty(1);
+    vpl::cAlgModel empty(vpl::cAlgModel::Mode::Algorithm);
     QVERIFY(!diagramEntry(&empty));
 }
 
@@ -67,7 +67,7 @@ void tst_DiagramWalks::branchesLeftToRight()
 // variables, and a group of no known category still lists its variables.
 void tst_DiagramWalks::panelVariablesInOrder()
 {
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     QStandardItem* locals = branchAt(panel, 0);
     QStandardItem* inputs = appendGroup(panel, 1);

@@ -119,12 +119,12 @@ QString tst_GeneratedC::runSource(const QString& source, Build build)
 void tst_GeneratedC::loopSum()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     appendVariable(panel, branchAt(panel, 0), QStringLiteral("Счётчик"), QStringLiteral("ЦЕЛ(32)"),
                    QStringLiteral("1"));
     appendVariable(panel, appendGroup(panel, 2), QStringLiteral("Сумма"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     QStandardItem* branch = branchAt(diagram, 0);
     appendAction(diagram, branch, 0, QStringLiteral("Обнулить"), QStringLiteral("*Summa = 0;"));
@@ -145,9 +145,9 @@ void tst_GeneratedC::loopSum()
 void tst_GeneratedC::forkBothWays()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     standardPanel(panel);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     vpl::cAlgItem* fork = appendElement(diagram, branchAt(diagram, 0), 0, vpl::FORK);
     setExpression(fork, QStringLiteral("Положительное?"), QStringLiteral("a > 0"));
@@ -168,9 +168,9 @@ void tst_GeneratedC::forkBothWays()
 void tst_GeneratedC::switchCases()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     standardPanel(panel);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     QStandardItem* branch = branchAt(diagram, 0);
     appendAction(diagram, branch, 0, QStringLiteral("Обнулить"), QStringLiteral("*r = 0;"));
@@ -197,9 +197,9 @@ void tst_GeneratedC::switchCases()
 void tst_GeneratedC::jumpToNextBranch()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     standardPanel(panel);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(2);
     QStandardItem* first = branchAt(diagram, 0);
     appendAction(diagram, first, 0, QStringLiteral("Начало"), QStringLiteral("*r = 1;"));
@@ -219,9 +219,9 @@ void tst_GeneratedC::jumpToNextBranch()
 void tst_GeneratedC::groundedForkLeavesEarly()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     standardPanel(panel);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(3);
     QStandardItem* first = branchAt(diagram, 0);
     appendAction(diagram, first, 0, QStringLiteral("Обнулить"), QStringLiteral("*r = 0;"));
@@ -277,11 +277,11 @@ void threeBranchChain(vpl::cAlgModel& diagram)
 void tst_GeneratedC::textsOverTwoLines()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     appendVariable(panel, branchAt(panel, 0), QStringLiteral("Счётчик"), QStringLiteral("ЦЕЛ(32)"), 1);
     appendVariable(panel, appendGroup(panel, 2), QStringLiteral("Сумма"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     QStandardItem* branch = branchAt(diagram, 0);
     branch->setData(QStringLiteral("Первая\n#error ветвь"), Qt::DisplayRole);
@@ -303,13 +303,13 @@ void tst_GeneratedC::textsOverTwoLines()
 void tst_GeneratedC::localsByShownName()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     appendVariable(panel, branchAt(panel, 0), QStringLiteral("порог"), QStringLiteral("ЦЕЛ(16)"), 5);
     appendVariable(panel, branchAt(panel, 0), QStringLiteral("шаг 2"), QStringLiteral("ЦЕЛ(16)"), 2);
     appendVariable(panel, appendGroup(panel, 1), QStringLiteral("а"), QStringLiteral("ЦЕЛ(32)"));
     appendVariable(panel, appendGroup(panel, 2), QStringLiteral("итог"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     QStandardItem* branch = branchAt(diagram, 0);
     appendAction(diagram, branch, 0, QString(), QStringLiteral("порог = порог + шаг 2;"));
@@ -352,12 +352,12 @@ void tst_GeneratedC::whatIsDrawnIsWhatRuns()
     QFETCH(QString, local);
     QFETCH(QString, code);
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     if (!local.isEmpty())
         appendVariable(panel, branchAt(panel, 0), local, QStringLiteral("ЦЕЛ(32)"), 3);
     appendVariable(panel, appendGroup(panel, 2), QStringLiteral("r"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     QStandardItem* branch = branchAt(diagram, 0);
     if (!branchTitle.isEmpty())
@@ -378,7 +378,7 @@ void tst_GeneratedC::whatIsDrawnIsWhatRuns()
 void tst_GeneratedC::variablesWithoutCType()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     appendVariable(panel, branchAt(panel, 0), QStringLiteral("время"), QStringLiteral("ВР"));
     appendVariable(panel, branchAt(panel, 0), QStringLiteral("текст"), QStringLiteral("СТР(1)"));
@@ -387,7 +387,7 @@ void tst_GeneratedC::variablesWithoutCType()
     appendVariable(panel, inputs, QStringLiteral("а"), QStringLiteral("ЦЕЛ(32)"));
     appendVariable(panel, inputs, QStringLiteral("когда"), QStringLiteral("ВР"));
     appendVariable(panel, appendGroup(panel, 2), QStringLiteral("итог"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     appendAction(diagram, branchAt(diagram, 0), 0, QString(), QStringLiteral("*итог = а + 1;"));
 
@@ -411,15 +411,15 @@ void tst_GeneratedC::badNamesInOneUnit()
     const QStringList names{ QStringLiteral("2 датчика"), QStringLiteral("Опрос-датчиков"), QStringLiteral("Дубль"),
                              QStringLiteral("Дубль"), QStringLiteral("int"), QStringLiteral("main"),
                              QStringLiteral("Имя\nвторая строка"), QStringLiteral("printf"), QString() };
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     for (const QString& name : names)
         appendVariable(panel, branchAt(panel, 0), name, QStringLiteral("ЦЕЛ(32)"), 0);
     appendVariable(panel, appendGroup(panel, 1), QStringLiteral("int"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(2);
     appendAction(diagram, branchAt(diagram, 0), 0, QStringLiteral("main"), QStringLiteral("Дубль = (int)main + 1;"));
-    vpl::cAlgModel programDiagram(1);
+    vpl::cAlgModel programDiagram(vpl::cAlgModel::Mode::Algorithm);
     programDiagram.newAlgorithm(1);
 
     DeviceSource device;
@@ -440,26 +440,26 @@ void tst_GeneratedC::badNamesInOneUnit()
 void tst_GeneratedC::classWithTwoMethods()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel members(3);
+    vpl::cAlgModel members(vpl::cAlgModel::Mode::ClassVariables);
     members.newAlgorithm(1);
     appendVariable(members, branchAt(members, 0), QStringLiteral("значение"), QStringLiteral("ЦЕЛ(32)"));
     appendVariable(members, branchAt(members, 0), QStringLiteral("число шагов"), QStringLiteral("НАТ(8)"));
     appendVariable(members, branchAt(members, 0), QStringLiteral("время"), QStringLiteral("ВР"));
-    vpl::cAlgModel own(1);
+    vpl::cAlgModel own(vpl::cAlgModel::Mode::Algorithm);
     own.newAlgorithm(1);
     appendAction(own, branchAt(own, 0), 0, QString(), QStringLiteral("значение = 0; число шагов = 0;"));
 
-    vpl::cAlgModel addPanel(2);
+    vpl::cAlgModel addPanel(vpl::cAlgModel::Mode::Variables);
     addPanel.newAlgorithm(1);
     appendVariable(addPanel, appendGroup(addPanel, 1), QStringLiteral("шаг"), QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel add(1);
+    vpl::cAlgModel add(vpl::cAlgModel::Mode::Algorithm);
     add.newAlgorithm(1);
     appendAction(add, branchAt(add, 0), 0, QString(),
                  QStringLiteral("значение = значение + шаг; self->число шагов++;"));
-    vpl::cAlgModel twice(1);
+    vpl::cAlgModel twice(vpl::cAlgModel::Mode::Algorithm);
     twice.newAlgorithm(1);
     appendAction(twice, branchAt(twice, 0), 0, QString(), QStringLiteral("значение = значение * 2; число шагов++;"));
-    vpl::cAlgModel emptyPanel(2);
+    vpl::cAlgModel emptyPanel(vpl::cAlgModel::Mode::Variables);
 
     ClassSource counter{ source(QStringLiteral("Счётчик"), own, &members),
                          { source(QStringLiteral("Добавить"), add, &addPanel),
@@ -479,13 +479,13 @@ void tst_GeneratedC::classWithTwoMethods()
 void tst_GeneratedC::deviceDeclarations()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(1);
     appendAction(diagram, branchAt(diagram, 0), 0, QString(),
                  QStringLiteral("PORT_A = Уставка + 1; Счёт = Счёт + 1;"));
-    vpl::cAlgModel classPanel(3);
-    vpl::cAlgModel classDiagram(1);
+    vpl::cAlgModel classPanel(vpl::cAlgModel::Mode::ClassVariables);
+    vpl::cAlgModel classDiagram(vpl::cAlgModel::Mode::Algorithm);
     classDiagram.newAlgorithm(1);
 
     DeviceSource device;
@@ -530,7 +530,7 @@ void tst_GeneratedC::deviceDeclarations()
 
     // Where int has 16 bits the platform gives its own C type for the 32-bit ones: every
     // declaration of the unit takes it, and nothing else changes.
-    vpl::cAlgModel wide(2);
+    vpl::cAlgModel wide(vpl::cAlgModel::Mode::Variables);
     wide.newAlgorithm(1);
     appendVariable(wide, appendGroup(wide, 1), QStringLiteral("n"), QStringLiteral("НАТ(32)"));
     appendVariable(wide, appendGroup(wide, 4), QStringLiteral("k"), QStringLiteral("ЦЕЛ(32)"));
@@ -558,9 +558,9 @@ void tst_GeneratedC::deviceDeclarations()
 void tst_GeneratedC::missingBranchEndsTheAlgorithm()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     standardPanel(panel);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     threeBranchChain(diagram);
     const QString calls = QStringLiteral("    Proverka(0, &r);\n    printf(\"%d\\n\", r);\n");
 
@@ -578,9 +578,9 @@ void tst_GeneratedC::missingBranchEndsTheAlgorithm()
 void tst_GeneratedC::castledGroundedForkKeepsItsJump()
 {
     REQUIRE_COMPILER();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     standardPanel(panel);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     threeBranchChain(diagram);
     vpl::cAlgItem* fork = appendElement(diagram, branchAt(diagram, 0), 0, vpl::FORK);
     setExpression(fork, QString(), QStringLiteral("a > 0"));

@@ -109,9 +109,9 @@ void tst_MethodGen::newAlgorithm_data()
 void tst_MethodGen::newAlgorithm()
 {
     QFETCH(bool, panelBuilt);
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.makeNewAlgorithm();
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     if (panelBuilt)
         panel.newAlgorithm(6);
 
@@ -281,10 +281,10 @@ void tst_MethodGen::elements()
     QFETCH(Builder, build);
     QFETCH(QString, firstBranch);
 
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.makeNewAlgorithm();
     build(diagram);
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
 
     cMethodGen generator;
     QCOMPARE(generator.functionBody(&diagram, &panel), header + afterLocals + twoBranchMachine(firstBranch));
@@ -293,7 +293,7 @@ void tst_MethodGen::elements()
 // Inputs by value and outputs by pointer, inputs first whatever the column order of the groups.
 void tst_MethodGen::parametersAndLocals()
 {
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     QStandardItem* locals = branchAt(panel, 0);
     QStandardItem* outputs = appendGroup(panel, 2);
@@ -306,7 +306,7 @@ void tst_MethodGen::parametersAndLocals()
     cMethodGen generator;
     QCOMPARE(generator.parameterList(&panel), QStringLiteral("signed int a, signed int* r"));
 
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.makeNewAlgorithm();
     const QString body = generator.functionBody(&diagram, &panel);
     QCOMPARE(body, header
@@ -319,7 +319,7 @@ void tst_MethodGen::parametersAndLocals()
 // input group repeats the first one's names, which the function's scope tells apart.
 void tst_MethodGen::variableCategories()
 {
-    vpl::cAlgModel panel(3);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::ClassVariables);
     panel.newAlgorithm(1);
     QStandardItem* first = branchAt(panel, 0);
     first->setData(5, vpl::CategoryRole);
@@ -336,7 +336,7 @@ void tst_MethodGen::variableCategories()
     // A type without a C form leaves a comment, never a "?" the compiler stops at.
     QCOMPARE(generator.parameterList(&panel), QStringLiteral("bool v1, bool v1_2, bool* v2"));
 
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     QCOMPARE(generator.functionBody(&diagram, &panel),
              QStringLiteral("  // Нет типа C для \"ВР\": w1\n"
                             "  // Нет типа C для \"ВР\": w2\n"
@@ -358,7 +358,7 @@ void tst_MethodGen::variableCategories()
 
 void tst_MethodGen::cyrillicNames()
 {
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     QStandardItem* inputs = appendGroup(panel, 1);
     appendVariable(panel, inputs, QStringLiteral("Длина шага"), QStringLiteral("НАТ(16)"));
@@ -368,7 +368,7 @@ void tst_MethodGen::cyrillicNames()
 
     cMethodGen generator;
     QCOMPARE(generator.parameterList(&panel), QStringLiteral("unsigned short Dlina_shaga"));
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     QCOMPARE(generator.functionBody(&diagram, &panel),
              header
                  + QStringLiteral("  // Переменная: Счётчик №1\n"
@@ -382,11 +382,11 @@ void tst_MethodGen::cyrillicNames()
 // Case numbers are ENTRY columns (0, 2, 4 ...), and an address jumps by its branch's number.
 void tst_MethodGen::branchNumbersFollowColumns()
 {
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(3);
     branchEnd(branchAt(diagram, 0))->setData(QStringLiteral("Ветвь 3"), Qt::DisplayRole);
     branchEnd(branchAt(diagram, 1))->setData(QStringLiteral("Ветвь 1"), Qt::DisplayRole);
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
 
     cMethodGen generator;
     const QString body = generator.functionBody(&diagram, &panel);
@@ -401,7 +401,7 @@ void tst_MethodGen::branchNumbersFollowColumns()
 // and branches added later get numbers never used before, also after saving and reading.
 void tst_MethodGen::removedBranchNumbersStayUnused()
 {
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.newAlgorithm(3);
     diagram.removeElement(branchAt(diagram, 1));
     QStandardItem* connector = branchAt(diagram, 0)->parent()->child(0, 1);
@@ -415,10 +415,10 @@ void tst_MethodGen::removedBranchNumbersStayUnused()
         QDataStream out(&bytes, QIODevice::WriteOnly);
         diagram.save(out);
     }
-    vpl::cAlgModel copy(1);
+    vpl::cAlgModel copy(vpl::cAlgModel::Mode::Algorithm);
     QDataStream in(bytes);
     copy.load(in);
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     cMethodGen generator;
     for (const vpl::cAlgModel* model : { &diagram, &copy }) {
         const QString body = generator.functionBody(model, &panel);
@@ -433,8 +433,8 @@ void tst_MethodGen::removedBranchNumbersStayUnused()
 
 void tst_MethodGen::noEntry()
 {
-    vpl::cAlgModel diagram(1);
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     cMethodGen generator;
     QCOMPARE(generator.parameterList(&panel), QString());
     QCOMPARE(generator.functionBody(&diagram, &panel), header + afterLocals);

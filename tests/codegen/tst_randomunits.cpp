@@ -124,17 +124,17 @@ void tst_RandomUnits::units()
     QFETCH(quint32, seed);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    vpl::cAlgModel panel(2);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     fillPanel(panel);
     // A class whose variables the method's own variables partly hide; its own diagram is empty.
-    vpl::cAlgModel members(3);
+    vpl::cAlgModel members(vpl::cAlgModel::Mode::ClassVariables);
     members.newAlgorithm(1);
     for (const QString& name : { QStringLiteral("счётчик"), QStringLiteral("время"), QStringLiteral("int"), QString() })
         appendVariable(members, branchAt(members, 0), name,
                        name == QLatin1String("время") ? QStringLiteral("ВР") : QStringLiteral("ЦЕЛ(32)"));
-    vpl::cAlgModel classDiagram(1);
+    vpl::cAlgModel classDiagram(vpl::cAlgModel::Mode::Algorithm);
     classDiagram.makeNewAlgorithm();
-    vpl::cAlgModel diagram(1);
+    vpl::cAlgModel diagram(vpl::cAlgModel::Mode::Algorithm);
     diagram.makeNewAlgorithm();
     diagram::RandomEditor editor(diagram, seed);
     QRandomGenerator random(seed);

@@ -243,12 +243,12 @@ void tst_documents::namedSteps()
 
 void tst_documents::changeParts_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("rawMode");
     QTest::addColumn<quint32>("seed");
     for (quint32 seed : {3u, 11u, 42u, 97u})
-        QTest::addRow("diagram, seed %u", seed) << int(vpl::cAlgModel::AlgorithmMode) << seed;
+        QTest::addRow("diagram, seed %u", seed) << int(vpl::cAlgModel::Mode::Algorithm) << seed;
     for (quint32 seed : {5u, 13u})
-        QTest::addRow("panel, seed %u", seed) << int(vpl::cAlgModel::VariablesMode) << seed;
+        QTest::addRow("panel, seed %u", seed) << int(vpl::cAlgModel::Mode::Variables) << seed;
 }
 
 // Each random edit's parts, put back either way, give exactly the bytes written on that side,
@@ -256,10 +256,11 @@ void tst_documents::changeParts_data()
 // the very spans (and, numbers apart, bytes) of a real one.
 void tst_documents::changeParts()
 {
-    QFETCH(int, mode);
+    QFETCH(int, rawMode);
+    const auto mode = vpl::cAlgModel::Mode(rawMode);
     QFETCH(quint32, seed);
     vpl::cAlgModel model(mode);
-    model.newAlgorithm(mode == vpl::cAlgModel::AlgorithmMode ? 2 : 6);
+    model.newAlgorithm(mode == vpl::cAlgModel::Mode::Algorithm ? 2 : 6);
     diagram::RandomEditor editor(model, seed);
     int changed = 0;
     for (int i = 0; i < 150; ++i) {
@@ -295,10 +296,11 @@ void tst_documents::changeParts()
 // as popups change them.
 void tst_documents::recordedFromTouches()
 {
-    QFETCH(int, mode);
+    QFETCH(int, rawMode);
+    const auto mode = vpl::cAlgModel::Mode(rawMode);
     QFETCH(quint32, seed);
     vpl::cAlgModel model(mode);
-    model.newAlgorithm(mode == vpl::cAlgModel::AlgorithmMode ? 2 : 6);
+    model.newAlgorithm(mode == vpl::cAlgModel::Mode::Algorithm ? 2 : 6);
     diagram::RandomEditor editor(model, seed);
     QRandomGenerator random(seed);
     cDiagramChange::Written kept = cDiagramChange::write(&model);

@@ -278,7 +278,7 @@ void tst_algclipboard::hostileDataRefused_data()
     const QString notFragment = QStringLiteral("В буфере обмена нет фрагмента диаграммы, который можно вставить.");
 
     // A real element fragment and a real branch fragment to spoil.
-    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    vpl::cAlgModel model(vpl::cAlgModel::Mode::Algorithm);
     model.newAlgorithm(2);
     QStandardItem* loop = model.insertLoop(firstGap(&model, 0));
     model.insertAction(loop->child(0, 0));
@@ -299,9 +299,9 @@ void tst_algclipboard::hostileDataRefused_data()
     asElement[5] = char(vpl::cAlgFragment::Kind::Element);
     QTest::newRow("branch called an element") << asElement << notFragment;
     QByteArray otherMode = good;
-    otherMode[9] = char(vpl::cAlgModel::VariablesMode);
+    otherMode[9] = char(int(vpl::cAlgModel::Mode::Variables));
     QTest::newRow("labelled as from a variable panel") << otherMode << notFragment;
-    vpl::cAlgModel panel(vpl::cAlgModel::VariablesMode);
+    vpl::cAlgModel panel(vpl::cAlgModel::Mode::Variables);
     panel.newAlgorithm(1);
     vpl::cAlgFragment variable;
     QVERIFY(variable.take(&panel, panel.insertAction(panel.item(0, 0)->child(0, 0)->child(0, 0))));
@@ -317,7 +317,7 @@ void tst_algclipboard::hostileDataRefused_data()
     QTest::newRow("exit inside a loop") << withExit << notFragment;
 
     // Bounded as the model and the view would pay for it, not only by its bytes.
-    vpl::cAlgModel big(vpl::cAlgModel::AlgorithmMode);
+    vpl::cAlgModel big(vpl::cAlgModel::Mode::Algorithm);
     big.newAlgorithm(1);
     QStandardItem* bigLoop = big.insertLoop(firstGap(&big, 0));
     for (int i = 0; i < vpl::cAlgFragment::maxElements(); ++i)

@@ -473,7 +473,7 @@ void tst_algeditor::classEditor()
     QVERIFY(editor.document()->generate().contains(QStringLiteral("\nvoid Motor( struct Motor* self )  // Мотор\n{\n")));
 
     editor.createPropAlg();
-    QCOMPARE(editor.parametersModel()->mode(), 3);
+    QCOMPARE(editor.parametersModel()->mode(), vpl::cAlgModel::Mode::ClassVariables);
     QDomDocument doc2;
     const QDomElement parameters2 = saved(editor, doc2).firstChildElement(QStringLiteral("parameters"));
     QCOMPARE(parameters2.childNodes().count(), 1);

@@ -124,7 +124,7 @@ QString damageOf(const ReadDamage& damage)
 // The record of the first item of the kind in a diagram's text, as a fresh read writes it again.
 QByteArray recordOfKind(const QString& text, int kind)
 {
-    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    vpl::cAlgModel model(vpl::cAlgModel::Mode::Algorithm);
     diagramFromText(&model, text);
     QVector<vpl::cAlgModel::ItemSpan> spans;
     const QByteArray bytes = model.snapshot(spans);
@@ -736,7 +736,7 @@ void tst_projectfile::soundFiles()
 // what it holds, keeps the diagram's bytes through a save, and its code leaves the element out.
 void tst_projectfile::laterVersionElementsKept()
 {
-    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    vpl::cAlgModel model(vpl::cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     vpl::cAlgItem* action = model.insertAction(model.itemsOfKind(vpl::GAP).first());
     QVERIFY(action);

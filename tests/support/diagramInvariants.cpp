@@ -25,7 +25,7 @@ public:
         for (int r = 0; r < root->rowCount(); ++r)
             for (int c = 0; c < root->columnCount(); ++c)
                 tops += root->child(r, c) ? 1 : 0;
-        const bool variables = model.mode() == 2 || model.mode() == 3;
+        const bool variables = model.mode() == cAlgModel::Mode::Variables || model.mode() == cAlgModel::Mode::ClassVariables;
         if (tops == 0) {
             if (!variables)
                 fault("model", "no ENTRY");
@@ -36,7 +36,7 @@ public:
             fault("model", "one ENTRY at (0,0) expected, " + QString::number(tops) + " top-level items");
             return list;
         }
-        checkRow(entry, BRANCH, variables ? 1 : (model.mode() == 1 ? 2 : 1));
+        checkRow(entry, BRANCH, variables ? 1 : (model.mode() == cAlgModel::Mode::Algorithm ? 2 : 1));
         for (int c = 0; c < entry->columnCount(); c += 2) {
             const QStandardItem* branch = entry->child(0, c);
             if (branch && branch->type() == BRANCH) {
@@ -182,7 +182,7 @@ private:
                     branch = branch->parent();
                 const QStandardItem* entry = branch ? branch->parent() : nullptr;
                 const bool lastBranch = entry && branch->column() == entry->columnCount() - 1;
-                const bool variables = model.mode() == 2 || model.mode() == 3;
+                const bool variables = model.mode() == cAlgModel::Mode::Variables || model.mode() == cAlgModel::Mode::ClassVariables;
                 checkElementColumn(item, 0, (!variables && lastBranch) ? EXIT : ADDRESS, true);
                 checkElementColumn(item, 1, ADDRESS, true);
             } else {
@@ -266,7 +266,7 @@ QStringList linkSet(const QStandardItemModel& model)
                                  .arg(cellPath(item))
                                  .arg(p)
                                  .arg(target ? cellPath(target) : QStringLiteral("gone"))
-                                 .arg(it.value());
+                                 .arg(int(it.value()));
                 }
             }
         }

@@ -340,7 +340,7 @@ void tst_tarvik_gen::damagedDiagrams()
 // a comment in its place, and the tool says what it left out.
 void tst_tarvik_gen::laterVersionElements()
 {
-    vpl::cAlgModel model(vpl::cAlgModel::AlgorithmMode);
+    vpl::cAlgModel model(vpl::cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     vpl::cAlgItem* action = model.insertAction(model.itemsOfKind(vpl::GAP).first());
     QVERIFY(action);

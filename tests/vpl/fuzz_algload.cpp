@@ -23,7 +23,7 @@ QByteArray saved(vpl::cAlgModel& model)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
-    for (int mode : {1, 2}) {
+    for (vpl::cAlgModel::Mode mode : {vpl::cAlgModel::Mode::Algorithm, vpl::cAlgModel::Mode::Variables}) {
         vpl::cAlgModel model(mode);
         QDataStream in(input);
         model.load(in);

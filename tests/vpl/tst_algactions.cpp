@@ -90,7 +90,7 @@ void tst_algactions::offered()
     QFETCH(int, kind);
     QFETCH(int, n);
     QFETCH(QString, expected);
-    cAlgModel model(mode);
+    cAlgModel model{cAlgModel::Mode(mode)};
     if (mode == 1)
         QVERIFY(diagram::build(model, diagramText));
     else
@@ -104,7 +104,7 @@ void tst_algactions::offered()
 
 void tst_algactions::icons()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, diagramText));
     // A grounded fork in a grounded fork offers no ground action at all.
     model.setGrounded(nth(model, FORK, 1), true);
@@ -131,7 +131,7 @@ void tst_algactions::icons()
 
 void tst_algactions::undeletableBranch()
 {
-    cAlgModel model(2);
+    cAlgModel model(cAlgModel::Mode::Variables);
     model.makeNewAlgorithm();
     QStandardItem* group = nth(model, BRANCH, 0);
     group->setData(false, BranchDeletableRole);
@@ -147,7 +147,7 @@ void tst_algactions::undeletableBranch()
 // An algorithm keeps one branch at least: its deletion, which would do nothing, is not offered.
 void tst_algactions::onlyBranchIsNotOfferedForDeletion()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, QStringLiteral("entry(branch(gap,action,gap*,exit))")));
     QList<QAction*> actions = model.createActions(nth(model, BRANCH, 0)->index());
     QCOMPARE(describe(actions), QStringLiteral("Добавить ветвь алгоритма"));
@@ -188,7 +188,7 @@ void tst_algactions::triggering()
     QFETCH(int, n);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     const QList<QAction*> actions = model.createActions(nth(model, kind, n)->index());
     QAction* chosen = nullptr;
@@ -203,7 +203,7 @@ void tst_algactions::triggering()
 
 void tst_algactions::danglingActions()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, diagramText));
     QList<QAction*> actions;
     actions += model.createActions(nth(model, ACTION, 0)->index());
@@ -217,7 +217,7 @@ void tst_algactions::danglingActions()
     QCOMPARE(diagram::shape(model), before);
 
     // A model that is gone leaves its actions harmless too.
-    auto* other = new cAlgModel(1);
+    auto* other = new cAlgModel(cAlgModel::Mode::Algorithm);
     other->makeNewAlgorithm();
     QList<QAction*> orphans = other->createActions(nth(*other, GAP, 0)->index());
     delete other;
@@ -227,7 +227,7 @@ void tst_algactions::danglingActions()
     qDeleteAll(actions);
 
     // Direct construction on an index of another model does nothing either.
-    cAlgModel first(1), second(1);
+    cAlgModel first(cAlgModel::Mode::Algorithm), second(cAlgModel::Mode::Algorithm);
     first.makeNewAlgorithm();
     second.makeNewAlgorithm();
     cDeleteAction foreign(&second, nth(first, BRANCH, 0)->index());
@@ -239,7 +239,7 @@ void tst_algactions::danglingActions()
 
 void tst_algactions::ownership()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     QObject owner;
     const QList<QAction*> owned = model.createActions(nth(model, GAP, 0)->index(), &owner);

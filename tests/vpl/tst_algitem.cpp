@@ -55,7 +55,7 @@ void tst_algitem::freshItem()
     QCOMPARE(int(item.flags()), 39);
     QStringList got;
     for (int i = 0; i < item.connPointCount(); ++i)
-        got << QStringLiteral("%1/%2").arg(item.connPoint(i).direction).arg(item.connPoint(i).side);
+        got << QStringLiteral("%1/%2").arg(item.connPoint(i).direction).arg(int(item.connPoint(i).side));
     QCOMPARE(got.join(' '), points);
     QVERIFY(item.connPoint(0).links.isEmpty());
 }
@@ -70,20 +70,20 @@ void tst_algitem::links()
 
     const ConnPoint outside = gap->connPoint(5);
     QCOMPARE(outside.direction, 0);
-    QCOMPARE(outside.side, 0);
+    QCOMPARE(outside.side, ConnSide::Top);
     QVERIFY(outside.links.isEmpty());
-    QVERIFY(!gap->addLink(5, target, 0));
-    QVERIFY(!gap->addLink(-1, target, 0));
-    QVERIFY(!gap->addLink(0, nullptr, 0));
-    QVERIFY(!gap->addLink(0, &loose, 0)); // outside any model
-    QVERIFY(!gap->addLink(0, target, -1));
+    QVERIFY(!gap->addLink(5, target, ConnSide::Top));
+    QVERIFY(!gap->addLink(-1, target, ConnSide::Top));
+    QVERIFY(!gap->addLink(0, nullptr, ConnSide::Top));
+    QVERIFY(!gap->addLink(0, &loose, ConnSide::Top)); // outside any model
+    QVERIFY(!gap->addLink(0, target, ConnSide(-1)));
     QVERIFY(gap->connPoint(0).links.isEmpty() && gap->connPoint(1).links.isEmpty());
 
-    QVERIFY(gap->addLink(0, target, 2));
-    QVERIFY(gap->addLink(0, target, 3));
+    QVERIFY(gap->addLink(0, target, ConnSide::Left));
+    QVERIFY(gap->addLink(0, target, ConnSide::Right));
     QCOMPARE(gap->connPoint(0).links.size(), 1);
-    QCOMPARE(gap->connPoint(0).links.value(target), 3);
-    QVERIFY(gap->hasLink(0, target, 3) && !gap->hasLink(0, target, 2) && !gap->hasLink(1, target, 3));
+    QCOMPARE(gap->connPoint(0).links.value(target), ConnSide::Right);
+    QVERIFY(gap->hasLink(0, target, ConnSide::Right) && !gap->hasLink(0, target, ConnSide::Left) && !gap->hasLink(1, target, ConnSide::Right));
     gap->clearLinks(7);
     QCOMPARE(gap->connPoint(0).links.size(), 1);
     gap->clearLinks(0);
@@ -103,13 +103,13 @@ void tst_algitem::linksGoWithTheirItems()
     auto* below = new cAlgItem(GAP);
     fork->setChild(0, 0, inner);
     fork->setChild(1, 0, below);
-    QVERIFY(above->addLink(1, fork, SideTop));
-    QVERIFY(above->addLink(0, inner, SideTop));
-    QVERIFY(fork->addLink(1, inner, SideTop));
-    QVERIFY(inner->addLink(1, below, SideTop));
-    QVERIFY(below->addLink(1, fork, SideBottom));
-    QVERIFY(below->addLink(0, above, SideBottom));
-    QVERIFY(fork->addLink(2, fork, SideRight));
+    QVERIFY(above->addLink(1, fork, ConnSide::Top));
+    QVERIFY(above->addLink(0, inner, ConnSide::Top));
+    QVERIFY(fork->addLink(1, inner, ConnSide::Top));
+    QVERIFY(inner->addLink(1, below, ConnSide::Top));
+    QVERIFY(below->addLink(1, fork, ConnSide::Bottom));
+    QVERIFY(below->addLink(0, above, ConnSide::Bottom));
+    QVERIFY(fork->addLink(2, fork, ConnSide::Right));
 
     delete fork->takeChild(1, 0); // a source and a target at once
     QCOMPARE(inner->linkCount(1), 0);
@@ -121,10 +121,10 @@ void tst_algitem::linksGoWithTheirItems()
     auto* source = new cAlgItem(GAP);
     auto* kept = new cAlgItem(ACTION);
     model.appendRow({source, kept});
-    QVERIFY(source->addLink(1, kept, SideTop));
+    QVERIFY(source->addLink(1, kept, ConnSide::Top));
     model.removeColumn(1);
     QVERIFY(source->connPoint(1).links.isEmpty());
-    QVERIFY(source->addLink(1, source, SideTop));
+    QVERIFY(source->addLink(1, source, ConnSide::Top));
     model.clear();
 }
 

@@ -71,7 +71,7 @@ QStringList linksAndAddresses(const cAlgModel& model)
             const ConnPoint point = element->connPoint(i);
             for (auto link = point.links.cbegin(); link != point.links.cend(); ++link)
                 lines << QStringLiteral("%1 #%2 -> %3 side %4").arg(pathOf(item->index())).arg(i)
-                             .arg(pathOf(link.key()->index())).arg(link.value());
+                             .arg(pathOf(link.key()->index())).arg(int(link.value()));
         }
     }
     const auto addresses = model.addresses();
@@ -112,7 +112,7 @@ private slots:
 
 void tst_algmodel::newDiagram()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     CreatedSpy created(model);
     QSignalSpy reset(&model, &cAlgModel::softReset);
     model.makeNewAlgorithm();
@@ -136,14 +136,14 @@ void tst_algmodel::newDiagram()
 
 void tst_algmodel::newDiagramOtherCounts()
 {
-    cAlgModel panel(2);
+    cAlgModel panel(cAlgModel::Mode::Variables);
     panel.newAlgorithm(6);
     QCOMPARE(diagram::shape(panel, true),
              QStringLiteral("entry\"Переменные\"(branch\"Локальные\"(gap*,address\"Локальные\"))"));
     QCOMPARE(panel.itemsOfKind(BRANCH).value(0)->data(CategoryRole), QVariant(4));
     QVERIFY(!panel.itemsOfKind(ADDRESS).value(0)->isEditable());
 
-    cAlgModel algorithm(1);
+    cAlgModel algorithm(cAlgModel::Mode::Algorithm);
     algorithm.newAlgorithm(0);
     QCOMPARE(diagram::shape(algorithm), QStringLiteral("entry"));
     algorithm.newAlgorithm(3);
@@ -240,7 +240,7 @@ void tst_algmodel::operations()
     QFETCH(QString, target);
     QFETCH(QString, made);
     QFETCH(QString, expected);
-    cAlgModel model(mode);
+    cAlgModel model{cAlgModel::Mode(mode)};
     start(model, diagram);
     QStandardItem* item = find(model, target);
     QVERIFY2(item, qPrintable(target));
@@ -305,7 +305,7 @@ void tst_algmodel::refusedOperations()
     QFETCH(int, mode);
     QFETCH(QString, operation);
     QFETCH(QString, target);
-    cAlgModel model(mode);
+    cAlgModel model{cAlgModel::Mode(mode)};
     start(model, "entry(branch(gap,action,gap,fork(gap*,join|gap*,join),gap,switch(case(gap*,join)|conn|case(gap*,join)),"
                  "gap,fork!(gap*,address|gap*,address))|conn|branch(gap*,exit))");
     const QString before = diagram::shape(model);
@@ -376,7 +376,7 @@ void tst_algmodel::groundedForkEdits()
     QFETCH(QString, diagram);
     QFETCH(QStringList, steps);
     QFETCH(QString, expected);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     start(model, diagram);
     for (const QString& step : steps) {
         const QStringList parts = step.split(' ');
@@ -397,7 +397,7 @@ void tst_algmodel::groundedForkEdits()
         QDataStream out(&bytes, QIODevice::WriteOnly);
         model.save(out);
     }
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     QDataStream in(bytes);
     copy.load(in);
     for (cAlgModel* m : {&model, &copy}) {
@@ -429,7 +429,7 @@ void tst_algmodel::canGround()
 {
     QFETCH(QString, diagram);
     QFETCH(bool, can);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     start(model, diagram);
     const auto forks = model.itemsOfKind(FORK);
     QCOMPARE(model.canGround(forks.last()), can);
@@ -439,7 +439,7 @@ void tst_algmodel::canGround()
 
 void tst_algmodel::castleTwice()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     start(model, "entry(branch(gap,fork(gap*,join|gap,action,gap*,join),gap*,address)|conn|branch(gap*,exit))");
     const QString before = diagram::shape(model);
     QStandardItem* fork = find(model, "fork:0");
@@ -456,7 +456,7 @@ void tst_algmodel::castleTwice()
 
 void tst_algmodel::clearingVariablePanel()
 {
-    cAlgModel model(2);
+    cAlgModel model(cAlgModel::Mode::Variables);
     model.makeNewAlgorithm();
     QStringList order;
     connect(&model, &cAlgModel::closeEverything, [&] { order << "close"; });
@@ -468,7 +468,7 @@ void tst_algmodel::clearingVariablePanel()
 
 void tst_algmodel::removeSubtreeAnnounces()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     start(model, "entry(branch(gap,fork(gap*,join|gap,action,gap*,join),gap*,address)|conn|branch(gap*,exit))");
     QStandardItem* fork = find(model, "fork:0");
     QStringList announced;
@@ -483,15 +483,15 @@ void tst_algmodel::removeSubtreeAnnounces()
 
 void tst_algmodel::names()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     start(model, "entry(branch\"Ветвь 1\"(gap*,address\"Ветвь 1\")|conn|branch\"Ветвь 3\"(gap*,exit))");
     QCOMPARE(model.newBranchName(), QStringLiteral("Ветвь 2"));
     QCOMPARE(model.lastBranchName(), QStringLiteral("Ветвь 3"));
     QCOMPARE(model.branchNames(), (QStringList{"Ветвь 1", "Ветвь 3"}));
-    cAlgModel panel(3);
+    cAlgModel panel(cAlgModel::Mode::ClassVariables);
     panel.makeNewAlgorithm();
     QCOMPARE(panel.newBranchName(), QStringLiteral("Переменные 1"));
-    cAlgModel empty(1);
+    cAlgModel empty(cAlgModel::Mode::Algorithm);
     QCOMPARE(empty.lastBranchName(), QString());
 }
 
@@ -499,7 +499,7 @@ void tst_algmodel::names()
 // an open popup's element, link targets) valid and pointing at the same items.
 void tst_algmodel::untouchedIndexesSurvive()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     start(model, "entry(branch(gap,action,gap,fork(gap*,join|gap,action,gap*,join),gap*,address)"
                  "|conn|branch(gap,action,gap,loop(gap,action,gap,loopend),gap*,exit))");
     QList<QStandardItem*> kept;
@@ -531,7 +531,7 @@ void tst_algmodel::insertRepairsAsTheWholeDiagram()
 {
     const QVector<int> kinds{ACTION, FORK, LOOP, SWITCH, INSERTION};
     for (quint32 seed : {3u, 11u, 29u}) {
-        cAlgModel model(1);
+        cAlgModel model(cAlgModel::Mode::Algorithm);
         model.makeNewAlgorithm();
         diagram::RandomEditor editor(model, seed);
         editor.setGapBias(80);
@@ -586,7 +586,7 @@ void tst_algmodel::touchedSubtrees()
 {
     QFETCH(QString, edit);
     QFETCH(QString, touched);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     QStandardItem* branch = model.itemsOfKind(BRANCH).first();
     cAlgItem* action = model.insertAction(model.itemsOfKind(GAP, branch).first());

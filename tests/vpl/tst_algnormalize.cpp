@@ -44,7 +44,7 @@ QStringList linkList(const cAlgModel& model)
                 if (it.key()->model() != &model)
                     continue; // a target out of the diagram; the view skips it
                 const QStandardItem* target = it.key();
-                links << QStringLiteral("%1.%2>%3.%4").arg(nameOf.value(item)).arg(p).arg(nameOf.value(target)).arg(it.value());
+                links << QStringLiteral("%1.%2>%3.%4").arg(nameOf.value(item)).arg(p).arg(nameOf.value(target)).arg(int(it.value()));
             }
         }
     }
@@ -114,7 +114,7 @@ void tst_algnormalize::repairs()
 {
     QFETCH(QString, tree);
     QFETCH(QString, expected);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QStandardItem* top = place(model, tree);
     QVERIFY(top);
     model.normalize(top);
@@ -123,7 +123,7 @@ void tst_algnormalize::repairs()
 
 void tst_algnormalize::childlessItem()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QStandardItem* top = place(model, "entry(branch(gap*,exit))");
     auto* gap = static_cast<cAlgItem*>(model.itemsOfKind(GAP).first());
     QSignalSpy reset(&model, &cAlgModel::softReset);
@@ -176,7 +176,7 @@ void tst_algnormalize::links()
     QFETCH(int, mode);
     QFETCH(QString, tree);
     QFETCH(QStringList, expected);
-    cAlgModel model(mode);
+    cAlgModel model{cAlgModel::Mode(mode)};
     QVERIFY(place(model, tree));
     model.normalizeAll();
     expected.sort();
@@ -216,7 +216,7 @@ void tst_algnormalize::linksFollowEdits()
 {
     QFETCH(QString, tree);
     QFETCH(QString, edit);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, tree));
     QCOMPARE(diagram::linkFaults(model), QStringList());
     const auto forks = model.itemsOfKind(FORK);
@@ -258,7 +258,7 @@ void tst_algnormalize::linksFollowEdits()
 
 void tst_algnormalize::renaming()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, "entry(branch\"Ветвь 1\"(gap,fork!(gap*,address\"Ветвь 2\"|gap*,address\"Ветвь 2\"))"
                                   "|conn|branch\"Ветвь 2\"(gap,action,gap*,exit))"));
     const auto addresses = model.itemsOfKind(ADDRESS);
@@ -285,7 +285,7 @@ void tst_algnormalize::renaming()
 
 void tst_algnormalize::anyRoleChangeResets()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     QSignalSpy reset(&model, &cAlgModel::softReset);
     model.itemsOfKind(GAP).first()->setData(false, ResizableRole);

@@ -60,7 +60,7 @@ void tst_algrandom::edits()
     QFETCH(int, mode);
     QFETCH(quint32, seed);
     QFETCH(int, steps);
-    cAlgModel model(mode);
+    cAlgModel model{cAlgModel::Mode(mode)};
     model.makeNewAlgorithm();
     diagram::RandomEditor editor(model, seed);
     editor.setGapBias(45);
@@ -90,7 +90,7 @@ void tst_algrandom::edits()
         }
         if (step % 100 == 99) {
             const QByteArray first = saved(model);
-            cAlgModel copy(mode);
+            cAlgModel copy{cAlgModel::Mode(mode)};
             QDataStream in(first);
             copy.load(in);
             QCOMPARE(diagram::shape(copy, true), diagram::shape(model, true));

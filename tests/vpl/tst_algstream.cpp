@@ -115,7 +115,7 @@ private slots:
 
 void tst_algstream::newDiagramBytes()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     QSignalSpy close(&model, &cAlgModel::closeEverything);
     const QByteArray bytes = saved(model);
@@ -139,7 +139,7 @@ void tst_algstream::roundTrip()
 {
     QFETCH(int, mode);
     QFETCH(QString, diagram);
-    cAlgModel model(mode);
+    cAlgModel model{cAlgModel::Mode(mode)};
     if (diagram.isEmpty())
         model.makeNewAlgorithm();
     else
@@ -151,7 +151,7 @@ void tst_algstream::roundTrip()
         action->setData(QVariant(), NameRole);
     }
     const QByteArray first = saved(model);
-    cAlgModel copy(mode);
+    cAlgModel copy{cAlgModel::Mode(mode)};
     QSignalSpy reset(&copy, &cAlgModel::softReset);
     loadBytes(copy, first);
     QVERIFY(reset.count() >= 1);
@@ -179,7 +179,7 @@ void tst_algstream::skippedBytes()
 {
     // 14, 7, an item record, 15: the stray byte is passed over.
     const QByteArray bytes = QByteArray(1, char(MODEL_BEGIN)) + char(7) + record(GAP) + char(MODEL_END);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     loadBytes(model, bytes);
     QCOMPARE(model.columnCount(), 1);
     QCOMPARE(diagram::shape(model), QStringLiteral("gap"));
@@ -187,7 +187,7 @@ void tst_algstream::skippedBytes()
     // Stray bytes inside a column are passed over too; another marker inside an item ends it.
     const QByteArray column = QByteArray(1, char(COLUMN_BEGIN)) + char(99) + record(GAP) + char(3) + char(COLUMN_END);
     const QByteArray item = record(LOOP, column).chopped(1) + char(MODEL_END);
-    cAlgModel other(1);
+    cAlgModel other(cAlgModel::Mode::Algorithm);
     loadBytes(other, QByteArray(1, char(MODEL_BEGIN)) + item + record(lastUnknownKind + 1));
     QCOMPARE(other.columnCount(), 1);
     QCOMPARE(diagram::shape(other.item(0, 0)), QStringLiteral("loop(gap)"));
@@ -224,16 +224,16 @@ void tst_algstream::unknownKind()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, without);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     loadBytes(model, bytes);
     QVERIFY(model.loadReport().damaged);
-    cAlgModel clean(1);
+    cAlgModel clean(cAlgModel::Mode::Algorithm);
     loadBytes(clean, without);
     QVERIFY(clean.loadReport().isWhole());
     QCOMPARE(diagram::shape(model, true), diagram::shape(clean, true));
     const QByteArray again = saved(model);
     QCOMPARE(again, saved(clean));
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     loadBytes(copy, again);
     QVERIFY(copy.loadReport().isWhole());
     QCOMPARE(saved(copy), again);
@@ -257,12 +257,12 @@ void tst_algstream::laterVersionKind()
     QFETCH(int, from);
     QFETCH(int, kind);
     QFETCH(int, heldItems);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, richDiagram));
     const QByteArray later = diagram::withLaterKind(model, from, kind);
     QVERIFY(!later.isEmpty());
 
-    cAlgModel read(1);
+    cAlgModel read(cAlgModel::Mode::Algorithm);
     loadBytes(read, later);
     QVERIFY(!read.loadReport().damaged);
     QCOMPARE(read.loadReport().unknownElements, 1);
@@ -278,7 +278,7 @@ void tst_algstream::laterVersionKind()
     QCOMPARE(unknown.first()->parent()->type(), int(model.itemsOfKind(from).first()->parent()->type()));
 
     QCOMPARE(saved(read), later);
-    cAlgModel again(1);
+    cAlgModel again(cAlgModel::Mode::Algorithm);
     loadBytes(again, saved(read));
     QCOMPARE(again.loadReport().unknownElements, 1);
     QCOMPARE(saved(again), later);
@@ -293,13 +293,13 @@ void tst_algstream::laterVersionKindWithDamagedColumns()
                              + record(LOOP, QByteArray(1, char(COLUMN_BEGIN)) + record(GAP) + record(1600, column)
                                                 + record(GAP) + record(LOOP_END) + char(COLUMN_END))
                              + char(MODEL_END);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     loadBytes(model, bytes);
     QVERIFY(model.loadReport().damaged);
     QCOMPARE(model.itemsOfKind(1600).size(), 1);
     QVERIFY(model.itemsOfKind(1600).first()->keptColumns().isEmpty());
     QCOMPARE(model.itemsOfKind(ACTION).size(), 0);
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     loadBytes(copy, saved(model));
     QVERIFY(!copy.loadReport().damaged);
     QCOMPARE(copy.loadReport().unknownElements, 1);
@@ -317,7 +317,7 @@ void tst_algstream::notADiagram_data()
 void tst_algstream::notADiagram()
 {
     QFETCH(QByteArray, bytes);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     QSignalSpy close(&model, &cAlgModel::closeEverything);
     QSignalSpy reset(&model, &cAlgModel::softReset);
@@ -330,22 +330,22 @@ void tst_algstream::notADiagram()
 // Whatever was read completely stays; the record that is cut off is dropped.
 void tst_algstream::truncated()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, richDiagram));
     const QByteArray bytes = saved(model);
     for (int length = 0; length < bytes.size(); ++length) {
-        cAlgModel copy(1);
+        cAlgModel copy(cAlgModel::Mode::Algorithm);
         loadBytes(copy, bytes.left(length));
         QVERIFY(copy.columnCount() <= 1);
         QVERIFY2(copy.loadReport().damaged, qPrintable(QString::number(length)));
     }
-    cAlgModel nearlyAll(1);
+    cAlgModel nearlyAll(cAlgModel::Mode::Algorithm);
     loadBytes(nearlyAll, bytes.chopped(1)); // only the end marker is missing
     QCOMPARE(diagram::shape(nearlyAll, true), diagram::shape(model, true));
 
     // Cut inside the second branch: the title and the first branch are kept.
     const int cut = bytes.lastIndexOf(char(COLUMN_BEGIN), bytes.size() - 20);
-    cAlgModel part(1);
+    cAlgModel part(cAlgModel::Mode::Algorithm);
     loadBytes(part, bytes.left(cut));
     QVERIFY(part.itemsOfKind(BRANCH).size() >= 1);
     QCOMPARE(part.itemsOfKind(BRANCH).first()->text(), QStringLiteral("Ветвь 1"));
@@ -355,7 +355,7 @@ void tst_algstream::damageReported_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("damaged");
-    cAlgModel rich(1);
+    cAlgModel rich(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(rich, richDiagram));
     const QByteArray whole = saved(rich);
     const QByteArray begin(1, char(MODEL_BEGIN));
@@ -384,12 +384,12 @@ void tst_algstream::damageReported()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, damaged);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     loadBytes(model, bytes);
     QCOMPARE(model.loadReport().damaged, damaged);
     QVERIFY(model.loadReport().refusedTypes.isEmpty());
     // The next load starts afresh.
-    cAlgModel fresh(1);
+    cAlgModel fresh(cAlgModel::Mode::Algorithm);
     fresh.makeNewAlgorithm();
     loadBytes(model, saved(fresh));
     QVERIFY(model.loadReport().isWhole());
@@ -422,13 +422,13 @@ void tst_algstream::valueTypes_data()
 void tst_algstream::valueTypes()
 {
     QFETCH(QVariant, value);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, richDiagram));
     QStandardItem* action = model.itemsOfKind(ACTION).value(0);
     QVERIFY(action);
     action->setData(value, ValueRole);
     const QByteArray bytes = saved(model);
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     loadBytes(copy, bytes);
     QVERIFY(copy.loadReport().isWhole());
     QCOMPARE(copy.itemsOfKind(ACTION).value(0)->data(ValueRole), value);
@@ -439,7 +439,7 @@ void tst_algstream::valueTypes()
 // An image is left out with its role alone: the item, its other roles and the items after it stay.
 void tst_algstream::refusedValue()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(model, richDiagram));
     QStandardItem* action = model.itemsOfKind(ACTION).value(0);
     QVERIFY(action);
@@ -448,7 +448,7 @@ void tst_algstream::refusedValue()
     image.fill(Qt::red);
     const QByteArray withoutImage = saved(model);
     action->setData(image, ValueRole);
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     loadBytes(copy, saved(model));
     QCOMPARE(copy.loadReport().refusedTypes, QStringList{QStringLiteral("QImage")});
     QVERIFY(!copy.loadReport().damaged);
@@ -506,7 +506,7 @@ void tst_algstream::hostile_data()
 // and saves, it reads back whole.
 void tst_algstream::sparseTablesOfRealDiagrams()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     cAlgItem* sw = model.insertSwitch(model.itemsOfKind(GAP).first());
     QVERIFY(sw);
@@ -521,7 +521,7 @@ void tst_algstream::sparseTablesOfRealDiagrams()
     for (int i = 0; i < 80; ++i)
         QVERIFY(model.insertAction(model.itemsOfKind(GAP, longCase).first()));
     const QByteArray first = saved(model);
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     loadBytes(copy, first);
     QVERIFY(!copy.loadReport().damaged);
     QCOMPARE(copy.itemsOfKind(ACTION).size(), 80);
@@ -532,14 +532,14 @@ void tst_algstream::hostile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, topItems);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     loadBytes(model, bytes);
     QCOMPARE(model.columnCount(), topItems);
     if (topItems == 1)
         QVERIFY(model.item(0, 0)->columnCount() <= 2);
     // Whatever was kept saves, reads back whole and saves to the same bytes.
     const QByteArray again = saved(model);
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     loadBytes(copy, again);
     QVERIFY(copy.loadReport().isWhole());
     QCOMPARE(saved(copy), again);
@@ -553,7 +553,7 @@ void tst_algstream::deepNesting()
     QByteArray open = record(LOOP).chopped(1) + char(COLUMN_BEGIN);
     for (int i = 0; i < depth; ++i)
         bytes += open;
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     loadBytes(model, bytes);
     int levels = 0;
     for (QStandardItem* item = model.item(0, 0); item; item = item->child(0, 0) ? item->child(0, 0) : nullptr) {
@@ -569,14 +569,14 @@ void tst_algstream::deepNesting()
 
 void tst_algstream::streamPosition()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.makeNewAlgorithm();
     const QByteArray diagram = saved(model);
     QByteArray bytes = diagram + "tail";
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QDataStream in(&buffer);
-    cAlgModel copy(1);
+    cAlgModel copy(cAlgModel::Mode::Algorithm);
     copy.load(in);
     QCOMPARE(buffer.pos(), qint64(diagram.size()));
     QCOMPARE(diagram::shape(copy), diagram::shape(model));
@@ -587,13 +587,13 @@ void tst_algstream::streamPosition()
 void tst_algstream::seedCorpus()
 {
     QMap<QString, QByteArray> seeds;
-    cAlgModel algorithm(1);
+    cAlgModel algorithm(cAlgModel::Mode::Algorithm);
     algorithm.makeNewAlgorithm();
     seeds.insert("new_algorithm", saved(algorithm));
-    cAlgModel panel(2);
+    cAlgModel panel(cAlgModel::Mode::Variables);
     panel.makeNewAlgorithm();
     seeds.insert("new_panel", saved(panel));
-    cAlgModel rich(1);
+    cAlgModel rich(cAlgModel::Mode::Algorithm);
     QVERIFY(diagram::build(rich, richDiagram));
     seeds.insert("rich", saved(rich));
     seeds.insert("truncated", seeds.value("rich").left(seeds.value("rich").size() / 2));

@@ -44,7 +44,7 @@ struct OneElement
     cAlgItem* item = nullptr;
 
     OneElement(int kind, const QString& text, int mode = 1)
-        : model(mode)
+        : model(cAlgModel::Mode(mode))
     {
         auto* entry = new cAlgItem(ENTRY);
         model.appendRow(entry);
@@ -294,7 +294,7 @@ void tst_ViewDelegate::foreignIndexesAreRefused()
     QStandardItemModel plain;
     plain.appendRow(new cAlgItem(ACTION));
     QCOMPARE(delegate.sizeHint(option, plain.index(0, 0)), QSize(-1, -1));
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.appendRow(new QStandardItem(QStringLiteral("not a diagram item")));
     QCOMPARE(delegate.sizeHint(option, model.index(0, 0)), QSize(-1, -1));
     QCOMPARE(delegate.createEditor(nullptr, option, QModelIndex()), nullptr);
@@ -473,7 +473,7 @@ void tst_ViewDelegate::fills()
     QFETCH(bool, valid);
     QFETCH(bool, selected);
     QFETCH(QString, fill);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(2);
     cAlgItem* item = model.itemsOfKind(ADDRESS).at(0);
     if (kind == ACTION)
@@ -505,7 +505,7 @@ void tst_ViewDelegate::fills()
 
 void tst_ViewDelegate::addressEditorListsBranches()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(3);
     const QList<cAlgItem*> addresses = model.itemsOfKind(ADDRESS);
     QVERIFY(addresses.size() >= 2);
@@ -543,7 +543,7 @@ void tst_ViewDelegate::addressEditorOnlyInAlgorithms()
 
 void tst_ViewDelegate::branchRenameRefusesDuplicates()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(2);
     cAlgItem* first = model.itemsOfKind(BRANCH).at(0);
     const QString second = model.itemsOfKind(BRANCH).at(1)->text();
@@ -579,7 +579,7 @@ void tst_ViewDelegate::branchRenameRefusesDuplicates()
 
 void tst_ViewDelegate::editorGeometry()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(2);
     cAlgDelegate delegate;
     QStyleOptionViewItem option = viewOption();

@@ -29,7 +29,7 @@ struct Shown
     bool exposed = false;
 
     explicit Shown(int mode = 1)
-        : model(mode)
+        : model(cAlgModel::Mode(mode))
     {
         model.newAlgorithm(2);
         view.setAlgModel(&model);

@@ -21,7 +21,7 @@ struct Shown
     cAlgView view;
 
     explicit Shown(int mode = 1)
-        : model(mode)
+        : model(cAlgModel::Mode(mode))
     {
         view.resize(900, 700);
     }
@@ -33,13 +33,13 @@ struct Shown
 };
 
 // The pixel of the element right next to where a line attaches.
-QPoint pixelAt(const cAlgView& view, const QModelIndex& index, int side)
+QPoint pixelAt(const cAlgView& view, const QModelIndex& index, ConnSide side)
 {
     const QPoint p = view.connectionPoint(index, side);
     switch (side) {
-    case SideBottom:
+    case ConnSide::Bottom:
         return p - QPoint(0, 1);
-    case SideRight:
+    case ConnSide::Right:
         return p - QPoint(1, 0);
     default:
         return p;
@@ -88,15 +88,15 @@ QStringList layoutFaults(cAlgView& view, cAlgModel& model)
                 if (!target.isValid())
                     continue;
                 if (view.indexAt(pixelAt(view, item->index(), point.side)) != item->index())
-                    faults << QStringLiteral("line leaves kind %1 off its side %2").arg(item->type()).arg(point.side);
+                    faults << QStringLiteral("line leaves kind %1 off its side %2").arg(item->type()).arg(int(point.side));
                 if (view.indexAt(pixelAt(view, target, link.value())) != target)
                     faults << QStringLiteral("line misses side %1 of kind %2")
-                                  .arg(link.value()).arg(target.data(ElementKindRole).toInt());
+                                  .arg(int(link.value())).arg(target.data(ElementKindRole).toInt());
                 // Within one column a line runs straight down the common centre line.
                 const QModelIndex source = item->index();
-                if (point.side == SideBottom && link.value() == SideTop
+                if (point.side == ConnSide::Bottom && link.value() == ConnSide::Top
                     && target.parent() == source.parent() && target.column() == source.column()
-                    && view.connectionPoint(source, SideBottom).x() != view.connectionPoint(target, SideTop).x())
+                    && view.connectionPoint(source, ConnSide::Bottom).x() != view.connectionPoint(target, ConnSide::Top).x())
                     faults << QStringLiteral("bent line below kind %1").arg(item->type());
             }
         }
@@ -164,8 +164,8 @@ void tst_ViewLayout::newAlgorithmLayout()
     // The title stands 10 pixels above the origin (70, 30), centred over the first branch.
     QCOMPARE(view.elementPos(entry).y(), 20);
     QCOMPARE(view.elementPos(branches.at(0)).y(), 30 + view.elementSize(entry).height() + 10);
-    QCOMPARE(view.connectionPoint(entry->index(), SideBottom).x(),
-             view.connectionPoint(branches.at(0)->index(), SideTop).x());
+    QCOMPARE(view.connectionPoint(entry->index(), ConnSide::Bottom).x(),
+             view.connectionPoint(branches.at(0)->index(), ConnSide::Top).x());
     // A connector sits vGap / 2 + its height / 2 above the branch row it was placed in.
     const cAlgItem* connector = shown.model.itemsOfKind(CONNECTOR).at(0);
     QCOMPARE(view.elementPos(connector).y(), view.elementPos(branches.at(0)).y() - 5 - 17 / 2);
@@ -187,8 +187,8 @@ void tst_ViewLayout::metricGuards()
     QCOMPARE(shown.view.branchHeight(nullptr), 0);
     QVERIFY(shown.view.colWidth(entry, 0) > 0);
     QCOMPARE(shown.view.elementSize(QModelIndex()), QSize(0, 0));
-    QCOMPARE(shown.view.connectionPoint(QModelIndex(), SideTop), QPoint(0, 0));
-    QCOMPARE(shown.view.connectionPoint(entry->index(), 7), QPoint(0, 0));
+    QCOMPARE(shown.view.connectionPoint(QModelIndex(), ConnSide::Top), QPoint(0, 0));
+    QCOMPARE(shown.view.connectionPoint(entry->index(), ConnSide(7)), QPoint(0, 0));
 }
 
 void tst_ViewLayout::itemWithEmptyColumns()

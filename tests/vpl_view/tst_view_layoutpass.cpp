@@ -238,7 +238,7 @@ void tst_ViewLayoutPass::wholePassShapesTheDiagram()
     QFETCH(int, branches);
     QFETCH(int, seed);
     QFETCH(int, edits);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(branches);
     diagram::RandomEditor editor(model, quint32(seed));
     for (int i = 0; i < edits; ++i)
@@ -267,7 +267,7 @@ void tst_ViewLayoutPass::columnPassMatchesWholePass()
 {
     QFETCH(int, seed);
     QFETCH(int, gapBias);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(3);
     Laid laid(model);
     laid.pass();
@@ -287,7 +287,7 @@ void tst_ViewLayoutPass::columnPassMatchesWholePass()
 
 void tst_ViewLayoutPass::columnPassRendersOnlyTheEditedColumn()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(3);
     for (cAlgItem* branch : model.itemsOfKind(BRANCH))
         for (int i = 0; i < 4; ++i)
@@ -319,7 +319,7 @@ void tst_ViewLayoutPass::columnPassRendersOnlyTheEditedColumn()
 
 void tst_ViewLayoutPass::nothingDrawableNothingLaidOut()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     model.newAlgorithm(2);
     Laid laid(model);
     laid.sizes.drawable = false;

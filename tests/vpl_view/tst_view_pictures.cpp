@@ -154,7 +154,7 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
 {
     QFETCH(int, change);
     QFETCH(qreal, zoom);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     cAlgView view;
     view.resize(1200, 900);
@@ -220,7 +220,7 @@ void tst_ViewPictures::keptPicturesMatchAFreshView()
         break;
     }
     case OtherModelAndBack: {
-        cAlgModel other(1);
+        cAlgModel other(cAlgModel::Mode::Algorithm);
         other.newAlgorithm(3);
         view.setAlgModel(&other);
         QVERIFY(!view.visualRect(other.index(0, 0)).isNull());
@@ -282,7 +282,7 @@ void tst_ViewPictures::editLaidOutAfterEveryStepMatchesAFreshView()
     QFETCH(quint32, seed);
     QFETCH(qreal, zoom);
     QFETCH(int, gapBias);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     model.newAlgorithm(4);
     cAlgView view;
@@ -328,7 +328,7 @@ void tst_ViewPictures::editedViewMatchesAFreshOneAllOver()
     QFETCH(quint32, seed);
     QFETCH(qreal, zoom);
     QFETCH(int, gapBias);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     model.newAlgorithm(3);
     diagram::RandomEditor editor(model, seed);
@@ -383,7 +383,7 @@ void tst_ViewPictures::branchesFollowTheTallestAsInAFreshView()
 {
     QFETCH(int, groundedForks);
     QFETCH(qreal, zoom);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     model.newAlgorithm(3);
     cAlgItem* edited = model.itemsOfKind(BRANCH).at(0);
@@ -429,7 +429,7 @@ void tst_ViewPictures::branchesFollowTheTallestAsInAFreshView()
 // Every new text is a new picture; the old ones must not pile up while the user types.
 void tst_ViewPictures::picturesNobodyShowsGo()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     cAlgView view;
     view.resize(800, 600);
@@ -453,7 +453,7 @@ void tst_ViewPictures::picturesNobodyShowsGo()
 // it could be drawn, the view shows exactly that picture's pixels; below, its bar is still drawn.
 void tst_ViewPictures::tallStretchedGapIsDrawnEverywhere()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     growFirstBranch(model, 900);
     cAlgView view;
@@ -508,7 +508,7 @@ void tst_ViewPictures::tallStretchedGapIsDrawnEverywhere()
 // as they did, and edits and hit tests meanwhile still know every element's shape.
 void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     growFirstBranch(model, 1500);
     cAlgView view;
@@ -537,7 +537,7 @@ void tst_ViewPictures::imagesOutOfSightGoAndComeBack()
 // element it comes to is drawn in its new state where it stands, as a fresh view draws it.
 void tst_ViewPictures::currentFarAwayPaintsAsFresh()
 {
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     growFirstBranch(model, 1500);
     cAlgView view;
@@ -571,7 +571,7 @@ void tst_ViewPictures::lookChangedWhileAPassIsDue()
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(bool, select);
-    cAlgModel model(1);
+    cAlgModel model(cAlgModel::Mode::Algorithm);
     cAlgDelegate delegate;
     model.newAlgorithm(4);
     const QList<cAlgItem*> branches = model.itemsOfKind(BRANCH);

@@ -183,22 +183,22 @@ void grown(cAlgModel* m)
 struct Scene
 {
     QString name;
-    int mode;
+    cAlgModel::Mode mode;
     std::function<void(cAlgModel*)> build;
 };
 
 const QVector<Scene>& scenes()
 {
     static const QVector<Scene> all{
-        {QStringLiteral("kinds"), 1, kinds},
-        {QStringLiteral("grounded"), 1, grounded},
-        {QStringLiteral("castled"), 1, castled},
-        {QStringLiteral("switch3"), 1, switch3},
-        {QStringLiteral("loop"), 1, loop},
-        {QStringLiteral("branches3"), 1, branches3},
-        {QStringLiteral("longtext"), 1, longText},
-        {QStringLiteral("variables"), 2, variables},
-        {QStringLiteral("grown"), 1, grown},
+        {QStringLiteral("kinds"), cAlgModel::Mode::Algorithm, kinds},
+        {QStringLiteral("grounded"), cAlgModel::Mode::Algorithm, grounded},
+        {QStringLiteral("castled"), cAlgModel::Mode::Algorithm, castled},
+        {QStringLiteral("switch3"), cAlgModel::Mode::Algorithm, switch3},
+        {QStringLiteral("loop"), cAlgModel::Mode::Algorithm, loop},
+        {QStringLiteral("branches3"), cAlgModel::Mode::Algorithm, branches3},
+        {QStringLiteral("longtext"), cAlgModel::Mode::Algorithm, longText},
+        {QStringLiteral("variables"), cAlgModel::Mode::Variables, variables},
+        {QStringLiteral("grown"), cAlgModel::Mode::Algorithm, grown},
     };
     return all;
 }
@@ -213,13 +213,14 @@ QStringList sceneNames()
     return names;
 }
 
-int sceneMode(const QString& name)
+cAlgModel::Mode sceneMode(const QString& name)
 {
     for (const Scene& s : scenes()) {
         if (s.name == name)
             return s.mode;
     }
-    return 0;
+    // an unknown name builds nothing; the model just needs a mode
+    return cAlgModel::Mode::Algorithm;
 }
 
 bool buildScene(const QString& name, cAlgModel* model)
