@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
-#include <QInputDialog>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
@@ -134,21 +133,10 @@ void ChipDebugTools::start()
 {
     if (isActive() || !m_building.isEmpty() || m_device->isRunning())
         return;
-    QStringList devices;
-    for (const QString& platform : m_window->hostPlatforms())
-        if (!platformToolchain(platform).chip.simulator.isEmpty() && !devices.contains(platform))
-            devices << platform;
-    if (devices.isEmpty()) {
-        m_window->statusBar()->showMessage(tr("Ни одно устройство проекта нельзя отладить: у их платформ нет симулятора "
-                                              "платы"),
-                                           statusTimeout);
-        return;
-    }
-    bool ok = true;
-    const QString device = devices.size() == 1 ? devices.first()
-                                               : QInputDialog::getItem(m_window, tr("Отладить на устройстве"),
-                                                                       tr("Устройство:"), devices, 0, false, &ok);
-    if (!ok)
+    const QString device = DeviceRunTools::chooseDevice(m_window, tr("Отладить на устройстве"),
+                                                        tr("Ни одно устройство проекта нельзя отладить: у их платформ "
+                                                           "нет симулятора платы"));
+    if (device.isEmpty())
         return;
     const cProject& project = *m_window->project();
     QList<CheckProblem> found;

@@ -177,21 +177,10 @@ void DeviceRunTools::start()
 {
     if (isRunning() || !m_device.isEmpty() || m_window->projectCheck()->isRunning())
         return;
-    QStringList devices;
-    for (const QString& platform : m_window->hostPlatforms())
-        if (!platformToolchain(platform).chip.simulator.isEmpty() && !devices.contains(platform))
-            devices << platform;
-    if (devices.isEmpty()) {
-        m_window->statusBar()->showMessage(tr("Ни одно устройство проекта нельзя запустить: у их платформ нет симулятора "
-                                              "платы"),
-                                           statusTimeout);
-        return;
-    }
-    bool ok = true;
-    const QString device = devices.size() == 1 ? devices.first()
-                                               : QInputDialog::getItem(m_window, tr("Запустить на устройстве"),
-                                                                       tr("Устройство:"), devices, 0, false, &ok);
-    if (!ok)
+    const QString device = chooseDevice(m_window, tr("Запустить на устройстве"),
+                                        tr("Ни одно устройство проекта нельзя запустить: у их платформ нет "
+                                           "симулятора платы"));
+    if (device.isEmpty())
         return;
     if (runIfBuilt(device))
         return;
@@ -206,6 +195,23 @@ void DeviceRunTools::start()
     m_monitor->setStatus(tr("Сборка «%1»…").arg(device));
     showDocks();
     updateActions();
+}
+
+QString DeviceRunTools::chooseDevice(cMainWindow* window, const QString& title, const QString& none)
+{
+    QStringList devices;
+    for (const QString& platform : window->hostPlatforms())
+        if (!platformToolchain(platform).chip.simulator.isEmpty() && !devices.contains(platform))
+            devices << platform;
+    if (devices.isEmpty()) {
+        window->statusBar()->showMessage(none, statusTimeout);
+        return QString();
+    }
+    if (devices.size() == 1)
+        return devices.first();
+    bool ok = true;
+    const QString device = QInputDialog::getItem(window, title, tr("Устройство:"), devices, 0, false, &ok);
+    return ok ? device : QString();
 }
 
 void DeviceRunTools::showDocks()

@@ -35,6 +35,11 @@ public:
     DeviceRunTools(cMainWindow* window, QToolBar* toolBar);
     ~DeviceRunTools() override;
 
+    // The device of the project to run on its simulated chip: the only one whose platform has a
+    // simulator, or the one the user picks; empty (with none said in the status bar) when there
+    // is none or the user cancels.
+    static QString chooseDevice(cMainWindow* window, const QString& title, const QString& none);
+
     QAction* runAction() const { return m_run; }
     QAction* stopAction() const { return m_stop; }
     // "Как можно быстрее", "Реальное время", "×0.1", "×0.01": one checked, also while running.
