@@ -130,14 +130,7 @@ bool cAvrSimulation::start(const QString& firmware, const SimulationOptions& opt
 void cAvrSimulation::launch(const QStringList& arguments)
 {
     m_running = true;
-    // Contained as every child is: its own session, its tree ended with it or with this program.
-    // It runs as long as the user lets it, its commands come on its standard input, and the
-    // firmware's memory is the simulated chip's, so only its processes are counted (an address
-    // space limit would also refuse a simulator built with sanitizers).
-    cContainedProcess::Limits limits;
-    limits.processes = 8;
-    limits.keepInput = true;
-    m_process->setLimits(limits);
+    containSimulator(m_process);
     m_process->start(m_program, arguments);
 }
 

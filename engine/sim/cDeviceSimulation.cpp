@@ -3,6 +3,7 @@
 #include "cAvrSimulation.h"
 #include "cQemuSimulation.h"
 #include "simulatorProgram.h"
+#include "process/cContainedProcess.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -50,4 +51,16 @@ QStringList cDeviceSimulation::drivablePins(const PlatformChip& chip)
         for (int bit = 0; bit < (port == QLatin1Char('C') ? 7 : 8); ++bit)
             pins << port + QString::number(bit);
     return pins;
+}
+
+// Contained as every child is: its own session, its tree ended with it or with this program. It
+// runs as long as the user lets it, its commands come on its standard input, and the firmware's
+// memory is the simulated chip's, so only its processes are counted: an address-space limit would
+// refuse a simulator built with sanitizers, and QEMU's threads are not processes.
+void cDeviceSimulation::containSimulator(cContainedProcess* process)
+{
+    cContainedProcess::Limits limits;
+    limits.processes = 8;
+    limits.keepInput = true;
+    process->setLimits(limits);
 }

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class cContainedProcess;
+
 // An input applied at a simulated time, from the start of the run.
 struct ScheduledPin
 {
@@ -102,6 +104,8 @@ protected:
     void setErrorString(const QString& error) { m_error = error; }
     void reachTime(qint64 ns) { m_ns = qMax(m_ns, ns); }
     void resetTime() { m_ns = 0; }
+    // The limits every simulator runs under (see the .cpp for why these).
+    static void containSimulator(cContainedProcess* process);
 
 private:
     PlatformChip m_chip;

@@ -172,11 +172,7 @@ bool cQemuSimulation::start(const QString& firmware, const SimulationOptions& op
 void cQemuSimulation::launch(const QStringList& arguments)
 {
     m_running = true;
-    // Contained as every child is; QEMU's threads are not processes, so a few are enough.
-    cContainedProcess::Limits limits;
-    limits.processes = 8;
-    limits.keepInput = true;
-    m_process->setLimits(limits);
+    containSimulator(m_process);
     m_process->setTemporaryFolder(m_folder->path());
     m_process->start(m_program, arguments);
 }
